@@ -1,0 +1,100 @@
+#include "platform/testing/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace nw::testing {
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input) {
+    ProcessResult result;
+    if (argv.empty()) return result;
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) || ::pipe2(outPipe, O_CLOEXEC) || ::pipe2(errPipe, O_CLOEXEC)) return result;
+
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) return result;
+    if (pid == 0) {
+        ::dup2(inPipe[0], 0);
+        ::dup2(outPipe[1], 1);
+        ::dup2(errPipe[1], 2);
+        ::execvp(args[0], args.data());
+        std::perror("exec");
+        ::_exit(127);
+    }
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    size_t written = 0;
+    int inFd = inPipe[1];
+    if (input.empty()) { ::close(inFd); inFd = -1; }
+    int outFd = outPipe[0], errFd = errPipe[0];
+    char buf[65536];
+    while (outFd >= 0 || errFd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (outFd >= 0) fds[n++] = {outFd, POLLIN, 0};
+        if (errFd >= 0) fds[n++] = {errFd, POLLIN, 0};
+        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+        if (::poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == inFd) {
+                const ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
+                if (w > 0) written += static_cast<size_t>(w);
+                if (w < 0 || written == input.size()) { ::close(inFd); inFd = -1; }
+                continue;
+            }
+            const ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+            if (r <= 0) {
+                ::close(fds[i].fd);
+                (fds[i].fd == outFd ? outFd : errFd) = -1;
+            } else {
+                (fds[i].fd == outFd ? result.out : result.err).append(buf, static_cast<size_t>(r));
+            }
+        }
+    }
+    if (inFd >= 0) ::close(inFd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string systemPython() {
+    const char* path = NW_PYTHON3_DEFAULT;
+    return std::filesystem::exists(path) ? std::string(path) : std::string();
+}
+
+std::string missingPythonModules(const std::vector<std::string>& modules) {
+    const std::string py = systemPython();
+    if (py.empty()) return std::string("system python ") + NW_PYTHON3_DEFAULT + " is missing";
+    for (const auto& m : modules) {
+        if (runProcess({py, "-c", "import " + m}).exitCode != 0)
+            return "python module '" + m + "' is missing for " + py;
+    }
+    return {};
+}
+
+ProcessResult runPython(const std::string& script, const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> argv{systemPython(), "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, input);
+}
+
+}  // namespace nw::testing
