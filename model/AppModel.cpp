@@ -1,5 +1,7 @@
 #include "model/AppModel.h"
 
+#include "model/ModelCoding.h"
+
 namespace nw::model {
 
 const FieldTable<AppModel>& AppModel::fields() {
@@ -50,6 +52,10 @@ const FieldTable<AppModel>& AppModel::fields() {
 }
 
 AppModel::AppModel() { Fields::initialise(*this, fields()); }
+
+void AppModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void AppModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void AppModel::copyModel(AppModel& target) const {
     Fields::copy(*this, target, fields(), archivedFields);

@@ -15,6 +15,10 @@ public:
     AppModel();
     ModelClass modelClass() const override { return ModelClass::AppModel; }
 
+    std::string archiveClassName() const override { return "AppModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     // Copies the 30 archived fields into `target` through its setters, then
     // resets its transient fields there.
     void copyModel(AppModel& target) const;

@@ -1,5 +1,7 @@
 #include "model/CommonModel.h"
 
+#include "model/ModelCoding.h"
+
 namespace nw::model {
 
 plist::Array CommonModel::identityPositions(int count) {
@@ -34,6 +36,10 @@ const FieldTable<CommonModel>& CommonModel::fields() {
 }
 
 CommonModel::CommonModel() { Fields::initialise(*this, fields()); }
+
+void CommonModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void CommonModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void CommonModel::copyModel(CommonModel& target) const { Fields::copy(*this, target, fields(), allFields); }
 

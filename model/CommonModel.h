@@ -14,6 +14,10 @@ public:
     CommonModel();
     ModelClass modelClass() const override { return ModelClass::CommonModel; }
 
+    std::string archiveClassName() const override { return "CommonModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     void copyModel(CommonModel& target) const;  // all sixteen fields, in table order
     void clear();
 

@@ -1,5 +1,7 @@
 #include "model/EffectModel.h"
 
+#include "model/ModelCoding.h"
+
 #include <cstdio>
 
 namespace nw::model {
@@ -55,6 +57,10 @@ const FieldTable<EffectModel>& EffectModel::fields() {
 }
 
 EffectModel::EffectModel() { Fields::initialise(*this, fields()); }
+
+void EffectModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void EffectModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void EffectModel::copyModel(EffectModel& target) const { Fields::copy(*this, target, fields(), allFields); }
 

@@ -23,6 +23,10 @@ public:
     EffectModel();
     ModelClass modelClass() const override { return ModelClass::EffectModel; }
 
+    std::string archiveClassName() const override { return "EffectModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     void copyModel(EffectModel& target) const;  // all 60 values, in table order
     void clear();                               // every default, through the setters
 

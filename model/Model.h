@@ -5,6 +5,7 @@
 // Main thread only; no model is locked.
 #pragma once
 
+#include "platform/foundation/Archiving.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ inline plist::Value toValue(const OptString& v) { return v ? plist::Value(*v) : 
 inline plist::Value toValue(const OptData& v) { return v ? plist::Value(*v) : plist::Value(); }
 inline plist::Value toValue(const OptDictionary& v) { return v ? plist::Value(*v) : plist::Value(); }
 
-class Model {
+class Model : public foundation::Archivable {
 public:
     Model() = default;
     // A model's identity is what observers register on: copying one is never
@@ -75,6 +76,7 @@ public:
 
 protected:
     friend struct Fields;
+    friend struct Coding;
 
     // The setter body every property shares: store, then report.
     template <class T>

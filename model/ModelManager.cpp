@@ -1,5 +1,7 @@
 #include "model/ModelManager.h"
 
+#include "model/ModelArchive.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,7 +21,9 @@ ModelManager::ModelManager()
       recSectionModel_(std::make_shared<SectionModel>()),
       sectionModelForPhraseCopy_(std::make_shared<SectionModel>()),
       copiedTrackModel_(std::make_shared<TrackModel>()),
-      copiedPhraseModel_(std::make_shared<PhraseModel>()) {}
+      copiedPhraseModel_(std::make_shared<PhraseModel>()) {
+    registerModelArchiveClasses();
+}
 
 // Slot spaces. Sections: 0..25 the project's, 26 the recording section, 27
 // the section of a copied phrase, 100 + k the copied chain. Parts: 0..7, 8

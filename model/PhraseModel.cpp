@@ -1,5 +1,7 @@
 #include "model/PhraseModel.h"
 
+#include "model/ModelCoding.h"
+
 #include "model/ModelManager.h"
 
 namespace nw::model {
@@ -42,6 +44,10 @@ const FieldTable<PhraseModel>& PhraseModel::fields() {
 }
 
 PhraseModel::PhraseModel() { Fields::initialise(*this, fields()); }
+
+void PhraseModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void PhraseModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void PhraseModel::copyModel(PhraseModel& target) const {
     // The invalidation reaches no delegate but still marks the project edited.

@@ -17,6 +17,10 @@ public:
     PhraseModel();
     ModelClass modelClass() const override { return ModelClass::PhraseModel; }
 
+    std::string archiveClassName() const override { return "PhraseModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     // Invalidates the target with delegate notification off, copies every
     // other field in table order, then sets the target's isValid last: the
     // observers never see a valid target holding a mixture of old and new.

@@ -22,13 +22,21 @@ inline constexpr int kTrackCount = 8;
 inline constexpr int kPhraseCount = kSectionCount * kTrackCount;  // 208
 inline constexpr int kSongPhraseCount = 256;
 
-class Project {
+inline constexpr const char* kProjectFileVersion = "2.0.0";  // what a save stamps
+
+class Project : public foundation::Archivable {
 public:
     // The graph with its defaults and defaultSetting applied.
     Project();
     // A project with no models at all, as decoding starts from.
     struct Bare {};
     explicit Project(Bare) {}
+
+    // Archived under "Project": the six keys, always written; a missing key
+    // decodes as no model (or an empty list).
+    std::string archiveClassName() const override { return "Project"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
 
     // Names the sections "Section A".."Section Z" and the parts "Part 1".."Part 8"
     // and gives the parts their default voices.
@@ -75,11 +83,16 @@ struct DefaultVoice {
 };
 extern const DefaultVoice kDefaultPartVoices[kTrackCount];
 
-class PhraseSet {
+class PhraseSet : public foundation::Archivable {
 public:
     using PhraseMap = std::map<std::int64_t, std::shared_ptr<PhraseModel>>;
 
     PhraseSet() : sectionModel_(std::make_shared<SectionModel>()) {}
+
+    // Archived under "PhraseSet": "CODE_KEY_SECTION" and "CODE_KEY_PHRASES".
+    std::string archiveClassName() const override { return "PhraseSet"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
 
     const std::shared_ptr<SectionModel>& sectionModel() const { return sectionModel_; }
     void setSectionModel(std::shared_ptr<SectionModel> m) { sectionModel_ = std::move(m); }

@@ -1,5 +1,7 @@
 #include "model/SectionModel.h"
 
+#include "model/ModelCoding.h"
+
 namespace nw::model {
 
 SectionChord defaultSectionChord(int slot) {
@@ -33,6 +35,10 @@ const FieldTable<SectionModel>& SectionModel::fields() {
 }
 
 SectionModel::SectionModel() { Fields::initialise(*this, fields()); }
+
+void SectionModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void SectionModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void SectionModel::copyModel(SectionModel& target) const { Fields::copy(*this, target, fields(), allFields); }
 

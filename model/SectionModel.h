@@ -22,6 +22,10 @@ public:
     SectionModel();
     ModelClass modelClass() const override { return ModelClass::SectionModel; }
 
+    std::string archiveClassName() const override { return "SectionModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     // Name, chords, length, time signature, category and version, in that
     // order, through the target's setters. The target gets its own list.
     void copyModel(SectionModel& target) const;

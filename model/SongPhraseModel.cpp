@@ -1,5 +1,7 @@
 #include "model/SongPhraseModel.h"
 
+#include "model/ModelCoding.h"
+
 namespace nw::model {
 
 const FieldTable<SongPhraseModel>& SongPhraseModel::fields() {
@@ -21,6 +23,10 @@ const FieldTable<SongPhraseModel>& SongPhraseModel::fields() {
 }
 
 SongPhraseModel::SongPhraseModel() { Fields::initialise(*this, fields()); }
+
+void SongPhraseModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void SongPhraseModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void SongPhraseModel::copyModel(SongPhraseModel& target) const {
     target.setIsValid(false);

@@ -13,6 +13,10 @@ public:
     SongPhraseModel();
     ModelClass modelClass() const override { return ModelClass::SongPhraseModel; }
 
+    std::string archiveClassName() const override { return "SongPhraseModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     // Sets the target's isValid NO (reported), copies the eight other fields
     // in table order, then sets isValid to the receiver's.
     void copyModel(SongPhraseModel& target) const;

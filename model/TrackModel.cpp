@@ -1,5 +1,7 @@
 #include "model/TrackModel.h"
 
+#include "model/ModelCoding.h"
+
 namespace nw::model {
 
 const FieldTable<TrackModel>& TrackModel::fields() {
@@ -48,6 +50,10 @@ const FieldTable<TrackModel>& TrackModel::fields() {
 }
 
 TrackModel::TrackModel() { Fields::initialise(*this, fields()); }
+
+void TrackModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
+
+void TrackModel::initWithCoder(foundation::KeyedUnarchiver& coder) { Coding::decode(*this, coder, fields()); }
 
 void TrackModel::copyModel(TrackModel& target) const { Fields::copy(*this, target, fields(), archivedFields); }
 

@@ -16,6 +16,10 @@ public:
     TrackModel();
     ModelClass modelClass() const override { return ModelClass::TrackModel; }
 
+    std::string archiveClassName() const override { return "TrackModel"; }
+    void encodeWithCoder(foundation::KeyedArchiver& coder) const override;
+    void initWithCoder(foundation::KeyedUnarchiver& coder) override;
+
     // The 33 archived fields, in table order; the target's activePhrase and
     // isPlayable stay as they are.
     void copyModel(TrackModel& target) const;
