@@ -57,6 +57,11 @@ TEST_F(Observation, KeysThatDoNotMarkTheProjectEdited) {
     EXPECT_FALSE(mm.appModel().isEditing());
 }
 
+TEST_F(Observation, SettingIsEditingItselfIsReportedOnce) {
+    mm.appModel().setIsEditing(true);
+    EXPECT_EQ(*log, (Log{"screen app isEditing NO->YES", "hub app isEditing NO->YES"}));
+}
+
 TEST_F(Observation, UnobservedKeysAndExtraSlotsReachNobody) {
     mm.sectionModelAtIndex(2)->setTimeSignature(16);
     mm.phraseModelAtIndex(4)->setPhraseVersion(1);
