@@ -2,6 +2,8 @@
 
 #include "model/ModelCoding.h"
 
+#include <cstring>
+
 namespace nw::model {
 
 const FieldTable<AppModel>& AppModel::fields() {
@@ -51,7 +53,20 @@ const FieldTable<AppModel>& AppModel::fields() {
     return table;
 }
 
-AppModel::AppModel() { Fields::initialise(*this, fields()); }
+AppModel::AppModel() {
+    Fields::initialise(*this, fields());
+    publish();
+}
+
+void AppModel::didStore(const char* keyPath) {
+    if (std::strncmp(keyPath, "velocityRange", 13) == 0 || std::strcmp(keyPath, "isReceivingF8") == 0) publish();
+}
+
+void AppModel::publish() {
+    velocityMin_.store(velocityRangeMin_, std::memory_order_relaxed);
+    velocityMax_.store(velocityRangeMax_, std::memory_order_relaxed);
+    receivingF8_.store(isReceivingF8_, std::memory_order_relaxed);
+}
 
 void AppModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
 

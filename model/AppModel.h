@@ -8,6 +8,8 @@
 #include "model/Model.h"
 #include "model/ModelFields.h"
 
+#include <atomic>
+
 namespace nw::model {
 
 class AppModel : public Model {
@@ -24,6 +26,12 @@ public:
     void copyModel(AppModel& target) const;
     // Every field to its default; the port list is emptied in place (no report).
     void clear();
+
+    // Any thread: the values as last stored (on the main thread), for the MIDI
+    // input and the keyboard sender, which read them on their own threads.
+    std::int64_t velocityRangeMinFromAnyThread() const { return velocityMin_.load(std::memory_order_relaxed); }
+    std::int64_t velocityRangeMaxFromAnyThread() const { return velocityMax_.load(std::memory_order_relaxed); }
+    bool isReceivingF8FromAnyThread() const { return receivingF8_.load(std::memory_order_relaxed); }
 
     static const FieldTable<AppModel>& fields();
 
@@ -66,6 +74,13 @@ public:
     NW_MODEL_PROPERTY(bool, isReceivingF8, IsReceivingF8)
     NW_MODEL_PROPERTY(bool, mixdownSyncMode, MixdownSyncMode)
     NW_MODEL_PROPERTY(bool, voiceWaveUpdatable, VoiceWaveUpdatable)
+
+private:
+    void didStore(const char* keyPath) override;
+    void publish();
+    std::atomic<std::int64_t> velocityMin_{0};
+    std::atomic<std::int64_t> velocityMax_{0};
+    std::atomic<bool> receivingF8_{false};
 };
 
 }  // namespace nw::model

@@ -2,6 +2,8 @@
 
 #include "model/ModelCoding.h"
 
+#include <cstring>
+
 namespace nw::model {
 
 plist::Array CommonModel::identityPositions(int count) {
@@ -35,7 +37,14 @@ const FieldTable<CommonModel>& CommonModel::fields() {
     return table;
 }
 
-CommonModel::CommonModel() { Fields::initialise(*this, fields()); }
+CommonModel::CommonModel() {
+    Fields::initialise(*this, fields());
+    tempoForOtherThreads_.store(tempo_, std::memory_order_relaxed);
+}
+
+void CommonModel::didStore(const char* keyPath) {
+    if (std::strcmp(keyPath, "tempo") == 0) tempoForOtherThreads_.store(tempo_, std::memory_order_relaxed);
+}
 
 void CommonModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }
 

@@ -7,6 +7,8 @@
 #include "model/Model.h"
 #include "model/ModelFields.h"
 
+#include <atomic>
+
 namespace nw::model {
 
 class CommonModel : public Model {
@@ -30,6 +32,11 @@ public:
     // The first part whose channel is `channel`; -1 when none.
     std::int64_t trackIndexOfChannel(std::int64_t channel) const;
 
+    // Any thread: the tempo as last stored (on the main thread). The MIDI
+    // input compares the tempo it measures from received clock with this,
+    // without a lock, before handing a change to the main queue.
+    std::int64_t tempoFromAnyThread() const { return tempoForOtherThreads_.load(std::memory_order_relaxed); }
+
     static const FieldTable<CommonModel>& fields();
     static plist::Array identityPositions(int count);
 
@@ -49,6 +56,10 @@ public:
     NW_MODEL_PROPERTY(std::int64_t, noteShift, NoteShift)
     NW_MODEL_PROPERTY(std::int64_t, masterTune, MasterTune)
     NW_MODEL_PROPERTY(bool, chainPlay, ChainPlay)
+
+private:
+    void didStore(const char* keyPath) override;
+    std::atomic<std::int64_t> tempoForOtherThreads_{0};
 };
 
 }  // namespace nw::model

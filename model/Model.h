@@ -83,10 +83,12 @@ protected:
     void assign(T& field, T value, const char* keyPath) {
         if (!isObserved(keyPath)) {
             field = std::move(value);
+            didStore(keyPath);
             return;
         }
         T old = std::move(field);
         field = std::move(value);
+        didStore(keyPath);
         ModelChange change;
         change.newValue = toValue(field);
         change.oldValue = toValue(old);
@@ -94,6 +96,10 @@ protected:
     }
 
     void report(const char* keyPath, const ModelChange& change);
+
+    // Called after every store through the setter path, before any report; a
+    // class that publishes a field to other threads refreshes its copy here.
+    virtual void didStore(const char* /*keyPath*/) {}
 
 private:
     struct Registration {
