@@ -75,13 +75,13 @@ std::int64_t* EffectModel::paramArray(std::int64_t block) {
     }
 }
 
-std::int64_t EffectModel::valueOfParameter(std::int64_t index, std::int64_t block) const {
+std::int64_t EffectModel::valueOfParameterAtIndex(std::int64_t index, std::int64_t block) const {
     const std::int64_t* array = const_cast<EffectModel*>(this)->paramArray(block);
     if (!array || index < 0 || index >= kEffectParamSlots) return 0;
     return array[index];
 }
 
-void EffectModel::setValueToParameter(std::int64_t value, std::int64_t index, std::int64_t block) {
+void EffectModel::setValue(std::int64_t value, std::int64_t index, std::int64_t block) {
     std::int64_t* array = paramArray(block);
     if (!array || index < 0 || index >= kEffectParamSlots) return;
     static const char* const blockNames[] = {"Rev", "Cho", "Var"};
@@ -90,57 +90,57 @@ void EffectModel::setValueToParameter(std::int64_t value, std::int64_t index, st
     assign(array[index], value, keyPath);
 }
 
-std::int64_t EffectModel::typeMsbLsb(std::int64_t block, std::int64_t typeIndex) {
+std::int64_t EffectModel::typeMsbLsbFromEffectBlock(std::int64_t block, std::int64_t typeIndex) {
     const EffectTypeDesc* type = effectType(block, typeIndex);
     return type ? type->typeNumber : -1;
 }
 
-std::optional<std::string> EffectModel::typeNameString(std::int64_t block, std::int64_t typeIndex) {
+std::optional<std::string> EffectModel::typeNameStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex) {
     const EffectTypeDesc* type = effectType(block, typeIndex);
     if (!type) return std::nullopt;
     return type->name;
 }
 
-std::optional<std::string> EffectModel::paramNameString(std::int64_t block, std::int64_t typeIndex,
+std::optional<std::string> EffectModel::paramNameStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex,
                                                         std::int64_t paramIndex) {
     const EffectParamDesc* p = param(block, typeIndex, paramIndex);
     if (!p || !p->name) return std::nullopt;
     return std::string(p->name);
 }
 
-std::int64_t EffectModel::minimumValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
+std::int64_t EffectModel::minimumValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
     const EffectParamDesc* p = param(block, typeIndex, paramIndex);
     return p ? p->minimum : -1;
 }
 
-std::int64_t EffectModel::maximumValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
+std::int64_t EffectModel::maximumValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
     const EffectParamDesc* p = param(block, typeIndex, paramIndex);
     return p ? p->maximum : -1;
 }
 
-std::int64_t EffectModel::defaultValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
+std::int64_t EffectModel::defaultValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex) {
     const EffectParamDesc* p = param(block, typeIndex, paramIndex);
     return p ? p->defaultValue : -1;
 }
 
-std::int64_t EffectModel::paramCount(std::int64_t block, std::int64_t typeIndex) {
+std::int64_t EffectModel::paramCountFromEffectBlock(std::int64_t block, std::int64_t typeIndex) {
     std::int64_t count = 0;
     for (std::int64_t i = 0; i < kEffectParamSlots; ++i)
-        if (paramNameString(block, typeIndex, i)) ++count;
+        if (paramNameStringFromEffectBlock(block, typeIndex, i)) ++count;
     return count;
 }
 
-std::int64_t EffectModel::paramIndexFromViewIndex(std::int64_t block, std::int64_t typeIndex, std::int64_t viewIndex) {
+std::int64_t EffectModel::paramIndexFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t viewIndex) {
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < kEffectParamSlots; ++i) {
-        if (!paramNameString(block, typeIndex, i)) continue;
+        if (!paramNameStringFromEffectBlock(block, typeIndex, i)) continue;
         if (n == viewIndex) return i;
         ++n;
     }
     return -1;
 }
 
-std::optional<std::string> EffectModel::paramValueString(std::int64_t block, std::int64_t typeIndex,
+std::optional<std::string> EffectModel::paramValueStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex,
                                                          std::int64_t paramIndex, std::int64_t value) {
     const EffectParamDesc* p = param(block, typeIndex, paramIndex);
     if (!p) return std::nullopt;

@@ -31,24 +31,24 @@ public:
     void clear();                               // every default, through the setters
 
     // Parameter index 0..15 of a block; 0 (and no change) for anything else.
-    std::int64_t valueOfParameter(std::int64_t index, std::int64_t block) const;
-    void setValueToParameter(std::int64_t value, std::int64_t index, std::int64_t block);
+    std::int64_t valueOfParameterAtIndex(std::int64_t index, std::int64_t block) const;
+    void setValue(std::int64_t value, std::int64_t index, std::int64_t block);
 
     static const FieldTable<EffectModel>& fields();
 
     // The built-in tables. A bad block, type or parameter index gives -1 for
     // numbers and nothing for texts.
-    static std::int64_t typeMsbLsb(std::int64_t block, std::int64_t typeIndex);
-    static std::optional<std::string> typeNameString(std::int64_t block, std::int64_t typeIndex);
-    static std::optional<std::string> paramNameString(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
-    static std::int64_t minimumValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
-    static std::int64_t maximumValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
-    static std::int64_t defaultValue(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
+    static std::int64_t typeMsbLsbFromEffectBlock(std::int64_t block, std::int64_t typeIndex);
+    static std::optional<std::string> typeNameStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex);
+    static std::optional<std::string> paramNameStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
+    static std::int64_t minimumValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
+    static std::int64_t maximumValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
+    static std::int64_t defaultValueFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t paramIndex);
     // The number of named slots (0..16), and the slot of the n-th named one (-1).
-    static std::int64_t paramCount(std::int64_t block, std::int64_t typeIndex);
-    static std::int64_t paramIndexFromViewIndex(std::int64_t block, std::int64_t typeIndex, std::int64_t viewIndex);
+    static std::int64_t paramCountFromEffectBlock(std::int64_t block, std::int64_t typeIndex);
+    static std::int64_t paramIndexFromEffectBlock(std::int64_t block, std::int64_t typeIndex, std::int64_t viewIndex);
     // The text shown for a value; nothing when the number itself is shown.
-    static std::optional<std::string> paramValueString(std::int64_t block, std::int64_t typeIndex,
+    static std::optional<std::string> paramValueStringFromEffectBlock(std::int64_t block, std::int64_t typeIndex,
                                                        std::int64_t paramIndex, std::int64_t value);
     // A tempo-synced delay in units of 0.1 ms; 0 for an index outside 0..11.
     static std::int64_t delayTimeFromIndex(std::int64_t index, std::int64_t tempo);

@@ -31,7 +31,7 @@ void Model::report(const char* keyPath, const ModelChange& change) {
         if (r.keyPath == keyPath) targets.push_back(r);
     const std::string path(keyPath);
     for (const Registration& r : targets)
-        r.observer->observeValue(path, *this, change, r.context ? &*r.context : nullptr);
+        r.observer->observeValueForKeyPath(path, *this, change, r.context ? &*r.context : nullptr);
 }
 
 }  // namespace nw::model

@@ -41,7 +41,7 @@ class ModelObserver {
 public:
     virtual ~ModelObserver() = default;
     // `context` is the one given at registration (nullptr for none).
-    virtual void observeValue(const std::string& keyPath, Model& model, const ModelChange& change,
+    virtual void observeValueForKeyPath(const std::string& keyPath, Model& model, const ModelChange& change,
                               const std::string* context) = 0;
 };
 

@@ -98,7 +98,7 @@ void ModelManager::timeSignatureAtIndex(std::int64_t index, std::int32_t* nume, 
     if (deno) *deno = ts.deno;
 }
 
-std::int32_t ModelManager::timeSignatureIndexFor(std::int32_t numerator, std::int32_t denominator) {
+std::int32_t ModelManager::timeSignatureIndexForNumerator(std::int32_t numerator, std::int32_t denominator) {
     if (numerator == 3 && denominator == 4) return 16;
     return 17;
 }

@@ -50,7 +50,7 @@ public:
     // Time signatures: 22 entries, 2/8..16/8 then 2/4..8/4; 17 is 4/4.
     static void timeSignatureAtIndex(std::int64_t index, std::int32_t* nume, std::int32_t* deno);
     // 16 for 3/4, 17 for 4/4, 17 for anything else.
-    static std::int32_t timeSignatureIndexFor(std::int32_t numerator, std::int32_t denominator);
+    static std::int32_t timeSignatureIndexForNumerator(std::int32_t numerator, std::int32_t denominator);
     static double measureLengthOfTimeSignatureIndex(std::int64_t index);
     // The note-length table in beats for 0..10; -1.0 for another index.
     static double durationForNoteAtIndex(std::int64_t index);
@@ -63,27 +63,27 @@ public:
     void disableObserving() { isObserving_ = false; }
     void registerAllObservers();
     void unregisterAllObservers();
-    void addObserverToAppModel(const std::string& keyPath);
-    void removeObserverFromAppModel(const std::string& keyPath);
-    void addObserverToCommonModel(const std::string& keyPath);
-    void removeObserverFromCommonModel(const std::string& keyPath);
-    void addObserverToEffectModel(const std::string& keyPath);
-    void removeObserverFromEffectModel(const std::string& keyPath);
-    void addObserverToTrackModel(std::int32_t index, const std::string& keyPath);
-    void removeObserverFromTrackModel(std::int32_t index, const std::string& keyPath);
-    void addObserverToSectionModel(std::int32_t index, const std::string& keyPath);
-    void removeObserverFromSectionModel(std::int32_t index, const std::string& keyPath);
-    void addObserverToPhraseModel(std::int32_t index, const std::string& keyPath);
-    void removeObserverFromPhraseModel(std::int32_t index, const std::string& keyPath);
-    void addObserverToSongPhraseModel(std::int32_t index, const std::string& keyPath);
-    void removeObserverFromSongPhraseModel(std::int32_t index, const std::string& keyPath);
+    void addObserverToAppModelForKeyPath(const std::string& keyPath);
+    void removeObserverFromAppModelForKeyPath(const std::string& keyPath);
+    void addObserverToCommonModelForKeyPath(const std::string& keyPath);
+    void removeObserverFromCommonModelForKeyPath(const std::string& keyPath);
+    void addObserverToEffectModelForKeyPath(const std::string& keyPath);
+    void removeObserverFromEffectModelForKeyPath(const std::string& keyPath);
+    void addObserverToTrackModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void removeObserverFromTrackModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void addObserverToSectionModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void removeObserverFromSectionModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void addObserverToPhraseModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void removeObserverFromPhraseModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void addObserverToSongPhraseModelAtIndex(std::int32_t index, const std::string& keyPath);
+    void removeObserverFromSongPhraseModelAtIndex(std::int32_t index, const std::string& keyPath);
     // Whether a change of `keyPath` on `model` marks the project edited.
     static bool isEditingForKeyPath(const std::string& keyPath, const Model& model);
 
     // The observed key paths of each class, in registration order.
     static const std::vector<std::string>& observedKeyPaths(ModelClass modelClass);
 
-    void observeValue(const std::string& keyPath, Model& model, const ModelChange& change,
+    void observeValueForKeyPath(const std::string& keyPath, Model& model, const ModelChange& change,
                       const std::string* context) override;
 
 private:

@@ -60,72 +60,72 @@ void ModelManager::removeDelegate(const ModelManagerDelegate* delegate) {
 }
 
 void ModelManager::registerAllObservers() {
-    for (const auto& k : observedKeyPaths(ModelClass::AppModel)) addObserverToAppModel(k);
-    for (const auto& k : observedKeyPaths(ModelClass::CommonModel)) addObserverToCommonModel(k);
-    for (const auto& k : observedKeyPaths(ModelClass::EffectModel)) addObserverToEffectModel(k);
+    for (const auto& k : observedKeyPaths(ModelClass::AppModel)) addObserverToAppModelForKeyPath(k);
+    for (const auto& k : observedKeyPaths(ModelClass::CommonModel)) addObserverToCommonModelForKeyPath(k);
+    for (const auto& k : observedKeyPaths(ModelClass::EffectModel)) addObserverToEffectModelForKeyPath(k);
     for (std::int32_t i = 0; i < kTrackCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::TrackModel)) addObserverToTrackModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::TrackModel)) addObserverToTrackModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kSectionCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::SectionModel)) addObserverToSectionModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::SectionModel)) addObserverToSectionModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kPhraseCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::PhraseModel)) addObserverToPhraseModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::PhraseModel)) addObserverToPhraseModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kSongPhraseCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::SongPhraseModel)) addObserverToSongPhraseModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::SongPhraseModel)) addObserverToSongPhraseModelAtIndex(i, k);
 }
 
 void ModelManager::unregisterAllObservers() {
-    for (const auto& k : observedKeyPaths(ModelClass::AppModel)) removeObserverFromAppModel(k);
-    for (const auto& k : observedKeyPaths(ModelClass::CommonModel)) removeObserverFromCommonModel(k);
-    for (const auto& k : observedKeyPaths(ModelClass::EffectModel)) removeObserverFromEffectModel(k);
+    for (const auto& k : observedKeyPaths(ModelClass::AppModel)) removeObserverFromAppModelForKeyPath(k);
+    for (const auto& k : observedKeyPaths(ModelClass::CommonModel)) removeObserverFromCommonModelForKeyPath(k);
+    for (const auto& k : observedKeyPaths(ModelClass::EffectModel)) removeObserverFromEffectModelForKeyPath(k);
     for (std::int32_t i = 0; i < kTrackCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::TrackModel)) removeObserverFromTrackModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::TrackModel)) removeObserverFromTrackModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kSectionCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::SectionModel)) removeObserverFromSectionModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::SectionModel)) removeObserverFromSectionModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kPhraseCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::PhraseModel)) removeObserverFromPhraseModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::PhraseModel)) removeObserverFromPhraseModelAtIndex(i, k);
     for (std::int32_t i = 0; i < kSongPhraseCount; ++i)
-        for (const auto& k : observedKeyPaths(ModelClass::SongPhraseModel)) removeObserverFromSongPhraseModel(i, k);
+        for (const auto& k : observedKeyPaths(ModelClass::SongPhraseModel)) removeObserverFromSongPhraseModelAtIndex(i, k);
 }
 
-void ModelManager::addObserverToAppModel(const std::string& k) { appModel_->addObserver(this, k); }
-void ModelManager::removeObserverFromAppModel(const std::string& k) { appModel_->removeObserver(this, k); }
-void ModelManager::addObserverToCommonModel(const std::string& k) { commonModel().addObserver(this, k); }
-void ModelManager::removeObserverFromCommonModel(const std::string& k) { commonModel().removeObserver(this, k); }
-void ModelManager::addObserverToEffectModel(const std::string& k) { effectModel().addObserver(this, k); }
-void ModelManager::removeObserverFromEffectModel(const std::string& k) { effectModel().removeObserver(this, k); }
+void ModelManager::addObserverToAppModelForKeyPath(const std::string& k) { appModel_->addObserver(this, k); }
+void ModelManager::removeObserverFromAppModelForKeyPath(const std::string& k) { appModel_->removeObserver(this, k); }
+void ModelManager::addObserverToCommonModelForKeyPath(const std::string& k) { commonModel().addObserver(this, k); }
+void ModelManager::removeObserverFromCommonModelForKeyPath(const std::string& k) { commonModel().removeObserver(this, k); }
+void ModelManager::addObserverToEffectModelForKeyPath(const std::string& k) { effectModel().addObserver(this, k); }
+void ModelManager::removeObserverFromEffectModelForKeyPath(const std::string& k) { effectModel().removeObserver(this, k); }
 
 // The indexed registrations reach the live models only: a slot index of an
 // extra slot (26, 27, part 8, phrase 208, the clipboard lists) is refused, so
 // those models stay unobserved whatever a caller asks.
-void ModelManager::addObserverToTrackModel(std::int32_t i, const std::string& k) {
+void ModelManager::addObserverToTrackModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kTrackCount)
         if (auto* m = trackModelAtIndex(i)) m->addObserver(this, k, slotContext(i));
 }
-void ModelManager::removeObserverFromTrackModel(std::int32_t i, const std::string& k) {
+void ModelManager::removeObserverFromTrackModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kTrackCount)
         if (auto* m = trackModelAtIndex(i)) m->removeObserver(this, k);
 }
-void ModelManager::addObserverToSectionModel(std::int32_t i, const std::string& k) {
+void ModelManager::addObserverToSectionModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kSectionCount)
         if (auto* m = sectionModelAtIndex(i)) m->addObserver(this, k, slotContext(i));
 }
-void ModelManager::removeObserverFromSectionModel(std::int32_t i, const std::string& k) {
+void ModelManager::removeObserverFromSectionModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kSectionCount)
         if (auto* m = sectionModelAtIndex(i)) m->removeObserver(this, k);
 }
-void ModelManager::addObserverToPhraseModel(std::int32_t i, const std::string& k) {
+void ModelManager::addObserverToPhraseModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kPhraseCount)
         if (auto* m = phraseModelAtIndex(i)) m->addObserver(this, k, slotContext(i));
 }
-void ModelManager::removeObserverFromPhraseModel(std::int32_t i, const std::string& k) {
+void ModelManager::removeObserverFromPhraseModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kPhraseCount)
         if (auto* m = phraseModelAtIndex(i)) m->removeObserver(this, k);
 }
-void ModelManager::addObserverToSongPhraseModel(std::int32_t i, const std::string& k) {
+void ModelManager::addObserverToSongPhraseModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kSongPhraseCount)
         if (auto* m = songPhraseModelAtIndex(i)) m->addObserver(this, k, slotContext(i));
 }
-void ModelManager::removeObserverFromSongPhraseModel(std::int32_t i, const std::string& k) {
+void ModelManager::removeObserverFromSongPhraseModelAtIndex(std::int32_t i, const std::string& k) {
     if (i >= 0 && i < kSongPhraseCount)
         if (auto* m = songPhraseModelAtIndex(i)) m->removeObserver(this, k);
 }
@@ -144,7 +144,7 @@ bool ModelManager::isEditingForKeyPath(const std::string& keyPath, const Model& 
     return false;
 }
 
-void ModelManager::observeValue(const std::string& keyPath, Model& model, const ModelChange& change,
+void ModelManager::observeValueForKeyPath(const std::string& keyPath, Model& model, const ModelChange& change,
                                 const std::string* context) {
     const std::int64_t index = context ? std::strtoll(context->c_str(), nullptr, 10) : 0;
     // Marked before the delegates hear the change: they hear "isEditing" first.

@@ -52,7 +52,7 @@ void SectionModel::addDefaultSectionChords() {
     for (int i = 0; i < kSectionChordSlots; ++i) sectionChords_.emplace_back(defaultSectionChord(i));
 }
 
-bool SectionModel::replaceSectionChord(std::size_t index, SectionChord chord) {
+bool SectionModel::replaceObjectInSectionChordsAtIndex(std::size_t index, SectionChord chord) {
     if (index >= sectionChords_.size()) return false;
     plist::Value old = std::move(sectionChords_[index]);
     sectionChords_[index] = plist::Value(std::move(chord));

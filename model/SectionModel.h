@@ -38,7 +38,7 @@ public:
     // The slot editors' path: replaces the dictionary of slot `index` and
     // reports one Replacement of "sectionChords" with that index. An index
     // outside the list changes nothing and answers false.
-    bool replaceSectionChord(std::size_t index, SectionChord chord);
+    bool replaceObjectInSectionChordsAtIndex(std::size_t index, SectionChord chord);
 
     static const FieldTable<SectionModel>& fields();
     static plist::Array defaultSectionChords();

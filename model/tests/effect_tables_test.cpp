@@ -15,50 +15,50 @@ TEST(EffectTables, TypeCountsAndNoEffectRows) {
     EXPECT_EQ(effectTypes(V).size(), 27u);
     EXPECT_TRUE(effectTypes(3).empty());
     for (auto block : {R, C, V}) {
-        EXPECT_EQ(EffectModel::typeNameString(block, 0), "No Effect");
-        EXPECT_EQ(EffectModel::typeMsbLsb(block, 0), 0);
-        EXPECT_EQ(EffectModel::paramCount(block, 0), 0);
-        for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(EffectModel::defaultValue(block, 0, slot), 0);
+        EXPECT_EQ(EffectModel::typeNameStringFromEffectBlock(block, 0), "No Effect");
+        EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(block, 0), 0);
+        EXPECT_EQ(EffectModel::paramCountFromEffectBlock(block, 0), 0);
+        for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(EffectModel::defaultValueFromEffectBlock(block, 0, slot), 0);
     }
 }
 
 TEST(EffectTables, TypeNumbersAndBadIndexes) {
-    EXPECT_EQ(EffectModel::typeMsbLsb(V, 9), 1536);
-    EXPECT_EQ(EffectModel::typeMsbLsb(V, 10), 1536);
-    EXPECT_EQ(EffectModel::typeMsbLsb(R, 1), 256);
-    EXPECT_EQ(EffectModel::typeMsbLsb(R, 9), 4 * 256 + 7);
-    EXPECT_EQ(EffectModel::typeMsbLsb(V, 26), 78 * 256);
-    EXPECT_EQ(EffectModel::typeMsbLsb(R, 10), -1);
-    EXPECT_EQ(EffectModel::typeMsbLsb(-1, 0), -1);
-    EXPECT_EQ(EffectModel::typeNameString(C, 5), std::nullopt);
-    EXPECT_EQ(EffectModel::paramNameString(R, 1, 16), std::nullopt);
-    EXPECT_EQ(EffectModel::minimumValue(R, 1, -1), -1);
-    EXPECT_EQ(EffectModel::maximumValue(3, 0, 0), -1);
-    EXPECT_EQ(EffectModel::defaultValue(V, 27, 0), -1);
-    EXPECT_EQ(EffectModel::paramValueString(R, 1, 16, 0), std::nullopt);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(V, 9), 1536);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(V, 10), 1536);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(R, 1), 256);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(R, 9), 4 * 256 + 7);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(V, 26), 78 * 256);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(R, 10), -1);
+    EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(-1, 0), -1);
+    EXPECT_EQ(EffectModel::typeNameStringFromEffectBlock(C, 5), std::nullopt);
+    EXPECT_EQ(EffectModel::paramNameStringFromEffectBlock(R, 1, 16), std::nullopt);
+    EXPECT_EQ(EffectModel::minimumValueFromEffectBlock(R, 1, -1), -1);
+    EXPECT_EQ(EffectModel::maximumValueFromEffectBlock(3, 0, 0), -1);
+    EXPECT_EQ(EffectModel::defaultValueFromEffectBlock(V, 27, 0), -1);
+    EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(R, 1, 16, 0), std::nullopt);
 }
 
 TEST(EffectTables, SlotTenIsHeldAt127OnRealTypes) {
     for (auto block : {R, C, V}) {
         for (std::int64_t t = 1; t < static_cast<std::int64_t>(effectTypes(block).size()); ++t) {
             SCOPED_TRACE(testing::Message() << "block " << block << " type " << t);
-            EXPECT_EQ(EffectModel::paramNameString(block, t, 9), std::nullopt);
-            EXPECT_EQ(EffectModel::minimumValue(block, t, 9), 127);
-            EXPECT_EQ(EffectModel::maximumValue(block, t, 9), 127);
-            EXPECT_EQ(EffectModel::defaultValue(block, t, 9), 127);
+            EXPECT_EQ(EffectModel::paramNameStringFromEffectBlock(block, t, 9), std::nullopt);
+            EXPECT_EQ(EffectModel::minimumValueFromEffectBlock(block, t, 9), 127);
+            EXPECT_EQ(EffectModel::maximumValueFromEffectBlock(block, t, 9), 127);
+            EXPECT_EQ(EffectModel::defaultValueFromEffectBlock(block, t, 9), 127);
         }
     }
 }
 
 TEST(EffectTables, SharedVariationRowsMatchReverbAndChorus) {
     auto same = [](std::int64_t vType, std::int64_t block, std::int64_t type) {
-        EXPECT_EQ(EffectModel::typeNameString(V, vType), EffectModel::typeNameString(block, type));
-        EXPECT_EQ(EffectModel::typeMsbLsb(V, vType), EffectModel::typeMsbLsb(block, type));
+        EXPECT_EQ(EffectModel::typeNameStringFromEffectBlock(V, vType), EffectModel::typeNameStringFromEffectBlock(block, type));
+        EXPECT_EQ(EffectModel::typeMsbLsbFromEffectBlock(V, vType), EffectModel::typeMsbLsbFromEffectBlock(block, type));
         for (int s = 0; s < 16; ++s) {
-            EXPECT_EQ(EffectModel::paramNameString(V, vType, s), EffectModel::paramNameString(block, type, s));
-            EXPECT_EQ(EffectModel::minimumValue(V, vType, s), EffectModel::minimumValue(block, type, s));
-            EXPECT_EQ(EffectModel::maximumValue(V, vType, s), EffectModel::maximumValue(block, type, s));
-            EXPECT_EQ(EffectModel::defaultValue(V, vType, s), EffectModel::defaultValue(block, type, s));
+            EXPECT_EQ(EffectModel::paramNameStringFromEffectBlock(V, vType, s), EffectModel::paramNameStringFromEffectBlock(block, type, s));
+            EXPECT_EQ(EffectModel::minimumValueFromEffectBlock(V, vType, s), EffectModel::minimumValueFromEffectBlock(block, type, s));
+            EXPECT_EQ(EffectModel::maximumValueFromEffectBlock(V, vType, s), EffectModel::maximumValueFromEffectBlock(block, type, s));
+            EXPECT_EQ(EffectModel::defaultValueFromEffectBlock(V, vType, s), EffectModel::defaultValueFromEffectBlock(block, type, s));
         }
     };
     for (int t = 1; t <= 8; ++t) same(t, R, t);
@@ -66,14 +66,14 @@ TEST(EffectTables, SharedVariationRowsMatchReverbAndChorus) {
 }
 
 TEST(EffectTables, NamedSlotsAndViewIndexes) {
-    EXPECT_EQ(EffectModel::paramCount(R, 1), 9);
-    EXPECT_EQ(EffectModel::paramIndexFromViewIndex(R, 1, 5), 10);
-    EXPECT_EQ(EffectModel::paramNameString(R, 1, 10), "Rev Delay");
-    EXPECT_EQ(EffectModel::paramIndexFromViewIndex(R, 1, 9), -1);
-    EXPECT_EQ(EffectModel::paramIndexFromViewIndex(R, 1, -1), -1);
-    EXPECT_EQ(EffectModel::paramCount(V, 9), 10);
-    EXPECT_EQ(EffectModel::paramCount(V, 11), 12);
-    EXPECT_EQ(EffectModel::paramNameString(R, 9, 10), "Reverb Delay");
+    EXPECT_EQ(EffectModel::paramCountFromEffectBlock(R, 1), 9);
+    EXPECT_EQ(EffectModel::paramIndexFromEffectBlock(R, 1, 5), 10);
+    EXPECT_EQ(EffectModel::paramNameStringFromEffectBlock(R, 1, 10), "Rev Delay");
+    EXPECT_EQ(EffectModel::paramIndexFromEffectBlock(R, 1, 9), -1);
+    EXPECT_EQ(EffectModel::paramIndexFromEffectBlock(R, 1, -1), -1);
+    EXPECT_EQ(EffectModel::paramCountFromEffectBlock(V, 9), 10);
+    EXPECT_EQ(EffectModel::paramCountFromEffectBlock(V, 11), 12);
+    EXPECT_EQ(EffectModel::paramNameStringFromEffectBlock(R, 9, 10), "Reverb Delay");
 }
 
 // The model's defaults are the default types' parameter defaults, except the
@@ -85,8 +85,8 @@ TEST(EffectTables, ModelDefaultsFollowTheDefaultTypes) {
         const std::int64_t type = block == R ? m.efxRevTypeIndex() : block == C ? m.efxChoTypeIndex() : m.efxVarTypeIndex();
         for (int s = 0; s < 16; ++s) {
             SCOPED_TRACE(testing::Message() << "block " << block << " slot " << s);
-            const std::int64_t expected = s == 9 ? held[block] : EffectModel::defaultValue(block, type, s);
-            EXPECT_EQ(m.valueOfParameter(s, block), expected);
+            const std::int64_t expected = s == 9 ? held[block] : EffectModel::defaultValueFromEffectBlock(block, type, s);
+            EXPECT_EQ(m.valueOfParameterAtIndex(s, block), expected);
         }
     }
 }
@@ -114,13 +114,13 @@ TEST(EffectTables, DisplayTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.block << "/" << c.type << "/" << c.slot << " = " << c.value);
-        EXPECT_EQ(EffectModel::paramValueString(c.block, c.type, c.slot, c.value), std::string(c.text));
+        EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(c.block, c.type, c.slot, c.value), std::string(c.text));
     }
     // No table: the number itself is shown.
-    EXPECT_EQ(EffectModel::paramValueString(R, 1, 1, 5), std::nullopt);  // HALL 1 Diffusion
-    EXPECT_EQ(EffectModel::paramValueString(R, 1, 9, 127), std::nullopt);
-    EXPECT_EQ(EffectModel::paramValueString(R, 1, 0, 70), std::nullopt);  // beyond the table
-    EXPECT_EQ(EffectModel::paramValueString(R, 1, 0, -1), std::nullopt);
+    EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(R, 1, 1, 5), std::nullopt);  // HALL 1 Diffusion
+    EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(R, 1, 9, 127), std::nullopt);
+    EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(R, 1, 0, 70), std::nullopt);  // beyond the table
+    EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(R, 1, 0, -1), std::nullopt);
 }
 
 // Only these ten LFO texts are known; the rest of the table is interpolated
@@ -129,10 +129,10 @@ TEST(EffectTables, LfoFrequencyTextsAtTheKnownValues) {
     const std::pair<int, const char*> known[] = {{0, "0.00Hz"},  {1, "0.04Hz"},  {32, "1.35Hz"},  {64, "2.69Hz"},
                                                  {96, "8.41Hz"}, {100, "9.76Hz"}, {101, "10.1Hz"}, {110, "16.2Hz"},
                                                  {126, "37.0Hz"}, {127, "39.7Hz"}};
-    for (auto [v, text] : known) EXPECT_EQ(EffectModel::paramValueString(C, 1, 0, v), std::string(text)) << v;
+    for (auto [v, text] : known) EXPECT_EQ(EffectModel::paramValueStringFromEffectBlock(C, 1, 0, v), std::string(text)) << v;
     double last = -1;
     for (int v = 0; v < 128; ++v) {
-        const double hz = std::stod(*EffectModel::paramValueString(C, 1, 0, v));
+        const double hz = std::stod(*EffectModel::paramValueStringFromEffectBlock(C, 1, 0, v));
         EXPECT_GE(hz, last) << v;
         last = hz;
     }
@@ -150,18 +150,18 @@ TEST(EffectTables, TempoDelayTimes) {
 
 TEST(EffectModel, ParameterAccessByBlock) {
     EffectModel m;
-    EXPECT_EQ(m.valueOfParameter(0, R), 18);
-    EXPECT_EQ(m.valueOfParameter(16, R), 0);
-    EXPECT_EQ(m.valueOfParameter(0, 3), 0);
-    m.setValueToParameter(99, 15, V);
+    EXPECT_EQ(m.valueOfParameterAtIndex(0, R), 18);
+    EXPECT_EQ(m.valueOfParameterAtIndex(16, R), 0);
+    EXPECT_EQ(m.valueOfParameterAtIndex(0, 3), 0);
+    m.setValue(99, 15, V);
     EXPECT_EQ(m.efxVarParam16(), 99);
-    m.setValueToParameter(5, 16, V);
-    m.setValueToParameter(5, 0, 3);
-    m.setValueToParameter(5, -1, C);
+    m.setValue(5, 16, V);
+    m.setValue(5, 0, 3);
+    m.setValue(5, -1, C);
     EffectModel fresh;
     fresh.setEfxVarParam16(99);
     for (auto block : {R, C, V})
-        for (int s = 0; s < 16; ++s) EXPECT_EQ(m.valueOfParameter(s, block), fresh.valueOfParameter(s, block));
+        for (int s = 0; s < 16; ++s) EXPECT_EQ(m.valueOfParameterAtIndex(s, block), fresh.valueOfParameterAtIndex(s, block));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 // Logs every key path reported on the models it watches.
 struct KeyLog : ModelObserver {
     std::vector<std::string> keys;
-    void observeValue(const std::string& keyPath, Model&, const ModelChange&, const std::string*) override {
+    void observeValueForKeyPath(const std::string& keyPath, Model&, const ModelChange&, const std::string*) override {
         keys.push_back(keyPath);
     }
     template <class M>
@@ -154,7 +154,7 @@ TEST(Models, ClearKeepsListsInPlaceWithoutReporting) {
 
     SectionModel section;
     section.setSectionLength(64);
-    section.replaceSectionChord(3, SectionChord{{"isValid", true}});
+    section.replaceObjectInSectionChordsAtIndex(3, SectionChord{{"isValid", true}});
     const plist::Value* before = section.sectionChords().data();
     KeyLog sectionLog;
     sectionLog.watch(section);
@@ -183,10 +183,10 @@ TEST(Models, SectionCopySharesNoSlotWithItsSource) {
     SectionModel src, dst;
     src.setSectionName(std::string("Verse"));
     src.copyModel(dst);
-    ASSERT_TRUE(dst.replaceSectionChord(0, SectionChord{{"isValid", true}, {"root", 4}}));
+    ASSERT_TRUE(dst.replaceObjectInSectionChordsAtIndex(0, SectionChord{{"isValid", true}, {"root", 4}}));
     EXPECT_EQ(src.sectionChords()[0], plist::Value(defaultSectionChord(0)));
     EXPECT_EQ(dst.sectionName(), "Verse");
-    EXPECT_FALSE(dst.replaceSectionChord(128, {}));
+    EXPECT_FALSE(dst.replaceObjectInSectionChordsAtIndex(128, {}));
 }
 
 TEST(Models, CommonModelChannels) {

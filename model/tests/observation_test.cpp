@@ -75,7 +75,7 @@ TEST_F(Observation, UnobservedKeysAndExtraSlotsReachNobody) {
     mm.copiedSongPhraseModels().push_back(std::make_shared<SongPhraseModel>());
     mm.songPhraseModelAtIndex(256)->setIsValid(true);
     // A registration asked for an extra slot is refused.
-    mm.addObserverToPhraseModel(208, "transpose");
+    mm.addObserverToPhraseModelAtIndex(208, "transpose");
     mm.phraseModelAtIndex(208)->setTranspose(4);
     EXPECT_TRUE(log->empty());
     EXPECT_FALSE(mm.appModel().isEditing());
@@ -106,11 +106,11 @@ TEST_F(Observation, EveryClassReportsWithItsSlotIndex) {
 TEST_F(Observation, ChordSlotReplacementIsOneReplacementChange) {
     SectionModel* s = mm.sectionModelAtIndex(1);
     mm.disableObserving();
-    ASSERT_TRUE(s->replaceSectionChord(4, SectionChord{{"isValid", true}, {"root", 2}, {"time", 4}}));
+    ASSERT_TRUE(s->replaceObjectInSectionChordsAtIndex(4, SectionChord{{"isValid", true}, {"root", 2}, {"time", 4}}));
     EXPECT_TRUE(log->empty());
     EXPECT_TRUE(mm.appModel().isEditing());  // silenced delegates, still marked
     mm.enableObserving();
-    ASSERT_TRUE(s->replaceSectionChord(5, SectionChord{{"isValid", true}}));
+    ASSERT_TRUE(s->replaceObjectInSectionChordsAtIndex(5, SectionChord{{"isValid", true}}));
     EXPECT_EQ(*log, (Log{"screen app isEditing YES->YES", "hub app isEditing YES->YES",
                          "screen section[1] sectionChords [1]->[1] kind 4 at 5",
                          "hub section[1] sectionChords [1]->[1] kind 4 at 5"}));

@@ -140,9 +140,9 @@ TEST(ModelManager, TimeTables) {
     ModelManager::timeSignatureAtIndex(-1, nullptr, &d);
     EXPECT_EQ(d, 4);
 
-    EXPECT_EQ(ModelManager::timeSignatureIndexFor(3, 4), 16);
-    EXPECT_EQ(ModelManager::timeSignatureIndexFor(4, 4), 17);
-    EXPECT_EQ(ModelManager::timeSignatureIndexFor(6, 8), 17);
+    EXPECT_EQ(ModelManager::timeSignatureIndexForNumerator(3, 4), 16);
+    EXPECT_EQ(ModelManager::timeSignatureIndexForNumerator(4, 4), 17);
+    EXPECT_EQ(ModelManager::timeSignatureIndexForNumerator(6, 8), 17);
     EXPECT_EQ(ModelManager::measureLengthOfTimeSignatureIndex(17), 4.0);
     EXPECT_EQ(ModelManager::measureLengthOfTimeSignatureIndex(4), 3.0);  // 6/8
     EXPECT_EQ(ModelManager::measureLengthOfTimeSignatureIndex(40), 4.0);
