@@ -110,7 +110,13 @@ TEST(ModelArchive, KeysWrittenByFreshModels) {
     EXPECT_EQ(rootRecord(noVoice)["CODE_KEY_PROGRAM"], plist::Value(-1));
     EXPECT_EQ(rootRecord(variation)["CODE_KEY_EFX_VAR_TYPE"], plist::Value(10));
     EXPECT_EQ(rootRecord(std::make_shared<TrackModel>())["CODE_KEY_TRACK_NAME"], plist::Value("$null"));  // nil
-    EXPECT_EQ(rootRecord(std::make_shared<SectionModel>())["CODE_KEY_VERSION"], plist::Value(0));
+    const RootRecord section = rootRecord(std::make_shared<SectionModel>());
+    EXPECT_EQ(section["CODE_KEY_VERSION"], plist::Value(0));
+    EXPECT_EQ(section["CODE_KEY_SECTION_NAME"], plist::Value("$null"));
+    EXPECT_EQ(section["CODE_KEY_SECTION_CHORDS"].find("NS.objects")->asArray()->size(), 128u);
+    EXPECT_EQ(rootRecord(std::make_shared<CommonModel>())["CODE_KEY_FILE_VERSION"], plist::Value("$null"));
+    EXPECT_EQ(rootRecord(std::make_shared<CommonModel>())["CODE_KEY_TRACK_POSITIONS"].find("NS.objects")->asArray()->size(),
+              8u);
     EXPECT_EQ(rootRecord(std::make_shared<AppModel>())["CODE_KEY_ACA_AUDIO_VOLUME"], plist::Value(0.5));
     EXPECT_EQ(rootRecord(std::make_shared<AppModel>())["CODE_KEY_NEW_SECTION_LENGTH"], plist::Value(32.0));
 }
