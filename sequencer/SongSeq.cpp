@@ -23,10 +23,13 @@ SongSeq::~SongSeq() {
     LiveRegistry<SongSeq>::remove(liveId_);
     // No tick runs a sequence that is being destroyed.
     const TrackList* list = trackList_.exchange(nullptr);
-    for (const auto& t : list->tracks) {
-        if (t->noteOnDelegate() == this) t->setNoteOnDelegate(nullptr);
-        if (t->dateSource() == this) t->setDateSource(nullptr);
-    }
+    auto letGo = [this](SongTrack& t) {
+        if (t.noteOnDelegate() == this) t.setNoteOnDelegate(nullptr);
+        if (t.dateSource() == this) t.setDateSource(nullptr);
+    };
+    for (const auto& t : list->tracks) letGo(*t);
+    for (const auto& w : formerTracks_)
+        if (auto t = w.lock()) letGo(*t);
     delete list;
 }
 

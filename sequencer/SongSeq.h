@@ -243,6 +243,7 @@ private:
     CommandInvoker mainThreadCommandInvoker_{4096, 32, 32};
     CommandInvoker seqThreadCommandInvoker_{4096, 1, 1, CommandInvoker::HandBack::ToMainThread};
     std::vector<SongTrackRef> currentRecordingTracks_;
+    std::vector<std::weak_ptr<SongTrack>> formerTracks_;  // removed tracks that may still name us
     std::atomic<SongSeqDelegate*> delegate_{nullptr};
     std::string seqName_;
 };

@@ -77,6 +77,11 @@ bool SongSeq::SEQRemoveTrackOnMainThreadOnly(const SongTrackRef& track) {
     auto tracks = trackList()->tracks;
     tracks.erase(std::find(tracks.begin(), tracks.end(), track));
     publish(std::move(tracks));
+    // The track keeps us as its note delegate: a tick under way may still
+    // send its notes, whose note-offs we schedule. Should it outlive us, our
+    // destructor lets go of it.
+    std::erase_if(formerTracks_, [](const std::weak_ptr<SongTrack>& w) { return w.expired(); });
+    formerTracks_.push_back(track);
     postOperation(kSeqOperationTrackRemoved);
     return true;
 }

@@ -332,20 +332,21 @@ bool SongTrack::SEQRemoveEventOnMainThreadOnly(const SongEventRef& ref, bool not
     return true;
 }
 
-bool SongTrack::SEQRemoveEventsOnMainThreadOnly(const EventList& events, bool notify) {
+// Both collection removals notify each removal, whatever the flag says.
+bool SongTrack::SEQRemoveEventsOnMainThreadOnly(const EventList& events, bool) {
     if (events.empty()) return false;
     bool ok = true;
-    for (const auto& e : events) ok = SEQRemoveEventOnMainThreadOnly(e, notify) && ok;
+    for (const auto& e : events) ok = SEQRemoveEventOnMainThreadOnly(e, true) && ok;
     return ok;
 }
 
-bool SongTrack::SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(bool notify) {
+bool SongTrack::SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(bool) {
     EventList all;
     for (SongEvent* e = chainStart_.nextEvent(); e && e != &chainEnd_; e = e->nextEvent()) {
         if (e != loopStartEvent_.get()) all.push_back(holderRef(e));
     }
     bool ok = true;
-    for (const auto& e : all) ok = SEQRemoveEventOnMainThreadOnly(e, notify) && ok;
+    for (const auto& e : all) ok = SEQRemoveEventOnMainThreadOnly(e, true) && ok;
     return ok;
 }
 

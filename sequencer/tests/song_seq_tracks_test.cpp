@@ -58,6 +58,28 @@ TEST_F(SongSeqTracks, AddTakesTheLoopAndPositionAndIsUndoable) {
     EXPECT_EQ(rec.matching(" op 6").size(), 2u);
 }
 
+TEST(SongSeqLifetime, TracksThatOutliveTheirSequenceLetItGo) {
+    dispatch::markMainThread();
+    auto kept = std::make_shared<SongTrack>();
+    auto removed = std::make_shared<SongTrack>();
+    {
+        auto seq = std::make_shared<SongSeq>();
+        ASSERT_TRUE(seq->addTrack(kept));
+        ASSERT_TRUE(seq->addTrack(removed));
+        ASSERT_TRUE(seq->removeTrack(removed));
+        EXPECT_EQ(removed->noteOnDelegate(), seq.get()) << "a tick under way may still schedule its note-offs";
+        kept->SEQStartTrackOnMainThreadOnlyWithTimingTick(0);
+        removed->SEQStartTrackOnMainThreadOnlyWithTimingTick(0);
+    }
+    dispatch::drainMainQueue();
+    EXPECT_EQ(kept->noteOnDelegate(), nullptr);
+    EXPECT_EQ(removed->noteOnDelegate(), nullptr);
+    EXPECT_EQ(removed->dateSource(), nullptr);
+    kept->SEQStopTrackOnMainThreadOnlyWithTimingTick(0);  // would ask the gone sequence to clean up
+    removed->SEQStopTrackOnMainThreadOnlyWithTimingTick(0);
+    EXPECT_EQ(removed->trackState(), kTrackStateStopped);
+}
+
 TEST_F(SongSeqTracks, AddingTwiceOrBeyondTheLimitFailsWithItsError) {
     auto t = std::make_shared<SongTrack>();
     ASSERT_TRUE(seq->addTrack(t));
