@@ -68,31 +68,24 @@ bool CommandInvoker::invokeAllCommands() {
     return ok;
 }
 
-bool CommandInvoker::undoCommand() {
+// Pops from `from` and runs `step` (undo or redo), skipping commands that have
+// nothing to do; a done command moves to `to`, a failing one is forgotten.
+bool CommandInvoker::replay(nw::model::StackBuf<CommandRef>& from, nw::model::StackBuf<CommandRef>& to,
+                            CommandResult (Command::*step)()) {
     for (;;) {
-        CommandRef command = undoCommandStack_.pop();
+        CommandRef command = from.pop();
         if (!command) return false;
-        const CommandResult result = command->undoCommand();
+        const CommandResult result = ((*command).*step)();
         if (result == kCommandNothingToDo) continue;
-        if (result == kCommandDone) redoCommandStack_.push(std::move(command), true);
+        if (result == kCommandDone) to.push(std::move(command), true);
         notifyUndoToDelegate();
         notifyRedoToDelegate();
         return true;
     }
 }
 
-bool CommandInvoker::redoCommand() {
-    for (;;) {
-        CommandRef command = redoCommandStack_.pop();
-        if (!command) return false;
-        const CommandResult result = command->redoCommand();
-        if (result == kCommandNothingToDo) continue;
-        if (result == kCommandDone) undoCommandStack_.push(std::move(command), true);
-        notifyUndoToDelegate();
-        notifyRedoToDelegate();
-        return true;
-    }
-}
+bool CommandInvoker::undoCommand() { return replay(undoCommandStack_, redoCommandStack_, &Command::undoCommand); }
+bool CommandInvoker::redoCommand() { return replay(redoCommandStack_, undoCommandStack_, &Command::redoCommand); }
 
 void CommandInvoker::clearUndo() {
     if (!undoCommandStack_.isEmpty()) {

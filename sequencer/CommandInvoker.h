@@ -64,6 +64,8 @@ public:
 private:
     using Queued = std::unique_ptr<CommandRef>;  // a holder whose address can travel in a post
     void handBack(CommandRef* holder);
+    bool replay(nw::model::StackBuf<CommandRef>& from, nw::model::StackBuf<CommandRef>& to,
+                CommandResult (Command::*step)());
     bool retryPendingHandBacks();
 
     nw::model::RingBuf<Queued> invokationCommandQueue_;

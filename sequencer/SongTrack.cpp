@@ -529,7 +529,11 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
         // The marker and everything after it play again.
         if (SongEvent* before = loop->prevEvent()) {
             SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
-            moveFirePointer(f, before);
+            // `before` may be leaving the chain right now: then stand on the
+            // marker's new predecessor instead of an unchained event.
+            if (moveFirePointer(f, before) && !before->prevEvent()) {
+                if (SongEvent* now = loop->prevEvent()) moveFirePointer(before, now);
+            }
         }
         SEQTrackDidGoBackToLoopStartFromEnd();
     }
