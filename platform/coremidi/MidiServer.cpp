@@ -65,6 +65,27 @@ std::vector<MIDIDeviceRef> MidiServer::deviceRefs() const {
     return deviceOrder_;
 }
 
+void MidiServer::syncDevices(const std::vector<DeviceSpec>& devices) {
+    std::vector<const DeviceSpec*> toAdd;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<MIDIDeviceRef> stale;
+        for (MIDIDeviceRef d : deviceOrder_) {
+            const DeviceSpec& have = devices_.at(d).spec;
+            bool kept = false;
+            for (const DeviceSpec& want : devices) kept = kept || want == have;
+            if (!kept) stale.push_back(d);
+        }
+        for (MIDIDeviceRef d : stale) eraseDeviceLocked(d);
+        for (const DeviceSpec& want : devices) {
+            bool present = false;
+            for (MIDIDeviceRef d : deviceOrder_) present = present || devices_.at(d).spec == want;
+            if (!present) toAdd.push_back(&want);
+        }
+    }
+    for (const DeviceSpec* spec : toAdd) addDevice(*spec);
+}
+
 MIDIEndpointRef MidiServer::endpointWithDriverAddress(std::int32_t address, bool source) const {
     std::lock_guard lock(mutex_);
     for (const auto& [ref, ep] : endpoints_) {
@@ -288,9 +309,17 @@ OSStatus MidiServer::stringProperty(MIDIObjectRef o, const std::string& property
 
 OSStatus MidiServer::integerProperty(MIDIObjectRef o, const std::string& property, std::int32_t* out) const {
     std::lock_guard lock(mutex_);
+    if (property != kMIDIPropertyUniqueID) {
+        return devices_.count(o) || entities_.count(o) || endpoints_.count(o) ? kMIDIUnknownProperty
+                                                                             : kMIDIObjectNotFound;
+    }
+    if (auto ep = endpoints_.find(o); ep != endpoints_.end()) {
+        if (ep->second.spec.uniqueId == 0) return kMIDIUnknownProperty;
+        if (out) *out = ep->second.spec.uniqueId;
+        return noErr;
+    }
     auto d = devices_.find(o);
-    if (d == devices_.end()) return entities_.count(o) || endpoints_.count(o) ? kMIDIUnknownProperty : kMIDIObjectNotFound;
-    if (property != kMIDIPropertyUniqueID) return kMIDIUnknownProperty;
+    if (d == devices_.end()) return entities_.count(o) ? kMIDIUnknownProperty : kMIDIObjectNotFound;
     if (out) *out = d->second.spec.uniqueId;
     return noErr;
 }
@@ -334,7 +363,7 @@ OSStatus MidiServer::sourceCreate(MIDIClientRef client, const std::string& name,
     std::lock_guard lock(mutex_);
     if (!clients_.count(client)) return kMIDIInvalidClient;
     const MIDIEndpointRef ep = nextRef();
-    endpoints_[ep] = Endpoint{EndpointSpec{name, name, false, -1}, 0, true, client, nullptr};
+    endpoints_[ep] = Endpoint{EndpointSpec{name, name, false, -1, 0}, 0, true, client, nullptr};
     ownSources_.push_back(ep);
     if (out) *out = ep;
     return noErr;
@@ -345,7 +374,7 @@ OSStatus MidiServer::destinationCreate(MIDIClientRef client, const std::string& 
     std::lock_guard lock(mutex_);
     if (!clients_.count(client)) return kMIDIInvalidClient;
     const MIDIEndpointRef ep = nextRef();
-    endpoints_[ep] = Endpoint{EndpointSpec{name, name, false, -1}, 0, false, client,
+    endpoints_[ep] = Endpoint{EndpointSpec{name, name, false, -1, 0}, 0, false, client,
                               std::make_shared<MIDIReadProc>(std::move(read))};
     ownDestinations_.push_back(ep);
     if (out) *out = ep;

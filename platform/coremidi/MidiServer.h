@@ -21,17 +21,21 @@ struct EndpointSpec {
     std::optional<std::string> displayName;  // absent: the property cannot be read
     bool refusesConnection = false;          // virtual system: MIDIPortConnectSource fails
     std::int32_t driverAddress = -1;         // ALSA: client << 8 | port
+    std::int32_t uniqueId = 0;               // 0: none (the property cannot be read)
+    bool operator==(const EndpointSpec&) const = default;
 };
 struct EntitySpec {
     std::string name;
     std::vector<EndpointSpec> sources;
     std::vector<EndpointSpec> destinations;
+    bool operator==(const EntitySpec&) const = default;
 };
 struct DeviceSpec {
     std::string name;
     std::optional<std::string> manufacturer;  // absent: the property cannot be read
     std::int32_t uniqueId = 0;                // 0: the registry assigns one
     std::vector<EntitySpec> entities;
+    bool operator==(const DeviceSpec&) const = default;
 };
 
 class MidiServer;
@@ -60,6 +64,9 @@ public:
     bool removeDeviceObject(MIDIDeviceRef device);
     void removeAllDevices();
     std::vector<MIDIDeviceRef> deviceRefs() const;
+    // Brings the registry to these devices, matched by unique id: unchanged
+    // devices keep their references, changed ones are replaced. No notice.
+    void syncDevices(const std::vector<DeviceSpec>& devices);
     // The endpoint of a device with this driver address (source or destination), 0 when none.
     MIDIEndpointRef endpointWithDriverAddress(std::int32_t address, bool source) const;
     std::optional<EndpointSpec> endpointSpec(MIDIEndpointRef endpoint) const;
