@@ -27,13 +27,13 @@ void MidiIndicatorLamps::request(State& s) {
 
 void MidiIndicatorLamps::turnOn(State& s) {
     s.litTime.store(0.0);
-    s.lit.store(true);
-    if (shown_) shown_(s.which, true);
+    // Several requests may have been queued while the lamp was dark; the view
+    // hears only the change.
+    if (!s.lit.exchange(true) && shown_) shown_(s.which, true);
 }
 
 void MidiIndicatorLamps::turnOff(State& s) {
-    s.lit.store(false);
-    if (shown_) shown_(s.which, false);
+    if (s.lit.exchange(false) && shown_) shown_(s.which, false);
 }
 
 void MidiIndicatorLamps::onTimer() {

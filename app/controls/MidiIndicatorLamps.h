@@ -22,7 +22,7 @@ inline constexpr double kLampLitDuration = 0.3;
 class MidiIndicatorLamps : public midi::MidiIndicator {
 public:
     enum class Lamp { Input, Output };
-    // Main thread: a lamp was shown (true) or hidden (false).
+    // Main thread: a lamp was shown (true) or hidden (false); called on changes only.
     using Shown = std::function<void(Lamp, bool)>;
 
     // Main thread. Both lamps dark; the 0.05 s timer starts.
