@@ -102,5 +102,28 @@ TEST_F(BrowserTest, StopBeforeTheTimeOutReportsNothingAndNoDaemonReportsAnEmptyL
     EXPECT_EQ(listener.reports[0].size(), 1u);
 }
 
+TEST(MidiNetworkBrowserOnAvahi, WithoutADaemonTheTimeOutReportsAnEmptyListAndTheLogSaysWhy) {
+    dispatch::markMainThread();
+    platform::ManualClock clock{10.0};
+    platform::ScopedClock scoped{clock};
+    net::setDiscoveryBackend(nullptr);  // the real Avahi backend
+    std::vector<std::string> logged;
+    net::setLogHandler([&](const std::string& m) { logged.push_back(m); });
+    Listener listener;
+    MidiNetworkBrowser browser;
+    browser.setDelegate(&listener);
+    browser.setTimeoutForSearching(1);
+    browser.search();
+    for (int i = 0; i < 12; ++i) {
+        clock.advance(0.1);
+        dispatch::drainMainQueue();
+    }
+    net::setLogHandler(nullptr);
+    if (logged.empty()) GTEST_SKIP() << "an Avahi daemon is running here";
+    EXPECT_NE(logged[0].find("Avahi"), std::string::npos);
+    ASSERT_EQ(listener.reports.size(), 1u);
+    EXPECT_TRUE(listener.reports[0].empty());
+}
+
 }  // namespace
 }  // namespace nw::midi

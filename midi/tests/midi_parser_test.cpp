@@ -40,8 +40,16 @@ struct Case {
     std::vector<std::string> out;
 };
 
+Bytes then(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(MidiParser, DocumentedCases) {
+    const Bytes note{0x90, 0x3C, 0x64};
     const std::vector<Case> cases = {
+        {"4095-byte SysEx is delivered", sysEx(4095), {MidiMessageCollector::hex(sysEx(4095))}},
+        {"4096-byte SysEx is dropped without delivery", then(sysEx(4096), note), {"90 3C 64"}},
         {"running status", {0x90, 0x3C, 0x64, 0x3E, 0x64}, {"90 3C 64", "90 3E 64"}},
         {"clock inside a note-on comes first", {0x90, 0x3C, 0xF8, 0x64}, {"F8", "90 3C 64"}},
         {"real-time inside SysEx comes first", {0xF0, 0x43, 0x10, 0xF8, 0x4C, 0xF7}, {"F8", "F0 43 10 4C F7"}},
@@ -63,16 +71,7 @@ TEST(MidiParser, DocumentedCases) {
     for (const Case& c : cases) EXPECT_EQ(parseToHex(c.in), c.out) << c.what;
 }
 
-TEST(MidiParser, SysExLimitIs4095BytesAndTheRestUpToTheNextStatusIsDropped) {
-    const Bytes fits = sysEx(4095);
-    auto out = parseToHex(fits);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].size(), 4095u * 3 - 1);
-
-    Bytes tooLong = sysEx(4096);
-    tooLong.insert(tooLong.end(), {0x90, 0x3C, 0x64});
-    EXPECT_EQ(parseToHex(tooLong), (std::vector<std::string>{"90 3C 64"}));
-
+TEST(MidiParser, SysExOverflowDropsTheDataUpToTheNextStatus) {
     // Overflowing before the F7: data bytes up to the next status are ignored.
     Bytes overflow = sysEx(5000);
     overflow.pop_back();
