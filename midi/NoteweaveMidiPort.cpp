@@ -11,10 +11,12 @@ standin::CommonModel& commonModel() { return standin::ModelManager::sharedManage
 }  // namespace
 
 NoteweaveMidiPort& NoteweaveMidiPort::instance() {
+    // Lives for the whole run: never destroyed, so no exit-time teardown races
+    // the dispatch layer's own.
     static std::mutex mutex;
-    static std::unique_ptr<NoteweaveMidiPort> hub;
+    static NoteweaveMidiPort* hub = nullptr;
     std::lock_guard lock(mutex);
-    if (!hub) hub = std::make_unique<NoteweaveMidiPort>();
+    if (hub == nullptr) hub = new NoteweaveMidiPort();
     return *hub;
 }
 

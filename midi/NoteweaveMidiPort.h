@@ -42,7 +42,7 @@ public:
     ~NoteweaveMidiPort() override;
 
     using MidiPort::sendMidiMessage;
-    // Any thread (the render thread among them).
+    // Any thread that may block (it reaches the CoreMIDI layer, which locks).
     void sendMidiMessage(const std::uint8_t* bytes, std::uint16_t length) override;
     void sendMidiForOxaWithMessage(const std::uint8_t* bytes, std::uint16_t length, std::int32_t port) override;
     void sendMidiMessageToDelegate(const std::uint8_t* bytes, std::uint16_t length, std::int32_t port);

@@ -1,5 +1,7 @@
 // What the audio engine sends external MIDI through (the app's MIDI port
-// implements it). The engine calls both from the render thread.
+// implements it). Both calls go down to the CoreMIDI layer, which takes locks
+// and may allocate: the engine's output-queue drain must make them from a
+// thread that may block, not from inside the render callback.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@ namespace nw::sequencer {
 
 MidiSender& MidiSender::sharedInstance(const std::function<std::unique_ptr<MidiSender>()>& make) {
     static std::mutex mutex;
-    static std::unique_ptr<MidiSender> instance;
+    static MidiSender* instance = nullptr;  // lives for the whole run
     std::lock_guard lock(mutex);
-    if (!instance) instance = make();
+    if (instance == nullptr) instance = make().release();
     return *instance;
 }
 
