@@ -4,6 +4,7 @@
 // keyboard sender's velocity clamp.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "midi/NoteweaveMidiPort.h"
@@ -208,6 +209,32 @@ TEST_F(AppPortTest, SendsFollowTheDestinationMapAndFileTransfersTheBasePort) {
     port->sendMidiForOxaWithMessage(sx.data(), 3, sequencer::kOxaBasePort);
     EXPECT_EQ(midi.sent(midi.destination(other)).back(), sx);
     EXPECT_EQ(midi.sent(midi.destination(keys)).size(), 1u);
+}
+
+struct MainThreadChecker : Sequencer {
+    bool onMain = false;
+    void disconnectActiveSensing() override {
+        onMain = dispatch::isMainThread();
+        Sequencer::disconnectActiveSensing();
+    }
+};
+
+using SharedInstanceTest = testing::HubTest;
+
+TEST_F(SharedInstanceTest, TheSharedInstanceIsCreatedOnceAndItsWatchTimerRunsOnTheMainQueue) {
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    NoteweaveMidiPort* first = nullptr;
+    std::thread([&] { first = &NoteweaveMidiPort::instance(); }).join();  // first call off the main thread
+    NoteweaveMidiPort& port = NoteweaveMidiPort::instance();
+    EXPECT_EQ(&port, first);
+    auto seq = std::make_shared<MainThreadChecker>();
+    port.setDelegate(seq);
+    port.setSourceMap({0});
+    midi.inject(midi.source(keys), {0xFE});
+    advance(1.2);
+    EXPECT_EQ(seq->disconnects, 1);
+    EXPECT_TRUE(seq->onMain);
+    port.setDelegate(nullptr);
 }
 
 TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
