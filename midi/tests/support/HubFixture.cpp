@@ -23,6 +23,7 @@ HubTest::HubTest() : midi(coremidi::VirtualMidi::install()) {
             } else if (note.userInfo.count(kMidiPortSourcePortKey)) {
                 detail = std::to_string(*note.userInfo.at(kMidiPortSourcePortKey).integerValue());
             }
+            std::lock_guard lock(postedMutex);  // begin notices come from input threads
             posted.push_back({note.name, detail, clock.now()});
         }));
     }
@@ -43,6 +44,7 @@ void HubTest::advance(double seconds, double step) {
 }
 
 std::vector<Posted> HubTest::postedNamed(const std::string& name) const {
+    std::lock_guard lock(postedMutex);
     std::vector<Posted> out;
     for (const auto& p : posted) {
         if (p.name == name) out.push_back(p);

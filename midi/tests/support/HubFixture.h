@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ protected:
     coremidi::VirtualMidi& midi;
     platform::ManualClock clock{1000.0};
     platform::ScopedClock scoped{clock};
-    std::vector<Posted> posted;
+    std::vector<Posted> posted;  // read it from the test thread once input threads are done
+    mutable std::mutex postedMutex;
 
 private:
     std::vector<int> tokens_;
