@@ -47,7 +47,8 @@ TEST_F(HubTest, RemoveAllSessionSwitchesHeldNotesOffThenReportsNetworkChange) {
     const auto synth = midi.addDevice(makeDevice("Synth", 0, 1));
     midi.addDevice(makeDevice("Other", 0, 1));
     MidiPort hub;
-    const Bytes on{0x90, 0x3C, 0x64}, on2{0x91, 0x40, 0x10}, off2{0x91, 0x40, 0x00};
+    const Bytes on{0x90, 0x3C, 0x64}, on2{0x91, 0x40, 0x10}, off2{0x91, 0x40, 0x00}, stray{0x80, 0x3C, 0x00};
+    hub.sendMidiMessage(stray.data(), 3, 0);  // no note held: the counter stays at 0
     hub.sendMidiMessage(on.data(), 3, 0);
     hub.sendMidiMessage(on.data(), 3, 0);
     hub.sendMidiMessage(on2.data(), 3, 0);
@@ -55,14 +56,14 @@ TEST_F(HubTest, RemoveAllSessionSwitchesHeldNotesOffThenReportsNetworkChange) {
     posted.clear();
     hub.disconnectAllNetworkPorts();
     const auto sent = midi.sent(midi.destination(synth));
-    ASSERT_EQ(sent.size(), 6u);
-    EXPECT_EQ(sent[4], (Bytes{0x80, 0x3C, 0x00}));
+    ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[5], (Bytes{0x80, 0x3C, 0x00}));
+    EXPECT_EQ(sent[6], (Bytes{0x80, 0x3C, 0x00}));
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].name, kMidiPortStatusChangeNotification);
     EXPECT_EQ(posted[0].detail, kMidiPortConnectionTypeNetwork);
     hub.disconnectAllNetworkPorts();  // nothing held any more
-    EXPECT_EQ(midi.sent(midi.destination(synth)).size(), 6u);
+    EXPECT_EQ(midi.sent(midi.destination(synth)).size(), 7u);
 }
 
 TEST_F(HubTest, MakersDevicesLeaveOnRemovedThenSetupChangedAndAgainOnSetupChangedAlone) {
@@ -161,6 +162,51 @@ TEST_F(HubTest, PlugChangeTimesOutSupervisedPortsAndLosesSysExInProgress) {
     EXPECT_TRUE(hub.got.messages.empty());
     advance(1.0);
     EXPECT_EQ(postedNamed(kMidiPortActiveSensTimedOutNotification).size(), 1u);
+}
+
+TEST_F(HubTest, ResigningActiveEndsSessionsUnlessAutoDisconnectIsOff) {
+    midi.setNetworkSessionAcceptsConnections(true);
+    MidiPort hub;
+    ASSERT_TRUE(hub.connectNetworkPortWithAddress("10.0.0.3", 5004, 0));
+    hub.setEnableAutoDisconnectWhenAppResignActive(false);
+    foundation::NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification);
+    EXPECT_EQ(hub.coreMidiIO().sessions(), 1);
+    hub.setEnableAutoDisconnectWhenAppResignActive(true);
+    foundation::NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification);
+    EXPECT_EQ(hub.coreMidiIO().sessions(), 0);
+    EXPECT_EQ(hub.connectedHostIp(), "");
+}
+
+TEST_F(HubTest, TheCompletionVariantConnectsOffTheMainThreadAndAnswersOnIt) {
+    midi.setNetworkSessionAcceptsConnections(true);
+    MidiPort hub;
+    std::optional<bool> answer;
+    bool onMain = false;
+    hub.connectNetworkPortWithAddressCompletion("10.0.0.4", 5004, 0, [&](bool ok) {
+        answer = ok;
+        onMain = dispatch::isMainThread();
+    });
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return answer.has_value(); }, 10.0));
+    EXPECT_TRUE(*answer);
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(hub.connectedHostIp(), "10.0.0.4");
+}
+
+TEST_F(HubTest, OwnVirtualEndpointsJoinThePortListsAtTheEnd) {
+    midi.addDevice(makeDevice("Keys", 1, 1));
+    MidiPort hub;
+    hub.createVirtualDestinationEndpointWithName("Noteweave Out");
+    hub.createVirtualSourceEndpointWithName("Noteweave In");
+    ASSERT_EQ(hub.numberOfDestinationPorts(), 2);
+    ASSERT_EQ(hub.numberOfSourcePorts(), 2);
+    EXPECT_TRUE(hub.isVirtualDestinationPort(1));
+    EXPECT_FALSE(hub.isVirtualDestinationPort(0));
+    EXPECT_EQ(hub.nameOfDestinationPort(1), "Noteweave Out");
+    EXPECT_TRUE(posted.empty());  // rebuilt without a status report
+    hub.disposeVirtualDestinationEndpoint();
+    hub.disposeVirtualSourceEndpoint();
+    EXPECT_EQ(hub.numberOfDestinationPorts(), 1);
+    EXPECT_EQ(hub.numberOfSourcePorts(), 1);
 }
 
 // A transport holding one session, in the RTP-MIDI transport's place.
