@@ -1,0 +1,41 @@
+// How received MIDI leaves the app's MIDI port: to the sequencer manager, to
+// the instrument link's System Exclusive receiver and file-transfer module.
+#pragma once
+
+#include <cstdint>
+
+namespace nw::midi {
+
+class NoteweaveMidiPortDelegate {
+public:
+    virtual ~NoteweaveMidiPortDelegate() = default;
+    // Input thread: a filtered channel message on the target channel.
+    virtual void receivedMidiMessageFromExternal(const std::uint8_t* bytes, std::uint16_t length) = 0;
+    // Main thread: note-offs (9n, note, 0) for notes held on a previous target channel.
+    virtual void receivedMidiMessageFromMainThreadNoteOff(const std::uint8_t* bytes, std::uint16_t length) = 0;
+    // Main thread: active sensing stopped arriving.
+    virtual void disconnectActiveSensing() = 0;
+};
+
+class MidiPortSysExRecvDelegate {
+public:
+    virtual ~MidiPortSysExRecvDelegate() = default;
+    // Input thread.
+    virtual bool respondsToMIDIMessage(const std::uint8_t*, std::uint16_t) { return false; }
+    virtual void recvSysExMessage(const std::uint8_t* bytes, std::uint8_t length, std::uint8_t port) = 0;
+};
+
+class MidiRcvOxaDataDelegate {
+public:
+    virtual ~MidiRcvOxaDataDelegate() = default;
+    // Input thread.
+    virtual void notificationMidiRcvOxaDt(const std::uint8_t* bytes, std::uint16_t length) = 0;
+};
+
+// Kept for the instrument link; the port never calls it.
+class MidiRcvDataDelegate {
+public:
+    virtual ~MidiRcvDataDelegate() = default;
+};
+
+}  // namespace nw::midi

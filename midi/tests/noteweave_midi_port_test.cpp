@@ -1,0 +1,272 @@
+// The app's MIDI port: the input filter and channel move, held notes across a
+// target-channel change, the pre-parse hook, clock follow on the test clock,
+// active-sensing watch, System Exclusive routing, destination map, and the
+// keyboard sender's velocity clamp.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "midi/NoteweaveMidiPort.h"
+#include "midi/NoteweaveMidiSender.h"
+#include "midi/standin/SequencerEntry.h"
+#include "support/HubFixture.h"
+
+namespace nw::midi {
+namespace {
+
+using testing::Bytes;
+using testing::makeDevice;
+
+struct Sequencer : NoteweaveMidiPortDelegate {
+    std::vector<Bytes> external, noteOffs;
+    int disconnects = 0;
+    void receivedMidiMessageFromExternal(const std::uint8_t* b, std::uint16_t n) override { external.emplace_back(b, b + n); }
+    void receivedMidiMessageFromMainThreadNoteOff(const std::uint8_t* b, std::uint16_t n) override {
+        noteOffs.emplace_back(b, b + n);
+    }
+    void disconnectActiveSensing() override { ++disconnects; }
+};
+
+class AppPortTest : public testing::HubTest {
+protected:
+    AppPortTest() {
+        keys = midi.addDevice(makeDevice("Keys", 1, 1));
+        other = midi.addDevice(makeDevice("Other", 1, 1));
+        port = std::make_unique<NoteweaveMidiPort>();
+        port->setDelegate(seq);
+        port->setSourceMap({0});
+    }
+    void in(const Bytes& b, std::size_t source = 0) { midi.inject(midi.source(source == 0 ? keys : other), b); }
+
+    coremidi::MIDIDeviceRef keys = 0, other = 0;
+    std::shared_ptr<Sequencer> seq = std::make_shared<Sequencer>();
+    std::unique_ptr<NoteweaveMidiPort> port;
+};
+
+TEST_F(AppPortTest, ChannelMessagesMoveToTheTargetChannelAndBankSelectsAreDropped) {
+    port->setTargetChannel(3);
+    struct Case {
+        Bytes in;
+        std::vector<Bytes> out;
+    };
+    const std::vector<Case> cases = {
+        {{0x91, 0x3C, 0x64}, {{0x93, 0x3C, 0x64}}},
+        {{0x81, 0x3C, 0x40}, {{0x93, 0x3C, 0x00}}},
+        {{0xB0, 0x00, 0x05}, {}},
+        {{0xB0, 0x20, 0x01}, {}},
+        {{0xB5, 0x07, 0x64}, {{0xB3, 0x07, 0x64}}},
+        {{0xD7, 0x22}, {{0xD3, 0x22}}},
+        {{0xE0, 0x01, 0x40}, {{0xE3, 0x01, 0x40}}},
+        {{0xC0, 0x05}, {}},
+        {{0xA0, 0x3C, 0x10}, {}},
+        {{0xF2, 0x01, 0x02}, {}},
+    };
+    for (const auto& c : cases) {
+        seq->external.clear();
+        in(c.in);
+        EXPECT_EQ(seq->external, c.out) << ::testing::PrintToString(c.in);
+    }
+    seq->external.clear();
+    in({0x90, 0x3C, 0x64}, 1);  // port 1 is not in the source map
+    EXPECT_TRUE(seq->external.empty());
+}
+
+TEST_F(AppPortTest, ChangingTheTargetChannelEndsTheNotesHeldOnTheOldOne) {
+    port->setTargetChannel(3);
+    in({0x90, 0x3C, 0x64, 0x3C, 0x50, 0x3E, 0x40, 0x3E, 0x00});  // 3E is released again
+    dispatch::drainMainQueue();
+    EXPECT_EQ(port->heldNoteCount(3, 0x3C), 2);
+    port->setTargetChannel(5);
+    EXPECT_EQ(port->targetChannel(), 5);
+    dispatch::drainMainQueue();
+    EXPECT_EQ(seq->noteOffs, (std::vector<Bytes>{{0x93, 0x3C, 0x00}, {0x93, 0x3C, 0x00}}));
+    EXPECT_EQ(port->heldNoteCount(3, 0x3C), 0);
+}
+
+TEST_F(AppPortTest, LongChunksArriveInFullAndIgnoreInputDropsEverything) {
+    for (std::size_t length : {255u, 511u}) {
+        Bytes chunk{0x90};
+        while (chunk.size() < length) chunk.insert(chunk.end(), {0x3C, 0x64});
+        ASSERT_EQ(chunk.size(), length);
+        seq->external.clear();
+        in(chunk);
+        EXPECT_EQ(seq->external.size(), (length - 1) / 2) << length;
+        port->setIgnoreInput(true);
+        in(chunk);
+        port->setIgnoreInput(false);
+        EXPECT_EQ(seq->external.size(), (length - 1) / 2) << length;
+    }
+}
+
+TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
+    auto timer = std::make_shared<standin::MidiTimer>();
+    port->setMidiTimer(timer);
+    auto& app = standin::ModelManager::sharedManager().appModel();
+    auto& common = standin::ModelManager::sharedManager().commonModel();
+    common.setTempo(120);
+    port->setIsMidiAutoSync(true);
+
+    timer->setF8Bpm(120);
+    in({0xF8});
+    EXPECT_TRUE(timer->isExternalSync());
+    dispatch::drainMainQueue();
+    EXPECT_TRUE(app.isReceivingF8());
+    const int writes = common.tempoWrites();
+    in({0xF8});
+    dispatch::drainMainQueue();
+    EXPECT_EQ(common.tempoWrites(), writes);  // 120 = 120: nothing changes
+
+    timer->setF8Bpm(100);
+    in({0xF8});
+    EXPECT_EQ(common.tempo(), 120);  // changed on the main queue, not here
+    dispatch::drainMainQueue();
+    EXPECT_EQ(common.tempo(), 100);
+    EXPECT_EQ(timer->f8Count(), 3);
+
+    const double last = clock.now();
+    double switchedBack = 0;
+    while (clock.now() - last < 4.0 && switchedBack == 0) {
+        advance(0.01);
+        if (!timer->isExternalSync()) switchedBack = clock.now();
+    }
+    EXPECT_GE(switchedBack - last, 3.0);
+    EXPECT_LE(switchedBack - last, 3.1 + 1e-9);
+    EXPECT_FALSE(app.isReceivingF8());
+}
+
+TEST_F(AppPortTest, WithAutoSyncOffClockChangesNothing) {
+    auto timer = std::make_shared<standin::MidiTimer>();
+    port->setMidiTimer(timer);
+    auto& common = standin::ModelManager::sharedManager().commonModel();
+    common.setTempo(120);
+    timer->setF8Bpm(100);
+    in({0xF8, 0xF8});
+    dispatch::drainMainQueue();
+    EXPECT_FALSE(timer->isExternalSync());
+    EXPECT_EQ(timer->f8Count(), 0);
+    EXPECT_EQ(common.tempo(), 120);
+}
+
+TEST_F(AppPortTest, ActiveSensingWatchEndsAfterOneSecondWithoutInput) {
+    for (int i = 0; i < 10; ++i) {
+        in({0xFE});
+        advance(0.3);
+    }
+    EXPECT_TRUE(port->isCheckingFE());
+    EXPECT_EQ(seq->disconnects, 0);
+    advance(1.5);
+    EXPECT_EQ(seq->disconnects, 1);
+    EXPECT_FALSE(port->isCheckingFE());
+}
+
+struct SysExReceiver : MidiPortSysExRecvDelegate {
+    bool claim = false;
+    std::vector<Bytes> got;
+    bool respondsToMIDIMessage(const std::uint8_t*, std::uint16_t) override { return claim; }
+    void recvSysExMessage(const std::uint8_t* b, std::uint8_t n, std::uint8_t) override { got.emplace_back(b, b + n); }
+};
+struct OxaReceiver : MidiRcvOxaDataDelegate {
+    std::vector<Bytes> got;
+    void notificationMidiRcvOxaDt(const std::uint8_t* b, std::uint16_t n) override { got.emplace_back(b, b + n); }
+};
+
+TEST_F(AppPortTest, SysExUpTo254BytesIsRoutedFromAnyPort) {
+    SysExReceiver sysex;
+    OxaReceiver oxa;
+    port->setSysexReceiver(&sysex);
+    port->setMRcvOxaDtDelegate(&oxa);
+    auto message = [](std::size_t n) {
+        Bytes b{0xF0};
+        while (b.size() + 1 < n) b.push_back(0x11);
+        b.push_back(0xF7);
+        return b;
+    };
+    sysex.claim = true;
+    in(message(254), 1);  // port 1 is outside the source map: SysEx still counts
+    ASSERT_EQ(sysex.got.size(), 1u);
+    EXPECT_EQ(sysex.got[0].size(), 254u);
+    in(message(255));
+    EXPECT_EQ(sysex.got.size(), 1u);
+    sysex.claim = false;
+    in(message(254));
+    ASSERT_EQ(oxa.got.size(), 1u);
+    EXPECT_EQ(oxa.got[0].size(), 254u);
+    in(message(255));
+    EXPECT_EQ(oxa.got.size(), 1u);
+}
+
+TEST_F(AppPortTest, SendsFollowTheDestinationMapAndFileTransfersTheBasePort) {
+    port->setDestinationMap({1, 0});
+    const Bytes cc{0xB0, 0x07, 0x64};
+    port->sendMidiMessage(cc.data(), 3);
+    EXPECT_EQ(midi.sent(midi.destination(keys)).size(), 1u);
+    EXPECT_EQ(midi.sent(midi.destination(other)).size(), 1u);
+    auto sender = std::make_shared<standin::OXAFileSender>();
+    sender->setBasePortNo(1);
+    port->setOxaFileSender(sender);
+    const Bytes sx{0xF0, 0x43, 0xF7};
+    port->sendMidiForOxaWithMessage(sx.data(), 3, sequencer::kOxaBasePort);
+    EXPECT_EQ(midi.sent(midi.destination(other)).back(), sx);
+    EXPECT_EQ(midi.sent(midi.destination(keys)).size(), 1u);
+}
+
+struct MainThreadChecker : Sequencer {
+    bool onMain = false;
+    void disconnectActiveSensing() override {
+        onMain = dispatch::isMainThread();
+        Sequencer::disconnectActiveSensing();
+    }
+};
+
+using SharedInstanceTest = testing::HubTest;
+
+TEST_F(SharedInstanceTest, TheSharedInstanceIsCreatedOnceAndItsWatchTimerRunsOnTheMainQueue) {
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    NoteweaveMidiPort* first = nullptr;
+    std::thread([&] { first = &NoteweaveMidiPort::instance(); }).join();  // first call off the main thread
+    NoteweaveMidiPort& port = NoteweaveMidiPort::instance();
+    EXPECT_EQ(&port, first);
+    auto seq = std::make_shared<MainThreadChecker>();
+    port.setDelegate(seq);
+    port.setSourceMap({0});
+    midi.inject(midi.source(keys), {0xFE});
+    advance(1.2);
+    EXPECT_EQ(seq->disconnects, 1);
+    EXPECT_TRUE(seq->onMain);
+    port.setDelegate(nullptr);
+}
+
+TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
+    auto& app = standin::ModelManager::sharedManager().appModel();
+    app.setVelocityRangeMin(40);
+    app.setVelocityRangeMax(100);
+    std::vector<Bytes> out;
+    standin::SequenceManager::sharedManager().setCoreMotionSink(
+        [&](const std::uint8_t* b, std::uint16_t n) { out.emplace_back(b, b + n); });
+    auto& sender = NoteweaveMidiSender::midiSender();
+    ASSERT_NE(dynamic_cast<NoteweaveMidiSender*>(&sender), nullptr);
+    struct Case {
+        Bytes in;
+        std::int32_t options;
+        Bytes out;
+    };
+    const std::vector<Case> cases = {
+        {{0x90, 0x3C, 0x20}, 0, {0x90, 0x3C, 0x28}},
+        {{0x90, 0x3C, 0x7F}, 0, {0x90, 0x3C, 0x64}},
+        {{0x90, 0x3C, 0x50}, 1, {0x90, 0x3C, 0x50}},
+        {{0x80, 0x3C, 0x64}, 0, {0x80, 0x3C, 0x64}},
+        {{0x90, 0x3C, 0x7F}, 2, {0x90, 0x3C, 0x7F}},
+    };
+    for (const auto& c : cases) {
+        out.clear();
+        ASSERT_TRUE(sender.prepareToSendMidiMessage(c.in.data(), 3, c.options));
+        sender.drainQueue();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0], c.out) << ::testing::PrintToString(c.in) << " options " << c.options;
+    }
+    standin::SequenceManager::sharedManager().setCoreMotionSink(nullptr);
+}
+
+}  // namespace
+}  // namespace nw::midi

@@ -1,0 +1,188 @@
+// The main thread edits tracks that a second thread plays: inserts, removes,
+// moves, batch inserts, track adds and removes, and render-thread jobs, over
+// 10^6 ticks. Meant for ThreadSanitizer (data races) and AddressSanitizer
+// (removed events, dropped commands and removed tracks must outlive every tick
+// that could still reach them; freed event slots are poisoned).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include "platform/dispatch/Dispatch.h"
+#include "sequencer/EventPool.h"
+#include "sequencer/RenderEpoch.h"
+#include "sequencer/SongSeq.h"
+#include "support/TrackChecks.h"
+
+namespace nw::sequencer {
+namespace {
+
+// Counts what the render thread sends; shared by every track.
+struct Counters : SongTrackDelegate, SongTrackNoteOffDelegate {
+    std::atomic<std::uint64_t> ons{0}, offs{0}, others{0};
+    void trackSendNoteOnCh(SongTrack&, std::uint8_t, std::uint8_t, std::uint8_t, std::uint16_t, std::uint32_t) override {
+        ons.fetch_add(1, std::memory_order_relaxed);
+    }
+    void trackSendControlChangeCh(SongTrack&, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t) override {
+        others.fetch_add(1, std::memory_order_relaxed);
+    }
+    void trackSendNoteOffCh(SongTrackNoteOff&, std::uint8_t, std::uint8_t, std::uint32_t) override {
+        offs.fetch_add(1, std::memory_order_relaxed);
+    }
+};
+
+struct Edited {
+    SongTrackRef track;
+    std::vector<SongEventRef> events;
+};
+
+TEST(SongSeqConcurrency, MainThreadEditsWhileTheRenderThreadPlays) {
+    constexpr int kTicks = 1'000'000;
+    dispatch::markMainThread();
+    Counters counters;
+    auto seq = std::make_shared<SongSeq>();
+    seq->setNoteOffTrackDelegate(&counters);
+    ASSERT_TRUE(seq->setLoopRangeWithStartPosition(0, 1920, false));
+    ASSERT_TRUE(seq->setLoop(true));
+
+    std::mt19937 rng(7);
+    auto newNote = [&](std::uint32_t range) {
+        return makeEvent<SongEventNoteOn>(rng() % range, std::uint8_t(rng() % 128), 100, std::uint16_t(1 + rng() % 400));
+    };
+    std::vector<Edited> tracks;
+    auto addTrack = [&] {
+        Edited e{std::make_shared<SongTrack>(), {}};
+        e.track->setDelegate(&counters);
+        for (int i = 0; i < 40; ++i) {
+            e.events.push_back(newNote(1920));
+            EXPECT_TRUE(e.track->SEQInsertEventOnMainThreadOnly(e.events.back(), false));
+        }
+        e.events.push_back(makeEvent<SongEventControlChange>(0, 64, 127));
+        EXPECT_TRUE(e.track->SEQInsertEventOnMainThreadOnly(e.events.back(), false));
+        EXPECT_TRUE(seq->addTrack(e.track));
+        seq->startTrack(e.track);
+        tracks.push_back(std::move(e));
+    };
+    for (int i = 0; i < 4; ++i) addTrack();
+    ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
+
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int i = 0; i < kTicks; ++i) seq->proceedSeqTimer(1);
+        done.store(true, std::memory_order_release);
+    });
+
+    std::uint64_t edits = 0;
+    while (!done.load(std::memory_order_acquire)) {
+        Edited& t = tracks[rng() % tracks.size()];
+        const unsigned op = rng() % 100;
+        if (op < 30) {
+            t.events.push_back(newNote(1920));
+            EXPECT_TRUE(t.track->SEQInsertEventOnMainThreadOnly(t.events.back(), true));
+        } else if (op < 55 && !t.events.empty()) {
+            const std::size_t i = rng() % t.events.size();
+            EXPECT_TRUE(t.track->SEQRemoveEventOnMainThreadOnly(t.events[i], true));
+            t.events[i] = t.events.back();
+            t.events.pop_back();  // the last reference: the event is retired
+        } else if (op < 80 && !t.events.empty()) {
+            const auto& e = t.events[rng() % t.events.size()];
+            const std::uint32_t to = rng() % 1920;
+            EXPECT_EQ(t.track->SEQMoveEventOnMainThreadOnly(e, to, true), to != e->positionTick());
+        } else if (op < 88) {
+            EventList batch;
+            for (int i = 0; i < 5; ++i) batch.push_back(newNote(1920));
+            EXPECT_TRUE(t.track->SEQInsertEventsOnMainThreadOnly(batch, true));
+            t.events.insert(t.events.end(), batch.begin(), batch.end());
+        } else if (op < 92) {
+            seq->flushNoteOffAsynchronouslyOnTrack(t.track);
+            seq->cleanupSoundAsynchronouslyOnTrack(t.track);
+        } else if (op < 94) {
+            seq->setMuteAsynchronously(rng() % 2 == 0, t.track);
+        } else if (op < 96 && tracks.size() > 2) {
+            // Removed while it may be playing; the undo history is cleared now
+            // and then so that removed tracks and their events really go.
+            const std::size_t i = rng() % tracks.size();
+            EXPECT_TRUE(seq->removeTrack(tracks[i].track));
+            tracks[i] = std::move(tracks.back());
+            tracks.pop_back();
+            if (rng() % 2) seq->clearSeqUndo();
+        } else if (op < 98 && tracks.size() < 8) {
+            addTrack();
+        } else {
+            seq->tracksInTrackBlockRangeAsynchronously([](const std::vector<SongTrack*>&) {});
+        }
+        ++edits;
+        if (edits % 16 == 0) {
+            dispatch::drainMainQueue();
+            RenderEpoch::collect();
+            std::this_thread::yield();
+        }
+    }
+    render.join();
+    dispatch::drainMainQueue();
+
+    // Stop: every note that sounded ends.
+    ASSERT_TRUE(seq->stopSeq());
+    seq->proceedSeqTimer(1);
+    seq->proceedSeqTimer(1);  // the clean-up jobs the stop asked for
+    dispatch::drainMainQueue();
+    EXPECT_GT(edits, 100u);
+    EXPECT_GT(counters.ons.load(), 1000u);
+    EXPECT_EQ(counters.ons.load(), counters.offs.load());
+    EXPECT_EQ(seq->noteOffTrack()->eventCount(), 0u);
+    for (auto& t : tracks) {
+        EXPECT_TRUE(testing::chainAndIndexHold(*t.track));
+        EXPECT_EQ(t.track->eventCount(), t.events.size() + 1) << "plus the loop marker";
+    }
+    seq->clearSeqUndo();
+    EXPECT_EQ(RenderEpoch::collect(), 0u);
+}
+
+// Jobs pushed by the main thread run on the render thread in order, and each
+// comes back to the main queue to be released.
+TEST(SongSeqConcurrency, RenderInvokerRunsEveryJobInOrderAndHandsItBack) {
+    constexpr int kJobs = 100'000;
+    dispatch::markMainThread();
+    CommandInvoker invoker(4096, 1, 1, CommandInvoker::HandBack::ToMainThread);
+    std::atomic<int> ran{0};
+    std::atomic<bool> inOrder{true};
+    std::atomic<bool> stop{false};
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            RenderTickScope tick;
+            invoker.invokeAllCommands();
+        }
+        invoker.invokeAllCommands();
+    });
+    auto alive = std::make_shared<int>(0);
+    int pushed = 0;
+    while (pushed < kJobs) {
+        auto cmd = std::make_shared<Command>("SeqThreadCommand_Test", [&ran, &inOrder, n = pushed, alive](Command&) {
+            if (ran.load(std::memory_order_relaxed) != n) inOrder.store(false);
+            ran.fetch_add(1, std::memory_order_relaxed);
+            return kCommandDone;
+        });
+        if (invoker.pushCommand(std::move(cmd))) {
+            ++pushed;
+        } else {
+            dispatch::drainMainQueue();
+            std::this_thread::yield();
+        }
+        if (pushed % 256 == 0) dispatch::drainMainQueue();
+    }
+    while (ran.load() < kJobs) dispatch::drainMainQueue();
+    stop.store(true, std::memory_order_release);
+    render.join();
+    while (invoker.pendingHandBackCount() > 0) {
+        dispatch::drainMainQueue();
+        invoker.invokeAllCommands();
+    }
+    dispatch::drainMainQueue();
+    EXPECT_EQ(ran.load(), kJobs);
+    EXPECT_TRUE(inOrder.load());
+    EXPECT_EQ(alive.use_count(), 1) << "every job was released";
+}
+
+}  // namespace
+}  // namespace nw::sequencer
