@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace nwtbl {
 
@@ -19,6 +20,10 @@ ElementBlocks DefaultBlocks() {
 int WaveTableBuilder::addWave(WaveSpec w) {
     waves_.push_back(std::move(w));
     return static_cast<int>(waves_.size() - 1);
+}
+int WaveTableBuilder::addSampleData(std::vector<int16_t> samples) {
+    data_.push_back(std::move(samples));
+    return static_cast<int>(data_.size() - 1);
 }
 int WaveTableBuilder::addList(std::vector<int> waves) {
     lists_.push_back(std::move(waves));
@@ -205,38 +210,49 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
     Out wave;
     std::vector<uint32_t> address(waves_.size());
     std::vector<uint32_t> loopPoint(waves_.size()), endPoint(waves_.size()), count(waves_.size());
+    std::map<std::tuple<int, bool, uint32_t, uint32_t>, size_t> laidOut;
     for (size_t i = 0; i < waves_.size(); ++i) {
         const WaveSpec& w = waves_[i];
-        if (w.width < 1 || w.width > 4 || w.samples.empty()) return fail("bad wave " + std::to_string(i));
-        std::vector<int32_t> s = w.samples;
-        uint32_t ls = 0, le = 0;
+        bool shared = w.data >= 0;
+        if (shared && (w.data >= static_cast<int>(data_.size()) || w.width != 2))
+            return fail("bad shared data of wave " + std::to_string(i));
+        size_t n = shared ? data_[w.data].size() : w.samples.size();
+        if (w.width < 1 || w.width > 4 || n == 0) return fail("bad wave " + std::to_string(i));
+        auto sample = [&](size_t k) -> int32_t { return shared ? data_[w.data][k] : w.samples[k]; };
+        uint32_t ls = 0, le = static_cast<uint32_t>(n);
         if (w.looped) {
-            if (w.loopStart >= w.loopEnd || w.loopEnd > s.size()) return fail("bad loop " + std::to_string(i));
+            if (w.loopStart >= w.loopEnd || w.loopEnd > n) return fail("bad loop " + std::to_string(i));
             ls = w.loopStart;
             le = w.loopEnd;
-            s.resize(le);
         }
         // The 8- and 24-bit codes halve the loop point: keep it even by
         // repeating the first sample.
-        if ((w.width == 1 || w.width == 3) && w.looped && (ls & 1)) {
-            s.insert(s.begin(), s.front());
-            ++ls;
-            ++le;
+        uint32_t pad = (w.width == 1 || w.width == 3) && w.looped && (ls & 1) ? 1 : 0;
+        uint32_t loopLen = w.looped ? le - ls : le - 1;
+        if (ls + pad > kMaxLoopField || loopLen > kMaxLoopField) return fail("wave too long " + std::to_string(i));
+        loopPoint[i] = ls + pad;
+        endPoint[i] = w.looped ? le + pad : loopLen;
+        count[i] = le + pad + 1;
+        auto key = std::make_tuple(shared ? w.data : -1 - static_cast<int>(i), w.looped, ls, le);
+        if (auto it = laidOut.find(key); shared && it != laidOut.end()) {
+            address[i] = static_cast<uint32_t>(it->second / 2);
+            continue;
         }
-        uint32_t loopLen = w.looped ? le - ls : static_cast<uint32_t>(s.size() - 1);
-        if (ls > kMaxLoopField || loopLen > kMaxLoopField) return fail("wave too long " + std::to_string(i));
         // Every loop is followed by a copy of its first sample; a one-shot by
         // its last, so the interpolating fetch never leaves the wave.
-        s.push_back(w.looped ? s[ls] : s.back());
-        size_t at = wave.reserve(s.size() * w.width, 4);
-        for (size_t k = 0; k < s.size(); ++k) {
-            uint32_t v = static_cast<uint32_t>(s[k]);
-            for (int b = 0; b < w.width; ++b) wave.at(at + k * w.width)[b] = static_cast<uint8_t>(v >> (8 * b));
-        }
+        size_t total = pad + le + 1;
+        size_t at = wave.reserve(total * w.width, 4);
+        if (at + total * w.width > 0xFFFFFFFEull) return fail("wave data larger than 4 GiB");
+        auto put = [&](size_t k, int32_t v) {
+            uint8_t* p = wave.at(at + k * w.width);
+            for (int b = 0; b < w.width; ++b) p[b] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b));
+        };
+        size_t k = 0;
+        if (pad) put(k++, sample(0));
+        for (uint32_t j = 0; j < le; ++j) put(k++, sample(j));
+        put(k, w.looped ? sample(ls) : sample(le - 1));
         address[i] = static_cast<uint32_t>(at / 2);
-        loopPoint[i] = ls;
-        endPoint[i] = w.looped ? le : loopLen;
-        count[i] = static_cast<uint32_t>(s.size());
+        laidOut.emplace(key, at);
     }
     std::vector<int> nextOf(waves_.size(), -1);
     for (const auto& l : lists_) {

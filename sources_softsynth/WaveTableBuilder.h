@@ -16,6 +16,7 @@ namespace nwtbl {
 struct WaveSpec {
     int width = 2;                 // bytes per sample: 1, 2, 3 or 4
     std::vector<int32_t> samples;  // in the width's signed range
+    int data = -1;                 // or: 16-bit sample data added with addSampleData
     bool looped = false;
     uint32_t loopStart = 0;        // first sample of the loop
     uint32_t loopEnd = 0;          // one past its last sample
@@ -69,7 +70,7 @@ struct SlotSpec {
 };
 
 struct VoiceSpec {
-    std::string name;  // up to 16 bytes are kept
+    std::string name;  // up to 20 bytes are kept
     uint8_t type = 0;
     bool drum = false;
     uint8_t hold = 0;
@@ -87,6 +88,10 @@ using DrumTable = std::array<uint8_t, kDrumTableSize>;
 class WaveTableBuilder {
 public:
     int addWave(WaveSpec w);
+    void setCompanion(int wave, int partner) { waves_.at(wave).companion = partner; }
+    // 16-bit sample data several waves share; each distinct loop of it is
+    // laid out once.
+    int addSampleData(std::vector<int16_t> samples);
     // A wave directory list: the nodes are searched in this order.
     int addList(std::vector<int> waves);
     int addElement(ElementSpec e);
@@ -109,6 +114,7 @@ public:
 
 private:
     std::vector<WaveSpec> waves_;
+    std::vector<std::vector<int16_t>> data_;
     std::vector<std::vector<int>> lists_;
     std::vector<ElementSpec> elements_;
     std::vector<VoiceSpec> voices_;
