@@ -24,7 +24,7 @@ struct NoticeCall {
 
 template <class T>
 struct Recorder {
-    Recorder() { items.reserve(4096); }
+    Recorder() { items.reserve(1024); }
     void add(const T& t) {
         if (items.size() < items.capacity()) items.push_back(t);
     }

@@ -37,6 +37,8 @@ public:
     void InitTg(const UtgInitRecord& record);
     // Applies one parameter word; does nothing unless ready, unlocked and size 4.
     void SetTgParameter(const uint8_t* bytes, int size);
+    // The same entry under the name the MIDI handlers use.
+    void WriteRecord(const uint8_t* record, int length) { SetTgParameter(record, length); }
     uint8_t GetTgParameter(const uint8_t* word);
     void TgTick();
     TgVoiceInfo VceInfo(int msb, int lsb, int program) const { return voices.VceInfo(msb, lsb, program); }
@@ -99,3 +101,6 @@ private:
     uint8_t flags_ = 0;
     int insertionTotal_ = 0;
 };
+
+// The main object under the name the MIDI handlers and drivers use.
+using TgMain = UTG_C;
