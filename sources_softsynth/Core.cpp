@@ -76,8 +76,15 @@ int CCore::Allocate() {
         delete[] leftover;
         return 0;
     }
-    CSvtgIF* renderer = CreateRenderer(mix);
-    CSuefIF* host = renderer ? CreateEffectHost(mix) : nullptr;
+    // A factory whose object fails to construct counts as a failed allocation.
+    CSvtgIF* renderer = nullptr;
+    CSuefIF* host = nullptr;
+    try {
+        renderer = CreateRenderer(mix);
+        host = renderer ? CreateEffectHost(mix) : nullptr;
+    } catch (...) {
+        host = nullptr;
+    }
     if (!renderer || !host) {
         delete renderer;
         delete[] mix;
@@ -199,18 +206,30 @@ int CSutg::Initialize(const TgWaveConfig* config) {
     // counts as no record at all.
     if (!config || !config->waveData || !config->voiceLibrary) return 0;
     if (!Allocate()) return 0;
-    UTG_C* main = new (std::nothrow) UTG_C();
-    TgMidiParser* parser = main ? new (std::nothrow) TgMidiParser() : nullptr;
-    if (!main || !parser) {
+    UTG_C* main = nullptr;
+    TgMidiParser* parser = nullptr;
+    bool ok = false;
+    // Nothing may throw out of the core: a member that fails to allocate
+    // while the objects are built fails the initialisation instead.
+    try {
+        main = new (std::nothrow) UTG_C();
+        parser = main ? new (std::nothrow) TgMidiParser() : nullptr;
+        if (main && parser) {
+            UtgInitRecord record {config->voiceLibrary, config->voiceLibraryLength, config->waveData,
+                                  config->waveDataLength, effectHost_, renderer_, main};
+            main->InitTg(record);
+            parser->SetMain(main);
+            ok = true;
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
         delete main;
         delete parser;
         cleanUp();
         return 0;
     }
-    UtgInitRecord record {config->voiceLibrary, config->voiceLibraryLength, config->waveData,
-                          config->waveDataLength, effectHost_, renderer_, main};
-    main->InitTg(record);
-    parser->SetMain(main);
     main_ = main;
     parser_ = parser;
     return 1;

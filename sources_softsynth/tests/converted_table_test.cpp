@@ -107,6 +107,18 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
             for (int l = 0; l < 128; ++l) tableVoices += lib.pvd.EntryOf(m, p, l) >= 0;
     EXPECT_EQ(count, tableVoices);
     EXPECT_GE(count, 129);
+
+    // Drum note data: the fallback bytes, changed only where the SoundFont
+    // says something; receive note-on (row 10) stays on, and the hi-hats
+    // share one alternate group.
+    for (int note = 13; note <= 91; ++note) {
+        const uint8_t* d = lib.DrumNoteData(127, 0, 0, note);
+        ASSERT_NE(d, nullptr) << note;
+        EXPECT_NE(d[10], 0) << note;
+        EXPECT_EQ(d[2], 64) << note;
+    }
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 42)[3], lib.DrumNoteData(127, 0, 0, 46)[3]);
+    EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 64);
 }
 
 TEST_F(ConvertedTable, DamagedConvertedTablesAreRefusedOrSafeToWalk) {

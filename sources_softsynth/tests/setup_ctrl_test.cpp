@@ -53,6 +53,12 @@ TEST(SetupMemory, InitialisationCopiesTheStandardKitOrTheFallback) {
     EXPECT_EQ(GetSetupVoice(&s, 120), (3 << 8) | 7);
     ASSERT_EQ(f.main->parts[4].programChanges.items.size(), 1u);
     EXPECT_EQ(f.main->parts[4].programChanges.items[0].family, 120);
+    // (120, 3, 7) has no drum data: every note took the fallback bytes.
+    EXPECT_EQ(GetNoteData(&s, 36)[2], kDrumFallbackPrm[2]);
+    // The drum setup reset reloads the standard kit.
+    InitSetupBlock(&s, s.owner, s.library, s.setupId, 0);
+    EXPECT_EQ(GetNoteData(&s, 36)[2], 100);
+    EXPECT_EQ(s.currentMsb, 127);
 }
 
 TEST(CtrlState, AttAndAmpTableShape) {

@@ -179,3 +179,21 @@ TEST(TgMain, TimersFireOnTheirPeriodAndMayStopThemselves) {
     for (; tick <= 45; ++tick) f.main->TgTick();
     EXPECT_EQ(every10.fired.size(), 3u);
 }
+
+TEST(TgMain, PeakVoiceCountRisesToTheCurrentCount) {
+    struct Voices final : ksyn::spcm::CSvtgIF {
+        void SetSampleRate(float) override {}
+        void Render() override {}
+        int SoundingVoices() const override { return 12; }
+    } twelve;
+    TgMainFixture f;
+    UtgInitRecord r {f.config.voiceLibrary, f.config.voiceLibraryLength, f.config.waveData,
+                     f.config.waveDataLength, &f.host, &twelve, f.main.get()};
+    f.main->InitTg(r);
+    f.main->peakVoices = 10;
+    EXPECT_EQ(f.read(0x78, 4, 0, 0), 12);
+    EXPECT_EQ(f.read(0x78, 5, 0, 0), 12);
+    EXPECT_EQ(f.main->peakVoices, 12);
+    f.word(0x78, 6, 0, 0);
+    EXPECT_EQ(f.main->peakVoices, 0);
+}
