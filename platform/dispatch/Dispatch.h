@@ -53,7 +53,10 @@ std::size_t drainMainQueue();
 bool runMainQueueUntil(const std::function<bool()>& done, double timeoutSeconds);
 
 // Called from any thread whenever the main queue gets work, so an event loop
-// can wake up and call drainMainQueue(). Set once by the event loop.
+// can wake up and call drainMainQueue(). Set once by the event loop, and set
+// back to nullptr before the loop goes away. It must not call into dispatch.
+// Render posts never call it (the render thread signals nobody): an event
+// loop also drains on its own regular tick to pick them up.
 void setMainQueueWakeup(std::function<void()> wakeup);
 
 // ---- Timers ----
@@ -66,7 +69,8 @@ public:
     virtual ~Timer() = default;
     // Any thread. Stops the timer; a firing already running finishes.
     virtual void cancel() = 0;
-    // Any thread. Moves the next firing to `delaySeconds` from now.
+    // Any thread. Moves the next firing to `delaySeconds` from now; a repeating
+    // timer keeps its interval from there.
     virtual void fireAfter(double delaySeconds) = 0;
     virtual bool isValid() const = 0;
     virtual double interval() const = 0;
@@ -74,7 +78,10 @@ public:
 
 // Starts a timer whose first firing is `interval` seconds from now; a repeating
 // timer then fires every `interval` seconds (deadlines advance by the interval,
-// so a late drain does not drift the schedule).
+// so a late drain does not drift the schedule; firings missed entirely are
+// skipped, not bunched). The timer stays scheduled until cancelled (or, one-shot,
+// fired), whether or not the caller keeps the handle. Answers nullptr for a
+// missing queue or callback. Any thread.
 std::shared_ptr<Timer> scheduleTimer(const std::shared_ptr<Queue>& queue, double interval, bool repeats,
                                      std::function<void(Timer&)> fire);
 

@@ -1,6 +1,7 @@
 // The property-list value: what user defaults, keyed archives and JSON-like
 // dictionaries hold. Integers are signed 64-bit; an unsigned 32-bit value such
-// as 0xFFFFFFFE is simply a non-negative int64.
+// as 0xFFFFFFFE is simply a non-negative int64. A Uid is the object reference
+// of keyed archives; it only appears inside an archive's own structure.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +21,19 @@ struct Date {
     bool operator==(const Date&) const = default;
 };
 
+// A keyed archive's reference to an entry of its "$objects" table.
+struct Uid {
+    std::uint64_t index = 0;
+    bool operator==(const Uid&) const = default;
+};
+
 class Value;
 using Array = std::vector<Value>;
 using Dictionary = std::map<std::string, Value>;
 
 class Value {
 public:
-    enum class Type { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
+    enum class Type { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary, Uid };
 
     Value() = default;
     Value(bool b) : v_(b) {}
@@ -41,6 +48,7 @@ public:
     Value(Date d) : v_(d) {}
     Value(Array a) : v_(std::move(a)) {}
     Value(Dictionary d) : v_(std::move(d)) {}
+    Value(Uid u) : v_(u) {}
 
     Type type() const { return static_cast<Type>(v_.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -54,6 +62,7 @@ public:
     const Date* asDate() const { return std::get_if<Date>(&v_); }
     const Array* asArray() const { return std::get_if<Array>(&v_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&v_); }
+    const Uid* asUid() const { return std::get_if<Uid>(&v_); }
     Array* asArray() { return std::get_if<Array>(&v_); }
     Dictionary* asDictionary() { return std::get_if<Dictionary>(&v_); }
 
@@ -69,7 +78,7 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, Array, Dictionary> v_;
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, Array, Dictionary, Uid> v_;
 };
 
 }  // namespace nw::plist

@@ -1,0 +1,66 @@
+// The render thread's post path to the main queue: a single-producer,
+// single-consumer ring of fixed-size task records in static storage. Posting
+// copies bytes and publishes an index; nothing allocates, locks or waits.
+#include <atomic>
+#include <cstring>
+
+#include "platform/dispatch/QueueBase.h"
+
+namespace nw::dispatch {
+namespace {
+
+struct RenderTask {
+    RenderTaskFn fn;
+    alignas(std::max_align_t) unsigned char payload[kRenderTaskPayloadBytes];
+};
+
+struct RenderRing {
+    RenderTask tasks[kRenderPostCapacity];
+    // Written by the render thread (tail) and the main thread (head) only;
+    // kept on separate cache lines so the two do not contend.
+    alignas(64) std::atomic<std::uint64_t> tail{0};
+    alignas(64) std::atomic<std::uint64_t> head{0};
+    alignas(64) std::atomic<std::uint64_t> dropped{0};
+};
+
+constinit RenderRing gRing{};
+
+}  // namespace
+
+bool postFromRenderThread(RenderTaskFn fn, const void* payload, std::size_t size) {
+    if (fn == nullptr || size > kRenderTaskPayloadBytes || (size > 0 && payload == nullptr)) {
+        gRing.dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    const std::uint64_t tail = gRing.tail.load(std::memory_order_relaxed);
+    if (tail - gRing.head.load(std::memory_order_acquire) >= kRenderPostCapacity) {
+        gRing.dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    RenderTask& task = gRing.tasks[tail % kRenderPostCapacity];
+    task.fn = fn;
+    if (size > 0) std::memcpy(task.payload, payload, size);
+    gRing.tail.store(tail + 1, std::memory_order_release);
+    return true;
+}
+
+std::uint64_t renderPostsDropped() { return gRing.dropped.load(std::memory_order_relaxed); }
+
+namespace detail {
+
+// Main thread only. Each record is released to the producer only after its
+// task ran, since the task reads its payload in place.
+std::size_t drainRenderPosts() {
+    std::uint64_t head = gRing.head.load(std::memory_order_relaxed);
+    const std::uint64_t tail = gRing.tail.load(std::memory_order_acquire);
+    const std::size_t count = static_cast<std::size_t>(tail - head);
+    for (; head != tail; ++head) {
+        RenderTask& task = gRing.tasks[head % kRenderPostCapacity];
+        task.fn(task.payload);
+        gRing.head.store(head + 1, std::memory_order_release);
+    }
+    return count;
+}
+
+}  // namespace detail
+}  // namespace nw::dispatch

@@ -1,0 +1,365 @@
+#include "platform/foundation/PlistIO.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/foundation/AtomicFile.h"
+
+namespace nw::plist {
+
+namespace {
+
+// Deeper nesting than this is refused: no document of ours comes close, and
+// the conversions below recurse.
+constexpr int kMaxDepth = 512;
+
+struct NodeFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeFree>;
+
+bool setError(PlistError* out, PlistError e) {
+    if (out) *out = e;
+    return false;
+}
+
+// --- Value -> libplist -------------------------------------------------------
+
+plist_t toNode(const Value& v, int depth, PlistError& err) {
+    if (depth > kMaxDepth) {
+        err = PlistError::Malformed;
+        return nullptr;
+    }
+    switch (v.type()) {
+        case Value::Type::Null:
+            err = PlistError::Unsupported;
+            return nullptr;
+        case Value::Type::Bool:
+            return plist_new_bool(*v.asBool() ? 1 : 0);
+        case Value::Type::Integer:
+            // The int64's bit pattern: negative numbers become 8-byte integers.
+            return plist_new_uint(static_cast<std::uint64_t>(*v.asInteger()));
+        case Value::Type::Real:
+            return plist_new_real(*v.asReal());
+        case Value::Type::String:
+            // libplist's strings end at a NUL; refuse rather than cut one short.
+            if (v.asString()->find('\0') != std::string::npos) {
+                err = PlistError::Unsupported;
+                return nullptr;
+            }
+            return plist_new_string(v.asString()->c_str());
+        case Value::Type::Data: {
+            const Data& d = *v.asData();
+            return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+        }
+        case Value::Type::Date: {
+            double s = v.asDate()->secondsSinceReferenceDate;
+            if (!std::isfinite(s) || std::fabs(s) > 2.0e9) {
+                err = PlistError::Unsupported;
+                return nullptr;
+            }
+            double whole = std::floor(s);
+            auto usec = static_cast<std::int32_t>(std::lround((s - whole) * 1e6));
+            auto sec = static_cast<std::int32_t>(whole);
+            if (usec >= 1000000) {
+                ++sec;
+                usec -= 1000000;
+            }
+            return plist_new_date(sec, usec);
+        }
+        case Value::Type::Uid:
+            return plist_new_uid(v.asUid()->index);
+        case Value::Type::Array: {
+            plist_t a = plist_new_array();
+            for (const Value& e : *v.asArray()) {
+                plist_t n = toNode(e, depth + 1, err);
+                if (!n) {
+                    plist_free(a);
+                    return nullptr;
+                }
+                plist_array_append_item(a, n);
+            }
+            return a;
+        }
+        case Value::Type::Dictionary: {
+            plist_t d = plist_new_dict();
+            for (const auto& [key, e] : *v.asDictionary()) {
+                plist_t n = toNode(e, depth + 1, err);
+                if (!n) {
+                    plist_free(d);
+                    return nullptr;
+                }
+                if (key.find('\0') != std::string::npos) {
+                    plist_free(n);
+                    plist_free(d);
+                    err = PlistError::Unsupported;
+                    return nullptr;
+                }
+                plist_dict_set_item(d, key.c_str(), n);
+            }
+            return d;
+        }
+    }
+    err = PlistError::Unsupported;
+    return nullptr;
+}
+
+// --- libplist -> Value -------------------------------------------------------
+
+// libplist keeps whether an integer was 16 bytes wide only internally; its XML
+// writer shows it by printing the pattern unsigned. Only patterns with the top
+// bit set can be either, so only those are checked.
+bool isWideXmlInteger(plist_t node) {
+    Node arr(plist_new_array());
+    plist_array_append_item(arr.get(), plist_copy(node));
+    char* xml = nullptr;
+    std::uint32_t len = 0;
+    plist_to_xml(arr.get(), &xml, &len);
+    if (!xml) return true;
+    bool wide = std::strstr(xml, "<integer>-") == nullptr;
+    std::free(xml);
+    return wide;
+}
+
+std::optional<Value> fromNode(plist_t node, int depth, bool xml, PlistError& err) {
+    if (!node || depth > kMaxDepth) {
+        err = PlistError::Malformed;
+        return std::nullopt;
+    }
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return Value(b != 0);
+        }
+        case PLIST_UINT: {
+            std::uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            if (xml && (u >> 63) != 0 && isWideXmlInteger(node)) {
+                err = PlistError::WideInteger;
+                return std::nullopt;
+            }
+            return Value(static_cast<long long>(u));
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return Value(d);
+        }
+        case PLIST_STRING: {
+            std::uint64_t len = 0;
+            const char* s = plist_get_string_ptr(node, &len);
+            return Value(s ? std::string(s, len) : std::string());
+        }
+        case PLIST_DATA: {
+            char* p = nullptr;
+            std::uint64_t len = 0;
+            plist_get_data_val(node, &p, &len);
+            Data d(reinterpret_cast<std::uint8_t*>(p), reinterpret_cast<std::uint8_t*>(p) + (p ? len : 0));
+            std::free(p);
+            return Value(std::move(d));
+        }
+        case PLIST_DATE: {
+            std::int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return Value(Date{static_cast<double>(sec) + static_cast<double>(usec) / 1e6});
+        }
+        case PLIST_UID: {
+            std::uint64_t u = 0;
+            plist_get_uid_val(node, &u);
+            return Value(Uid{u});
+        }
+        case PLIST_ARRAY: {
+            Array a;
+            std::uint32_t n = plist_array_get_size(node);
+            a.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                auto e = fromNode(plist_array_get_item(node, i), depth + 1, xml, err);
+                if (!e) return std::nullopt;
+                a.push_back(std::move(*e));
+            }
+            return Value(std::move(a));
+        }
+        case PLIST_DICT: {
+            Dictionary d;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) {
+                    std::free(key);
+                    break;
+                }
+                std::string k = key ? key : "";
+                std::free(key);
+                auto e = fromNode(item, depth + 1, xml, err);
+                if (!e) {
+                    std::free(it);
+                    return std::nullopt;
+                }
+                d.insert_or_assign(std::move(k), std::move(*e));
+            }
+            std::free(it);
+            return Value(std::move(d));
+        }
+        default:
+            err = PlistError::Malformed;
+            return std::nullopt;
+    }
+}
+
+std::uint64_t readBigEndian(const std::uint8_t* p, unsigned n) {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Length of a binary object whose count sits in the marker's low nibble, or
+// in the integer object after it when that nibble is 0xF.
+bool objectCount(const std::uint8_t* b, std::size_t end, std::uint64_t at, std::uint64_t& count,
+                 std::uint64_t& payload) {
+    count = b[at] & 0x0F;
+    payload = at + 1;
+    if (count != 0x0F) return true;
+    if (payload >= end || (b[payload] & 0xF0) != 0x10) return false;
+    unsigned width = 1u << (b[payload] & 0x0F);
+    if (width > 8 || payload + 1 + width > end) return false;
+    count = readBigEndian(b + payload + 1, width);
+    payload += 1 + width;
+    return true;
+}
+
+// libplist 2.2 has two blind spots on damaged or foreign binary input, so the
+// object table is checked first (a table that does not make sense is left for
+// libplist to refuse):
+//   - a 16-byte integer (marker 0x14) is read as its low 8 bytes, with no
+//     public trace of the width: WideInteger;
+//   - a string with a NUL character makes its accessors abort the process on
+//     an assertion: Malformed.
+PlistError checkBinaryObjects(const std::uint8_t* b, std::size_t size) {
+    if (size < 8 + 32) return PlistError::None;
+    const std::size_t end = size - 32;
+    const std::uint8_t* trailer = b + end;
+    unsigned offsetSize = trailer[6];
+    std::uint64_t count = readBigEndian(trailer + 8, 8);
+    std::uint64_t table = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= end) return PlistError::None;
+    if (count > (end - table) / offsetSize) return PlistError::None;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t off = readBigEndian(b + table + i * offsetSize, offsetSize);
+        if (off < 8 || off >= end) continue;
+        const std::uint8_t marker = b[off];
+        if (marker == 0x14) return PlistError::WideInteger;
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue;
+        std::uint64_t chars = 0, payload = 0;
+        if (!objectCount(b, end, off, chars, payload)) continue;
+        const std::uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (chars > (end - payload) / unit) continue;
+        for (std::uint64_t c = 0; c < chars; ++c) {
+            const std::uint8_t* p = b + payload + c * unit;
+            if (p[0] == 0 && (unit == 1 || p[1] == 0)) return PlistError::Malformed;
+        }
+    }
+    return PlistError::None;
+}
+
+}  // namespace
+
+const char* toString(PlistError error) {
+    switch (error) {
+        case PlistError::None: return "no error";
+        case PlistError::ReadFailed: return "the file could not be read";
+        case PlistError::WriteFailed: return "the file could not be written";
+        case PlistError::Malformed: return "not a valid property list";
+        case PlistError::WideInteger: return "an integer wider than 64 bits";
+        case PlistError::Unsupported: return "a value a property list cannot hold";
+    }
+    return "unknown error";
+}
+
+std::optional<Data> serialize(const Value& value, Format format, PlistError* error) {
+    PlistError err = PlistError::None;
+    Node root(toNode(value, 0, err));
+    if (!root) {
+        setError(error, err);
+        return std::nullopt;
+    }
+    char* out = nullptr;
+    std::uint32_t len = 0;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &out, &len);
+    } else {
+        plist_to_xml(root.get(), &out, &len);
+    }
+    if (!out || len == 0) {
+        std::free(out);
+        setError(error, PlistError::Unsupported);
+        return std::nullopt;
+    }
+    Data d(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<std::uint8_t*>(out) + len);
+    std::free(out);
+    if (error) *error = PlistError::None;
+    return d;
+}
+
+std::optional<Value> parse(const std::uint8_t* bytes, std::size_t size, PlistError* error) {
+    if (!bytes || size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+        setError(error, PlistError::Malformed);
+        return std::nullopt;
+    }
+    const bool binary = size >= 8 && std::memcmp(bytes, "bplist00", 8) == 0;
+    if (binary) {
+        PlistError check = checkBinaryObjects(bytes, size);
+        if (check != PlistError::None) {
+            setError(error, check);
+            return std::nullopt;
+        }
+    }
+    plist_t raw = nullptr;
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    if (binary) {
+        plist_from_bin(chars, static_cast<std::uint32_t>(size), &raw);
+    } else {
+        plist_from_xml(chars, static_cast<std::uint32_t>(size), &raw);
+    }
+    Node root(raw);
+    if (!root) {
+        setError(error, PlistError::Malformed);
+        return std::nullopt;
+    }
+    PlistError err = PlistError::None;
+    auto v = fromNode(root.get(), 0, !binary, err);
+    if (!v) {
+        setError(error, err);
+        return std::nullopt;
+    }
+    if (error) *error = PlistError::None;
+    return v;
+}
+
+bool writeFile(const std::filesystem::path& path, const Value& value, Format format, PlistError* error) {
+    auto bytes = serialize(value, format, error);
+    if (!bytes) return false;
+    if (!nw::foundation::writeFileAtomically(path, *bytes)) return setError(error, PlistError::WriteFailed);
+    if (error) *error = PlistError::None;
+    return true;
+}
+
+std::optional<Value> readFile(const std::filesystem::path& path, PlistError* error) {
+    auto bytes = nw::foundation::readWholeFile(path);
+    if (!bytes) {
+        setError(error, PlistError::ReadFailed);
+        return std::nullopt;
+    }
+    return parse(*bytes, error);
+}
+
+}  // namespace nw::plist
