@@ -161,3 +161,35 @@ TEST(CtrlState, GlideReachesItsTargetAndPitchCountsPendingBends) {
     p.ctrl.CtrlSrc(0, 8191, 255);
     EXPECT_EQ(p.ctrl.CtrlGet(2, 60), 1200);
 }
+
+TEST(CtrlState, PolyPressureInsertionAndCutoffQueries) {
+    TgMainFixture f;
+    PART_C& p = f.main->parts[3];
+    p.SetPrm(88, 0);  // poly pressure to amplitude: full fader
+    p.ctrl.CtrlSrc(1, 100, 20);  // outside 36-97: stores nothing, raises no destination
+    EXPECT_EQ(p.ctrl.flags() & ~kCtrlPoly, 0);
+    p.ctrl.CtrlSrc(1, 127, 60);
+    int quiet = p.ctrl.CtrlGet(254, 60);
+    EXPECT_EQ(quiet, std::min(257, p.ctrl.levelAttenuation() + CtrlAmp(0, 127)));
+    EXPECT_EQ(p.ctrl.CtrlGet(254, 61), p.ctrl.levelAttenuation());  // other notes keep their level
+    p.ctrl.CtrlSrc(1, 0, 1);  // reset all controllers: every note's pressure is 0
+    EXPECT_EQ(p.ctrl.CtrlSrcValue(1, 60), 0);
+
+    // An insertion on the variation effect: channels of a normal part get
+    // b = 0, the resources still the full part attenuation.
+    p.SetPrm(21, 64);
+    p.ctrl.CtrlReeval(0);
+    ASSERT_GT(p.ctrl.CtrlGet(254, 60), 0);
+    p.variationInsertion = true;
+    EXPECT_EQ(p.ctrl.CtrlGet(0, 60), 0);
+    EXPECT_GT(p.ctrl.CtrlGet(254, 60), 0);
+
+    // Cutoff: a sum of 0 answers 0, large sums stop at 4800 cents.
+    EXPECT_EQ(p.ctrl.CtrlGet(1, 60), 0);
+    p.SetPrm(34, 127);
+    p.ctrl.CtrlReeval(1);
+    p.SetPrm(81, 127);  // channel pressure to filter
+    p.ctrl.CtrlSrc(2, 127, 255);
+    EXPECT_EQ(p.ctrl.CtrlGet(1, 60), 4800);
+    EXPECT_EQ(p.ctrl.CtrlGet(200, 60), 0);
+}
