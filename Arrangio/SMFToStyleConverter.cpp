@@ -189,7 +189,13 @@ void SMFToStyleConverter::resetLengthDataOfChunk(Bytes& chunk) {
     chunk[7] = std::uint8_t(length);
 }
 
-Data SMFToStyleConverter::convertToStyle() const { return styleImage(snapshot(*impl_)); }
+Data SMFToStyleConverter::convertToStyle() const {
+    try {
+        return styleImage(snapshot(*impl_));
+    } catch (...) {
+        return nullptr;  // out of memory: no image
+    }
+}
 
 void SMFToStyleConverter::convertToStyleOutputUsingBlockAsynchronously(std::function<void(Data)> block) {
     auto canceller = std::make_shared<Canceller>();
@@ -203,7 +209,12 @@ void SMFToStyleConverter::convertToStyleOutputUsingBlockAsynchronously(std::func
         if (canceller->isCanceled()) return;
         const auto state = impl.lock();
         if (!state) return;
-        const Data image = styleImage(snapshot(*state));
+        Data image;
+        try {
+            image = styleImage(snapshot(*state));
+        } catch (...) {
+            image = nullptr;
+        }
         if (block) block(image);
     });
 }

@@ -227,7 +227,12 @@ std::shared_ptr<DataDictionary> convertBatch(StyleToSMFConverter::Impl& impl, co
     for (const auto& [key, pair] : styles) {
         if (canceller && canceller->isCanceled()) return nullptr;
         if (!pair) continue;
-        const Data smf = renderPair(pair->style(), makeData(Bytes(pair->map().begin(), pair->map().end())));
+        Data smf;
+        try {
+            smf = renderPair(pair->style(), makeData(Bytes(pair->map().begin(), pair->map().end())));
+        } catch (...) {
+            smf = nullptr;  // a pair that cannot be rendered is left out
+        }
         if (smf) (*result)[key] = smf;
     }
     return result;

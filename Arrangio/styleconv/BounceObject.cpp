@@ -68,7 +68,12 @@ Result execute(const std::uint8_t* style, std::size_t styleLength, const std::ui
                           object->logger};
     object->errorFlag = false;
     Bytes rendered;
-    const Result r = currentRenderer()->execute2(request, rendered, object->errorFlag);
+    Result r = kOk;
+    try {
+        r = currentRenderer()->execute2(request, rendered, object->errorFlag);
+    } catch (...) {
+        r = fail(15);  // out of memory inside the render: no exception leaves the framework
+    }
     if (errorFlag) *errorFlag = object->errorFlag;
     if (r) return nest(r, 1);
     object->output = std::move(rendered);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -25,7 +25,13 @@ double secondsOf(const std::function<void()>& f) {
 TEST(ArrangioLibrary, ExportsExactlyThePublicInterface) {
     const auto r = nw::testing::runProcess({"nm", "-D", "-C", "--defined-only", NW_LIBARRANGIO});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::regex publicName(R"(^(Arrangio::|StyleBouncer::|SB_(Init|Init_ext|ExecuteMap|ExecuteKF|Term)$|__wrap_sleep$))");
+    const std::set<std::string> flat = {"SB_Init", "SB_Init_ext", "SB_ExecuteMap", "SB_ExecuteKF", "SB_Term",
+                                        "__wrap_sleep"};
+    auto isPublic = [&](const std::string& name) {
+        if (flat.count(name)) return true;
+        if (name.find("Arrangio::styleconv::") != std::string::npos) return false;
+        return name.rfind("Arrangio::", 0) == 0 || name.rfind("StyleBouncer::", 0) == 0;
+    };
     std::istringstream lines(r.out);
     std::string line;
     std::set<std::string> names;
@@ -36,8 +42,7 @@ TEST(ArrangioLibrary, ExportsExactlyThePublicInterface) {
         f >> address >> type;
         std::getline(f >> std::ws, name);
         if (type == "A" || name.empty()) continue;
-        EXPECT_TRUE(std::regex_search(name, publicName) && name.find("Arrangio::styleconv::") == std::string::npos)
-            << "exported but not public: " << name;
+        EXPECT_TRUE(isPublic(name)) << "exported but not public: " << name;
         names.insert(name);
     }
     for (const char* needed : {"SB_Init", "SB_Init_ext", "SB_ExecuteMap", "SB_ExecuteKF", "SB_Term", "__wrap_sleep",
