@@ -293,11 +293,12 @@ Result CSmf::getEvent(const std::uint8_t* b, std::size_t len, std::size_t& pos, 
                 status = running;
             }
             if (status > 0xEF) { result = fail(10); break; }
+            // Notes (step 7) and the other two-byte messages (8) take two data
+            // bytes, program change and channel pressure (9) one.
             const std::uint8_t kind = status & 0xF0;
-            if (kind == 0x80 || kind == 0x90) r = getChannelEvent(b, len, pos, status, 2, time, trk), r = r ? nest(r, 7) : 0;
-            else if (kind == 0xC0 || kind == 0xD0) r = getChannelEvent(b, len, pos, status, 1, time, trk), r = r ? nest(r, 9) : 0;
-            else r = getChannelEvent(b, len, pos, status, 2, time, trk), r = r ? nest(r, 8) : 0;
-            if (r) { result = r; break; }
+            const bool oneByte = kind == 0xC0 || kind == 0xD0;
+            const unsigned step = kind == 0x80 || kind == 0x90 ? 7 : oneByte ? 9 : 8;
+            if ((r = getChannelEvent(b, len, pos, status, oneByte ? 1 : 2, time, trk))) { result = nest(r, step); break; }
             running = status;
         }
     }
