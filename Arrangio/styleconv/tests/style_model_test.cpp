@@ -188,6 +188,11 @@ TEST(StyleModel, WritersOwnFormsStoreBackByteForByte) {
     Bytes stored;
     ASSERT_EQ(model.store(stored), 0u);
     EXPECT_EQ(stored, style);
+    CSmfStyleDecorator versioned;
+    ASSERT_EQ(versioned.load(style), 0u);
+    ASSERT_EQ(versioned.fileVersion(), 2);
+    ASSERT_EQ(versioned.store(stored), 0u);
+    EXPECT_EQ(stored, style) << "version 2 keeps its patches as they are";
     // A section without names is left out; none at all writes a zero-length CASM.
     model.getSection(0)->clearNameList();
     model.getSection(1)->clearNameList();
@@ -365,6 +370,33 @@ TEST(StyleModel, ConversionsFollowTheVersionTable) {
         EXPECT_EQ(zone(m, 1), std::pair(0, 0x04)) << "fifth-table 3 is NTT-bass 4";
         EXPECT_TRUE(m.getSection(0)->getCnttDataList().empty());
         EXPECT_EQ(marker(m), "DVN1");
+    }
+    {
+        const Bytes v1 = cat({kHeader, patternTrack("DVN1"),
+                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab), chunk("Cntt", hex("03 83"))})))});
+        CSmfStyleDecorator m;
+        ASSERT_EQ(load(v1, m), 0u);
+        ASSERT_EQ(m.convertByFileVersion(2), 0u);
+        EXPECT_EQ(zone(m, 1), std::pair(0, 0x83)) << "1 to 2 keeps the table numbers";
+        EXPECT_EQ(id(m), "Ctb2");
+        EXPECT_TRUE(m.getSection(0)->getCnttDataList().empty());
+        EXPECT_EQ(marker(m), "DVN2");
+    }
+    {
+        const Bytes v0 = cat({kHeader, patternTrack("DVN1"), chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab)})))});
+        CSmfStyleDecorator m;
+        ASSERT_EQ(load(v0, m), 0u);
+        ASSERT_EQ(m.convertByFileVersion(1), 0u);
+        EXPECT_EQ(m.fileVersion(), 1);
+        EXPECT_EQ(zone(m, 1), std::pair(0, 0x81));
+        EXPECT_EQ(id(m), "Ctab");
+        EXPECT_TRUE(m.getSection(0)->getCnttDataList().empty()) << "patches appear only when stored";
+        Bytes stored;
+        ASSERT_EQ(m.store(stored), 0u);
+        EXPECT_EQ(m.getSection(0)->getCnttDataList().size(), 1u);
+        CSmfStyleDecorator again;
+        ASSERT_EQ(again.load(stored), 0u);
+        EXPECT_EQ(again.fileVersion(), 1);
     }
 }
 
