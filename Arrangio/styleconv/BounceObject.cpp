@@ -1,0 +1,97 @@
+#include "Arrangio/styleconv/BounceObject.h"
+
+#include <atomic>
+
+namespace Arrangio::styleconv::bounce {
+namespace {
+
+struct BounceObject {
+    StyleBouncer::IStyleBounceLog* logger = nullptr;
+    bool outInitSetup = false;
+    bool outAllCC = false;
+    bool errorFlag = false;
+    Bytes output;
+};
+
+// Stand-in until the style bouncer and the engine's play path land: there is
+// no engine to load the style into, so every render fails at that step.
+class UnavailableRenderer : public MapRenderer {
+public:
+    Result execute2(const RenderRequest& r, Bytes&, bool&) override {
+        if (!r.style || !r.map) return fail(1);
+        return nest(fail(1), 2);
+    }
+};
+
+std::atomic<BounceObject*> sStyleBounceMap{nullptr};
+
+std::mutex& rendererMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<MapRenderer>& installedRenderer() {
+    static std::shared_ptr<MapRenderer> r;
+    return r;
+}
+
+std::shared_ptr<MapRenderer> currentRenderer() {
+    std::lock_guard lock(rendererMutex());
+    if (!installedRenderer()) installedRenderer() = std::make_shared<UnavailableRenderer>();
+    return installedRenderer();
+}
+
+}  // namespace
+
+void setMapRenderer(std::shared_ptr<MapRenderer> renderer) {
+    std::lock_guard lock(rendererMutex());
+    installedRenderer() = std::move(renderer);
+}
+
+Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) {
+    auto object = std::make_unique<BounceObject>();
+    object->logger = logger;
+    object->outInitSetup = (flags & 0xFF) != 0;
+    object->outAllCC = ((flags >> 8) & 0xFF) != 0;
+    BounceObject* expected = nullptr;
+    if (!sStyleBounceMap.compare_exchange_strong(expected, object.get())) return fail(1);
+    object.release();
+    return kOk;
+}
+
+Result execute(const std::uint8_t* style, std::size_t styleLength, const std::uint8_t* map, std::size_t mapLength,
+               const std::uint8_t** output, std::size_t* outputLength, bool* errorFlag, MapType type) {
+    BounceObject* object = sStyleBounceMap.load();
+    if (!object) return fail(3);
+    if (!output || !outputLength) return nest(fail(1), 1);
+    RenderRequest request{style, styleLength, map, mapLength, type, object->outInitSetup, object->outAllCC,
+                          object->logger};
+    object->errorFlag = false;
+    Bytes rendered;
+    Result r = kOk;
+    try {
+        r = currentRenderer()->execute2(request, rendered, object->errorFlag);
+    } catch (...) {
+        r = fail(15);  // out of memory inside the render: no exception leaves the framework
+    }
+    if (errorFlag) *errorFlag = object->errorFlag;
+    if (r) return nest(r, 1);
+    object->output = std::move(rendered);
+    *output = object->output.data();
+    *outputLength = object->output.size();
+    return kOk;
+}
+
+Result term() {
+    delete sStyleBounceMap.exchange(nullptr);
+    return kOk;
+}
+
+bool exists() { return sStyleBounceMap.load() != nullptr; }
+
+std::mutex& renderMutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace Arrangio::styleconv::bounce

@@ -1,0 +1,143 @@
+#include "sources_softsynth/testing/SyntheticWaveTable.h"
+
+#include "sources_softsynth/SetupMemory.h"
+
+#include <cmath>
+
+using namespace nwtbl;
+
+namespace nwtest {
+
+namespace {
+
+std::vector<int32_t> sine(int n, int width) {
+    double full = std::ldexp(1.0, 8 * width - 1) - 1;
+    std::vector<int32_t> s(n);
+    for (int i = 0; i < n; ++i) s[i] = static_cast<int32_t>(std::lround(full * std::sin(2 * M_PI * i / n)));
+    return s;
+}
+
+std::vector<int32_t> saw(int n, int width) {
+    double full = std::ldexp(1.0, 8 * width - 1) - 1;
+    std::vector<int32_t> s(n);
+    for (int i = 0; i < n; ++i) s[i] = static_cast<int32_t>(std::lround(full * (2.0 * i / n - 1.0)));
+    return s;
+}
+
+std::vector<int32_t> noise(int n) {
+    std::vector<int32_t> s(n);
+    uint32_t x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        s[i] = static_cast<int16_t>(x >> 16);
+    }
+    return s;
+}
+
+WaveSpec looped(std::vector<int32_t> s, int width, uint32_t loopStart) {
+    WaveSpec w;
+    w.width = width;
+    w.looped = true;
+    w.loopStart = loopStart;
+    w.loopEnd = static_cast<uint32_t>(s.size());
+    w.samples = std::move(s);
+    return w;
+}
+
+ElementSpec element(std::vector<int> lists, uint8_t bits, uint8_t channels = 1) {
+    ElementSpec e;
+    e.blockBits = bits;
+    e.channels = channels;
+    for (int l : lists) {
+        WaveEntrySpec we;
+        we.list = l;
+        e.waves.push_back(we);
+    }
+    return e;
+}
+
+VoiceSpec voice(const char* name, std::vector<int> elements) {
+    VoiceSpec v;
+    v.name = name;
+    for (int e : elements) {
+        SlotSpec s;
+        s.element = e;
+        v.slots.push_back(s);
+    }
+    return v;
+}
+
+}  // namespace
+
+WaveTableBuilder SyntheticBuilder(SyntheticIds* out) {
+    WaveTableBuilder b;
+    SyntheticIds ids;
+    ids.sine16 = b.addWave(looped(sine(64, 2), 2, 0));
+    ids.sine8 = b.addWave(looped(sine(32, 1), 1, 0));
+    // An attack of 7 samples before the loop: odd, so the builder pads it.
+    ids.saw24 = b.addWave(looped(saw(71, 3), 3, 7));
+    ids.saw32 = b.addWave(looped(saw(48, 4), 4, 16));
+    WaveSpec n;
+    n.width = 2;
+    n.samples = noise(500);
+    ids.noise = b.addWave(n);
+    WaveSpec left = looped(sine(64, 2), 2, 0), right = looped(saw(64, 2), 2, 0);
+    left.pan = 0;
+    right.pan = 127;
+    ids.stereoR = b.addWave(right);
+    left.companion = ids.stereoR;
+    ids.stereoL = b.addWave(left);
+
+    int lSine = b.addList({ids.sine16});
+    int l8 = b.addList({ids.sine8});
+    int l24 = b.addList({ids.saw24});
+    int l32 = b.addList({ids.saw32});
+    int lNoise = b.addList({ids.noise});
+    int lStereo = b.addList({ids.stereoL});
+
+    int eSine = b.addElement(element({lSine}, 0x00));
+    ElementSpec layered = element({l24, l32}, 0xF0);  // every block in each wave entry
+    layered.waves[0].velHigh = 63;
+    layered.waves[1].velLow = 64;
+    int eLayer = b.addElement(layered);
+    int eStereo = b.addElement(element({lStereo}, 0xA0, 2));
+    int e8 = b.addElement(element({l8}, 0x50));
+    int eNoise = b.addElement(element({lNoise}, 0x00));
+
+    std::array<uint8_t, kCurveSize> linear {};
+    for (int i = 0; i < 128; ++i) linear[i] = static_cast<uint8_t>(i);
+    b.addCurve(linear);
+    b.addVelocityCurve(linear);
+
+    VoiceSpec piano = voice("Synth Sine", {eSine});
+    piano.velCurve = 0;
+    b.map(0, 0, 0, b.addVoice(piano));
+    b.map(0, 0, 1, b.addVoice(voice("Synth Layer", {eLayer})));
+    b.map(0, 0, 2, b.addVoice(voice("Synth Stereo", {eStereo})));
+    b.map(64, 0, 10, b.addVoice(voice("Synth 8bit", {e8})));
+    b.map(121, 0, 0, b.addVoice(voice("Synth GM2 Sine", {eSine, eNoise})));
+
+    // Drum kit: notes 36 (noise, group 0), 38 (saw 32) and 42 (noise, group 1).
+    DrumTable drums {};
+    for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(drums.data() + k * 24, kDrumFallbackPrm, 24);
+    drums[(42 - 13) * 24 + 3] = 1;
+    drums[(36 - 13) * 24 + 2] = 100;
+    int table = b.addDrumTable(drums);
+    ElementSpec kick = element({lNoise}, 0x00), snare = element({l32}, 0x00), hat = element({lNoise}, 0x00);
+    int eKick = b.addElement(kick), eSnare = b.addElement(snare), eHat = b.addElement(hat);
+    VoiceSpec kit = voice("Synth Kit", {eKick, eSnare, eHat});
+    kit.drum = true;
+    kit.drumTable = static_cast<uint16_t>(table);
+    const int notes[3] = {36, 38, 42};
+    for (int i = 0; i < 3; ++i) kit.slots[i].noteLow = kit.slots[i].noteHigh = static_cast<uint8_t>(notes[i]);
+    ids.drumKit = b.addVoice(kit);
+    b.map(127, 0, 0, ids.drumKit);
+    b.alias(120, 127);
+    if (out) *out = ids;
+    return b;
+}
+
+std::vector<uint8_t> SyntheticPlainImage() { return SyntheticBuilder().buildPlain(nullptr); }
+std::vector<uint8_t> SyntheticImage() { return SyntheticBuilder().build(nullptr); }
+
+}  // namespace nwtest

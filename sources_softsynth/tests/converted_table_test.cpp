@@ -1,0 +1,152 @@
+// Tables converted from Debian's SoundFonts by nw-sf2tbl: the quick
+// timgm6mb-soundfont for the converter's own checks and a smaller mutation
+// run, and the build's FluidR3 table when it exists.
+#include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/WaveTableDump.h"
+#include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/tests/support/WaveTableMutation.h"
+
+#include "platform/testing/Process.h"
+#include "platform/testing/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The dump's checks of a GM table: 128 programs at (0, 0) and (121, 0), the
+// kit at (127, 0, 0) and (120, 0, 0) sounding every GM percussion note.
+void expectGeneralMidi(const std::string& dump) {
+    std::set<int> gm, gm2;
+    std::istringstream lines(dump);
+    std::string line;
+    bool inKit = false;
+    std::set<int> kitNotes;
+    while (std::getline(lines, line)) {
+        int msb, lsb, prog;
+        if (line.rfind("kit ", 0) == 0) {
+            inKit = line.rfind("kit 127 0 0 ", 0) == 0;
+            continue;
+        }
+        if (inKit && line.rfind("  note ", 0) == 0) {
+            kitNotes.insert(std::stoi(line.substr(7)));
+            continue;
+        }
+        std::istringstream f(line);
+        if (!(f >> msb >> lsb >> prog)) continue;
+        if (msb == 0 && lsb == 0) gm.insert(prog);
+        if (msb == 121 && lsb == 0) gm2.insert(prog);
+    }
+    EXPECT_EQ(gm.size(), 128u);
+    EXPECT_EQ(gm2.size(), 128u);
+    EXPECT_NE(dump.find("\n127 0 0 "), std::string::npos);
+    EXPECT_NE(dump.find("\n120 0 0 "), std::string::npos);
+    for (int n = 35; n <= 81; ++n) EXPECT_TRUE(kitNotes.count(n)) << "GM percussion note " << n;
+}
+
+}  // namespace
+
+class ConvertedTable : public ::testing::Test {
+protected:
+    nw::testing::TestHome home;
+    std::filesystem::path tbl = home.tmp() / "tim.tbl";
+    std::filesystem::path voices = home.tmp() / "tim.json";
+    void SetUp() override {
+        if (std::string(NW_TIMGM_SF2).empty()) GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+        std::filesystem::create_directories(home.tmp());
+        nw::testing::ProcessResult r =
+            nw::testing::runProcess({NW_SF2TBL_BIN, NW_TIMGM_SF2, tbl.string(), "--voices", voices.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("voices"), std::string::npos);  // the log of what was not expressed ends with a count
+    }
+};
+
+TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
+    std::vector<uint8_t> image = readFile(tbl);
+    TgWaveConfig cfg;
+    ASSERT_EQ(PrepareWaveTable(image.data(), image.size(), &cfg), 0u);
+    nw::testing::ProcessResult dump = nw::testing::runProcess({NW_TBLDUMP_BIN, tbl.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    expectGeneralMidi(dump.out);
+
+    // The voice list, read by the system python, names exactly the table's
+    // non-alias voices with their names.
+    NW_REQUIRE_PYTHON();
+    nw::testing::ProcessResult list = nw::testing::runPython(
+        "import json, sys\n"
+        "for v in json.load(open(sys.argv[1])):\n"
+        "    print(v['msb'], v['lsb'], v['program'], v['category'] != '', v['name'])\n",
+        {voices.string()});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    VCE_LIB lib;
+    lib.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+    std::istringstream in(list.out);
+    int count = 0, msb, lsb, prog;
+    std::string hasCategory, name;
+    while (in >> msb >> lsb >> prog >> hasCategory && std::getline(in, name)) {
+        ++count;
+        EXPECT_NE(msb, 121);
+        EXPECT_NE(msb, 120);
+        EXPECT_EQ(hasCategory, "True");
+        EXPECT_EQ(" " + lib.pvd.Name(lib.pvd.EntryOf(msb, prog, lsb)), name) << msb << " " << lsb << " " << prog;
+    }
+    int tableVoices = 0;
+    for (int m : {0, 127})
+        for (int p = 0; p < 128; ++p)
+            for (int l = 0; l < 128; ++l) tableVoices += lib.pvd.EntryOf(m, p, l) >= 0;
+    EXPECT_EQ(count, tableVoices);
+    EXPECT_GE(count, 129);
+
+    // Drum note data: the fallback bytes, changed only where the SoundFont
+    // says something; receive note-on (row 10) stays on, and the hi-hats
+    // share one alternate group.
+    for (int note = 13; note <= 91; ++note) {
+        const uint8_t* d = lib.DrumNoteData(127, 0, 0, note);
+        ASSERT_NE(d, nullptr) << note;
+        EXPECT_NE(d[10], 0) << note;
+        EXPECT_EQ(d[2], 64) << note;
+    }
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 42)[3], lib.DrumNoteData(127, 0, 0, 46)[3]);
+    EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 64);
+}
+
+TEST_F(ConvertedTable, DamagedConvertedTablesAreRefusedOrSafeToWalk) {
+    std::vector<uint8_t> plain = readFile(tbl);
+    TgWaveConfig cfg;
+    ASSERT_EQ(PrepareWaveTable(plain.data(), plain.size(), &cfg), 0u);  // now plain, in place
+    nwtest::MutationStats s = nwtest::RunMutations(plain, 40, 99, 10);
+    EXPECT_EQ(s.accepted + s.refused, 40);
+    EXPECT_GT(s.refused, 0);
+}
+
+TEST(BuiltWaveTable, FluidTableInTheResourceFolderIsGeneralMidi) {
+    std::filesystem::path tbl = std::filesystem::path(NW_RESOURCE_DIR) / "Noteweave.tbl";
+    if (!std::filesystem::exists(tbl)) GTEST_SKIP() << "the build made no Noteweave.tbl";
+    nw::testing::ProcessResult dump = nw::testing::runProcess({NW_TBLDUMP_BIN, tbl.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    expectGeneralMidi(dump.out);
+    EXPECT_TRUE(std::filesystem::exists(tbl.parent_path() / "Noteweave-voices.json"));
+}
+
+TEST(BuiltWaveTable, DumpRefusesADamagedFileWithOneLine) {
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    std::filesystem::path bad = home.tmp() / "bad.tbl";
+    std::ofstream(bad, std::ios::binary) << "NWTB but nothing else of a table";
+    nw::testing::ProcessResult r = nw::testing::runProcess({NW_TBLDUMP_BIN, bad.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("refused"), std::string::npos);
+}

@@ -1,0 +1,28 @@
+#include "sources_softsynth/tests/support/TgMainFixture.h"
+
+namespace nwtest {
+
+TgMainFixture::TgMainFixture() {
+    PrepareWaveTable(image.data(), image.size(), &config);
+    UtgInitRecord r {config.voiceLibrary, config.voiceLibraryLength, config.waveData, config.waveDataLength,
+                     &host, &renderer, main.get()};
+    main->InitTg(r);
+    clearRecords();
+}
+
+void TgMainFixture::clearRecords() {
+    for (PART_C& p : main->parts) {
+        p.calls.items.clear();
+        p.notices.items.clear();
+        p.programChanges.items.clear();
+        p.resets.items.clear();
+    }
+    for (PartGroup& g : main->groups) {
+        g.systemWords.items.clear();
+        g.gmWords.items.clear();
+    }
+    main->resources.calls.items.clear();
+    host.calls.clear();
+}
+
+}  // namespace nwtest

@@ -1,0 +1,257 @@
+#include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/testing/SyntheticWaveTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace nwtbl;
+
+namespace {
+
+struct Prepared {
+    std::vector<uint8_t> image;
+    TgWaveConfig config;
+    VCE_LIB lib;
+    explicit Prepared(std::vector<uint8_t> img) : image(std::move(img)) {
+        EXPECT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
+        lib.InitVceLib(config.voiceLibrary, config.voiceLibraryLength);
+    }
+};
+
+uint8_t* libOf(std::vector<uint8_t>& img) { return img.data() + kHeaderSize; }
+
+}  // namespace
+
+TEST(VoiceData, BankMapLookupsAndAliases) {
+    Prepared p(nwtest::SyntheticImage());
+    const PVD_C& pvd = p.lib.pvd;
+    EXPECT_TRUE(pvd.IsMapped(0, 0, 255));
+    EXPECT_TRUE(pvd.IsMapped(0, 0, 0));
+    EXPECT_FALSE(pvd.IsMapped(0, 0, 1));  // no variation at LSB 1
+    EXPECT_FALSE(pvd.IsMapped(0, 3, 255));
+    EXPECT_EQ(pvd.LookupMapped(0, 3, 0), nullptr);
+    EXPECT_NE(pvd.FindVce(64, 0, 10), nullptr);
+    EXPECT_EQ(pvd.FindVce(127, 0, 0), pvd.FindVce(120, 0, 0));  // the drum alias
+    EXPECT_NE(pvd.FindVce(121, 0, 0), pvd.FindVce(0, 0, 0));
+    EXPECT_TRUE(pvd.VceExists(0, 0, 255));
+    EXPECT_FALSE(pvd.VceExists(1, 0, 255));
+    EXPECT_EQ(pvd.Name(pvd.EntryOf(0, 2, 0)), "Synth Stereo");
+    EXPECT_EQ(pvd.Contains(pvd.FindVce(0, 0, 0)), 0);
+    EXPECT_EQ(pvd.Contains(p.config.waveData), -1);
+    EXPECT_EQ(pvd.VceKind(pvd.FindVce(127, 0, 0)), 1);
+    EXPECT_EQ(pvd.VoiceFlags(nullptr), 0);
+    // Out-of-range arguments answer none instead of reading past the tables.
+    EXPECT_FALSE(pvd.IsMapped(128, 0, 255));
+    EXPECT_FALSE(pvd.IsMapped(0, -1, 255));
+    EXPECT_EQ(pvd.Lookup(300, 0), nullptr);
+    EXPECT_EQ(pvd.Element(-1), nullptr);
+    EXPECT_EQ(pvd.Row1(5), nullptr);
+}
+
+TEST(VoiceData, BankMapEntry255MakesTheProgramUnmapped) {
+    std::vector<uint8_t> img = nwtest::SyntheticPlainImage();
+    uint8_t* lib = libOf(img);
+    lib[rd32(lib + kLibBankMap) + 64 * kPrograms + 10] = 255;
+    Seal(img.data(), img.size());
+    Prepared p(std::move(img));
+    EXPECT_FALSE(p.lib.pvd.IsMapped(64, 10, 255));
+    EXPECT_FALSE(p.lib.pvd.IsMapped(64, 10, 0));
+    EXPECT_EQ(p.lib.pvd.LookupMapped(64, 10, 0), nullptr);
+}
+
+TEST(VoiceData, VelocityOffsetShiftsTheVelocityBeforeTheRangeTest) {
+    EXPECT_EQ(VelocityOffset(70), -58);
+    EXPECT_EQ(VelocityOffset(63), 63);
+    EXPECT_EQ(VelocityOffset(0x80 | 5), 5);
+    nwtest::SyntheticIds ids;
+    WaveTableBuilder b = nwtest::SyntheticBuilder(&ids);
+    // A voice whose only slot takes velocities 30-50 after offset index 70.
+    ElementSpec e;
+    WaveEntrySpec we;
+    we.list = 0;
+    e.waves.push_back(we);
+    int el = b.addElement(e);
+    VoiceSpec v;
+    SlotSpec s;
+    s.element = el;
+    s.velOffset = 70;
+    s.velLow = 30;
+    s.velHigh = 50;
+    v.slots.push_back(s);
+    b.map(5, 0, 5, b.addVoice(v));
+    Prepared p(b.build(nullptr));
+    const PVD_C& pvd = p.lib.pvd;
+    SelectedElement sel[4];
+    const uint8_t* voice = pvd.FindVce(5, 0, 5);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(pvd.SelectElements(voice, 60, 100, {}, sel, 4), 1);  // 100 - 58 = 42
+    EXPECT_EQ(sel[0].velocity, 42);
+    EXPECT_EQ(pvd.SelectElements(voice, 60, 70, {}, sel, 4), 0);   // 12
+    EXPECT_EQ(pvd.SelectElements(voice, 60, 127, {}, sel, 4), 0);  // 69
+    EXPECT_EQ(pvd.SelectElements(voice, 60, 20, {}, sel, 4), 0);   // clamped to 0
+}
+
+TEST(VoiceData, ElementsWavesAndBlockAddresses) {
+    Prepared p(nwtest::SyntheticImage());
+    const PVD_C& pvd = p.lib.pvd;
+    const uint8_t* layer = pvd.FindVce(0, 0, 1);
+    SelectedElement sel[4];
+    ASSERT_EQ(pvd.SelectElements(layer, 60, 40, {}, sel, 4), 1);
+    const uint8_t* e = sel[0].element;
+    EXPECT_EQ(e[kElmBlockBits], 0xF0);
+    // Every block lives in the wave entry: stride 16 + 164.
+    EXPECT_EQ(pvd.Wave(e, 1) - pvd.Wave(e, 0), 180);
+    EXPECT_EQ(sel[0].wave, pvd.Wave(e, 0));
+    const uint8_t* w = sel[0].wave;
+    EXPECT_EQ(pvd.BlockA(e, w), w + 16);
+    EXPECT_EQ(pvd.BlockB(e, w), w + 32);
+    EXPECT_EQ(pvd.BlockC(e, w), w + 60);
+    EXPECT_EQ(pvd.BlockD(e, w), w + 96);
+    ASSERT_EQ(pvd.SelectElements(layer, 60, 100, {}, sel, 4), 1);
+    EXPECT_EQ(sel[0].wave, pvd.Wave(e, 1));  // the upper velocity layer
+
+    // Common blocks right after the header when no bit is set.
+    const uint8_t* sine = pvd.FindVce(0, 0, 0);
+    ASSERT_EQ(pvd.SelectElements(sine, 60, 100, {}, sel, 4), 1);
+    const uint8_t* c = sel[0].element;
+    EXPECT_EQ(pvd.BlockA(c, nullptr), c + 12);
+    EXPECT_EQ(pvd.BlockD(c, nullptr), c + 12 + 80);
+    EXPECT_EQ(pvd.Wave(c, 0), c + 12 + 164);
+    EXPECT_NE(pvd.VelocityCurve(sine), nullptr);
+
+    // Bits 0xA0: A and C per wave, B and D common.
+    const uint8_t* stereo = pvd.FindVce(0, 0, 2);
+    ASSERT_EQ(pvd.SelectElements(stereo, 60, 100, {}, sel, 4), 1);
+    const uint8_t* s = sel[0].element;
+    EXPECT_EQ(s[kElmChannels], 2);
+    EXPECT_EQ(pvd.BlockB(s, nullptr), s + 12);
+    EXPECT_EQ(pvd.BlockD(s, nullptr), s + 12 + 28);
+    EXPECT_EQ(pvd.BlockA(s, sel[0].wave), sel[0].wave + 16);
+    EXPECT_EQ(pvd.BlockC(s, sel[0].wave), sel[0].wave + 32);
+    FoundWave found;
+    ASSERT_EQ(p.lib.wd.FindWave(rd16(sel[0].wave + kWeList), 60, 100, &found), 0);
+    ASSERT_NE(found.companion, nullptr);
+    EXPECT_EQ(found.wave[kWrPan], 0);
+    EXPECT_EQ(found.companion[kWrPan], 127);
+    EXPECT_EQ(p.lib.wd.FindWave(999, 60, 100, &found), -1);
+}
+
+TEST(VoiceData, WavesOfEveryWidthCarryTheirLoopGuard) {
+    Prepared p(nwtest::SyntheticImage());
+    const WD_C& wd = p.lib.wd;
+    int widths[5] = {};
+    for (int n = 0; n < wd.nodes(); ++n) {
+        const uint8_t* w = wd.Node(n) + kNodeHeader;
+        int width = FormatWidth(w[kWrFormat]);
+        ASSERT_GT(width, 0);
+        ++widths[width];
+        uint32_t loop = rd32(w + kWrLoop), end = rd32(w + kWrEnd);
+        // start = 2 x (address + packing term) is the byte offset of the loop point.
+        uint32_t address = rd32(w + kWrAddress0);
+        uint64_t packing = 0;
+        switch (w[kWrFormat]) {
+        case kFormat8: packing = loop / 2; break;
+        case kFormat16: packing = loop; break;
+        case kFormat24: packing = loop / 2 * 3; break;
+        case kFormat32: packing = loop * 2; break;
+        }
+        const uint8_t* loopAt = p.config.waveData + 2 * (address + packing);
+        EXPECT_EQ(loopAt, p.config.waveData + 2ull * address + uint64_t(loop) * width);
+        if (w[kWrMode] == 0) {
+            const uint8_t* guard = p.config.waveData + 2ull * address + uint64_t(end) * width;
+            EXPECT_EQ(std::memcmp(guard, loopAt, width), 0) << "node " << n;
+        }
+    }
+    for (int width = 1; width <= 4; ++width) EXPECT_GE(widths[width], 1) << width;
+}
+
+TEST(VoiceData, DrumKitNotesAndRecords) {
+    Prepared p(nwtest::SyntheticImage());
+    const PVD_C& pvd = p.lib.pvd;
+    const uint8_t* kit = pvd.FindVce(127, 0, 0);
+    SelectedElement sel[4];
+    for (int note : {36, 38, 42}) EXPECT_EQ(pvd.SelectElements(kit, note, 100, {}, sel, 4), 1) << note;
+    EXPECT_EQ(pvd.SelectElements(kit, 40, 100, {}, sel, 4), 0);
+    ASSERT_NE(pvd.DrumNoteData(127, 0, 0, 42), nullptr);
+    EXPECT_EQ(pvd.DrumNoteData(127, 0, 0, 42)[3], 1);
+    EXPECT_EQ(pvd.DrumNoteData(120, 0, 0, 36)[2], 100);
+    EXPECT_EQ(pvd.DrumNoteData(127, 0, 0, 12), nullptr);
+    EXPECT_EQ(pvd.DrumNoteData(127, 0, 0, 92), nullptr);
+    EXPECT_EQ(pvd.DrumNoteData(0, 0, 0, 40), nullptr);  // not a drum voice
+}
+
+TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
+    std::vector<uint8_t> plain = nwtest::SyntheticPlainImage();
+    struct Edit {
+        const char* what;
+        void (*apply)(uint8_t* lib);
+    };
+    const Edit edits[] = {
+        {"wave directory cycle",
+         [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             uint16_t head = rd16(lib + rd32(lib + dir));
+             uint8_t* node = lib + rd32(lib + rd32(lib + dir + 4) + 4u * head);
+             wr16(node, head);  // the node points at itself
+         }},
+        {"companion index", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             wr16(lib + rd32(lib + rd32(lib + dir + 4)) + 2, 500);
+         }},
+        {"bank map voice number", [](uint8_t* lib) { lib[rd32(lib + kLibBankMap) + 7] = 200; }},
+        {"slot element index", [](uint8_t* lib) {
+             uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
+             wr16(v + kVoiceHeader + kSlotElement, 999);
+         }},
+        {"drum table index", [](uint8_t* lib) {
+             uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
+             wr16(v + kVceDrumTable, 9);
+         }},
+        {"curve id", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));
+             wr16(e + kElementHeader + kBlockASize + kSubPanCurve, 7);
+         }},
+        {"loop beyond the wave data", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4)) + kNodeHeader;
+             wr32(w + kWrEnd, 0xFFFFF0);
+         }},
+        {"loop field above 0xFFFFFF", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4)) + kNodeHeader;
+             wr32(w + kWrEnd, 0x1000000);
+         }},
+        {"format code", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             lib[rd32(lib + rd32(lib + dir + 4)) + kNodeHeader + kWrFormat] = 9;
+         }},
+        {"element table offset", [](uint8_t* lib) { wr32(lib + kLibElementTable, 0xFFFFFFF0u); }},
+    };
+    for (const Edit& e : edits) {
+        std::vector<uint8_t> img = plain;
+        e.apply(libOf(img));
+        Seal(img.data(), img.size());
+        TgWaveConfig cfg {reinterpret_cast<const uint8_t*>(1), 1, reinterpret_cast<const uint8_t*>(1), 1};
+        EXPECT_NE(PrepareWaveTable(img.data(), img.size(), &cfg), 0u) << e.what;
+        EXPECT_EQ(cfg.waveData, nullptr) << e.what;
+        EXPECT_EQ(cfg.voiceLibrary, nullptr) << e.what;
+        EXPECT_EQ(cfg.waveDataLength, 0u) << e.what;
+        EXPECT_EQ(cfg.voiceLibraryLength, 0u) << e.what;
+    }
+    // The container: stale checksum, truncation, bad magic, a null record.
+    std::vector<uint8_t> sealed = nwtest::SyntheticImage();
+    TgWaveConfig cfg;
+    std::vector<uint8_t> stale = sealed;
+    stale[kHeaderSize + 100] ^= 1;
+    EXPECT_EQ(PrepareWaveTable(stale.data(), stale.size(), &cfg), uint32_t(kWtChecksum));
+    EXPECT_EQ(PrepareWaveTable(sealed.data(), sealed.size() - 1, &cfg), uint32_t(kWtLayout));
+    EXPECT_EQ(PrepareWaveTable(sealed.data(), 10, &cfg), uint32_t(kWtShort));
+    EXPECT_EQ(PrepareWaveTable(sealed.data(), sealed.size(), nullptr), uint32_t(kWtNull));
+    std::vector<uint8_t> magic = sealed;
+    magic[0] = 'X';
+    EXPECT_EQ(PrepareWaveTable(magic.data(), magic.size(), &cfg), uint32_t(kWtMagic));
+    // Stored scrambled: the plain and the sealed bytes differ past the header.
+    EXPECT_NE(std::memcmp(plain.data() + kHeaderSize, sealed.data() + kHeaderSize, 256), 0);
+    EXPECT_EQ(PrepareWaveTable(sealed.data(), sealed.size(), &cfg), 0u);
+    EXPECT_EQ(std::memcmp(plain.data() + kHeaderSize, sealed.data() + kHeaderSize, plain.size() - kHeaderSize), 0);
+}

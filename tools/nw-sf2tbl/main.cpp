@@ -1,0 +1,433 @@
+// nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json
+// Converts a General MIDI SoundFont into our wave table and writes the
+// built-in voice list beside it. Presets, zones, stereo pairs, attenuation,
+// pan, tuning, envelopes, LFOs, filters and exclusive classes are mapped as
+// far as the records hold them; what cannot be expressed is logged.
+#include "Sf2Reader.h"
+
+#include "sources_softsynth/SetupMemory.h"
+#include "sources_softsynth/SvtgTables.h"
+#include "sources_softsynth/WaveTableBuilder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+using namespace nwtbl;
+
+namespace {
+
+struct Log {
+    std::map<std::string, int> counts;
+    void note(const std::string& what, int n = 1) { counts[what] += n; }
+    void print() const {
+        for (const auto& [what, n] : counts) std::cerr << "nw-sf2tbl: " << what << ": " << n << "\n";
+    }
+};
+
+// One playable zone: a preset zone combined with an instrument zone.
+struct Merged {
+    std::array<int32_t, sf2::GenCount> g {};
+    uint8_t keyLo, keyHi, velLo, velHi;
+    int sample;
+    bool consumed = false;
+    int companion = -1;  // index of the right-channel zone
+};
+
+int32_t instValue(const sf2::Zone& z, const sf2::Zone& global, int g) {
+    if (z.set[g]) return z.gen[g];
+    if (global.set[g]) return global.gen[g];
+    return sf2::DefaultGen(g);
+}
+
+int32_t presetValue(const sf2::Zone& z, const sf2::Zone& global, int g) {
+    if (z.set[g]) return z.gen[g];
+    if (global.set[g]) return global.gen[g];
+    return 0;
+}
+
+bool additive(int g) {
+    switch (g) {
+    case sf2::StartOffset: case sf2::EndOffset: case sf2::StartLoopOffset: case sf2::EndLoopOffset:
+    case sf2::StartCoarse: case sf2::EndCoarse: case sf2::StartLoopCoarse: case sf2::EndLoopCoarse:
+    case sf2::Keynum: case sf2::Velocity: case sf2::SampleId: case sf2::SampleModes: case sf2::ExclusiveClass:
+    case sf2::RootKey: case sf2::InstrumentId: return false;
+    default: return true;
+    }
+}
+
+double seconds(int32_t timecents) { return std::pow(2.0, std::clamp(timecents, -12000, 8000) / 1200.0); }
+uint8_t attenuationSteps(int32_t centibels) {
+    return static_cast<uint8_t>(std::clamp(std::lround(centibels / 3.75), 0L, 255L));
+}
+int8_t clampS8(long v, long lo = -128, long hi = 127) { return static_cast<int8_t>(std::clamp(v, lo, hi)); }
+
+const char* kCategories[16] = {"Piano", "Chromatic Percussion", "Organ", "Guitar", "Bass", "Strings",
+                               "Ensemble", "Brass", "Reed", "Pipe", "Synth Lead", "Synth Pad",
+                               "Synth Effects", "Ethnic", "Percussive", "Sound Effects"};
+
+class Converter {
+public:
+    Converter(const sf2::SoundFont& sf, Log& log) : sf_(sf), log_(log) {}
+
+    bool run(WaveTableBuilder& b, nlohmann::ordered_json& voices) {
+        std::vector<const sf2::Preset*> order;
+        for (const sf2::Preset& p : sf_.presets) order.push_back(&p);
+        std::stable_sort(order.begin(), order.end(), [](auto* a, auto* c) {
+            return std::make_pair(a->bank, a->program) < std::make_pair(c->bank, c->program);
+        });
+        std::map<std::pair<int, int>, bool> seen;
+        for (const sf2::Preset* p : order) {
+            if (p->bank > 128 || p->program > 127) {
+                log_.note("presets outside banks 0-128 skipped");
+                continue;
+            }
+            int msb = p->bank == 128 ? 127 : 0, lsb = p->bank == 128 ? 0 : p->bank;
+            if (!seen.emplace(std::make_pair(p->bank, p->program), true).second) {
+                log_.note("duplicate presets skipped");
+                continue;
+            }
+            int v = convertPreset(b, *p);
+            if (v < 0) continue;
+            b.map(msb, lsb, p->program, v);
+            voices.push_back({{"name", p->name},
+                              {"category", p->bank == 128 ? "Drum Kit" : kCategories[p->program / 8]},
+                              {"msb", msb},
+                              {"lsb", lsb},
+                              {"program", p->program}});
+        }
+        b.alias(121, 0);
+        b.alias(120, 127);
+        return true;
+    }
+
+private:
+    int sampleData(WaveTableBuilder& b, int s) {
+        auto it = dataOf_.find(s);
+        if (it != dataOf_.end()) return it->second;
+        const sf2::SampleHeader& h = sf_.samples[s];
+        std::vector<int16_t> d(sf_.data.begin() + h.start, sf_.data.begin() + h.end);
+        int id = b.addSampleData(std::move(d));
+        dataOf_[s] = id;
+        return id;
+    }
+
+    std::vector<Merged> merge(const sf2::Preset& p) {
+        std::vector<Merged> out;
+        for (const sf2::Zone& pz : p.zones) {
+            int inst = pz.gen[sf2::InstrumentId];
+            if (inst < 0 || inst >= static_cast<int>(sf_.instruments.size())) {
+                log_.note("zones naming a missing instrument");
+                continue;
+            }
+            const sf2::Instrument& ins = sf_.instruments[inst];
+            uint8_t pkLo = pz.set[sf2::KeyRange] || !p.global.set[sf2::KeyRange] ? pz.keyLo : p.global.keyLo;
+            uint8_t pkHi = pz.set[sf2::KeyRange] || !p.global.set[sf2::KeyRange] ? pz.keyHi : p.global.keyHi;
+            uint8_t pvLo = pz.set[sf2::VelRange] || !p.global.set[sf2::VelRange] ? pz.velLo : p.global.velLo;
+            uint8_t pvHi = pz.set[sf2::VelRange] || !p.global.set[sf2::VelRange] ? pz.velHi : p.global.velHi;
+            for (const sf2::Zone& iz : ins.zones) {
+                Merged m;
+                for (int g = 0; g < sf2::GenCount; ++g) {
+                    m.g[g] = instValue(iz, ins.global, g);
+                    if (additive(g)) m.g[g] += presetValue(pz, p.global, g);
+                }
+                uint8_t ikLo = iz.set[sf2::KeyRange] ? iz.keyLo : ins.global.keyLo;
+                uint8_t ikHi = iz.set[sf2::KeyRange] ? iz.keyHi : ins.global.keyHi;
+                uint8_t ivLo = iz.set[sf2::VelRange] ? iz.velLo : ins.global.velLo;
+                uint8_t ivHi = iz.set[sf2::VelRange] ? iz.velHi : ins.global.velHi;
+                m.keyLo = std::max(pkLo, ikLo);
+                m.keyHi = std::min<uint8_t>(std::min(pkHi, ikHi), 127);
+                m.velLo = std::max(pvLo, ivLo);
+                m.velHi = std::min<uint8_t>(std::min(pvHi, ivHi), 127);
+                m.sample = iz.gen[sf2::SampleId];
+                if (m.keyLo > m.keyHi || m.velLo > m.velHi) continue;
+                if (m.sample < 0 || m.sample >= static_cast<int>(sf_.samples.size())) {
+                    log_.note("zones naming a missing sample");
+                    continue;
+                }
+                const sf2::SampleHeader& h = sf_.samples[m.sample];
+                if ((h.type & 0x8000) || h.end <= h.start + 1 || h.end > sf_.data.size()) {
+                    log_.note("zones with ROM or empty samples skipped");
+                    continue;
+                }
+                if (iz.modulators + pz.modulators) log_.note("modulators not expressed", iz.modulators + pz.modulators);
+                out.push_back(m);
+            }
+        }
+        // Stereo pairs: a left sample zone takes the zone of its linked right
+        // sample over the same ranges as its companion.
+        for (size_t i = 0; i < out.size(); ++i) {
+            const sf2::SampleHeader& h = sf_.samples[out[i].sample];
+            if (!(h.type & 4) || out[i].consumed) continue;
+            for (size_t j = 0; j < out.size(); ++j) {
+                if (j == i || out[j].consumed || out[j].sample != h.link) continue;
+                if (out[j].keyLo != out[i].keyLo || out[j].keyHi != out[i].keyHi || out[j].velLo != out[i].velLo ||
+                    out[j].velHi != out[i].velHi)
+                    continue;
+                out[i].companion = static_cast<int>(j);
+                out[j].consumed = true;
+                break;
+            }
+        }
+        return out;
+    }
+
+    WaveSpec waveFor(WaveTableBuilder& b, const Merged& m) {
+        const sf2::SampleHeader& h = sf_.samples[m.sample];
+        WaveSpec w;
+        w.width = 2;
+        w.data = sampleData(b, m.sample);
+        uint32_t len = h.end - h.start;
+        if (m.g[sf2::StartOffset] || m.g[sf2::EndOffset] || m.g[sf2::StartCoarse] || m.g[sf2::EndCoarse])
+            log_.note("sample start/end offsets not expressed");
+        int mode = m.g[sf2::SampleModes] & 3;
+        int64_t ls = int64_t(h.loopStart) - h.start + m.g[sf2::StartLoopOffset] + 32768LL * m.g[sf2::StartLoopCoarse];
+        int64_t le = int64_t(h.loopEnd) - h.start + m.g[sf2::EndLoopOffset] + 32768LL * m.g[sf2::EndLoopCoarse];
+        if (mode == 1 || mode == 3) {
+            if (ls >= 0 && le > ls + 1 && le <= len) {
+                w.looped = true;
+                w.loopStart = static_cast<uint32_t>(ls);
+                w.loopEnd = static_cast<uint32_t>(le);
+                if (mode == 3) log_.note("loop-until-release played as a plain loop");
+            } else {
+                log_.note("bad loops played one-shot");
+            }
+        }
+        int root = m.g[sf2::RootKey] >= 0 ? m.g[sf2::RootKey] : (h.pitch <= 127 ? h.pitch : 60);
+        w.rootKey = static_cast<uint8_t>(std::clamp(root, 0, 127));
+        w.coarse = clampS8(m.g[sf2::CoarseTune], -64, 63);
+        w.fine = clampS8(long(m.g[sf2::FineTune]) + h.correction, -100, 100);
+        w.rate = h.rate ? h.rate : 44100;
+        w.pan = static_cast<uint8_t>(std::clamp(64 + std::lround(std::clamp(m.g[sf2::Pan], -500, 500) * 63 / 500.0), 0L, 127L));
+        int scale = m.g[sf2::ScaleTuning];
+        if (scale == 0) w.fixedPitch = true;
+        else if (scale != 100) log_.note("scale tunings other than 0 and 100 cents not expressed");
+        if (m.g[sf2::Keynum] >= 0 || m.g[sf2::Velocity] >= 0) log_.note("fixed key or velocity not expressed");
+        w.noteLow = m.keyLo;
+        w.noteHigh = m.keyHi;
+        w.velLow = m.velLo;
+        w.velHigh = m.velHi;
+        return w;
+    }
+
+    ElementBlocks blocksFor(const Merged& m) {
+        ElementBlocks blk = DefaultBlocks();
+        const auto& g = m.g;
+        // Amplitude envelope and the zone's attenuation.
+        uint8_t* c = blk.c.data();
+        c[kAegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackVolEnv])));
+        c[kAegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayVolEnv])));
+        c[kAegRate3] = 0;  // the sustain segment holds
+        c[kAegRelease] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseVolEnv]), true, 1));
+        c[kAegLevel1] = 0;
+        c[kAegLevel2] = attenuationSteps(std::clamp(g[sf2::SustainVolEnv], 0, 1440));
+        c[kAegLevel3] = c[kAegLevel2];
+        wr16(c + kAegHold, static_cast<uint16_t>(std::min(2000.0, std::lround(seconds(g[sf2::HoldVolEnv]) * 100) * 1.0)));
+        c[kAegAttenuation] = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        if (g[sf2::DelayVolEnv] > -12000) log_.note("volume envelope delays not expressed");
+        if (g[sf2::KeyToVolEnvHold] || g[sf2::KeyToVolEnvDecay] || g[sf2::KeyToModEnvHold] || g[sf2::KeyToModEnvDecay])
+            log_.note("key-scaled envelope times not expressed");
+        // Pitch envelope from the modulation envelope.
+        if (g[sf2::ModEnvToPitch]) {
+            c[kPegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackModEnv])));
+            c[kPegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayModEnv])));
+            c[kPegRelease] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
+            c[kPegDepth] = static_cast<uint8_t>(clampS8(std::lround(g[sf2::ModEnvToPitch] / 10.0)));
+        }
+        // Filter and the filter envelope.
+        uint8_t* d = blk.d.data();
+        int fc = g[sf2::FilterFc], q = std::clamp(g[sf2::FilterQ], 0, 960);
+        if (fc < 13500 || q > 0 || g[sf2::ModEnvToFilterFc] || g[sf2::ModLfoToFilterFc]) {
+            d[kDcfSwitch] = 1;
+            d[kDcf0 + kDcfType] = 0;
+            double hz = 8.176 * std::pow(2.0, std::clamp(fc, 1500, 13500) / 1200.0);
+            wr16(d + kDcf0 + kDcfCutoff, static_cast<uint16_t>(HzToCutoffWord(hz)));
+            double damping = std::min(2.0, 1.41421356 / std::pow(10.0, q / 200.0));
+            d[kDcf0 + kDcfResonance] = static_cast<uint8_t>(ResonanceByteForDamping(damping));
+            d[kDcf0 + kDcfLevel] = 48;
+            if (g[sf2::ModEnvToFilterFc]) {
+                d[kFegDepth] = static_cast<uint8_t>(clampS8(std::lround(g[sf2::ModEnvToFilterFc] / 50.0)));
+                d[kFegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackModEnv])));
+                d[kFegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayModEnv])));
+                d[kFegRelease] = d[kFegReleaseHold] =
+                    static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
+                int sustain = 4096 - std::clamp(g[sf2::SustainModEnv], 0, 1000) * 4096 / 1000;
+                wr16(d + kFegLevel1, 4096);
+                wr16(d + kFegLevel1 + 2, static_cast<uint16_t>(sustain));
+                wr16(d + kFegLevel1 + 4, static_cast<uint16_t>(sustain));
+            }
+        }
+        // One LFO: vibrato rate when it drives pitch, else the modulation LFO's.
+        uint8_t* b = blk.b.data();
+        bool vib = g[sf2::VibLfoToPitch] != 0;
+        bool mod = g[sf2::ModLfoToPitch] || g[sf2::ModLfoToFilterFc] || g[sf2::ModLfoToVolume];
+        if (vib || mod) {
+            int freq = vib ? g[sf2::FreqVibLfo] : g[sf2::FreqModLfo];
+            int delay = vib ? g[sf2::DelayVibLfo] : g[sf2::DelayModLfo];
+            double hz = 8.176 * std::pow(2.0, std::clamp(freq, -16000, 4500) / 1200.0);
+            b[kSubLfoWave] = 2;  // triangle
+            b[kSubLfoRate] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.D, 1.0 / hz, false));
+            b[kSubLfoDelay] = static_cast<uint8_t>(std::min(255L, std::lround(seconds(delay) * 100)));
+            int pitch = vib ? g[sf2::VibLfoToPitch] : g[sf2::ModLfoToPitch];
+            wr16(b + kSubLfoPitch, static_cast<uint16_t>(std::clamp(pitch, -2400, 2400)));
+            wr16(b + kSubLfoFilter, static_cast<uint16_t>(std::clamp(g[sf2::ModLfoToFilterFc], -19200, 19200)));
+            b[kSubLfoAmp] = attenuationSteps(std::abs(g[sf2::ModLfoToVolume]));
+            if (vib && mod && g[sf2::FreqVibLfo] != g[sf2::FreqModLfo]) log_.note("two LFO rates merged into one");
+            if (vib && g[sf2::ModLfoToPitch]) log_.note("modulation LFO pitch depth dropped beside vibrato");
+        }
+        b[kSubExclusive] = static_cast<uint8_t>(std::clamp(g[sf2::ExclusiveClass], 0, 127));
+        if (g[sf2::ReverbSend] || g[sf2::ChorusSend]) ++sendZones_;
+        return blk;
+    }
+
+    int convertPreset(WaveTableBuilder& b, const sf2::Preset& p) {
+        std::vector<Merged> zones = merge(p);
+        bool drum = p.bank == 128;
+        struct Elem {
+            int channels;
+            std::vector<int> zones;
+        };
+        std::vector<Elem> elems;
+        auto overlaps = [&](const Merged& a, const Merged& c) {
+            return a.keyLo <= c.keyHi && c.keyLo <= a.keyHi && a.velLo <= c.velHi && c.velLo <= a.velHi;
+        };
+        for (size_t i = 0; i < zones.size(); ++i) {
+            if (zones[i].consumed) continue;
+            int ch = zones[i].companion >= 0 ? 2 : 1;
+            Elem* target = nullptr;
+            for (Elem& e : elems) {
+                if (e.channels != ch || e.zones.size() == kMaxWavesPerElement) continue;
+                bool clash = false;
+                for (int z : e.zones) clash = clash || overlaps(zones[z], zones[i]);
+                if (!clash) {
+                    target = &e;
+                    break;
+                }
+            }
+            if (!target) {
+                if (elems.size() == kMaxElementsPerVoice) {
+                    log_.note("layers beyond 32 elements dropped");
+                    continue;
+                }
+                elems.push_back({ch, {}});
+                target = &elems.back();
+            }
+            target->zones.push_back(static_cast<int>(i));
+        }
+        if (elems.empty()) {
+            log_.note("presets without playable zones skipped");
+            return -1;
+        }
+        VoiceSpec v;
+        v.name = p.name;
+        v.drum = drum;
+        v.hold = drum ? 0 : 0x30;  // sustain holds melodic notes
+        DrumTable table {};
+        if (drum) {
+            for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(table.data() + k * 24, kDrumFallbackPrm, 24);
+        }
+        for (const Elem& e : elems) {
+            ElementSpec es;
+            es.blockBits = kBitA | kBitB | kBitC | kBitD;  // every zone keeps its own parameters
+            es.channels = static_cast<uint8_t>(e.channels);
+            for (int zi : e.zones) {
+                const Merged& m = zones[zi];
+                WaveSpec w = waveFor(b, m);
+                int node = b.addWave(w);
+                if (m.companion >= 0) {
+                    int right = b.addWave(waveFor(b, zones[m.companion]));
+                    b.setCompanion(node, right);
+                }
+                WaveEntrySpec we;
+                we.list = b.addList({node});
+                we.noteLow = m.keyLo;
+                we.noteHigh = m.keyHi;
+                we.velLow = m.velLo;
+                we.velHigh = m.velHi;
+                we.own = blocksFor(m);
+                es.waves.push_back(we);
+                if (drum) {
+                    int cls = std::clamp(m.g[sf2::ExclusiveClass], 0, 127);
+                    for (int note = std::max<int>(m.keyLo, kDrumNoteFirst); note <= std::min<int>(m.keyHi, kDrumNoteLast); ++note)
+                        if (cls) table[(note - kDrumNoteFirst) * 24 + 3] = static_cast<uint8_t>(cls);
+                }
+            }
+            SlotSpec s;
+            s.element = b.addElement(std::move(es));
+            v.slots.push_back(s);
+        }
+        if (drum) v.drumTable = static_cast<uint16_t>(b.addDrumTable(table));
+        return b.addVoice(std::move(v));
+    }
+
+public:
+    int sendZones_ = 0;
+
+private:
+    const sf2::SoundFont& sf_;
+    Log& log_;
+    std::map<int, int> dataOf_;
+};
+
+bool writeAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string in, out, voicesPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--voices" && i + 1 < argc) voicesPath = argv[++i];
+        else if (in.empty()) in = a;
+        else if (out.empty()) out = a;
+        else in.clear();
+    }
+    if (in.empty() || out.empty() || voicesPath.empty()) {
+        std::cerr << "usage: nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json\n";
+        return 2;
+    }
+    sf2::SoundFont sf;
+    std::string error;
+    if (!sf2::Read(in, &sf, &error)) {
+        std::cerr << "nw-sf2tbl: " << in << ": " << error << "\n";
+        return 1;
+    }
+    Log log;
+    WaveTableBuilder builder;
+    nlohmann::ordered_json voices = nlohmann::ordered_json::array();
+    Converter conv(sf, log);
+    conv.run(builder, voices);
+    if (conv.sendZones_) log.note("zone reverb/chorus sends not expressed (drum kits keep the setup's)", conv.sendZones_);
+    std::vector<uint8_t> image = builder.build(&error);
+    if (image.empty()) {
+        std::cerr << "nw-sf2tbl: cannot build the table: " << error << "\n";
+        return 1;
+    }
+    std::string json = voices.dump(1) + "\n";
+    if (!writeAtomically(out, image.data(), image.size()) || !writeAtomically(voicesPath, json.data(), json.size())) {
+        std::cerr << "nw-sf2tbl: cannot write " << out << " or " << voicesPath << "\n";
+        return 1;
+    }
+    log.print();
+    std::cerr << "nw-sf2tbl: " << voices.size() << " voices, " << image.size() << " bytes\n";
+    return 0;
+}
