@@ -1,13 +1,15 @@
 #include "midi/NoteweaveMidiPort.h"
 
+#include "model/ModelManager.h"
 #include "platform/clock/Clock.h"
 
 namespace nw::midi {
 
 namespace {
 double now() { return platform::clock().now(); }
-standin::AppModel& appModel() { return standin::ModelManager::sharedManager().appModel(); }
-standin::CommonModel& commonModel() { return standin::ModelManager::sharedManager().commonModel(); }
+// The live models; written on the main thread only.
+model::AppModel& appModel() { return model::ModelManager::sharedManager().appModel(); }
+model::CommonModel& commonModel() { return model::ModelManager::sharedManager().commonModel(); }
 }  // namespace
 
 NoteweaveMidiPort& NoteweaveMidiPort::instance() {
@@ -206,7 +208,8 @@ bool NoteweaveMidiPort::receiveRealtime(std::uint8_t byte, std::uint8_t port) {
     lastF8Tv_.store(now());
     if (isMidiAutoSync() && timer) {
         timer->notifyF8();
-        if (commonModel().tempo() != static_cast<std::int64_t>(timer->f8Bpm())) {
+        // On the input thread: compare with the tempo as the main thread last stored it.
+        if (commonModel().tempoFromAnyThread() != static_cast<std::int64_t>(timer->f8Bpm())) {
             dispatch::mainQueue()->async([timer] { commonModel().setTempo(timer->f8Bpm()); });
         }
     }

@@ -10,6 +10,7 @@
 #include "midi/NoteweaveMidiPort.h"
 #include "midi/NoteweaveMidiSender.h"
 #include "midi/standin/SequencerEntry.h"
+#include "model/ModelManager.h"
 #include "support/HubFixture.h"
 
 namespace nw::midi {
@@ -17,6 +18,15 @@ namespace {
 
 using testing::Bytes;
 using testing::makeDevice;
+
+// Counts the stores of the live common model's tempo.
+struct TempoWrites : model::ModelObserver {
+    int count = 0;
+    void observeValueForKeyPath(const std::string&, model::Model&, const model::ModelChange&,
+                                const std::string*) override {
+        ++count;
+    }
+};
 
 struct Sequencer : NoteweaveMidiPortDelegate {
     std::vector<Bytes> external, noteOffs;
@@ -102,9 +112,11 @@ TEST_F(AppPortTest, LongChunksArriveInFullAndIgnoreInputDropsEverything) {
 TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     auto timer = std::make_shared<standin::MidiTimer>();
     port->setMidiTimer(timer);
-    auto& app = standin::ModelManager::sharedManager().appModel();
-    auto& common = standin::ModelManager::sharedManager().commonModel();
+    auto& app = model::ModelManager::sharedManager().appModel();
+    auto& common = model::ModelManager::sharedManager().commonModel();
     common.setTempo(120);
+    TempoWrites tempoWrites;
+    common.addObserver(&tempoWrites, "tempo");
     port->setIsMidiAutoSync(true);
 
     timer->setF8Bpm(120);
@@ -112,10 +124,10 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     EXPECT_TRUE(timer->isExternalSync());
     dispatch::drainMainQueue();
     EXPECT_TRUE(app.isReceivingF8());
-    const int writes = common.tempoWrites();
+    const int writes = tempoWrites.count;
     in({0xF8});
     dispatch::drainMainQueue();
-    EXPECT_EQ(common.tempoWrites(), writes);  // 120 = 120: nothing changes
+    EXPECT_EQ(tempoWrites.count, writes);  // 120 = 120: nothing changes
 
     timer->setF8Bpm(100);
     in({0xF8});
@@ -133,12 +145,13 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     EXPECT_GE(switchedBack - last, 3.0);
     EXPECT_LE(switchedBack - last, 3.1 + 1e-9);
     EXPECT_FALSE(app.isReceivingF8());
+    common.removeObserver(&tempoWrites, "tempo");
 }
 
 TEST_F(AppPortTest, WithAutoSyncOffClockChangesNothing) {
     auto timer = std::make_shared<standin::MidiTimer>();
     port->setMidiTimer(timer);
-    auto& common = standin::ModelManager::sharedManager().commonModel();
+    auto& common = model::ModelManager::sharedManager().commonModel();
     common.setTempo(120);
     timer->setF8Bpm(100);
     in({0xF8, 0xF8});
@@ -238,7 +251,7 @@ TEST_F(SharedInstanceTest, TheSharedInstanceIsCreatedOnceAndItsWatchTimerRunsOnT
 }
 
 TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
-    auto& app = standin::ModelManager::sharedManager().appModel();
+    auto& app = model::ModelManager::sharedManager().appModel();
     app.setVelocityRangeMin(40);
     app.setVelocityRangeMax(100);
     std::vector<Bytes> out;
