@@ -269,6 +269,8 @@ TEST_F(HubTest, NetworkPortComesAfterTheCoreMidiPorts) {
     hub.sendMidiMessage(cc.data(), 3, 1000);
     ASSERT_EQ(rtp.sent.size(), 1u);
     EXPECT_EQ(rtp.sent[0].first, 0);
+    hub.sendMidiMessage(cc.data(), 3, -1);  // "no port" (a base port that was not found) reaches nobody
+    EXPECT_EQ(rtp.sent.size(), 1u);
     MidiPort::setRtpMidiIOFactory(nullptr);
 }
 
