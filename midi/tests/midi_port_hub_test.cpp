@@ -54,7 +54,13 @@ TEST_F(HubTest, RemoveAllSessionSwitchesHeldNotesOffThenReportsNetworkChange) {
     hub.sendMidiMessage(on2.data(), 3, 0);
     hub.sendMidiMessage(off2.data(), 3, 0);  // matched: nothing left to switch off
     posted.clear();
+    std::size_t sentWhenReported = 0;  // the note-offs go out before the report
+    const int token = foundation::NotificationCenter::defaultCenter().addObserver(
+        kMidiPortStatusChangeNotification,
+        [&](const foundation::Notification&) { sentWhenReported = midi.sent(midi.destination(synth)).size(); });
     hub.disconnectAllNetworkPorts();
+    foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(sentWhenReported, 7u);
     const auto sent = midi.sent(midi.destination(synth));
     ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[5], (Bytes{0x80, 0x3C, 0x00}));
