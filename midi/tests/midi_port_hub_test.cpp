@@ -258,6 +258,7 @@ TEST_F(HubTest, NetworkPortComesAfterTheCoreMidiPorts) {
     EXPECT_FALSE(hub.connectNetworkPortWithAddress("192.168.1.5", 5004, 2));
     EXPECT_EQ(FakeSessionIO::created, 0);
     EXPECT_EQ(hub.connectedHostIp(), "192.168.1.5");
+    EXPECT_EQ(hub.connectedHostPort(), 5004u);
     ASSERT_TRUE(hub.connectNetworkPortWithAddress("192.168.1.6", 5006, 1));
     FakeSessionIO& rtp = *FakeSessionIO::last;
     EXPECT_EQ(rtp.address, "192.168.1.6");
