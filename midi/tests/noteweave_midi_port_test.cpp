@@ -4,6 +4,7 @@
 // keyboard sender's velocity clamp.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,62 @@ TEST_F(AppPortTest, ActiveSensingWatchEndsAfterOneSecondWithoutInput) {
     advance(1.5);
     EXPECT_EQ(seq->disconnects, 1);
     EXPECT_FALSE(port->isCheckingFE());
+}
+
+// A fixed test clock that runs one callback inside the first now() made
+// while `when` holds: it plays the main queue's watch tick landing at exactly
+// that point of an input thread's work.
+class InterleavingClock : public platform::Clock {
+public:
+    explicit InterleavingClock(double t) : t_(t) {}
+    void runOnce(std::function<bool()> when, std::function<void()> then) {
+        when_ = std::move(when);
+        then_ = std::move(then);
+    }
+    double now() const override {
+        if (then_ && when_()) {
+            auto then = std::move(then_);
+            then_ = nullptr;
+            then();
+        }
+        return t_;
+    }
+
+private:
+    double t_;
+    mutable std::function<bool()> when_;
+    mutable std::function<void()> then_;
+};
+
+using WatchTickTest = testing::HubTest;
+
+TEST_F(WatchTickTest, AWatchTickAsClockOrActiveSensingBeginsDoesNotEndThem) {
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    InterleavingClock tick(2000.0);  // long after any earlier clock or watch
+    platform::ScopedClock use(tick);
+    NoteweaveMidiPort port;
+    auto seq = std::make_shared<Sequencer>();
+    port.setDelegate(seq);
+    port.setSourceMap({0});
+
+    tick.runOnce([&] { return port.isCheckingFE(); }, [&] { port.onMidiPortTimer(); });
+    midi.inject(midi.source(keys), {0xFE});
+    EXPECT_EQ(seq->disconnects, 0);
+    EXPECT_TRUE(port.isCheckingFE());
+
+    auto timer = std::make_shared<standin::MidiTimer>();
+    auto& app = standin::ModelManager::sharedManager().appModel();
+    port.setMidiTimer(timer);
+    port.setIsMidiAutoSync(false);  // clears the app setting left by earlier tests
+    port.setIsMidiAutoSync(true);
+    tick.runOnce([&] { return port.isRecevingF8(); }, [&] { port.onMidiPortTimer(); });
+    midi.inject(midi.source(keys), {0xF8});
+    dispatch::drainMainQueue();
+    // All three agree: the port, the timer and the app settings follow the clock.
+    EXPECT_TRUE(port.isRecevingF8());
+    EXPECT_TRUE(timer->isExternalSync());
+    EXPECT_TRUE(app.isReceivingF8());
+    port.setIsMidiAutoSync(false);
 }
 
 struct SysExReceiver : MidiPortSysExRecvDelegate {
