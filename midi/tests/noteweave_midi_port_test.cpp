@@ -216,7 +216,7 @@ TEST_F(WatchTickTest, AWatchTickAsClockOrActiveSensingBeginsDoesNotEndThem) {
     EXPECT_TRUE(port.isCheckingFE());
 
     auto timer = std::make_shared<standin::MidiTimer>();
-    auto& app = standin::ModelManager::sharedManager().appModel();
+    auto& app = model::ModelManager::sharedManager().appModel();
     port.setMidiTimer(timer);
     port.setIsMidiAutoSync(false);  // clears the app setting left by earlier tests
     port.setIsMidiAutoSync(true);
