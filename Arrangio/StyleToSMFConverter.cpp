@@ -1,6 +1,5 @@
 // The style-to-MIDI-file converter: the map settings, the style/map pairs and
 // the batches that render them through the flat interface.
-#include <new>
 #include "Arrangio/StyleToSMFConverter.h"
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 #include "Arrangio/StyleBouncer.h"
 #include "Arrangio/styleconv/BounceObject.h"
