@@ -5,6 +5,7 @@
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
+#include "sources_softsynth/tests/support/ZoneReads.h"
 
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -79,6 +80,22 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
     nw::testing::ProcessResult dump = nw::testing::runProcess({NW_TBLDUMP_BIN, tbl.string()});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     expectGeneralMidi(dump.out);
+
+    // Every zone as the channel drivers will read it: the SoundFont's pan is
+    // the channel's pan, no level is lost and the pitch follows the note.
+    {
+        VCE_LIB zones;
+        zones.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+        int count = 0;
+        nwtest::ForEachZone(zones, [&](const nwtest::ZoneReads& z) {
+            ++count;
+            EXPECT_EQ(z.pan, std::clamp<int>(z.wave[nwtbl::kWrPan], 1, 127));
+            EXPECT_EQ(z.levelAttenuation, 0);
+            EXPECT_EQ(z.keyFollow, 0);
+            EXPECT_EQ(z.noteShift, 0);
+        });
+        EXPECT_GT(count, 128);
+    }
 
     // The voice list, read by the system python, names exactly the table's
     // non-alias voices with their names.
