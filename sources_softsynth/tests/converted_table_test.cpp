@@ -156,6 +156,22 @@ TEST(BuiltWaveTable, FluidTableInTheResourceFolderIsGeneralMidi) {
     EXPECT_TRUE(std::filesystem::exists(tbl.parent_path() / "Noteweave-voices.json"));
 }
 
+TEST(BuiltWaveTable, ConverterRefusesADamagedSoundFont) {
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    std::filesystem::path bad = home.tmp() / "bad.sf2", out = home.tmp() / "out.tbl";
+    // A RIFF header whose length is shorter than its own form type.
+    for (char length : {'\0', '\2'}) {
+        std::string bytes = std::string("RIFF") + length + std::string(3, '\0') + "sfbk" + std::string(64, '\x55');
+        std::ofstream(bad, std::ios::binary) << bytes;
+        nw::testing::ProcessResult r =
+            nw::testing::runProcess({NW_SF2TBL_BIN, bad.string(), out.string(), "--voices", (home.tmp() / "v.json").string()});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("not a SoundFont 2 file"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST(BuiltWaveTable, DumpRefusesADamagedFileWithOneLine) {
     nw::testing::TestHome home;
     std::filesystem::create_directories(home.tmp());
