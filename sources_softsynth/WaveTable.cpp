@@ -129,6 +129,8 @@ private:
     uint32_t wave(const uint8_t* w) const {
         int width = FormatWidth(w[kWrFormat]);
         if (!width || w[kWrMode] > 1 || w[kWrBank] > 3) return kWtWave;
+        // The tuning bytes index 128-entry tables.
+        if ((w[kWrCoarse] | w[kWrFine]) & 0x80) return kWtWave;
         uint32_t start = rd32(w + kWrStart), loop = rd32(w + kWrLoop), end = rd32(w + kWrEnd);
         if (start > loop || loop > end) return kWtWave;
         uint64_t loopStart = loop - start, loopLen = end - loop;
@@ -173,6 +175,7 @@ private:
         };
         if (const uint8_t* b = at(kBitB, kSA[bits >> 7], kSA[(bits >> 7) ^ 1])) {
             if (!curveOk(rd16(b + kSubPanCurve)) || !curveOk(rd16(b + kSubPitchCurve))) return false;
+            if (b[kSubFine] & 0x80) return false;
         }
         if (const uint8_t* c = at(kBitC, kSB[bits >> 6], kSB[(bits >> 6) ^ 3])) {
             for (size_t f : kBlockCCurves)

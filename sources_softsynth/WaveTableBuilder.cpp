@@ -279,8 +279,8 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
         r[kWrLoopTune] = static_cast<uint8_t>(w.loopTune);
         r[kWrFlags] = w.fixedPitch ? 1 : 0;
         wr32(r + kWrRate, w.rate);
-        r[kWrCoarse] = static_cast<uint8_t>(w.coarse);
-        r[kWrFine] = static_cast<uint8_t>(w.fine);
+        r[kWrCoarse] = static_cast<uint8_t>(w.coarse & 0x7F);  // 7-bit two's complement indexes
+        r[kWrFine] = static_cast<uint8_t>(w.fine & 0x7F);
         r[kWrRootKey] = w.rootKey & 0x7F;
         wr32(r + kWrStart, 0);
         wr32(r + kWrLoop, loopPoint[i]);

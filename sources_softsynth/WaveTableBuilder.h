@@ -21,8 +21,8 @@ struct WaveSpec {
     uint32_t loopStart = 0;        // first sample of the loop
     uint32_t loopEnd = 0;          // one past its last sample
     uint8_t rootKey = 60;
-    int8_t coarse = 0;
-    int8_t fine = 0;
+    int8_t coarse = 0;             // semitones, -64..63
+    int8_t fine = 0;               // steps of 25/32 cent, -64..63
     int8_t loopTune = 0;
     uint32_t rate = 44100;
     uint8_t pan = 64;

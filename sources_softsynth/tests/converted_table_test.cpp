@@ -93,6 +93,9 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
             EXPECT_EQ(z.levelAttenuation, 0);
             EXPECT_EQ(z.keyFollow, 0);
             EXPECT_EQ(z.noteShift, 0);
+            // Tuning indexes of 7 bits; the fine one never more than 50 cents.
+            int fine = z.wave[nwtbl::kWrFine] < 64 ? z.wave[nwtbl::kWrFine] : z.wave[nwtbl::kWrFine] - 128;
+            EXPECT_LE(std::abs(fine * 25 / 32), 50);
         });
         EXPECT_GT(count, 128);
     }

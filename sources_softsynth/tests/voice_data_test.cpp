@@ -237,6 +237,10 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
              uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4)) + kNodeHeader;
              wr32(w + kWrEnd, 0x1000000);
          }},
+        {"fine index above 7 bits", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             lib[rd32(lib + rd32(lib + dir + 4)) + kNodeHeader + kWrFine] = 0x80;
+         }},
         {"format code", [](uint8_t* lib) {
              uint32_t dir = rd32(lib + kLibWaveDirectory);
              lib[rd32(lib + rd32(lib + dir + 4)) + kNodeHeader + kWrFormat] = 9;
@@ -313,4 +317,17 @@ TEST(VoiceData, ZonesReadAsTheChannelDriversReadThem) {
     EXPECT_EQ(r[kElmPan], 0x80 | 40);
     EXPECT_EQ(r[kElmShift], 0x7D);
     EXPECT_EQ(q.lib.pvd.Condition(rd16(r + kElmCondition), 60, 100, 0), -1);
+
+    // Negative tunings are stored as 7-bit two's complement indexes.
+    WaveTableBuilder t = nwtest::SyntheticBuilder();
+    WaveSpec w;
+    w.samples.assign(16, 0);
+    w.coarse = -5;
+    w.fine = -64;
+    int node = t.addWave(w);
+    t.addList({node});
+    Prepared tuned(t.build(nullptr));
+    const uint8_t* tw = tuned.lib.wd.Node(node) + kNodeHeader;
+    EXPECT_EQ(tw[kWrCoarse], 0x7B);
+    EXPECT_EQ(tw[kWrFine], 0x40);
 }

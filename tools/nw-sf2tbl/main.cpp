@@ -201,8 +201,13 @@ private:
         }
         int root = m.g[sf2::RootKey] >= 0 ? m.g[sf2::RootKey] : (h.pitch <= 127 ? h.pitch : 60);
         w.rootKey = static_cast<uint8_t>(std::clamp(root, 0, 127));
-        w.coarse = clampS8(m.g[sf2::CoarseTune], -64, 63);
-        w.fine = clampS8(long(m.g[sf2::FineTune]) + h.correction, -100, 100);
+        // The nearest semitone, and the rest (within 50 cents) in the fine
+        // index's steps of 25/32 cent.
+        long cents = 100L * m.g[sf2::CoarseTune] + m.g[sf2::FineTune] + h.correction;
+        long semitones = std::lround(cents / 100.0);
+        if (semitones < -64 || semitones > 63) log_.note("tunings beyond 64 semitones limited");
+        w.coarse = clampS8(semitones, -64, 63);
+        w.fine = clampS8(std::lround((cents - 100 * semitones) * 32 / 25.0), -64, 63);
         w.rate = h.rate ? h.rate : 44100;
         w.pan = static_cast<uint8_t>(std::clamp(64 + std::lround(std::clamp(m.g[sf2::Pan], -500, 500) * 63 / 500.0), 0L, 127L));
         int scale = m.g[sf2::ScaleTuning];
