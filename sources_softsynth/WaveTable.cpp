@@ -173,6 +173,8 @@ private:
             if (own != perWave) return nullptr;
             return own ? entry + kWaveEntrySize + inWave : e + kElementHeader + common;
         };
+        // The key follow picks one of six percentages.
+        if (const uint8_t* a = at(kBitA, 0, 0); a && (a[kKrFollow] & 7) > 5) return false;
         if (const uint8_t* b = at(kBitB, kSA[bits >> 7], kSA[(bits >> 7) ^ 1])) {
             if (!curveOk(rd16(b + kSubPanCurve)) || !curveOk(rd16(b + kSubPitchCurve))) return false;
             if (b[kSubFine] & 0x80) return false;
@@ -194,6 +196,7 @@ private:
         uint32_t n = v[kVceElementCount];
         if (n > kMaxElementsPerVoice || !span(off, kVoiceHeader + n * kSlotSize)) return kWtVoice;
         if (v[kVceVelCurve] != 255 && v[kVceVelCurve] >= velCurves_) return kWtVoice;
+        if ((v[kVceKeyOff] >> 4) > 3) return kWtVoice;  // key-off types 0-3 only
         uint16_t drum = rd16(v + kVceDrumTable), sub = rd16(v + kVceSubRecord);
         if ((drum != kNone16 && drum >= drumTables_) || (sub != kNone16 && sub >= subRecords_)) return kWtVoice;
         for (uint32_t s = 0; s < n; ++s)

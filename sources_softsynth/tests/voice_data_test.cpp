@@ -204,6 +204,18 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              wr16(v + kVoiceHeader + kSlotElement, 999);
          }},
+        {"key-off type 4", [](uint8_t* lib) {
+             uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
+             v[kVceKeyOff] = 0x40;
+         }},
+        {"key follow 6 in a common block A", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));  // no block bits: A after the header
+             e[kElementHeader + kKrFollow] = 6;
+         }},
+        {"key follow 7 in a wave entry's block A", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable) + 4);  // bits 0xF0: A in each entry
+             e[kElementHeader + kWaveEntrySize + kKrFollow] = 7;
+         }},
         {"drum table index", [](uint8_t* lib) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              wr16(v + kVceDrumTable, 9);
