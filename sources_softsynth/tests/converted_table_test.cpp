@@ -130,7 +130,8 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
 
     // Drum note data: the fallback bytes, changed only where the SoundFont
     // says something; receive note-on (row 10) stays on, and the hi-hats
-    // share one alternate group.
+    // share one alternate group while the kick and the snare are in none
+    // (a non-zero group cuts every other note of that group).
     for (int note = 13; note <= 91; ++note) {
         const uint8_t* d = lib.DrumNoteData(127, 0, 0, note);
         ASSERT_NE(d, nullptr) << note;
@@ -139,6 +140,9 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
     }
     EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 42)[3], lib.DrumNoteData(127, 0, 0, 46)[3]);
     EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 64);
+    EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 0);
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 36)[3], 0);
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 38)[3], 0);
 }
 
 TEST_F(ConvertedTable, DamagedConvertedTablesAreRefusedOrSafeToWalk) {

@@ -334,6 +334,10 @@ private:
         v.drum = drum;
         v.hold = drum ? 0 : 0x30;  // sustain holds melodic notes
         DrumTable table {};
+        // A note's alternate group is its zones' exclusive class: 0 (none)
+        // unless a zone gives one. The fallback's 64 would put every note of
+        // the kit in one group, so each hit would cut all the others.
+        std::array<bool, kDrumNoteCount> grouped {};
         if (drum) {
             for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(table.data() + k * 24, kDrumFallbackPrm, 24);
         }
@@ -360,7 +364,10 @@ private:
                 if (drum) {
                     int cls = std::clamp(m.g[sf2::ExclusiveClass], 0, 127);
                     for (int note = std::max<int>(m.keyLo, kDrumNoteFirst); note <= std::min<int>(m.keyHi, kDrumNoteLast); ++note)
-                        if (cls) table[(note - kDrumNoteFirst) * 24 + 3] = static_cast<uint8_t>(cls);
+                        if (cls || !grouped[note - kDrumNoteFirst]) {
+                            table[(note - kDrumNoteFirst) * 24 + 3] = static_cast<uint8_t>(cls);
+                            grouped[note - kDrumNoteFirst] = true;
+                        }
                 }
             }
             SlotSpec s;
