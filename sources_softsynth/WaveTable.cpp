@@ -129,6 +129,8 @@ private:
     uint32_t wave(const uint8_t* w) const {
         int width = FormatWidth(w[kWrFormat]);
         if (!width || w[kWrMode] > 1 || w[kWrBank] > 3) return kWtWave;
+        // The tuning bytes index 128-entry tables.
+        if ((w[kWrCoarse] | w[kWrFine]) & 0x80) return kWtWave;
         uint32_t start = rd32(w + kWrStart), loop = rd32(w + kWrLoop), end = rd32(w + kWrEnd);
         if (start > loop || loop > end) return kWtWave;
         uint64_t loopStart = loop - start, loopLen = end - loop;
@@ -171,8 +173,11 @@ private:
             if (own != perWave) return nullptr;
             return own ? entry + kWaveEntrySize + inWave : e + kElementHeader + common;
         };
+        // The key follow picks one of six percentages.
+        if (const uint8_t* a = at(kBitA, 0, 0); a && (a[kKrFollow] & 7) > 5) return false;
         if (const uint8_t* b = at(kBitB, kSA[bits >> 7], kSA[(bits >> 7) ^ 1])) {
             if (!curveOk(rd16(b + kSubPanCurve)) || !curveOk(rd16(b + kSubPitchCurve))) return false;
+            if (b[kSubFine] & 0x80) return false;
         }
         if (const uint8_t* c = at(kBitC, kSB[bits >> 6], kSB[(bits >> 6) ^ 3])) {
             for (size_t f : kBlockCCurves)
@@ -191,6 +196,7 @@ private:
         uint32_t n = v[kVceElementCount];
         if (n > kMaxElementsPerVoice || !span(off, kVoiceHeader + n * kSlotSize)) return kWtVoice;
         if (v[kVceVelCurve] != 255 && v[kVceVelCurve] >= velCurves_) return kWtVoice;
+        if ((v[kVceKeyOff] >> 4) > 3) return kWtVoice;  // key-off types 0-3 only
         uint16_t drum = rd16(v + kVceDrumTable), sub = rd16(v + kVceSubRecord);
         if ((drum != kNone16 && drum >= drumTables_) || (sub != kNone16 && sub >= subRecords_)) return kWtVoice;
         for (uint32_t s = 0; s < n; ++s)

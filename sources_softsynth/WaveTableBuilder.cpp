@@ -181,8 +181,9 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
         size_t size = kElementHeader + CommonBlocksSize(bits) + e.waves.size() * WaveStride(bits);
         size_t at = lib.reserve(size);
         uint8_t* r = lib.at(at);
-        wr16(r + kElmCondition, e.condition);
-        r[kElmGroup] = e.group;
+        r[kElmLevel] = e.level;
+        r[kElmPan] = static_cast<uint8_t>((e.pan & 0x7F) | (e.neverSounds ? 0x80 : 0));
+        r[kElmShift] = static_cast<uint8_t>(e.shift & 0x7F);
         r[kElmWaveCount] = static_cast<uint8_t>(e.waves.size());
         r[kElmBlockBits] = bits;
         r[kElmFlags] = e.flags;
@@ -278,8 +279,8 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
         r[kWrLoopTune] = static_cast<uint8_t>(w.loopTune);
         r[kWrFlags] = w.fixedPitch ? 1 : 0;
         wr32(r + kWrRate, w.rate);
-        r[kWrCoarse] = static_cast<uint8_t>(w.coarse);
-        r[kWrFine] = static_cast<uint8_t>(w.fine);
+        r[kWrCoarse] = static_cast<uint8_t>(w.coarse & 0x7F);  // 7-bit two's complement indexes
+        r[kWrFine] = static_cast<uint8_t>(w.fine & 0x7F);
         r[kWrRootKey] = w.rootKey & 0x7F;
         wr32(r + kWrStart, 0);
         wr32(r + kWrLoop, loopPoint[i]);

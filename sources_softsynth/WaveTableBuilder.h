@@ -21,8 +21,8 @@ struct WaveSpec {
     uint32_t loopStart = 0;        // first sample of the loop
     uint32_t loopEnd = 0;          // one past its last sample
     uint8_t rootKey = 60;
-    int8_t coarse = 0;
-    int8_t fine = 0;
+    int8_t coarse = 0;             // semitones, -64..63
+    int8_t fine = 0;               // steps of 25/32 cent, -64..63
     int8_t loopTune = 0;
     uint32_t rate = 44100;
     uint8_t pan = 64;
@@ -53,8 +53,10 @@ struct WaveEntrySpec {
 };
 
 struct ElementSpec {
-    uint16_t condition = 0;
-    uint8_t group = 0;
+    uint8_t level = 0;         // attenuation added to the channel's level (0 full level)
+    uint8_t pan = 64;          // pan offset; with the key-range and wave pans at 64 the centre
+    bool neverSounds = false;  // bit 15 of the condition word
+    int8_t shift = 0;          // note shift, -64..63
     uint8_t blockBits = 0;
     uint8_t flags = 0;
     uint8_t keyOffRelease = 0;
@@ -74,7 +76,7 @@ struct VoiceSpec {
     uint8_t type = 0;
     bool drum = false;
     uint8_t hold = 0;
-    uint8_t level1 = 100, level2 = 100;
+    uint8_t level1 = 0, level2 = 0;  // attenuation; signed offset on insertion connections
     int8_t levelOffset = 0;
     uint8_t keyOff = 0;
     uint8_t velCurve = 255;

@@ -7,7 +7,9 @@ using namespace nwtbl;
 
 namespace {
 
-// Reads the bytes the oscillator would read for one channel of a wave.
+// Reads the first and the last byte the oscillator would read for one channel
+// of a wave. No bound check of its own: PrepareWaveTable vouched for the
+// range, and a walk over damaged tables under ASan shows that it did.
 uint64_t touchWave(const TgWaveConfig& cfg, const uint8_t* w, size_t addressField) {
     uint32_t address = rd32(w + addressField);
     int width = FormatWidth(w[kWrFormat]);
@@ -16,8 +18,7 @@ uint64_t touchWave(const TgWaveConfig& cfg, const uint8_t* w, size_t addressFiel
     uint64_t loopLen = end - loop;
     uint64_t first = 2ull * address + start * width;
     uint64_t last = 2ull * address + (loop + (loopLen ? loopLen : 1) + 1) * width;
-    if (last == 0 || last > cfg.waveDataLength) return 0;
-    return cfg.waveData[first < last ? first : last - 1] + cfg.waveData[last - 1];
+    return cfg.waveData[first] + cfg.waveData[last - 1];
 }
 
 uint64_t touchBlock(const uint8_t* b, size_t n) {

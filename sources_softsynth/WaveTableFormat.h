@@ -86,7 +86,9 @@ inline constexpr int kMaxElementsPerVoice = 32;
 inline constexpr size_t kElementHeader = 12;
 // ElementField
 inline constexpr size_t kElmCondition = 0; //u16, bit 15: never sounds
-inline constexpr size_t kElmGroup = 2;
+inline constexpr size_t kElmLevel = 0;  // attenuation added to the channel's level sum
+inline constexpr size_t kElmPan = 1;    // bits 0-6: pan offset, 64 centre (bit 7 is bit 15 above)
+inline constexpr size_t kElmShift = 2;  // note shift, signed 7-bit
 inline constexpr size_t kElmWaveCount = 4;
 inline constexpr size_t kElmBlockBits = 5;
 inline constexpr size_t kElmFlags = 6;
@@ -110,8 +112,8 @@ inline constexpr int kMaxWavesPerElement = 128;
 // BlockAField
 inline constexpr size_t kKrPan = 1;
 inline constexpr size_t kKrControl = 6;
-inline constexpr size_t kKrFollow = 7;
-inline constexpr size_t kKrCentre = 8;
+inline constexpr size_t kKrCentre = 7;  // signed centre key
+inline constexpr size_t kKrFollow = 8;  // bits 0-2: 0 the note, 1-4 50/20/10/5 percent, 5 the centre
 inline constexpr size_t kKrDelay = 10; //u16, 11 bits
 // Block B (the element sub-record).
 // BlockBField

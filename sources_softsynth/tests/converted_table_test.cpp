@@ -5,6 +5,7 @@
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
+#include "sources_softsynth/tests/support/ZoneReads.h"
 
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -80,6 +81,25 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     expectGeneralMidi(dump.out);
 
+    // Every zone as the channel drivers will read it: the SoundFont's pan is
+    // the channel's pan, no level is lost and the pitch follows the note.
+    {
+        VCE_LIB zones;
+        zones.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+        int count = 0;
+        nwtest::ForEachZone(zones, [&](const nwtest::ZoneReads& z) {
+            ++count;
+            EXPECT_EQ(z.pan, std::clamp<int>(z.wave[nwtbl::kWrPan], 1, 127));
+            EXPECT_EQ(z.levelAttenuation, 0);
+            EXPECT_EQ(z.keyFollow, 0);
+            EXPECT_EQ(z.noteShift, 0);
+            // Tuning indexes of 7 bits; the fine one never more than 50 cents.
+            int fine = z.wave[nwtbl::kWrFine] < 64 ? z.wave[nwtbl::kWrFine] : z.wave[nwtbl::kWrFine] - 128;
+            EXPECT_LE(std::abs(fine * 25 / 32), 50);
+        });
+        EXPECT_GT(count, 128);
+    }
+
     // The voice list, read by the system python, names exactly the table's
     // non-alias voices with their names.
     NW_REQUIRE_PYTHON();
@@ -110,7 +130,8 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
 
     // Drum note data: the fallback bytes, changed only where the SoundFont
     // says something; receive note-on (row 10) stays on, and the hi-hats
-    // share one alternate group.
+    // share one alternate group while the kick and the snare are in none
+    // (a non-zero group cuts every other note of that group).
     for (int note = 13; note <= 91; ++note) {
         const uint8_t* d = lib.DrumNoteData(127, 0, 0, note);
         ASSERT_NE(d, nullptr) << note;
@@ -119,6 +140,9 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
     }
     EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 42)[3], lib.DrumNoteData(127, 0, 0, 46)[3]);
     EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 64);
+    EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 0);
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 36)[3], 0);
+    EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 38)[3], 0);
 }
 
 TEST_F(ConvertedTable, DamagedConvertedTablesAreRefusedOrSafeToWalk) {
@@ -137,6 +161,22 @@ TEST(BuiltWaveTable, FluidTableInTheResourceFolderIsGeneralMidi) {
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     expectGeneralMidi(dump.out);
     EXPECT_TRUE(std::filesystem::exists(tbl.parent_path() / "Noteweave-voices.json"));
+}
+
+TEST(BuiltWaveTable, ConverterRefusesADamagedSoundFont) {
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    std::filesystem::path bad = home.tmp() / "bad.sf2", out = home.tmp() / "out.tbl";
+    // A RIFF header whose length is shorter than its own form type.
+    for (char length : {'\0', '\2'}) {
+        std::string bytes = std::string("RIFF") + length + std::string(3, '\0') + "sfbk" + std::string(64, '\x55');
+        std::ofstream(bad, std::ios::binary) << bytes;
+        nw::testing::ProcessResult r =
+            nw::testing::runProcess({NW_SF2TBL_BIN, bad.string(), out.string(), "--voices", (home.tmp() / "v.json").string()});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("not a SoundFont 2 file"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST(BuiltWaveTable, DumpRefusesADamagedFileWithOneLine) {

@@ -1,6 +1,7 @@
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
+#include "sources_softsynth/tests/support/ZoneReads.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,18 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              wr16(v + kVoiceHeader + kSlotElement, 999);
          }},
+        {"key-off type 4", [](uint8_t* lib) {
+             uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
+             v[kVceKeyOff] = 0x40;
+         }},
+        {"key follow 6 in a common block A", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));  // no block bits: A after the header
+             e[kElementHeader + kKrFollow] = 6;
+         }},
+        {"key follow 7 in a wave entry's block A", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable) + 4);  // bits 0xF0: A in each entry
+             e[kElementHeader + kWaveEntrySize + kKrFollow] = 7;
+         }},
         {"drum table index", [](uint8_t* lib) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              wr16(v + kVceDrumTable, 9);
@@ -216,10 +229,29 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
              uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4)) + kNodeHeader;
              wr32(w + kWrEnd, 0xFFFFF0);
          }},
+        {"guard sample one past the wave data", [](uint8_t* lib) {
+             // The wave that ends last ends exactly at the end of the data:
+             // one more sample of loop must not fit.
+             uint32_t dir = rd32(lib + kLibWaveDirectory), nodes = rd16(lib + kLibWaveNodes);
+             uint8_t* last = nullptr;
+             uint64_t lastEnd = 0;
+             for (uint32_t n = 0; n < nodes; ++n) {
+                 uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4) + 4u * n) + kNodeHeader;
+                 uint64_t loop = rd32(w + kWrLoop), len = rd32(w + kWrEnd) - loop;
+                 uint64_t end = 2ull * rd32(w + kWrAddress0) + (loop + std::max<uint64_t>(len, 1) + 1) * FormatWidth(w[kWrFormat]);
+                 if (end >= lastEnd) lastEnd = end, last = w;
+             }
+             ASSERT_EQ(lastEnd, rd32(lib - kHeaderSize + kHdrWaveLength));
+             wr32(last + kWrEnd, rd32(last + kWrEnd) + 1);
+         }},
         {"loop field above 0xFFFFFF", [](uint8_t* lib) {
              uint32_t dir = rd32(lib + kLibWaveDirectory);
              uint8_t* w = lib + rd32(lib + rd32(lib + dir + 4)) + kNodeHeader;
              wr32(w + kWrEnd, 0x1000000);
+         }},
+        {"fine index above 7 bits", [](uint8_t* lib) {
+             uint32_t dir = rd32(lib + kLibWaveDirectory);
+             lib[rd32(lib + rd32(lib + dir + 4)) + kNodeHeader + kWrFine] = 0x80;
          }},
         {"format code", [](uint8_t* lib) {
              uint32_t dir = rd32(lib + kLibWaveDirectory);
@@ -254,4 +286,60 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
     EXPECT_NE(std::memcmp(plain.data() + kHeaderSize, sealed.data() + kHeaderSize, 256), 0);
     EXPECT_EQ(PrepareWaveTable(sealed.data(), sealed.size(), &cfg), 0u);
     EXPECT_EQ(std::memcmp(plain.data() + kHeaderSize, sealed.data() + kHeaderSize, plain.size() - kHeaderSize), 0);
+}
+
+TEST(VoiceData, ZonesReadAsTheChannelDriversReadThem) {
+    // Element pan + key-range pan + wave pan - 128 is the channel's pan; the
+    // voice and element levels are attenuations; the key-range record's byte 7
+    // is the centre key and byte 8 the key follow (0: the pitch is the note).
+    Prepared p(nwtest::SyntheticImage());
+    int zones = 0;
+    nwtest::ForEachZone(p.lib, [&](const nwtest::ZoneReads& z) {
+        ++zones;
+        EXPECT_EQ(z.pan, std::max<int>(1, z.wave[kWrPan]));
+        EXPECT_EQ(z.levelAttenuation, 0);
+        EXPECT_EQ(z.keyFollow, 0);
+        EXPECT_EQ(z.centreKey, 60);
+        EXPECT_EQ(z.noteShift, 0);
+        EXPECT_EQ(z.element[kElmPan] & 0x80, 0);  // the element sounds
+    });
+    EXPECT_GE(zones, 8);
+    // The centred sine and the stereo pair's left channel.
+    int sinePan = 0, leftPan = 0;
+    nwtest::ForEachZone(p.lib, [&](const nwtest::ZoneReads& z) {
+        if (z.voice == p.lib.pvd.FindVce(0, 0, 0)) sinePan = z.pan;
+        if (z.voice == p.lib.pvd.FindVce(0, 0, 2)) leftPan = z.pan;
+    });
+    EXPECT_EQ(sinePan, 64);
+    EXPECT_EQ(leftPan, 1);
+
+    // A builder's element pan, level, shift and silence land in bytes 0-2.
+    WaveTableBuilder b = nwtest::SyntheticBuilder();
+    ElementSpec e;
+    e.level = 12;
+    e.pan = 40;
+    e.shift = -3;
+    e.neverSounds = true;
+    e.waves.push_back(WaveEntrySpec {});
+    int el = b.addElement(e);
+    Prepared q(b.build(nullptr));
+    const uint8_t* r = q.lib.pvd.Element(el);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[kElmLevel], 12);
+    EXPECT_EQ(r[kElmPan], 0x80 | 40);
+    EXPECT_EQ(r[kElmShift], 0x7D);
+    EXPECT_EQ(q.lib.pvd.Condition(rd16(r + kElmCondition), 60, 100, 0), -1);
+
+    // Negative tunings are stored as 7-bit two's complement indexes.
+    WaveTableBuilder t = nwtest::SyntheticBuilder();
+    WaveSpec w;
+    w.samples.assign(16, 0);
+    w.coarse = -5;
+    w.fine = -64;
+    int node = t.addWave(w);
+    t.addList({node});
+    Prepared tuned(t.build(nullptr));
+    const uint8_t* tw = tuned.lib.wd.Node(node) + kNodeHeader;
+    EXPECT_EQ(tw[kWrCoarse], 0x7B);
+    EXPECT_EQ(tw[kWrFine], 0x40);
 }

@@ -1,5 +1,6 @@
 #include "Sf2Reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -112,7 +113,11 @@ bool Read(const std::string& path, SoundFont* out, std::string* error) {
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) || std::memcmp(file.data() + 8, "sfbk", 4))
         return fail("not a SoundFont 2 file");
-    uint32_t riff = std::min<uint64_t>(u32(file.data() + 4), file.size() - 8) - 4;
+    // The RIFF length counts the form type; one below 4 is no SoundFont (and
+    // would wrap the body length around).
+    uint64_t declared = std::min<uint64_t>(u32(file.data() + 4), file.size() - 8);
+    if (declared < 4) return fail("not a SoundFont 2 file");
+    uint32_t riff = static_cast<uint32_t>(declared - 4);
     const uint8_t* body = file.data() + 12;
     Chunk sdta, pdta, smpl;
     if (!findList(body, riff, "sdta", &sdta) || !findList(body, riff, "pdta", &pdta)) return fail("missing lists");

@@ -201,8 +201,13 @@ private:
         }
         int root = m.g[sf2::RootKey] >= 0 ? m.g[sf2::RootKey] : (h.pitch <= 127 ? h.pitch : 60);
         w.rootKey = static_cast<uint8_t>(std::clamp(root, 0, 127));
-        w.coarse = clampS8(m.g[sf2::CoarseTune], -64, 63);
-        w.fine = clampS8(long(m.g[sf2::FineTune]) + h.correction, -100, 100);
+        // The nearest semitone, and the rest (within 50 cents) in the fine
+        // index's steps of 25/32 cent.
+        long cents = 100L * m.g[sf2::CoarseTune] + m.g[sf2::FineTune] + h.correction;
+        long semitones = std::lround(cents / 100.0);
+        if (semitones < -64 || semitones > 63) log_.note("tunings beyond 64 semitones limited");
+        w.coarse = clampS8(semitones, -64, 63);
+        w.fine = clampS8(std::lround((cents - 100 * semitones) * 32 / 25.0), -64, 63);
         w.rate = h.rate ? h.rate : 44100;
         w.pan = static_cast<uint8_t>(std::clamp(64 + std::lround(std::clamp(m.g[sf2::Pan], -500, 500) * 63 / 500.0), 0L, 127L));
         int scale = m.g[sf2::ScaleTuning];
@@ -329,6 +334,10 @@ private:
         v.drum = drum;
         v.hold = drum ? 0 : 0x30;  // sustain holds melodic notes
         DrumTable table {};
+        // A note's alternate group is its zones' exclusive class: 0 (none)
+        // unless a zone gives one. The fallback's 64 would put every note of
+        // the kit in one group, so each hit would cut all the others.
+        std::array<bool, kDrumNoteCount> grouped {};
         if (drum) {
             for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(table.data() + k * 24, kDrumFallbackPrm, 24);
         }
@@ -355,7 +364,10 @@ private:
                 if (drum) {
                     int cls = std::clamp(m.g[sf2::ExclusiveClass], 0, 127);
                     for (int note = std::max<int>(m.keyLo, kDrumNoteFirst); note <= std::min<int>(m.keyHi, kDrumNoteLast); ++note)
-                        if (cls) table[(note - kDrumNoteFirst) * 24 + 3] = static_cast<uint8_t>(cls);
+                        if (cls || !grouped[note - kDrumNoteFirst]) {
+                            table[(note - kDrumNoteFirst) * 24 + 3] = static_cast<uint8_t>(cls);
+                            grouped[note - kDrumNoteFirst] = true;
+                        }
                 }
             }
             SlotSpec s;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 using namespace nwtbl;
@@ -91,8 +93,15 @@ MutationStats RunMutations(const std::vector<uint8_t>& plain, int count, uint32_
             continue;
         }
         ++stats.accepted;
+        // The walk reads the library and the wave data from buffers of
+        // exactly their size, so ASan sees any read past either one (in the
+        // image, the library runs on into the wave data).
+        std::vector<uint8_t> library(cfg.voiceLibrary, cfg.voiceLibrary + cfg.voiceLibraryLength);
+        std::unique_ptr<uint8_t[]> waves(new uint8_t[cfg.waveDataLength]);
+        std::memcpy(waves.get(), cfg.waveData, cfg.waveDataLength);
+        TgWaveConfig apart {waves.get(), cfg.waveDataLength, library.data(), library.size()};
         std::ostringstream sink;
-        DumpWaveTable(cfg, sink);
+        DumpWaveTable(apart, sink);
         if (onAccepted) onAccepted(sealed, stats.accepted);
     }
     return stats;
