@@ -1,5 +1,6 @@
 #include "sources_softsynth/Core.h"
 
+#include "sources_softsynth/CtrlState.h"
 #include "sources_softsynth/MidiParserStandIn.h"
 #include "sources_softsynth/TgMain.h"
 
@@ -298,6 +299,7 @@ KsynStatus CSutgModel::GetAdditionalData(int type, void* data, int size) {
 
 CKsynIF* CreateTgCoreWith(const TgWaveConfig* config, TgCoreHooks hooks) {
     if (!config) return nullptr;
+    CtrlPrepareTables();
     auto* core = new (std::nothrow) SQV048::CSutgModel(std::move(hooks));
     if (!core) return nullptr;
     if (!core->Initialize(config)) {

@@ -91,6 +91,15 @@ const AmpTable& amp() {
     return t;
 }
 
+}  // namespace
+
+void CtrlPrepareTables() {
+    (void)att();
+    (void)amp();
+}
+
+namespace {
+
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void ctrlTickCallback(void* user) { static_cast<CTRL_C*>(user)->CtrlTick(); }

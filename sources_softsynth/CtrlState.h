@@ -19,6 +19,10 @@ inline int CtrlDep(int v) { return v >= 127 ? 128 : v; }
 // CTRL_AMP_TBL[row][v]: signed attenuation changes.
 int16_t CtrlAmp(int row, int v);
 int LevelCurve(int v, int depth);
+// Builds the Att and CTRL_AMP_TBL tables. Called while the core is created, so
+// the first controller message on the render thread finds them ready (their
+// one-time construction takes a lock and thousands of log/pow calls).
+void CtrlPrepareTables();
 
 enum CtrlFlag : uint16_t {
     kCtrlAmp = 0x8000, kCtrlFilter = 0x4000, kCtrlPitch = 0x2000, kCtrlPmd = 0x1000,
