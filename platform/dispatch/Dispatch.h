@@ -54,7 +54,8 @@ bool runMainQueueUntil(const std::function<bool()>& done, double timeoutSeconds)
 
 // Called from any thread whenever the main queue gets work, so an event loop
 // can wake up and call drainMainQueue(). Set once by the event loop, and set
-// back to nullptr before the loop goes away. It must not call into dispatch.
+// back to nullptr before the loop goes away (once that returns, the old wakeup
+// is not called again). It must not call into dispatch.
 // Render posts never call it (the render thread signals nobody): an event
 // loop also drains on its own regular tick to pick them up.
 void setMainQueueWakeup(std::function<void()> wakeup);
