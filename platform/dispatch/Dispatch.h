@@ -80,7 +80,8 @@ public:
 // Starts a timer whose first firing is `interval` seconds from now; a repeating
 // timer then fires every `interval` seconds (deadlines advance by the interval,
 // so a late drain does not drift the schedule; firings missed entirely are
-// skipped, not bunched). The timer stays scheduled until cancelled (or, one-shot,
+// skipped, not bunched; so is one that comes due while the callback still runs,
+// which never runs beside itself). The timer stays scheduled until cancelled (or, one-shot,
 // fired), whether or not the caller keeps the handle. Answers nullptr for a
 // missing queue or callback. Any thread.
 std::shared_ptr<Timer> scheduleTimer(const std::shared_ptr<Queue>& queue, double interval, bool repeats,
