@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 #include "Arrangio/StyleBouncer.h"
 #include "Arrangio/styleconv/BounceObject.h"
@@ -58,7 +59,13 @@ Data renderPair(const Data& style, const Data& mapData) {
     const std::int32_t status = SB_ExecuteMap(style->data(), style->size(), mapData->data(), mapData->size(),
                                               &output, &outputLength, &errorFlag);
     Data copy;
-    if (status == 0 && output) copy = makeData(Bytes(output, output + outputLength));
+    try {
+        if (status == 0 && output) copy = makeData(Bytes(output, output + outputLength));
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the copy: this pair fails, but the bouncer object
+        // must still go, or every later render in the process would fail.
+        copy = nullptr;
+    }
     const std::int32_t term = SB_Term();
     return status == 0 && term == 0 ? copy : nullptr;
 }

@@ -140,6 +140,7 @@ void CoreMidiIO::disposeClient() {
 }
 
 void CoreMidiIO::rebuildPortsQuietly() {
+    std::lock_guard lock(rebuildMutex_);
     disposeOutPort();
     disposeInPort();
     createOutPort();

@@ -6,7 +6,8 @@
 // Threads: input arrives on the CoreMIDI read thread; notices on the notify
 // thread; sends from any thread. A recursive lock guards the destination
 // list, its parsers and note-on logs (a send, the note clean-up it triggers,
-// and a rebuild never meet); another guards the source list.
+// and a rebuild never meet); another guards the source list; a third lets one
+// rebuild of the ports run at a time.
 #pragma once
 
 #include <memory>
@@ -79,6 +80,11 @@ private:
     coremidi::MIDIPortRef inPortRef_ = 0;
     coremidi::MIDIEndpointRef virtualDestEndpointRef_ = 0;
     coremidi::MIDIEndpointRef virtualSourceEndpointRef_ = 0;
+
+    // Serialises whole rebuilds of the two ports: one asked for by the app and
+    // one started by a device notice must not both create an input port, or
+    // every source would stay connected twice and deliver each message twice.
+    std::mutex rebuildMutex_;
 
     mutable std::recursive_mutex outMutex_;
     std::vector<coremidi::MIDIEndpointRef> destEndpointRefs_;

@@ -41,7 +41,9 @@ MidiPort::~MidiPort() {
 // ---- sending ----
 
 void MidiPort::sendMidiMessage(const std::uint8_t* bytes, std::uint16_t length, std::int32_t port) {
-    if (port >= 0 && port < coreDestinations()) {
+    // Negative numbers belong to the CoreMIDI side too, which sends them
+    // nowhere: -1 ("no such port") must not reach the network peer.
+    if (port < coreDestinations()) {
         coreMidiIO_->sendMidiMessage(bytes, length, port);
         return;
     }

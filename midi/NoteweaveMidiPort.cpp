@@ -1,13 +1,15 @@
 #include "midi/NoteweaveMidiPort.h"
 
+#include "model/ModelManager.h"
 #include "platform/clock/Clock.h"
 
 namespace nw::midi {
 
 namespace {
 double now() { return platform::clock().now(); }
-standin::AppModel& appModel() { return standin::ModelManager::sharedManager().appModel(); }
-standin::CommonModel& commonModel() { return standin::ModelManager::sharedManager().commonModel(); }
+// The live models; written on the main thread only.
+model::AppModel& appModel() { return model::ModelManager::sharedManager().appModel(); }
+model::CommonModel& commonModel() { return model::ModelManager::sharedManager().commonModel(); }
 }  // namespace
 
 NoteweaveMidiPort& NoteweaveMidiPort::instance() {
@@ -192,21 +194,28 @@ bool NoteweaveMidiPort::receivePitchBendOfChannel(std::uint8_t, std::uint8_t lsb
 
 bool NoteweaveMidiPort::receiveRealtime(std::uint8_t byte, std::uint8_t port) {
     if (!isEnablePort(port)) return true;
+    // Each time value is stored before its flag is set: the watch timer reads
+    // them without a lock, and a tick falling in between must not find the
+    // flag on with the time left over from an earlier watch.
     if (byte == 0xFE) {
-        if (!isCheckingFE_.exchange(true)) startFECheckTv_.store(now());
+        if (!isCheckingFE_.load()) {
+            startFECheckTv_.store(now());
+            isCheckingFE_.store(true);
+        }
         return true;
     }
     if (byte != 0xF8) return true;
     const auto timer = midiTimer();
+    lastF8Tv_.store(now());
     if (!isRecevingF8_.load() && isMidiAutoSync()) {
         isRecevingF8_.store(true);
         dispatch::mainQueue()->async([] { appModel().setIsReceivingF8(true); });
         if (timer) timer->setIsExternalSync(true);
     }
-    lastF8Tv_.store(now());
     if (isMidiAutoSync() && timer) {
         timer->notifyF8();
-        if (commonModel().tempo() != static_cast<std::int64_t>(timer->f8Bpm())) {
+        // On the input thread: compare with the tempo as the main thread last stored it.
+        if (commonModel().tempoFromAnyThread() != static_cast<std::int64_t>(timer->f8Bpm())) {
             dispatch::mainQueue()->async([timer] { commonModel().setTempo(timer->f8Bpm()); });
         }
     }

@@ -20,7 +20,6 @@
 #include "midi/MidiPort.h"
 #include "midi/NoteweaveMidiPortDelegates.h"
 #include "midi/standin/MidiTimer.h"
-#include "midi/standin/Models.h"
 #include "midi/standin/OXAFileSender.h"
 #include "sequencer/audio/MidiOutputPort.h"
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "midi/standin/Models.h"
+#include "model/ModelManager.h"
+
 #include "midi/standin/SequencerEntry.h"
 
 namespace nw::midi {
@@ -13,9 +14,10 @@ sequencer::MidiSender& NoteweaveMidiSender::midiSender() {
 
 void NoteweaveMidiSender::sendMidiMessage(const std::uint8_t* bytes, std::uint16_t length, std::int32_t options) {
     if (length == 3 && (options & kMidiSenderNoClamp) == 0 && (bytes[0] & 0xF0) == 0x90) {
-        const auto& app = standin::ModelManager::sharedManager().appModel();
-        const auto lo = static_cast<std::uint8_t>(app.velocityRangeMin());
-        const auto hi = static_cast<std::uint8_t>(app.velocityRangeMax());
+        // On the sender's queue: the range as the main thread last stored it.
+        const auto& app = model::ModelManager::sharedManager().appModel();
+        const auto lo = static_cast<std::uint8_t>(app.velocityRangeMinFromAnyThread());
+        const auto hi = static_cast<std::uint8_t>(app.velocityRangeMaxFromAnyThread());
         std::array<std::uint8_t, 3> m{bytes[0], bytes[1], bytes[2]};
         if (m[2] < lo) {
             m[2] = lo;

@@ -115,7 +115,9 @@ void SongTrack::holderRemove(SongEvent* e) {
 }
 
 SongEventRef SongTrack::holderRef(SongEvent* e) const {
-    return containsEvent(e) ? holder_[static_cast<std::size_t>(e->holderIndex())] : SongEventRef{};
+    // Our own holder's test, not an override's: a subclass may count events
+    // that this holder does not own (the note-off track's pool).
+    return SongTrack::containsEvent(e) ? holder_[static_cast<std::size_t>(e->holderIndex())] : SongEventRef{};
 }
 
 bool SongTrack::containsEvent(const SongEvent* e) const {

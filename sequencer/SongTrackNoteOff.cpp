@@ -48,7 +48,7 @@ void SongTrackNoteOff::removeNoteOff(SongEventNoteOff* e) {
     e->unchain();
     e->poolNext = freeList_;
     freeList_ = e;
-    --pending_;
+    pending_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void SongTrackNoteOff::SEQScheduleNoteOffOnSeqThreadOnly(std::uint32_t tick, std::uint8_t ch, std::uint8_t note,
@@ -63,7 +63,7 @@ void SongTrackNoteOff::SEQScheduleNoteOffOnSeqThreadOnly(std::uint32_t tick, std
     SongEvent* q = chainEnd_.prevEvent();
     while (q != &chainStart_ && q->positionTick() > tick) q = q->prevEvent();
     q->chainEventToNext(n);
-    ++pending_;
+    pending_.fetch_add(1, std::memory_order_relaxed);
     if (lastFired_.load(std::memory_order_seq_cst) == &chainEnd_) lastFired_.store(n->prevEvent(), std::memory_order_seq_cst);
 }
 

@@ -63,7 +63,7 @@ public:
     bool containsEvent(const SongEvent* e) const override;
 
 protected:
-    std::uint32_t foreignCount() const override { return pending_; }
+    std::uint32_t foreignCount() const override { return pending_.load(std::memory_order_relaxed); }
 
 private:
     SongEventNoteOff* takeFromPool();
@@ -73,7 +73,7 @@ private:
     std::atomic<SongTrackNoteOffDelegate*> notOffDelegate_{nullptr};
     std::vector<std::unique_ptr<SongEventNoteOff>> pool_;  // made on creation, never resized
     SongEventNoteOff* freeList_ = nullptr;                  // render thread
-    std::uint32_t pending_ = 0;                             // render thread
+    std::atomic<std::uint32_t> pending_{0};  // changed on the render thread, counted on the main thread
 };
 
 }  // namespace nw::sequencer

@@ -2,8 +2,9 @@
 // dark at the sixth 0.05 s tick after the last message that lit it (between
 // 0.25 and 0.3 s later). The transport bar's MidiIndicatorView shows it.
 //
-// Threads: turnOn...OnMainThread from any thread (MIDI input and output,
-// the render thread); everything else on the main queue. Each lamp keeps an
+// Threads: turnOn...OnMainThread from the MIDI input and output threads (not
+// the render callback: lighting a dark lamp queues a block, which allocates);
+// everything else on the main queue. Each lamp keeps an
 // atomic lit flag (written by the main thread) and an atomic lit time.
 #pragma once
 

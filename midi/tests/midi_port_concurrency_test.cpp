@@ -48,6 +48,36 @@ TEST_F(HubTest, SendsFromSeveralThreadsMeetRebuildsSafelyAndBalanceTheNoteLog) {
     EXPECT_TRUE(midi.sent(midi.destination(synth)).empty());
 }
 
+TEST_F(HubTest, TwoRebuildsAtOnceLeaveOneConnectionPerSource) {
+    // A rebuild the app asks for (main thread) can meet one a device notice
+    // starts (the backend's thread); afterwards each source must still be
+    // connected once, so its input is not delivered twice.
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    struct Hub : MidiPort {
+        std::atomic<int> notes{0};
+        bool receiveNoteOnOfChannel(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) override {
+            notes.fetch_add(1);
+            return true;
+        }
+    } hub;
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<int> ready{0};
+        auto rebuild = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            hub.resetupMidiPorts();
+        };
+        std::thread other(rebuild);
+        rebuild();
+        other.join();
+        hub.notes.store(0);
+        midi.inject(midi.source(keys), {0x90, 0x3C, 0x64});
+        ASSERT_EQ(hub.notes.load(), 1) << "round " << round;
+    }
+    ASSERT_EQ(hub.numberOfSourcePorts(), 1);
+}
+
 struct CountingSequencer : NoteweaveMidiPortDelegate {
     std::atomic<int> external{0}, noteOffs{0}, disconnects{0};
     void receivedMidiMessageFromExternal(const std::uint8_t*, std::uint16_t) override { external.fetch_add(1); }

@@ -54,7 +54,13 @@ TEST_F(HubTest, RemoveAllSessionSwitchesHeldNotesOffThenReportsNetworkChange) {
     hub.sendMidiMessage(on2.data(), 3, 0);
     hub.sendMidiMessage(off2.data(), 3, 0);  // matched: nothing left to switch off
     posted.clear();
+    std::size_t sentWhenReported = 0;  // the note-offs go out before the report
+    const int token = foundation::NotificationCenter::defaultCenter().addObserver(
+        kMidiPortStatusChangeNotification,
+        [&](const foundation::Notification&) { sentWhenReported = midi.sent(midi.destination(synth)).size(); });
     hub.disconnectAllNetworkPorts();
+    foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(sentWhenReported, 7u);
     const auto sent = midi.sent(midi.destination(synth));
     ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[5], (Bytes{0x80, 0x3C, 0x00}));
@@ -252,6 +258,7 @@ TEST_F(HubTest, NetworkPortComesAfterTheCoreMidiPorts) {
     EXPECT_FALSE(hub.connectNetworkPortWithAddress("192.168.1.5", 5004, 2));
     EXPECT_EQ(FakeSessionIO::created, 0);
     EXPECT_EQ(hub.connectedHostIp(), "192.168.1.5");
+    EXPECT_EQ(hub.connectedHostPort(), 5004u);
     ASSERT_TRUE(hub.connectNetworkPortWithAddress("192.168.1.6", 5006, 1));
     FakeSessionIO& rtp = *FakeSessionIO::last;
     EXPECT_EQ(rtp.address, "192.168.1.6");
@@ -269,6 +276,8 @@ TEST_F(HubTest, NetworkPortComesAfterTheCoreMidiPorts) {
     hub.sendMidiMessage(cc.data(), 3, 1000);
     ASSERT_EQ(rtp.sent.size(), 1u);
     EXPECT_EQ(rtp.sent[0].first, 0);
+    hub.sendMidiMessage(cc.data(), 3, -1);  // "no port" (a base port that was not found) reaches nobody
+    EXPECT_EQ(rtp.sent.size(), 1u);
     MidiPort::setRtpMidiIOFactory(nullptr);
 }
 

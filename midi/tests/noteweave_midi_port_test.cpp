@@ -4,12 +4,14 @@
 // keyboard sender's velocity clamp.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "midi/NoteweaveMidiPort.h"
 #include "midi/NoteweaveMidiSender.h"
 #include "midi/standin/SequencerEntry.h"
+#include "model/ModelManager.h"
 #include "support/HubFixture.h"
 
 namespace nw::midi {
@@ -17,6 +19,15 @@ namespace {
 
 using testing::Bytes;
 using testing::makeDevice;
+
+// Counts the stores of the live common model's tempo.
+struct TempoWrites : model::ModelObserver {
+    int count = 0;
+    void observeValueForKeyPath(const std::string&, model::Model&, const model::ModelChange&,
+                                const std::string*) override {
+        ++count;
+    }
+};
 
 struct Sequencer : NoteweaveMidiPortDelegate {
     std::vector<Bytes> external, noteOffs;
@@ -102,9 +113,11 @@ TEST_F(AppPortTest, LongChunksArriveInFullAndIgnoreInputDropsEverything) {
 TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     auto timer = std::make_shared<standin::MidiTimer>();
     port->setMidiTimer(timer);
-    auto& app = standin::ModelManager::sharedManager().appModel();
-    auto& common = standin::ModelManager::sharedManager().commonModel();
+    auto& app = model::ModelManager::sharedManager().appModel();
+    auto& common = model::ModelManager::sharedManager().commonModel();
     common.setTempo(120);
+    TempoWrites tempoWrites;
+    common.addObserver(&tempoWrites, "tempo");
     port->setIsMidiAutoSync(true);
 
     timer->setF8Bpm(120);
@@ -112,10 +125,10 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     EXPECT_TRUE(timer->isExternalSync());
     dispatch::drainMainQueue();
     EXPECT_TRUE(app.isReceivingF8());
-    const int writes = common.tempoWrites();
+    const int writes = tempoWrites.count;
     in({0xF8});
     dispatch::drainMainQueue();
-    EXPECT_EQ(common.tempoWrites(), writes);  // 120 = 120: nothing changes
+    EXPECT_EQ(tempoWrites.count, writes);  // 120 = 120: nothing changes
 
     timer->setF8Bpm(100);
     in({0xF8});
@@ -133,12 +146,13 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     EXPECT_GE(switchedBack - last, 3.0);
     EXPECT_LE(switchedBack - last, 3.1 + 1e-9);
     EXPECT_FALSE(app.isReceivingF8());
+    common.removeObserver(&tempoWrites, "tempo");
 }
 
 TEST_F(AppPortTest, WithAutoSyncOffClockChangesNothing) {
     auto timer = std::make_shared<standin::MidiTimer>();
     port->setMidiTimer(timer);
-    auto& common = standin::ModelManager::sharedManager().commonModel();
+    auto& common = model::ModelManager::sharedManager().commonModel();
     common.setTempo(120);
     timer->setF8Bpm(100);
     in({0xF8, 0xF8});
@@ -158,6 +172,62 @@ TEST_F(AppPortTest, ActiveSensingWatchEndsAfterOneSecondWithoutInput) {
     advance(1.5);
     EXPECT_EQ(seq->disconnects, 1);
     EXPECT_FALSE(port->isCheckingFE());
+}
+
+// A fixed test clock that runs one callback inside the first now() made
+// while `when` holds: it plays the main queue's watch tick landing at exactly
+// that point of an input thread's work.
+class InterleavingClock : public platform::Clock {
+public:
+    explicit InterleavingClock(double t) : t_(t) {}
+    void runOnce(std::function<bool()> when, std::function<void()> then) {
+        when_ = std::move(when);
+        then_ = std::move(then);
+    }
+    double now() const override {
+        if (then_ && when_()) {
+            auto then = std::move(then_);
+            then_ = nullptr;
+            then();
+        }
+        return t_;
+    }
+
+private:
+    double t_;
+    mutable std::function<bool()> when_;
+    mutable std::function<void()> then_;
+};
+
+using WatchTickTest = testing::HubTest;
+
+TEST_F(WatchTickTest, AWatchTickAsClockOrActiveSensingBeginsDoesNotEndThem) {
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    InterleavingClock tick(2000.0);  // long after any earlier clock or watch
+    platform::ScopedClock use(tick);
+    NoteweaveMidiPort port;
+    auto seq = std::make_shared<Sequencer>();
+    port.setDelegate(seq);
+    port.setSourceMap({0});
+
+    tick.runOnce([&] { return port.isCheckingFE(); }, [&] { port.onMidiPortTimer(); });
+    midi.inject(midi.source(keys), {0xFE});
+    EXPECT_EQ(seq->disconnects, 0);
+    EXPECT_TRUE(port.isCheckingFE());
+
+    auto timer = std::make_shared<standin::MidiTimer>();
+    auto& app = model::ModelManager::sharedManager().appModel();
+    port.setMidiTimer(timer);
+    port.setIsMidiAutoSync(false);  // clears the app setting left by earlier tests
+    port.setIsMidiAutoSync(true);
+    tick.runOnce([&] { return port.isRecevingF8(); }, [&] { port.onMidiPortTimer(); });
+    midi.inject(midi.source(keys), {0xF8});
+    dispatch::drainMainQueue();
+    // All three agree: the port, the timer and the app settings follow the clock.
+    EXPECT_TRUE(port.isRecevingF8());
+    EXPECT_TRUE(timer->isExternalSync());
+    EXPECT_TRUE(app.isReceivingF8());
+    port.setIsMidiAutoSync(false);
 }
 
 struct SysExReceiver : MidiPortSysExRecvDelegate {
@@ -238,7 +308,7 @@ TEST_F(SharedInstanceTest, TheSharedInstanceIsCreatedOnceAndItsWatchTimerRunsOnT
 }
 
 TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
-    auto& app = standin::ModelManager::sharedManager().appModel();
+    auto& app = model::ModelManager::sharedManager().appModel();
     app.setVelocityRangeMin(40);
     app.setVelocityRangeMax(100);
     std::vector<Bytes> out;

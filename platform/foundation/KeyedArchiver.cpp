@@ -168,10 +168,20 @@ std::uint64_t KeyedArchiver::uidForValue(const plist::Value& value, int depth) {
             return 0;
         case T::String:
             return uidForString(*value.asString());
+        case T::Data: {
+            // Equal data share one object, like strings. libplist's binary
+            // writer merges equal data nodes only when their (pointer-based)
+            // hashes meet, which would make the bytes differ from run to run.
+            const plist::Data& bytes = *value.asData();
+            if (auto it = dataUids_.find(bytes); it != dataUids_.end()) return it->second;
+            std::uint64_t uid = reserve();
+            objects_[uid] = value;
+            dataUids_.emplace(bytes, uid);
+            return uid;
+        }
         case T::Bool:
         case T::Integer:
-        case T::Real:
-        case T::Data: {
+        case T::Real: {
             std::uint64_t uid = reserve();
             objects_[uid] = value;
             return uid;

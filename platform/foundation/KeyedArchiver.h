@@ -110,6 +110,7 @@ private:
     std::unordered_set<const Archivable*> inProgress_;
     std::vector<ObjectPtr> keepAlive_;  // identities stay unique while encoding
     std::map<std::string, std::uint64_t> stringUids_;
+    std::map<plist::Data, std::uint64_t> dataUids_;
     std::map<std::string, std::uint64_t> classUids_;
     ArchiveError error_ = ArchiveError::None;
     bool finished_ = false;

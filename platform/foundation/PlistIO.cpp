@@ -184,13 +184,24 @@ std::optional<Value> fromNode(plist_t node, int depth, bool xml, PlistError& err
         }
         case PLIST_ARRAY: {
             Array a;
-            std::uint32_t n = plist_array_get_size(node);
-            a.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i) {
-                auto e = fromNode(plist_array_get_item(node, i), depth + 1, xml, err);
-                if (!e) return std::nullopt;
+            a.reserve(plist_array_get_size(node));
+            // Walk with an iterator: plist_array_get_item(i) on a parsed array
+            // walks the list from its head each time, which made large
+            // archives take seconds to read.
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            for (;;) {
+                plist_t item = nullptr;
+                plist_array_next_item(node, it, &item);
+                if (!item) break;
+                auto e = fromNode(item, depth + 1, xml, err);
+                if (!e) {
+                    std::free(it);
+                    return std::nullopt;
+                }
                 a.push_back(std::move(*e));
             }
+            std::free(it);
             return Value(std::move(a));
         }
         case PLIST_DICT: {

@@ -5,6 +5,7 @@
 // that could still reach them; freed event slots are poisoned).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -137,6 +138,41 @@ TEST(SongSeqConcurrency, MainThreadEditsWhileTheRenderThreadPlays) {
     }
     seq->clearSeqUndo();
     EXPECT_EQ(RenderEpoch::collect(), 0u);
+}
+
+// The main thread may ask any track of a sequence, the note-off track
+// included, how many events it holds while the render thread schedules and
+// ends notes in it.
+TEST(SongSeqConcurrency, NoteOffTrackCountsWhileNotesComeAndGo) {
+    constexpr int kTicks = 200'000;
+    dispatch::markMainThread();
+    Counters counters;
+    auto seq = std::make_shared<SongSeq>();
+    seq->setNoteOffTrackDelegate(&counters);
+    ASSERT_TRUE(seq->setLoopRangeWithStartPosition(0, 960, false));
+    ASSERT_TRUE(seq->setLoop(true));
+    auto track = std::make_shared<SongTrack>();
+    track->setDelegate(&counters);
+    for (std::uint32_t tick = 0; tick < 960; tick += 10)
+        ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(makeEvent<SongEventNoteOn>(tick, 60, 100, 25), false));
+    ASSERT_TRUE(seq->addTrack(track));
+    seq->startTrack(track);
+    ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
+
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int i = 0; i < kTicks; ++i) seq->proceedSeqTimer(1);
+        done.store(true, std::memory_order_release);
+    });
+    std::uint32_t most = 0;
+    while (!done.load(std::memory_order_acquire)) {
+        most = std::max(most, seq->noteOffTrack()->eventCount());
+        std::this_thread::yield();
+    }
+    render.join();
+    dispatch::drainMainQueue();
+    EXPECT_LE(most, 3u) << "notes of 25 ticks every 10 ticks overlap by three at most";
+    EXPECT_GT(counters.offs.load(), 1000u);
 }
 
 // Jobs pushed by the main thread run on the render thread in order, and each

@@ -110,6 +110,33 @@ TEST_F(SongSeqTracks, SetLoopRecordsOnlyAChange) {
     EXPECT_EQ(rec.matching(" op 4").size(), 1u);
 }
 
+// The sequence's own invokers: the main one keeps 31 steps of history, the
+// render one none at all.
+TEST_F(SongSeqTracks, ItsInvokersKeepThirtyOneStepsAndTheRenderOneNone) {
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(seq->setLoop(i % 2 == 0)) << i;
+    EXPECT_FALSE(seq->isLoopOn());
+    EXPECT_EQ(seq->availableUndoCount(), 31u) << "the 32nd step pushed out the oldest";
+    int undone = 0;
+    while (seq->seqUndo()) ++undone;
+    EXPECT_EQ(undone, 31);
+    EXPECT_TRUE(seq->isLoopOn()) << "the first step, switching the loop on, can no longer be undone";
+    EXPECT_EQ(seq->availableRedoCount(), 31u);
+    ASSERT_TRUE(seq->setLoop(false));
+    EXPECT_EQ(seq->availableRedoCount(), 0u) << "a new step clears redo";
+    EXPECT_EQ(seq->availableUndoCount(), 1u);
+
+    int runs = 0;
+    auto job = std::make_shared<Command>(
+        "SeqThreadCommand_Test", [&runs](Command&) { return ++runs, kCommandDone; },
+        [](Command&) { return kCommandDone; });
+    ASSERT_TRUE(seq->seqThreadCommandInvoker().pushCommand(job));
+    rec.run(*seq, 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seq->seqThreadCommandInvoker().availableUndoCount(), 0u) << "even a job with an undo block";
+    job.reset();
+    dispatch::drainMainQueue();
+}
+
 TEST_F(SongSeqTracks, BlockRangeQueryRunsOnTheNextTickWithTheTracksInRange) {
     auto inRange = std::make_shared<SongTrack>();
     auto outside = std::make_shared<SongTrack>();

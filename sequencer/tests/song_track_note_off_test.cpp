@@ -97,6 +97,23 @@ TEST_F(NoteOffTrack, CleanupOfAStoppedTrackEndsItsNotesAndSustain) {
     EXPECT_EQ(rec.matching(" cc "), std::vector<std::string>{"t13 cc 2 64 0"});
 }
 
+// The note-off track is one of the sequence's tracks, so the event queries
+// every track offers must be safe on it while notes are pending. Its events
+// belong to its own pool and are not handed out.
+TEST_F(NoteOffTrack, EventQueriesWhileNotesArePendingHandOutNothing) {
+    auto& off = *seq->noteOffTrack();
+    off.SEQScheduleNoteOffOnSeqThreadOnly(100, 0, 60, 0, nullptr);
+    off.SEQScheduleNoteOffOnSeqThreadOnly(200, 0, 62, 0, nullptr);
+    ASSERT_EQ(off.eventCount(), 2u);
+    const auto all = off.SEQEventsOfEventTypeOnMainThreadOnly(0, 0, 960);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_TRUE(all->empty());
+    const auto offs = off.SEQEventsOfEventTypeOnMainThreadOnly(kSongEventNoteOff);
+    ASSERT_TRUE(offs.has_value());
+    EXPECT_TRUE(offs->empty());
+    EXPECT_EQ(off.eventCount(), 2u) << "the queries change nothing";
+}
+
 TEST_F(NoteOffTrack, PoolExhaustionEndsTheEarliestNoteInsteadOfLosingOne) {
     auto& off = *seq->noteOffTrack();
     for (std::uint32_t i = 0; i < SongTrackNoteOff::kPoolSize; ++i)

@@ -156,5 +156,7 @@ TEST(MapText, LinesEndAtLineFeedCarriageReturnOrTheLastByte) {
     EXPECT_EQ(Trim(" \t "), "");
     EXPECT_EQ(decimalValue("-12x"), -12);
     EXPECT_EQ(decimalValue("x12"), 0);
-    EXPECT_EQ(decimalValue("99999999999999999999999"), decimalValue("99999999999999999999999")) << "saturates";
+    // Too many digits: the value stops growing instead of wrapping round.
+    EXPECT_GE(decimalValue("99999999999999999999999"), 999999999999999999LL);
+    EXPECT_LE(decimalValue("-99999999999999999999999"), -999999999999999999LL);
 }

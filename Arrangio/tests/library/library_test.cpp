@@ -58,7 +58,7 @@ TEST(ArrangioLibrary, FrameworkSleepReturnsAtOnceWhileOtherLibrariesStillWait) {
     EXPECT_LT(secondsOf([] { EXPECT_EQ(sleep(3600), 0u); }), 60.0);
     EXPECT_LT(secondsOf([] { EXPECT_EQ(Arrangio::sleep(3600), 0u); }), 60.0);
     // The helper library's sleep() is the C library's, with libArrangio.so loaded.
-    EXPECT_GE(secondsOf([] { nw_test_libc_sleep(1); }), 0.95);
+    EXPECT_GE(secondsOf([] { nw_test_libc_sleep(1); }), 1.0);
 }
 
 TEST(ArrangioLibrary, ConvertsAPhraseThroughTheSharedLibrary) {

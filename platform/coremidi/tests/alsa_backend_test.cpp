@@ -97,6 +97,10 @@ TEST(AlsaEventCoder, BytesToEventsToBytesKeepsEveryMessage) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "message " << i;
     EXPECT_GT(want.size(), 2000u);
+    // Byte for byte, what comes back is those messages with every status written out.
+    Bytes expanded;
+    for (const Bytes& m : want) expanded.insert(expanded.end(), m.begin(), m.end());
+    EXPECT_EQ(back, expanded);
 }
 
 TEST(AlsaEventCoder, NoteOnVelocityZeroAndClockComeOutAsSent) {

@@ -349,3 +349,32 @@ TEST_F(KeyedArchive, SharingThatExpandsPastAllBoundsFails) {
     EXPECT_FALSE(u.decodeObjectArray("crates"));
     EXPECT_EQ(u.error(), ArchiveError::BadLayout) << toString(u.error());
 }
+
+// Equal data in many places (two phrases with the same MIDI bytes, say) must
+// still give the same bytes every time the graph is written, and one object.
+TEST_F(KeyedArchive, EqualDataIsOneObjectAndTheBytesAreStable) {
+    auto build = [] {
+        auto root = std::make_shared<TestRoot>();
+        root->bytes = plist::Data{1, 2, 3, 4};
+        for (int i = 0; i < 64; ++i) root->dict["k" + std::to_string(i)] = plist::Data{1, 2, 3, 4};
+        root->dict["other"] = plist::Data{9};
+        return root;
+    };
+    std::vector<std::vector<std::uint8_t>> runs;
+    for (int run = 0; run < 8; ++run) {
+        // Keep earlier graphs alive so each run's nodes sit at other addresses.
+        static std::vector<std::shared_ptr<TestRoot>> keep;
+        keep.push_back(build());
+        auto bytes = KeyedArchiver::archivedData(keep.back());
+        ASSERT_TRUE(bytes);
+        runs.push_back(*bytes);
+    }
+    for (const auto& r : runs) EXPECT_EQ(r, runs.front());
+
+    auto parsed = plist::parse(runs.front());
+    ASSERT_TRUE(parsed);
+    int copies = 0;
+    for (const auto& o : *parsed->find("$objects")->asArray())
+        if (auto d = o.asData(); d && *d == plist::Data{1, 2, 3, 4}) ++copies;
+    EXPECT_EQ(copies, 1);
+}
