@@ -44,9 +44,11 @@ void ManualClock::advance(double seconds) {
 }
 
 namespace {
+// Never destroyed: worker threads, timer callbacks and atexit handlers may
+// still read the clock while the process's statics are being torn down.
 MonotonicClock& monotonic() {
-    static MonotonicClock c;
-    return c;
+    static auto* c = new MonotonicClock;
+    return *c;
 }
 std::atomic<Clock*> current{nullptr};
 }  // namespace

@@ -54,7 +54,8 @@ bool runMainQueueUntil(const std::function<bool()>& done, double timeoutSeconds)
 
 // Called from any thread whenever the main queue gets work, so an event loop
 // can wake up and call drainMainQueue(). Set once by the event loop, and set
-// back to nullptr before the loop goes away. It must not call into dispatch.
+// back to nullptr before the loop goes away (once that returns, the old wakeup
+// is not called again). It must not call into dispatch.
 // Render posts never call it (the render thread signals nobody): an event
 // loop also drains on its own regular tick to pick them up.
 void setMainQueueWakeup(std::function<void()> wakeup);
@@ -79,7 +80,8 @@ public:
 // Starts a timer whose first firing is `interval` seconds from now; a repeating
 // timer then fires every `interval` seconds (deadlines advance by the interval,
 // so a late drain does not drift the schedule; firings missed entirely are
-// skipped, not bunched). The timer stays scheduled until cancelled (or, one-shot,
+// skipped, not bunched; so is one that comes due while the callback still runs,
+// which never runs beside itself). The timer stays scheduled until cancelled (or, one-shot,
 // fired), whether or not the caller keeps the handle. Answers nullptr for a
 // missing queue or callback. Any thread.
 std::shared_ptr<Timer> scheduleTimer(const std::shared_ptr<Queue>& queue, double interval, bool repeats,

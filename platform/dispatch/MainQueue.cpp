@@ -38,14 +38,15 @@ public:
     }
 
     void enqueue(Block block) {
-        std::shared_ptr<const std::function<void()>> wakeup;
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(std::move(block));
-            wakeup = wakeup_;
         }
         cv_.notify_all();
-        if (wakeup && *wakeup) (*wakeup)();
+        // Called under its own lock, so once setWakeup(nullptr) returns no
+        // call is still on its way (the wakeup never calls into dispatch).
+        std::lock_guard lock(wakeupMutex_);
+        if (wakeup_) wakeup_();
     }
 
     std::size_t drain() {
@@ -72,16 +73,18 @@ public:
     }
 
     void setWakeup(std::function<void()> wakeup) {
-        auto shared = std::make_shared<const std::function<void()>>(std::move(wakeup));
-        std::lock_guard lock(mutex_);
-        wakeup_ = std::move(shared);
+        std::function<void()> old;
+        std::lock_guard lock(wakeupMutex_);
+        old.swap(wakeup_);
+        wakeup_ = std::move(wakeup);
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Block> pending_;
-    std::shared_ptr<const std::function<void()>> wakeup_;
+    std::mutex wakeupMutex_;
+    std::function<void()> wakeup_;
 };
 
 // Never destroyed: worker threads and timer firings may still post to it

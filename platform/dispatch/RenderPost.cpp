@@ -48,18 +48,23 @@ std::uint64_t renderPostsDropped() { return gRing.dropped.load(std::memory_order
 
 namespace detail {
 
-// Main thread only. Each record is released to the producer only after its
-// task ran, since the task reads its payload in place.
+// Main thread only. Each record is copied out and released before its task
+// runs: a task may itself drain the main queue (a nested event loop, a wait
+// for other work), and that inner drain must start at the next record rather
+// than run this one again.
+// Only what was published when the drain began runs, so a busy render thread
+// cannot keep the main queue from its other work.
 std::size_t drainRenderPosts() {
-    std::uint64_t head = gRing.head.load(std::memory_order_relaxed);
     const std::uint64_t tail = gRing.tail.load(std::memory_order_acquire);
-    const std::size_t count = static_cast<std::size_t>(tail - head);
-    for (; head != tail; ++head) {
-        RenderTask& task = gRing.tasks[head % kRenderPostCapacity];
-        task.fn(task.payload);
+    std::size_t ran = 0;
+    for (;;) {
+        const std::uint64_t head = gRing.head.load(std::memory_order_relaxed);
+        if (head >= tail) return ran;  // an inner drain may have gone further
+        RenderTask task = gRing.tasks[head % kRenderPostCapacity];
         gRing.head.store(head + 1, std::memory_order_release);
+        task.fn(task.payload);
+        ++ran;
     }
-    return count;
 }
 
 }  // namespace detail

@@ -79,9 +79,15 @@ void TimerImpl::cancel() {
 void TimerImpl::fire(std::uint64_t generation, double dueAt) {
     auto& service = TimerService::instance();
     std::optional<TimerService::Domain> rearmed;
+    bool call = false;
     {
         std::lock_guard lock(service.mutex());
         if (!isValid() || generation != generation_) return;
+        // On a concurrent queue the next firing can come due while the
+        // callback still runs; it is skipped like a missed one, so a timer's
+        // callback never runs beside itself.
+        call = !firing_;
+        firing_ = true;
         if (repeats_) {
             // The next deadline on the original grid after the time this firing
             // was found due: a late queue skips missed firings but keeps phase.
@@ -96,7 +102,10 @@ void TimerImpl::fire(std::uint64_t generation, double dueAt) {
         }
     }
     if (rearmed) service.kick(*rearmed);
+    if (!call) return;
     fire_(*this);
+    std::lock_guard lock(service.mutex());
+    firing_ = false;
 }
 
 void scheduleAfter(const std::shared_ptr<Queue>& target, double delaySeconds, Block block) {

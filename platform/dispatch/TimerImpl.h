@@ -47,6 +47,7 @@ private:
     double anchor_ = 0;
     std::uint64_t steps_ = 0;
     std::optional<DeadlineKey> pending_;
+    bool firing_ = false;  // the callback is running
 };
 
 }  // namespace nw::dispatch::detail

@@ -19,9 +19,10 @@ const char* toString(ArchiveError error) {
     return "unknown error";
 }
 
+// Never destroyed: a save or load on a worker may still run while the process exits.
 ArchiveClassRegistry& ArchiveClassRegistry::shared() {
-    static ArchiveClassRegistry registry;
-    return registry;
+    static auto* registry = new ArchiveClassRegistry;
+    return *registry;
 }
 
 void ArchiveClassRegistry::registerClass(const std::string& className, Factory factory) {

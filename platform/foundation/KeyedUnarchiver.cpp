@@ -16,6 +16,20 @@ constexpr int kMaxDepth = 200;
 // Values decoded per archive: a small file whose arrays share one another
 // could otherwise expand without bound.
 constexpr std::size_t kMaxDecodedValues = std::size_t{1} << 22;
+// Bytes of strings and data copied out per archive: one large entry
+// referenced from many places is copied once per reference.
+constexpr std::size_t kMaxDecodedBytes = std::size_t{128} << 20;
+// References followed per archive: arrays of objects are walked again by
+// each object that decodes them, so many objects sharing one long array would
+// otherwise take time quadratic in the file's size.
+constexpr std::size_t kMaxVisitedReferences = std::size_t{1} << 24;
+
+// The bytes a decoded value copies out of the archive (strings and data).
+std::size_t payloadBytes(const plist::Value& v) {
+    if (const auto* s = v.asString()) return s->size();
+    if (const auto* d = v.asData()) return d->size();
+    return 0;
+}
 
 // True when the class record names `base` or its mutable subclass, by name
 // or in its class chain.
@@ -220,6 +234,11 @@ bool KeyedUnarchiver::walk(std::uint64_t uid, const Entry& e, Visit visit) {
     if (!enter(uid)) return false;
     bool ok = true;
     for (std::size_t i = 0; ok && i < refs->size(); ++i) {
+        if (++visited_ > kMaxVisitedReferences) {
+            fail(ArchiveError::BadLayout);
+            ok = false;
+            break;
+        }
         std::uint64_t child = 0;
         std::optional<plist::Value> key;
         if (keys) {
@@ -274,7 +293,7 @@ std::optional<plist::Value> KeyedUnarchiver::valueAt(std::uint64_t uid) {
     const plist::Dictionary* r = e.record;
     switch (e.kind) {
         case Kind::Plain:
-            return (*objects_)[uid];
+            return copyOut((*objects_)[uid]);
         case Kind::Model:
             fail(ArchiveError::WrongType);
             return std::nullopt;
@@ -287,7 +306,7 @@ std::optional<plist::Value> KeyedUnarchiver::valueAt(std::uint64_t uid) {
                 fail(ArchiveError::BadLayout);
                 return std::nullopt;
             }
-            return it->second;
+            return copyOut(it->second);
         }
         case Kind::Date: {
             auto it = r->find("NS.time");
@@ -321,6 +340,15 @@ std::optional<plist::Value> KeyedUnarchiver::valueAt(std::uint64_t uid) {
     }
     fail(ArchiveError::BadLayout);
     return std::nullopt;
+}
+
+std::optional<plist::Value> KeyedUnarchiver::copyOut(const plist::Value& v) {
+    decodedBytes_ += payloadBytes(v);
+    if (decodedBytes_ > kMaxDecodedBytes) {
+        fail(ArchiveError::BadLayout);
+        return std::nullopt;
+    }
+    return v;
 }
 
 std::optional<std::vector<KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::objectArrayAt(std::uint64_t uid) {

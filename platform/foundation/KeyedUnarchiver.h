@@ -151,6 +151,8 @@ private:
 
     ObjectPtr objectAt(std::uint64_t uid);
     std::optional<plist::Value> valueAt(std::uint64_t uid);
+    // A plain entry's copy, counted against the decoded-bytes budget.
+    std::optional<plist::Value> copyOut(const plist::Value& v);
     std::optional<std::vector<ObjectPtr>> objectArrayAt(std::uint64_t uid);
     std::optional<std::map<std::string, ObjectPtr>> objectMapAt(std::uint64_t uid);
 
@@ -161,6 +163,8 @@ private:
     std::vector<std::uint8_t> inProgress_;
     int depth_ = 0;
     std::size_t budget_ = 0;
+    std::size_t decodedBytes_ = 0;
+    std::size_t visited_ = 0;
     ArchiveError error_ = ArchiveError::None;
 };
 

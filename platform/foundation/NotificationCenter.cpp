@@ -2,9 +2,11 @@
 
 namespace nw::foundation {
 
+// Never destroyed: input threads and worker blocks may still post while the
+// process exits.
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter centre;
-    return centre;
+    static auto* centre = new NotificationCenter;
+    return *centre;
 }
 
 int NotificationCenter::addObserver(const std::string& name, Observer observer, const void* object) {

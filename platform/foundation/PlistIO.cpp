@@ -2,11 +2,15 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 
@@ -17,6 +21,10 @@ namespace {
 // Deeper nesting than this is refused: no document of ours comes close, and
 // the conversions below recurse.
 constexpr int kMaxDepth = 512;
+// A parsed document may take this much memory at most (nodes and the bytes of
+// strings and data, counted once per reference); ours stay far below it.
+constexpr std::uint64_t kMaxExpandedBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kNodeCost = 64;
 
 struct NodeFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -247,13 +255,110 @@ bool objectCount(const std::uint8_t* b, std::size_t end, std::uint64_t at, std::
     return true;
 }
 
-// libplist 2.2 has two blind spots on damaged or foreign binary input, so the
+// The references of a binary container object: `n` object references of
+// `refSize` bytes from `at` (a dictionary's keys, then its values). False for
+// an object that holds none, or whose references run past the table (which
+// libplist refuses anyway).
+bool containerRefs(const std::uint8_t* b, std::size_t end, std::uint64_t off, unsigned refSize, std::uint64_t& at,
+                   std::uint64_t& n) {
+    const unsigned kind = b[off] >> 4;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) return false;
+    std::uint64_t count = 0;
+    if (!objectCount(b, end, off, count, at)) return false;
+    if (count > (end - at) / refSize) return false;
+    n = kind == 0xD ? 2 * count : count;
+    if (n > (end - at) / refSize) return false;
+    return true;
+}
+
+// What one binary object costs once libplist has parsed it and we converted
+// it: a node, plus the bytes of a string or data.
+std::uint64_t expandedCost(const std::uint8_t* b, std::size_t end, std::uint64_t off) {
+    const unsigned kind = b[off] >> 4;
+    std::uint64_t count = 0, payload = 0;
+    if ((kind == 0x4 || kind == 0x5 || kind == 0x6) && objectCount(b, end, off, count, payload)) {
+        // UTF-16 comes back as up to three UTF-8 bytes per unit.
+        return kNodeCost + std::min<std::uint64_t>(count, end) * (kind == 0x6 ? 3 : 1);
+    }
+    return kNodeCost;
+}
+
+// libplist 2.2 parses binary containers recursively and copies an object
+// once for every reference to it, so a small hostile file could overflow the
+// stack (deep nesting) or ask for gigabytes (one large object referenced from
+// many places). Walks the object graph from the top without recursion and
+// refuses nesting deeper than we convert, references that loop, and a graph
+// whose expanded size passes kMaxExpandedBytes.
+PlistError checkBinaryGraph(const std::uint8_t* b, std::size_t end, unsigned offsetSize, unsigned refSize,
+                            std::uint64_t count, std::uint64_t top, std::uint64_t table) {
+    if (refSize < 1 || refSize > 8 || top >= count) return PlistError::None;
+    auto offsetOf = [&](std::uint64_t i) { return readBigEndian(b + table + i * offsetSize, offsetSize); };
+    enum : std::uint8_t { Unseen, Open, Done };
+    std::vector<std::uint8_t> state(count, Unseen);
+    std::vector<std::uint32_t> height(count, 0);  // levels of containers from here down
+    std::vector<std::uint64_t> cost(count, 0);
+    struct Frame {
+        std::uint64_t obj, at, n, next;
+    };
+    std::vector<Frame> stack;
+    // Levels of nesting the conversion takes (fromNode's depth 0 to kMaxDepth).
+    const std::size_t maxLevels = kMaxDepth + 1;
+
+    auto open = [&](std::uint64_t i) {
+        const std::uint64_t off = offsetOf(i);
+        state[i] = Open;
+        Frame f{i, 0, 0, 0};
+        if (off >= 8 && off < end) {
+            cost[i] = expandedCost(b, end, off);
+            if (!containerRefs(b, end, off, refSize, f.at, f.n)) f.n = 0;
+        } else {
+            cost[i] = kNodeCost;
+        }
+        stack.push_back(f);
+    };
+    open(top);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.n) {
+            const std::uint64_t done = f.obj;
+            state[done] = Done;
+            height[done] += 1;
+            stack.pop_back();
+            if (!stack.empty()) {
+                const std::uint64_t parent = stack.back().obj;
+                height[parent] = std::max(height[parent], height[done]);
+                cost[parent] = std::min(cost[parent] + cost[done], kMaxExpandedBytes + 1);
+                if (cost[parent] > kMaxExpandedBytes) return PlistError::Malformed;
+            }
+            continue;
+        }
+        const std::uint64_t child = readBigEndian(b + f.at + f.next * refSize, refSize);
+        ++f.next;
+        if (child >= count) continue;  // libplist refuses it
+        if (state[child] == Open) return PlistError::Malformed;
+        if (state[child] == Done) {
+            if (stack.size() + height[child] > maxLevels) return PlistError::Malformed;
+            const std::uint64_t parent = f.obj;
+            height[parent] = std::max(height[parent], height[child]);
+            cost[parent] = std::min(cost[parent] + cost[child], kMaxExpandedBytes + 1);
+            if (cost[parent] > kMaxExpandedBytes) return PlistError::Malformed;
+            continue;
+        }
+        if (stack.size() >= maxLevels) return PlistError::Malformed;
+        open(child);
+    }
+    return cost[top] > kMaxExpandedBytes ? PlistError::Malformed : PlistError::None;
+}
+
+// libplist 2.2 has more blind spots on damaged or foreign binary input, so the
 // object table is checked first (a table that does not make sense is left for
 // libplist to refuse):
 //   - a 16-byte integer (marker 0x14) is read as its low 8 bytes, with no
 //     public trace of the width: WideInteger;
 //   - a string with a NUL character makes its accessors abort the process on
-//     an assertion: Malformed.
+//     an assertion: Malformed;
+//   - deep nesting, looping references and shared objects that expand past
+//     all bounds (checkBinaryGraph): Malformed.
 PlistError checkBinaryObjects(const std::uint8_t* b, std::size_t size) {
     if (size < 8 + 32) return PlistError::None;
     const std::size_t end = size - 32;
@@ -277,6 +382,49 @@ PlistError checkBinaryObjects(const std::uint8_t* b, std::size_t size) {
         for (std::uint64_t c = 0; c < chars; ++c) {
             const std::uint8_t* p = b + payload + c * unit;
             if (p[0] == 0 && (unit == 1 || p[1] == 0)) return PlistError::Malformed;
+        }
+    }
+    return checkBinaryGraph(b, end, offsetSize, trailer[7], count, readBigEndian(trailer + 16, 8), table);
+}
+
+// libplist frees a parsed tree recursively, so an XML document nested deeply
+// enough (a few megabytes of "<array>") overflows the stack once parsed.
+// Counts the nesting of array and dict elements first, outside comments and
+// character data; deeper than we convert is Malformed.
+PlistError checkXmlNesting(const std::uint8_t* b, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(b), size);
+    auto skipPast = [&](std::size_t from, std::string_view close) {
+        const std::size_t at = text.find(close, from);
+        return at == std::string_view::npos ? size : at + close.size();
+    };
+    auto isName = [&](std::string_view name, std::size_t at) {
+        if (text.compare(at, name.size(), name) != 0) return false;
+        const std::size_t after = at + name.size();
+        if (after >= size) return false;
+        const char c = text[after];
+        return c == '>' || c == '/' || std::isspace(static_cast<unsigned char>(c));
+    };
+    std::size_t depth = 0;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos && i < size; i = text.find('<', i)) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+            continue;
+        }
+        if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+            continue;
+        }
+        const std::size_t end = skipPast(i + 1, ">");
+        const bool closing = i + 1 < size && text[i + 1] == '/';
+        const std::size_t name = i + (closing ? 2 : 1);
+        const bool container = isName("array", name) || isName("dict", name);
+        const bool selfClosing = end <= size && end >= 2 && text[end - 2] == '/';
+        i = end;
+        if (!container || selfClosing) continue;
+        if (closing) {
+            if (depth > 0) --depth;
+        } else if (++depth > static_cast<std::size_t>(kMaxDepth) + 1) {
+            return PlistError::Malformed;
         }
     }
     return PlistError::None;
@@ -327,8 +475,8 @@ std::optional<Value> parse(const std::uint8_t* bytes, std::size_t size, PlistErr
         return std::nullopt;
     }
     const bool binary = size >= 8 && std::memcmp(bytes, "bplist00", 8) == 0;
-    if (binary) {
-        PlistError check = checkBinaryObjects(bytes, size);
+    {
+        PlistError check = binary ? checkBinaryObjects(bytes, size) : checkXmlNesting(bytes, size);
         if (check != PlistError::None) {
             setError(error, check);
             return std::nullopt;

@@ -1,14 +1,21 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/foundation/Paths.h"
 
 namespace nw::foundation {
 
+// Never destroyed, since other threads may still set values while the process
+// exits; the orderly-exit write is an exit handler instead of the destructor.
 UserDefaults& UserDefaults::standardUserDefaults() {
-    static UserDefaults defaults(defaultsFilePath());
-    return defaults;
+    static UserDefaults* defaults = [] {
+        auto* d = new UserDefaults(defaultsFilePath());
+        std::atexit([] { standardUserDefaults().synchronize(); });
+        return d;
+    }();
+    return *defaults;
 }
 
 std::filesystem::path UserDefaults::defaultsFilePath() {

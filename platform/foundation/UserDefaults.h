@@ -1,8 +1,8 @@
 // User defaults: small settings (crash guards, last version, catalogue state…)
 // kept as a binary property list at <home>/Library/Preferences/noteweave.plist.
 // The file is read when the defaults object is made, written atomically on
-// synchronize() and again at orderly exit (the destructor, which for
-// standardUserDefaults() runs when the process exits normally).
+// synchronize() and again at orderly exit (the destructor, and for
+// standardUserDefaults() an exit handler, since that one is never destroyed).
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/clock/Clock.h"
 
@@ -31,4 +32,26 @@ TEST(Clock, ScopedClockInstallsAndRestores) {
     }
     EXPECT_GE(nw::platform::clock().now(), before);
     EXPECT_NE(nw::platform::clock().now(), 42.0);
+}
+
+namespace {
+void readClockAtExit() {
+    volatile double t = nw::platform::clock().now();
+    (void)t;
+}
+}  // namespace
+
+TEST(ClockDeathTest, ReadableWhileTheProcessExits) {
+    // A fresh process, so the handler is registered before the clock's first
+    // use: handlers and static destructors then run in reverse order, and the
+    // handler reads the clock after everything made later has been torn down,
+    // as a worker thread or a timer callback still running at exit would.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(readClockAtExit);
+            readClockAtExit();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -165,5 +165,30 @@ TEST(MainQueue, WakeupHearsWorkFromAnyThread) {
     EXPECT_EQ(drainMainQueue(), 1u);
 }
 
+TEST(MainQueue, NoWakeupOnceItWasSetBack) {
+    // An event loop sets its wakeup back to nullptr before it goes away; a
+    // post racing with that must not call the old wakeup afterwards.
+    markMainThread();
+    std::atomic<int> installed{-1};  // the round whose wakeup may be called
+    std::atomic<int> late{0};
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop.load()) mainQueue()->async([] {});
+    });
+    for (int round = 0; round < 20000; ++round) {
+        installed = round;
+        setMainQueueWakeup([&, round] {
+            if (installed.load() != round) ++late;
+        });
+        setMainQueueWakeup(nullptr);
+        installed = -1;
+        if (round % 64 == 0) drainMainQueue();
+    }
+    stop = true;
+    poster.join();
+    drainMainQueue();
+    EXPECT_EQ(late.load(), 0);
+}
+
 }  // namespace
 }  // namespace nw::dispatch

@@ -189,6 +189,52 @@ TEST_F(ManualTimeThreads, TimersCreatedMovedAndCancelledFromManyThreads) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(fired[t], t % 2 ? 0 : 1) << t;
 }
 
+TEST_F(ManualTimeThreads, RepeatingTimerOnAConcurrentQueueNeverRunsBesideItself) {
+    // The first firing's callback is held; the next one comes due meanwhile
+    // and a free worker takes it. It must be skipped like a missed firing
+    // (and the grid kept), not run beside the first.
+    auto q = globalQueue(Priority::High);
+    std::atomic<int> inside{0};
+    std::atomic<int> calls{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> release{false};
+    Signal entered;
+    Signal second;
+    auto timer = scheduleTimer(q, 0.1, true, [&](Timer&) {
+        const int n = ++calls;
+        if (inside.fetch_add(1) > 0) {
+            overlapped = true;
+        } else if (n == 1) {
+            entered.set();
+            while (!release.load()) std::this_thread::yield();
+        }
+        if (n == 2) second.set();
+        inside.fetch_sub(1);
+    });
+    clock_.set(0.1);
+    ASSERT_TRUE(entered.waitFor(1));
+    clock_.set(0.2);  // due while the first callback is still running
+    // The queue hands out blocks in order: this one runs once the 0.2 firing
+    // has been dealt with.
+    Signal behind;
+    q->async([&] { behind.set(); });
+    EXPECT_TRUE(behind.waitFor(1));
+    release = true;
+    while (inside.load() != 0) std::this_thread::yield();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(calls.load(), 1);
+    // The grid goes on. The first callback may not have fully returned yet
+    // (a firing due before then is skipped too), so the clock moves on until
+    // a second call comes.
+    for (int step = 3; step < 100000 && calls.load() < 2; ++step) {
+        clock_.set(step / 10.0);
+        for (int spin = 0; spin < 100 && calls.load() < 2; ++spin) std::this_thread::yield();
+    }
+    EXPECT_TRUE(second.waitFor(1));
+    timer->cancel();
+    while (inside.load() != 0) std::this_thread::yield();
+}
+
 TEST(RealTime, AfterAndTimersRunOnTheMonotonicClock) {
     // No time is asserted: only that the timer thread delivers at all.
     auto q = makeSerialQueue("test.realtime");

@@ -47,6 +47,34 @@ TEST(MainQueue, RunUntilGivesUpAfterTheTimeout) {
     EXPECT_TRUE(runMainQueueUntil([&] { return ran; }, 60.0));
 }
 
+struct NestedDrainLog {
+    int runs[2] = {0, 0};
+    int depth = 0;
+};
+
+TEST(RenderPost, ATaskThatDrainsTheMainQueueRunsOnce) {
+    // A render post whose task drains the main queue itself (a nested event
+    // loop, say a modal alert): the inner drain takes the next record, not
+    // this one again.
+    markMainThread();
+    NestedDrainLog log;
+    struct Task {
+        NestedDrainLog* log;
+        int which;
+        void operator()() const {
+            ++log->runs[which];
+            if (log->depth++ < 3) drainMainQueue();
+            --log->depth;
+        }
+    };
+    ASSERT_TRUE(postFromRenderThread(Task{&log, 0}));
+    ASSERT_TRUE(postFromRenderThread(Task{&log, 1}));
+    drainMainQueue();
+    EXPECT_EQ(log.runs[0], 1);
+    EXPECT_EQ(log.runs[1], 1);
+    EXPECT_EQ(drainMainQueue(), 0u);
+}
+
 TEST(Queues, LabelsAndCurrentMarker) {
     auto serial = makeSerialQueue("test.serial");
     EXPECT_EQ(serial->label(), "test.serial");

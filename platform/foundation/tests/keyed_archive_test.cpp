@@ -295,6 +295,61 @@ TEST_F(KeyedArchive, MalformedArchivesFailWithTheirError) {
     }
 }
 
+namespace {
+
+// A model that keeps whatever objects it holds, so a fixture can make many
+// of them share one list.
+struct Crate : Archivable {
+    std::vector<std::shared_ptr<Archivable>> items;
+    std::string archiveClassName() const override { return "Crate"; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        c.encodeObjectArray({items.begin(), items.end()}, "CODE_KEY_ITEMS");
+    }
+    void initWithCoder(KeyedUnarchiver& c) override {
+        items = c.decodeObjectArray("CODE_KEY_ITEMS").value_or(decltype(items){});
+    }
+};
+
+plist::Array uids(std::size_t n, std::uint64_t uid) { return plist::Array(n, Value(Uid{uid})); }
+
+}  // namespace
+
+TEST_F(KeyedArchive, SharingThatExpandsPastAllBoundsFails) {
+    registerArchivableClass<Crate>("Crate");
+    // A 64 KiB entry referenced 2100 times: decoding the list would copy out
+    // over 130 MiB from a file the property-list layer keeps small.
+    const Value copies = archiveOf({plist::Dictionary{{"$class", Uid{2}}, {"NS.objects", uids(2100, 3)}},
+                                    classRecord("NSMutableArray"), Value(plist::Data(64 * 1024, 0x5A))});
+    // 5000 crates sharing one list of 5000 references: each crate walks the
+    // whole list again, 25 million steps for a file of a few kilobytes.
+    constexpr std::uint64_t kCrates = 5000;
+    const Value crate = plist::Dictionary{{"$class", Uid{6}}, {"CODE_KEY_ITEMS", Uid{3}}};
+    plist::Array objects{Value(), classRecord("NSMutableArray"),
+                         plist::Dictionary{{"$class", Uid{2}}, {"NS.objects", uids(5000, 4)}},
+                         plist::Dictionary{{"$class", Uid{5}}}, classRecord("TestLeaf"), classRecord("Crate")};
+    objects.resize(objects.size() + kCrates, crate);
+    plist::Array crateRefs;
+    for (std::uint64_t i = 0; i < kCrates; ++i) crateRefs.emplace_back(Uid{7 + i});
+    objects[0] = plist::Dictionary{{"$class", Uid{2}}, {"NS.objects", std::move(crateRefs)}};
+    Value walks = archiveOf(std::move(objects));
+    (*(*walks.asDictionary())["$top"].asDictionary())["root"] = Uid{0};
+    (*(*walks.asDictionary())["$top"].asDictionary())["crates"] = Uid{1};
+
+    ArchiveError err = ArchiveError::None;
+    auto bytes = plist::serialize(copies, plist::Format::Binary);
+    ASSERT_TRUE(bytes);
+    EXPECT_LT(bytes->size(), 200u * 1024);
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveValue(*bytes, &err));
+    EXPECT_EQ(err, ArchiveError::BadLayout) << toString(err);
+
+    bytes = plist::serialize(walks, plist::Format::Binary);
+    ASSERT_TRUE(bytes);
+    KeyedUnarchiver u(*bytes);
+    ASSERT_FALSE(u.failed()) << toString(u.error());
+    EXPECT_FALSE(u.decodeObjectArray("crates"));
+    EXPECT_EQ(u.error(), ArchiveError::BadLayout) << toString(u.error());
+}
+
 // Equal data in many places (two phrases with the same MIDI bytes, say) must
 // still give the same bytes every time the graph is written, and one object.
 TEST_F(KeyedArchive, EqualDataIsOneObjectAndTheBytesAreStable) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -59,4 +60,19 @@ TEST(NotificationCenter, ObserverRemovedByEarlierObserverIsSkipped) {
     token2 = centre.addObserver("n", [&](const Notification&) { ++second; });
     centre.post("n");
     EXPECT_EQ(second, 0);
+}
+
+TEST(NotificationCenterDeathTest, DefaultCentreTakesPostsWhileTheProcessExits) {
+    // A fresh process, so the handler is registered before the centre exists:
+    // it then runs after everything made later was torn down, as an input
+    // thread still posting at exit would.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { NotificationCenter::defaultCenter().post("late", nullptr, {{"k", "v"}}); });
+            NotificationCenter::defaultCenter().addObserver("late", [](const Notification&) {});
+            NotificationCenter::defaultCenter().post("late");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

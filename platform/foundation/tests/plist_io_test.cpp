@@ -118,3 +118,94 @@ TEST(PlistIO, BadInputAndUnwritableValuesGiveErrors) {
     EXPECT_FALSE(plist::writeFile(home.root() / "no" / "such" / "folder.plist", sample(), plist::Format::Binary, &err));
     EXPECT_EQ(err, plist::PlistError::WriteFailed);
 }
+
+namespace {
+
+// A binary property list from raw object encodings; object 0 is the top.
+plist::Data binaryPlist(const std::vector<plist::Data>& objects) {
+    plist::Data out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    auto be = [&](std::uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    std::vector<std::uint64_t> offsets;
+    for (const auto& o : objects) {
+        offsets.push_back(out.size());
+        out.insert(out.end(), o.begin(), o.end());
+    }
+    const std::uint64_t table = out.size();
+    for (auto off : offsets) be(off, 4);
+    out.insert(out.end(), 6, 0);
+    out.push_back(4);  // offset size
+    out.push_back(4);  // reference size
+    be(objects.size(), 8);
+    be(0, 8);
+    be(table, 8);
+    return out;
+}
+
+void appendBigEndian32(plist::Data& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// An array of `refs` (4-byte references), or a data object of `size` bytes,
+// each with its count in a 4-byte integer after the marker.
+plist::Data arrayOf(const std::vector<std::uint32_t>& refs) {
+    plist::Data o{0xAF, 0x12};
+    appendBigEndian32(o, static_cast<std::uint32_t>(refs.size()));
+    for (std::uint32_t r : refs) appendBigEndian32(o, r);
+    return o;
+}
+plist::Data dataOf(std::uint32_t size) {
+    plist::Data o{0x4F, 0x12};
+    appendBigEndian32(o, size);
+    o.insert(o.end(), size, 0x5A);
+    return o;
+}
+
+plist::Data nestedBinary(std::uint32_t levels) {
+    std::vector<plist::Data> objects;
+    for (std::uint32_t i = 0; i + 1 < levels; ++i) objects.push_back(arrayOf({i + 1}));
+    objects.push_back(arrayOf({}));
+    return binaryPlist(objects);
+}
+
+plist::Data nestedXml(std::size_t levels) {
+    std::string x = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (std::size_t i = 0; i + 1 < levels; ++i) x += "<array>";
+    x += "<array/>";
+    for (std::size_t i = 0; i + 1 < levels; ++i) x += "</array>";
+    x += "</plist>";
+    return plist::Data(x.begin(), x.end());
+}
+
+}  // namespace
+
+TEST(PlistIO, HostileNestingAndSharingAreRefusedNotFollowed) {
+    // libplist recurses through binary containers and frees parsed trees
+    // recursively, and copies an object for each reference to it: these small
+    // files would overflow its stack or ask for gigabytes.
+    struct Case {
+        const char* what;
+        plist::Data bytes;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"binary, 200000 levels", nestedBinary(200000), false},
+        {"binary, 513 levels (as deep as we go)", nestedBinary(513), true},
+        {"binary, 514 levels", nestedBinary(514), false},
+        {"XML, a million levels", nestedXml(1000000), false},
+        {"XML, 513 levels", nestedXml(513), true},
+        {"XML, 514 levels", nestedXml(514), false},
+        {"1 MiB of data referenced 300 times", binaryPlist({arrayOf(std::vector<std::uint32_t>(300, 1)), dataOf(1 << 20)}),
+         false},
+        {"1 KiB of data referenced 1000 times", binaryPlist({arrayOf(std::vector<std::uint32_t>(1000, 1)), dataOf(1024)}),
+         true},
+        {"an array holding itself", binaryPlist({arrayOf({1}), arrayOf({0})}), false},
+    };
+    for (const Case& c : cases) {
+        plist::PlistError err = plist::PlistError::WriteFailed;
+        auto v = plist::parse(c.bytes, &err);
+        EXPECT_EQ(v.has_value(), c.parses) << c.what;
+        EXPECT_EQ(err, c.parses ? plist::PlistError::None : plist::PlistError::Malformed) << c.what;
+    }
+}

@@ -54,6 +54,22 @@ TEST(UserDefaults, StandardDefaultsWriteAtOrderlyExit) {
     EXPECT_EQ(fresh.stringForKey("project_load_result"), "done");
 }
 
+TEST(UserDefaultsDeathTest, StandardDefaultsTakeValuesWhileTheProcessExits) {
+    nw::testing::TestHome home;
+    // The child registers its handler before the defaults exist, so it runs
+    // after everything made later was torn down, as a worker still setting a
+    // value at exit would. (Forked, not re-run, so it shares this home.)
+    EXPECT_EXIT(
+        {
+            std::atexit([] { UserDefaults::standardUserDefaults().setString("late", "value"); });
+            UserDefaults::standardUserDefaults().setString("project_load_result", "done");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The orderly-exit write still happened.
+    EXPECT_EQ(UserDefaults(UserDefaults::defaultsFilePath()).stringForKey("project_load_result"), "done");
+}
+
 TEST(UserDefaults, ACorruptFileIsReportedAndKeptUntilReplaced) {
     nw::testing::TestHome home;
     const auto file = UserDefaults::defaultsFilePath();
