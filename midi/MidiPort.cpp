@@ -212,8 +212,10 @@ void MidiPort::midiIORecvMessage(MidiIO* io, const std::uint8_t* bytes, std::uin
             if (bytes[i] != 0xFE || timers_.count(key)) continue;
             auto alive = alive_;
             timers_[key] = dispatch::scheduleTimer(dispatch::mainQueue(), kActiveSensingTimeout, false,
-                                                   [this, alive, key](dispatch::Timer&) {
-                                                       if (alive->load()) onTimer_ActiveSensTimedOut(key);
+                                                   [this, alive, key](dispatch::Timer& fired) {
+                                                       if (!alive->load()) return;
+                                                       activeSensTimerWillFire(key);
+                                                       onTimer_ActiveSensTimedOut(key, &fired);
                                                    });
             center().post(kMidiPortActiveSensBeginReceivingNotification, this, {{kMidiPortSourcePortKey, int{key}}});
         }
@@ -223,10 +225,18 @@ void MidiPort::midiIORecvMessage(MidiIO* io, const std::uint8_t* bytes, std::uin
     if (key < parsers_.size()) parsers_[key]->setMidiData(bytes, length, timestamp);
 }
 
-void MidiPort::onTimer_ActiveSensTimedOut(std::uint8_t key) {
-    center().post(kMidiPortActiveSensTimedOutNotification, this, {{kMidiPortSourcePortKey, int{key}}});
+void MidiPort::onTimer_ActiveSensTimedOut(std::uint8_t key, const dispatch::Timer* fired) {
+    // The check, the notice and the removal share one hold of the timer lock,
+    // so a rebuild on another thread either fires this timer itself or finds
+    // the port already unsupervised; never both.
     std::lock_guard lock(timerMutex_);
-    timers_.erase(key);
+    auto own = [&] {
+        auto it = timers_.find(key);
+        return it != timers_.end() && it->second.get() == fired ? it : timers_.end();
+    };
+    if (own() == timers_.end()) return;
+    center().post(kMidiPortActiveSensTimedOutNotification, this, {{kMidiPortSourcePortKey, int{key}}});
+    if (auto it = own(); it != timers_.end()) timers_.erase(it);
 }
 
 void MidiPort::postStatusChange(const char* connectionType) {
@@ -263,7 +273,7 @@ void MidiPort::rebuildParsers() {
     const auto snapshot = timers_;
     for (const auto& [key, timer] : snapshot) {
         timer->cancel();
-        onTimer_ActiveSensTimedOut(key);
+        onTimer_ActiveSensTimedOut(key, timer.get());
     }
     timers_.clear();
 }

@@ -96,14 +96,20 @@ public:
     void midiIOStatusChanged(MidiIO* io) override;
     void midiIONetworkStatusChanged(MidiIO* io) override;
 
-    // Main queue: a port's active-sensing timer fired.
-    void onTimer_ActiveSensTimedOut(std::uint8_t key);
+    // Main queue (or a rebuild, under the timer lock): `fired`, the timer of
+    // port `key`, fired. Acts only while the table still holds that very timer:
+    // a firing already handed to the main queue when a rebuild timed the port
+    // out (and fresh input made a new timer) is stale and does nothing.
+    void onTimer_ActiveSensTimedOut(std::uint8_t key, const dispatch::Timer* fired);
     void handleApplicationWillResignActiveNotification();
 
     CoreMidiIO& coreMidiIO() { return *coreMidiIO_; }
 
 protected:
     void rebuildParsers();
+    // Main queue: a port's timer fired and the hub is about to act on it, with
+    // no lock held. Does nothing; tests use it to reach into that gap.
+    virtual void activeSensTimerWillFire(std::uint8_t /*key*/) {}
 
 private:
     MidiIO* rtpMidiIO() const { return rtpMidiIO_.load(std::memory_order_acquire); }

@@ -3,6 +3,9 @@
 // sensing on the test clock, and the network port in the RTP transport's place.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "midi/MidiMessageCollector.h"
 #include "midi/MidiPort.h"
 #include "support/HubFixture.h"
@@ -168,6 +171,31 @@ TEST_F(HubTest, PlugChangeTimesOutSupervisedPortsAndLosesSysExInProgress) {
     EXPECT_TRUE(hub.got.messages.empty());
     advance(1.0);
     EXPECT_EQ(postedNamed(kMidiPortActiveSensTimedOutNotification).size(), 1u);
+}
+
+// A firing already on its way to the hub when a plug change times the port
+// out and fresh active sensing supervises it again: the stale firing must not
+// time the port out a second time nor drop the new timer.
+TEST_F(HubTest, AStaleFiringNeitherTimesOutAgainNorDropsTheNewerTimer) {
+    const auto keys = midi.addDevice(makeDevice("Keys", 1, 0));
+    struct Hub : MidiPort {
+        std::function<void()> beforeFiring;
+        void activeSensTimerWillFire(std::uint8_t) override {
+            if (auto f = std::exchange(beforeFiring, nullptr)) f();
+        }
+    } hub;
+    midi.inject(midi.source(keys), {0xFE});
+    hub.beforeFiring = [&] {
+        midi.plugDevice(makeDevice("New", 1, 0));
+        midi.inject(midi.source(keys), {0xFE});
+    };
+    advance(0.6);
+    EXPECT_EQ(postedNamed(kMidiPortActiveSensTimedOutNotification).size(), 1u);
+    EXPECT_EQ(postedNamed(kMidiPortActiveSensBeginReceivingNotification).size(), 2u);
+    EXPECT_TRUE(hub.isReceivingActiveSensWithSourcePort(0));
+    advance(1.0);
+    EXPECT_EQ(postedNamed(kMidiPortActiveSensTimedOutNotification).size(), 2u);
+    EXPECT_FALSE(hub.isReceivingActiveSensWithSourcePort(0));
 }
 
 TEST_F(HubTest, ResigningActiveEndsSessionsUnlessAutoDisconnectIsOff) {

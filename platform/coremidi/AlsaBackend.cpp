@@ -4,12 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <thread>
-
 #include "platform/coremidi/AlsaAnnounce.h"
 #include "platform/coremidi/AlsaEventCoder.h"
 #include "platform/coremidi/AlsaTopology.h"
+#include "platform/coremidi/ReaderThread.h"
 
 namespace nw::coremidi {
 
@@ -19,13 +17,13 @@ namespace {
 // announcements); `out_` serves sends, queries and subscriptions under a lock.
 class AlsaDriver final : public Driver {
 public:
+    // Any thread, the reader thread included: there the reader is detached
+    // and leaves without touching this driver again.
     ~AlsaDriver() override {
-        if (reader_.joinable()) {
-            stop_.store(true);
+        reader_.stop([this] {
             const char b = 1;
             [[maybe_unused]] auto w = ::write(wake_[1], &b, 1);
-            reader_.join();
-        }
+        });
         for (int fd : wake_) {
             if (fd >= 0) ::close(fd);
         }
@@ -67,7 +65,7 @@ public:
     void start(std::shared_ptr<MidiServer> server) {
         server_ = server;
         server->syncDevices(enumerate());
-        reader_ = std::thread([this] { readLoop(); });
+        reader_.start([this](const std::atomic<bool>& stopping) { readLoop(stopping); });
     }
 
     const char* name() const override { return "ALSA sequencer"; }
@@ -138,15 +136,17 @@ private:
         return alsaDevices(clients, {inClient_, outClient_});
     }
 
-    void readLoop() {
+    // Once `stopping` is set this driver may be gone (handle() dropped the
+    // last server reference on this thread), so it is tested first.
+    void readLoop(const std::atomic<bool>& stopping) {
         const int n = snd_seq_poll_descriptors_count(in_, POLLIN);
         std::vector<pollfd> fds(static_cast<std::size_t>(n) + 1);
         snd_seq_poll_descriptors(in_, fds.data(), static_cast<unsigned>(n), POLLIN);
         fds[n] = {wake_[0], POLLIN, 0};
-        while (!stop_.load()) {
+        while (!stopping.load()) {
             if (::poll(fds.data(), fds.size(), -1) < 0) continue;
             snd_seq_event_t* ev = nullptr;
-            while (!stop_.load() && snd_seq_event_input(in_, &ev) >= 0 && ev != nullptr) handle(*ev);
+            while (!stopping.load() && snd_seq_event_input(in_, &ev) >= 0 && ev != nullptr) handle(*ev);
         }
     }
 
@@ -180,8 +180,7 @@ private:
     std::mutex outMutex_;
     AlsaEventCoder inCoder_, outCoder_;
     std::weak_ptr<MidiServer> server_;
-    std::thread reader_;
-    std::atomic<bool> stop_{false};
+    ReaderThread reader_;  // last: stopped before the members above go
 };
 
 }  // namespace
