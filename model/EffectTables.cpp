@@ -1,6 +1,7 @@
 #include "model/EffectTables.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace nw::model {
 namespace {
@@ -16,7 +17,7 @@ struct Named {
     const ValueNameTable* texts;
 };
 
-EffectTypeDesc makeType(const char* name, int msb, int lsb, std::initializer_list<Named> named) {
+EffectTypeDesc makeType(const char* name, int msb, int lsb, const std::vector<Named>& named) {
     EffectTypeDesc type;
     type.name = name;
     type.typeNumber = msb * 256 + lsb;
@@ -51,28 +52,18 @@ EffectTypeDesc reverbType(const char* name, int msb, int lsb, int time, int init
 
 EffectTypeDesc chorusType(const char* name, int msb, int lsb, int lfo, int depth, int feedback, int offsetMax,
                           int offset, int lowGain, int highFreq, int highGain, bool flanger) {
-    if (!flanger)
-        return makeType(name, msb, lsb,
-                        {{1, "LFO Frequency", 0, 127, lfo, &tx::lfoFrequency()},
-                         {2, "LFO Depth", 0, 127, depth, &tx::depth()},
-                         {3, "Feedback Level", 1, 127, feedback, &tx::chorusFeedback()},
-                         {4, "Delay Offset", 0, offsetMax, offset, &tx::delayOffset()},
-                         {6, "EQ Low Frequency", 8, 40, 28, &tx::frequency()},
-                         {7, "EQ Low Gain", 52, 76, lowGain, &tx::gain()},
-                         {8, "EQ High Frequency", 28, 58, highFreq, &tx::frequency()},
-                         {9, "EQ High Gain", 52, 76, highGain, &tx::gain()},
-                         {15, "Input Mode", 0, 1, 0, &tx::inputMode()}});
-    return makeType(name, msb, lsb,
-                    {{1, "LFO Frequency", 0, 127, lfo, &tx::lfoFrequency()},
-                     {2, "LFO Depth", 0, 127, depth, &tx::depth()},
-                     {3, "Feedback Level", 1, 127, feedback, &tx::chorusFeedback()},
-                     {4, "Delay Offset", 0, offsetMax, offset, &tx::delayOffset()},
-                     {6, "EQ Low Frequency", 8, 40, 28, &tx::frequency()},
-                     {7, "EQ Low Gain", 52, 76, lowGain, &tx::gain()},
-                     {8, "EQ High Frequency", 28, 58, highFreq, &tx::frequency()},
-                     {9, "EQ High Gain", 52, 76, highGain, &tx::gain()},
-                     {14, "LFO Phase Difference", 4, 124, 4, &tx::phase()},
-                     {15, "Input Mode", 0, 1, 1, &tx::inputMode()}});
+    // A flanger adds the LFO phase slot and takes stereo input by default.
+    std::vector<Named> slots = {{1, "LFO Frequency", 0, 127, lfo, &tx::lfoFrequency()},
+                                {2, "LFO Depth", 0, 127, depth, &tx::depth()},
+                                {3, "Feedback Level", 1, 127, feedback, &tx::chorusFeedback()},
+                                {4, "Delay Offset", 0, offsetMax, offset, &tx::delayOffset()},
+                                {6, "EQ Low Frequency", 8, 40, 28, &tx::frequency()},
+                                {7, "EQ Low Gain", 52, 76, lowGain, &tx::gain()},
+                                {8, "EQ High Frequency", 28, 58, highFreq, &tx::frequency()},
+                                {9, "EQ High Gain", 52, 76, highGain, &tx::gain()}};
+    if (flanger) slots.push_back({14, "LFO Phase Difference", 4, 124, 4, &tx::phase()});
+    slots.push_back({15, "Input Mode", 0, 1, flanger ? 1 : 0, &tx::inputMode()});
+    return makeType(name, msb, lsb, slots);
 }
 
 EffectTypeDesc delayLR(const char* name, bool tempo) {
