@@ -5,9 +5,9 @@
 #include "Arrangio/SMFToStyleConverter.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
-#include "support/Files.h"
+#include "platform/testing/Bytes.h"
 
-using namespace nw::arrangiotest;
+using namespace nw::testing;
 using Arrangio::makeData;
 using Arrangio::SMFToStyleConverter;
 

@@ -6,9 +6,10 @@
 #include "Arrangio/StyleToSMFConverter.h"
 #include "platform/testing/TestHome.h"
 #include "support/FakeRenderer.h"
-#include "support/Files.h"
+#include "platform/testing/Bytes.h"
 
 using namespace nw::arrangiotest;
+using namespace nw::testing;
 using Arrangio::makeData;
 using Arrangio::StyleToSMFConverter;
 

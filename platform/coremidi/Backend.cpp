@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/coremidi/AlsaBackend.h"
+#include "platform/log/LogChannel.h"
 #include "platform/coremidi/MidiServer.h"
 #include "platform/coremidi/VirtualMidi.h"
 
@@ -19,24 +20,17 @@ std::mutex gMutex;
 std::shared_ptr<MidiServer> gServer;
 BackendKind gKind = BackendKind::Virtual;
 
-std::mutex gLogMutex;
-std::function<void(const std::string&)> gLogHandler;
+// Never destroyed: threads may still log while the process exits.
+platform::LogChannel& logChannel() {
+    static auto* channel = new platform::LogChannel("coremidi");
+    return *channel;
+}
 
 }  // namespace
 
-void setLogHandler(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(gLogMutex);
-    gLogHandler = std::move(handler);
-}
+void setLogHandler(std::function<void(const std::string&)> handler) { logChannel().setHandler(std::move(handler)); }
 
-void log(const std::string& message) {
-    std::lock_guard lock(gLogMutex);
-    if (gLogHandler) {
-        gLogHandler(message);
-    } else {
-        std::fprintf(stderr, "[coremidi] %s\n", message.c_str());
-    }
-}
+void log(const std::string& message) { logChannel().log(message); }
 
 void installServer(std::shared_ptr<MidiServer> server, BackendKind kind) {
     std::lock_guard lock(gMutex);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/log/LogChannel.h"
 #include "platform/net/AvahiDiscovery.h"
 
 namespace nw::net {
@@ -16,8 +17,11 @@ namespace nw::net {
 namespace {
 std::mutex gMutex;
 std::shared_ptr<DiscoveryBackend> gBackend;
-std::mutex gLogMutex;
-std::function<void(const std::string&)> gLogHandler;
+// Never destroyed: threads may still log while the process exits.
+platform::LogChannel& logChannel() {
+    static auto* channel = new platform::LogChannel("discovery");
+    return *channel;
+}
 }  // namespace
 
 SocketAddress makeSocketAddress(const std::string& numericHost, std::uint16_t port) {
@@ -49,19 +53,9 @@ void setDiscoveryBackend(std::shared_ptr<DiscoveryBackend> backend) {
     gBackend = std::move(backend);
 }
 
-void setLogHandler(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(gLogMutex);
-    gLogHandler = std::move(handler);
-}
+void setLogHandler(std::function<void(const std::string&)> handler) { logChannel().setHandler(std::move(handler)); }
 
-void log(const std::string& message) {
-    std::lock_guard lock(gLogMutex);
-    if (gLogHandler) {
-        gLogHandler(message);
-    } else {
-        std::fprintf(stderr, "[discovery] %s\n", message.c_str());
-    }
-}
+void log(const std::string& message) { logChannel().log(message); }
 
 // ---- NetService ----
 

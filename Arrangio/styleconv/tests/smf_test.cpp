@@ -8,21 +8,16 @@
 #include <random>
 
 #include "Arrangio/styleconv/Smf.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 using namespace Arrangio::styleconv;
+using nw::testing::hexBytes;
+using nw::testing::readFile;
+using nw::testing::writeFile;
 
 namespace {
-
-Bytes hex(const std::string& text) {
-    Bytes out;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(std::uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -34,16 +29,7 @@ Bytes track(const Bytes& body) {
     return cat(t, body);
 }
 
-const Bytes kHeader = hex("4D546864 00000006 0000 0001 0060");
-
-Bytes readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path& p, const Bytes& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+const Bytes kHeader = hexBytes("4D546864 00000006 0000 0001 0060");
 
 struct Ev {
     std::uint8_t status, ch, meta;
@@ -117,8 +103,8 @@ print(sum(len(t) for t in a.tracks))
 TEST(SmfModel, RunningStatusContinuesAcrossMetaAndSysEx) {
     // mido's reader misreads a data byte after a SysEx, so the expected events
     // are written out by hand.
-    const Bytes file = cat(kHeader, track(hex("00 90 3C 64  00 FF 01 03 61 62 63  10 3E 64  00 F0 02 7E F7"
-                                              "  10 40 64  00 80 40 00  00 FF 2F 00")));
+    const Bytes file = cat(kHeader, track(hexBytes("00 90 3C 64  00 FF 01 03 61 62 63  10 3E 64  00 F0 02 7E F7"
+                                                   "  10 40 64  00 80 40 00  00 FF 2F 00")));
     CSmf smf;
     ASSERT_EQ(smf.load(file.data(), file.size()), 0u);
     const std::vector<Ev> want = {
@@ -130,16 +116,16 @@ TEST(SmfModel, RunningStatusContinuesAcrossMetaAndSysEx) {
     Bytes stored;
     ASSERT_EQ(smf.store(stored), 0u);
     // The writer writes the status again after a meta or SysEx event.
-    EXPECT_EQ(stored, cat(kHeader, track(hex("00 90 3C 64  00 FF 01 03 61 62 63  10 90 3E 64  00 F0 02 7E F7"
-                                               "  10 90 40 64  00 80 40 00  00 FF 2F 00"))));
+    EXPECT_EQ(stored, cat(kHeader, track(hexBytes("00 90 3C 64  00 FF 01 03 61 62 63  10 90 3E 64  00 F0 02 7E F7"
+                                                    "  10 90 40 64  00 80 40 00  00 FF 2F 00"))));
 }
 
 TEST(SmfModel, EndOfTrackHandling) {
     struct Case { const char* what; Bytes body; std::vector<std::uint64_t> times; std::size_t eotAt; };
     const Case cases[] = {
-        {"inside the track: dropped", hex("00 90 3C 64 00 FF 2F 00 10 80 3C 00 00 FF 2F 00"), {0, 16, 16}, 2},
-        {"missing: appended at the last event", hex("00 90 3C 64 20 80 3C 00"), {0, 32, 32}, 2},
-        {"with a data byte: replaced", hex("00 90 3C 64 08 FF 2F 01 00"), {0, 8}, 1},
+        {"inside the track: dropped", hexBytes("00 90 3C 64 00 FF 2F 00 10 80 3C 00 00 FF 2F 00"), {0, 16, 16}, 2},
+        {"missing: appended at the last event", hexBytes("00 90 3C 64 20 80 3C 00"), {0, 32, 32}, 2},
+        {"with a data byte: replaced", hexBytes("00 90 3C 64 08 FF 2F 01 00"), {0, 8}, 1},
     };
     for (const auto& c : cases) {
         const Bytes file = cat(kHeader, track(c.body));
@@ -154,18 +140,18 @@ TEST(SmfModel, EndOfTrackHandling) {
 }
 
 TEST(SmfModel, ResultCodesOfThePointerLoad) {
-    const Bytes good = cat(kHeader, track(hex("00 90 3C 64 00 FF 2F 00")));
+    const Bytes good = cat(kHeader, track(hexBytes("00 90 3C 64 00 FF 2F 00")));
     struct Case { const char* what; Bytes data; Result code; };
     const Case cases[] = {
         {"empty", {}, 0x80000001},
-        {"chunk code missing from the table", cat(good, hex("58585858 00000000")), 0x80000035},
-        {"two bytes after the last chunk", cat(good, hex("4D54")), 0x80000025},
-        {"MThd of length 5", hex("4D546864 00000005 0000 0001 00"), 0x80000036},
-        {"MThd cut short", hex("4D546864 00000006 0000"), 0x80000036},
-        {"empty MTrk", cat(kHeader, hex("4D54726B 00000000")), 0x80000257},
-        {"data byte without running status", cat(kHeader, track(hex("00 3C 64"))), 0x80000A57},
-        {"status F1", cat(kHeader, track(hex("00 F1 00"))), 0x80000A57},
-        {"status FE", cat(kHeader, track(hex("00 90 3C 64 00 FE"))), 0x80000A57},
+        {"chunk code missing from the table", cat(good, hexBytes("58585858 00000000")), 0x80000035},
+        {"two bytes after the last chunk", cat(good, hexBytes("4D54")), 0x80000025},
+        {"MThd of length 5", hexBytes("4D546864 00000005 0000 0001 00"), 0x80000036},
+        {"MThd cut short", hexBytes("4D546864 00000006 0000"), 0x80000036},
+        {"empty MTrk", cat(kHeader, hexBytes("4D54726B 00000000")), 0x80000257},
+        {"data byte without running status", cat(kHeader, track(hexBytes("00 3C 64"))), 0x80000A57},
+        {"status F1", cat(kHeader, track(hexBytes("00 F1 00"))), 0x80000A57},
+        {"status FE", cat(kHeader, track(hexBytes("00 90 3C 64 00 FE"))), 0x80000A57},
     };
     for (const auto& c : cases) {
         CSmf smf;
@@ -173,12 +159,12 @@ TEST(SmfModel, ResultCodesOfThePointerLoad) {
     }
     CSmf smf;
     EXPECT_EQ(smf.load(Bytes{}), 0x80000001u);
-    EXPECT_EQ(smf.load(cat(kHeader, hex("4D54726B 00000000"))), nest(0x80000257, 2));
+    EXPECT_EQ(smf.load(cat(kHeader, hexBytes("4D54726B 00000000"))), nest(0x80000257, 2));
     // A known chunk other than MThd and MTrk is skipped, even past the data end.
-    EXPECT_EQ(smf.load(cat(good, hex("4341534D 0000FFFF 01 02"))), 0u);
+    EXPECT_EQ(smf.load(cat(good, hexBytes("4341534D 0000FFFF 01 02"))), 0u);
     EXPECT_EQ(smf.getTrkList().size(), 1u);
     // Any number of MThd chunks; the last wins.
-    EXPECT_EQ(smf.load(cat(good, hex("4D546864 00000006 0001 0007 01E0"))), 0u);
+    EXPECT_EQ(smf.load(cat(good, hexBytes("4D546864 00000006 0001 0007 01E0"))), 0u);
     EXPECT_EQ(smf.getHead().format, 1);
     EXPECT_EQ(smf.getHead().trackCount, 7);
     EXPECT_EQ(smf.getHead().division, 480);
@@ -214,19 +200,19 @@ TEST(SmfModel, VariableLengthQuantities) {
     for (const auto& [value, text] : table) {
         Bytes b;
         base.setDeltaTime(b, value);
-        EXPECT_EQ(b, hex(text)) << value;
+        EXPECT_EQ(b, hexBytes(text)) << value;
         std::size_t pos = 0;
         std::uint64_t back = 1;
         EXPECT_EQ(base.getDeltaTime(b.data(), b.size(), pos, back), 0u);
         EXPECT_EQ(back, value);
         EXPECT_EQ(pos, b.size());
     }
-    const Bytes unterminated = hex("81 80");
+    const Bytes unterminated = hexBytes("81 80");
     std::size_t pos = 0;
     std::uint64_t v = 0;
     EXPECT_EQ(base.getDeltaTime(unterminated.data(), unterminated.size(), pos, v), 0x80000002u);
     EXPECT_EQ(v, 0x80u) << "the value so far";
-    const Bytes many = hex("80 80 80 80 80 80 80 80 80 80 80 80 01");
+    const Bytes many = hexBytes("80 80 80 80 80 80 80 80 80 80 80 80 01");
     pos = 0;
     EXPECT_EQ(base.getDeltaTime(many.data(), many.size(), pos, v), 0u);
     EXPECT_EQ(v, 1u);
@@ -279,8 +265,8 @@ TEST(SmfModel, EventOrdersWithinATick) {
 TEST(SmfModel, DamagedFilesFailWithoutReadingOutsideTheData) {
     // Every cut and many single-byte changes of a small file: each load ends
     // with a code or success, inside the data (AddressSanitizer watches).
-    const Bytes good = cat(kHeader, track(hex("00 90 3C 64 00 FF 01 03 61 62 63 10 3E 64 00 F0 02 7E F7"
-                                              " 83 60 C0 05 00 E0 00 40 00 FF 2F 00")));
+    const Bytes good = cat(kHeader, track(hexBytes("00 90 3C 64 00 FF 01 03 61 62 63 10 3E 64 00 F0 02 7E F7"
+                                                   " 83 60 C0 05 00 E0 00 40 00 FF 2F 00")));
     for (std::size_t n = 1; n <= good.size(); ++n) {
         CSmf smf;
         smf.load(good.data(), n);
@@ -298,12 +284,12 @@ TEST(SmfModel, DamagedFilesFailWithoutReadingOutsideTheData) {
     }
     // Counts that would wrap a position.
     for (const char* body : {"00 F0 FF FF FF FF FF FF FF FF FF 7F", "00 FF 01 FF FF FF FF FF FF FF FF FF 7F"}) {
-        const Bytes file = cat(kHeader, track(hex(body)));
+        const Bytes file = cat(kHeader, track(hexBytes(body)));
         CSmf smf;
         EXPECT_TRUE(failed(smf.load(file.data(), file.size()))) << body;
     }
     // A delta time of any length is read (its value wraps), no more.
-    const Bytes longDelta = cat(kHeader, track(hex("FF FF FF FF FF FF FF FF FF 7F 90 3C 64")));
+    const Bytes longDelta = cat(kHeader, track(hexBytes("FF FF FF FF FF FF FF FF FF 7F 90 3C 64")));
     CSmf smf;
     EXPECT_EQ(smf.load(longDelta.data(), longDelta.size()), 0u);
 }

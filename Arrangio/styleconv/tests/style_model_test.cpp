@@ -9,22 +9,15 @@
 #include <sstream>
 
 #include "Arrangio/styleconv/SmfStyle.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 using namespace Arrangio::styleconv;
+using nw::testing::hexBytes;
+using nw::testing::writeFile;
 
 namespace {
-
-Bytes hex(const std::string& text) {
-    Bytes out;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        out.push_back(std::uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 Bytes chunk(const char* id, const Bytes& body) {
     const auto n = std::uint32_t(body.size());
@@ -42,31 +35,31 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-const Bytes kHeader = chunk("MThd", hex("0000 0001 01E0"));
+const Bytes kHeader = chunk("MThd", hexBytes("0000 0001 01E0"));
 
 // A track in the writer's own form: running status between channel events,
 // the status again after meta and SysEx events.
 Bytes patternTrack(const char* version) {
-    return chunk("MTrk", cat({hex("00 FF 06 04"), text(version), hex("00 FF 03 04"), text("Test"),
-                              hex("00 F0 05 7E 7F 09 01 F7 00 B0 07 64 00 0A 40 00 FF 06 06"), text("Main A"),
-                              hex("00 90 3C 64 00 40 64 83 60 3C 00 00 40 00 00 FF 06 06"), text("Main B"),
-                              hex("00 99 24 64 60 24 00 00 FF 2F 00")}));
+    return chunk("MTrk", cat({hexBytes("00 FF 06 04"), text(version), hexBytes("00 FF 03 04"), text("Test"),
+                              hexBytes("00 F0 05 7E 7F 09 01 F7 00 B0 07 64 00 0A 40 00 FF 06 06"), text("Main A"),
+                              hexBytes("00 90 3C 64 00 40 64 83 60 3C 00 00 40 00 00 FF 06 06"), text("Main B"),
+                              hexBytes("00 99 24 64 60 24 00 00 FF 2F 00")}));
 }
 
 // Bodies of every channel-table form.
-const Bytes kCtb2Short = hex("01 50 69 61 6E 6F 20 20 20 0A 80 0F FF 03 FF FF FF FF 02 08 1E 5A"
-                             " 01 02 06 00 7F 03  00 01 07 10 70 01  02 00 05 20 60 00  85 01 00 18 3C 64 00");
-const Bytes kCtb2Pairs = hex("02 42 61 73 73 20 20 20 20 0B 00 0F FF 03 FF FF FF FF 05 0A 00 7F"
-                             " 00 83 07 00 7F 04  00 83 07 00 7F 04  00 83 07 00 7F 04  00 00 00 00 00 01 02 00 30 3C 64 40 50");
-const Bytes kCtabPlain = hex("03 44 72 75 6D 73 20 20 20 09 00 00 FF 00 00 00 00 FF 00 00  01 02 06 00 7F 03 00");
-const Bytes kCtabPairs = hex("04 47 75 69 74 20 20 20 20 0C 00 08 01 01 02 03 04 05 07 13  00 04 0B 10 70 02 01 00 10 30 40");
-const Bytes kCtb2Full = hex("05 53 74 72 20 20 20 20 20 0D 80 0F FF 03 FF FF FF FF 00 00 00 7F"
-                            " 00 00 07 00 7F 01  00 00 07 00 7F 01  00 00 07 00 7F 01  00 00 00 00 00 01 01 00 18 3C 64 40 50 43 30 80 00");
+const Bytes kCtb2Short = hexBytes("01 50 69 61 6E 6F 20 20 20 0A 80 0F FF 03 FF FF FF FF 02 08 1E 5A"
+                                  " 01 02 06 00 7F 03  00 01 07 10 70 01  02 00 05 20 60 00  85 01 00 18 3C 64 00");
+const Bytes kCtb2Pairs = hexBytes("02 42 61 73 73 20 20 20 20 0B 00 0F FF 03 FF FF FF FF 05 0A 00 7F"
+                                  " 00 83 07 00 7F 04  00 83 07 00 7F 04  00 83 07 00 7F 04  00 00 00 00 00 01 02 00 30 3C 64 40 50");
+const Bytes kCtabPlain = hexBytes("03 44 72 75 6D 73 20 20 20 09 00 00 FF 00 00 00 00 FF 00 00  01 02 06 00 7F 03 00");
+const Bytes kCtabPairs = hexBytes("04 47 75 69 74 20 20 20 20 0C 00 08 01 01 02 03 04 05 07 13  00 04 0B 10 70 02 01 00 10 30 40");
+const Bytes kCtb2Full = hexBytes("05 53 74 72 20 20 20 20 20 0D 80 0F FF 03 FF FF FF FF 00 00 00 7F"
+                                 " 00 00 07 00 7F 01  00 00 07 00 7F 01  00 00 07 00 7F 01  00 00 00 00 00 01 01 00 18 3C 64 40 50 43 30 80 00");
 
 Bytes fixtureCasm() {
     return chunk("CASM", cat({chunk("CSEG", cat({chunk("Sdec", text("Main A,Main B")), chunk("Ctb2", kCtb2Short),
                                                  chunk("Ctb2", kCtb2Pairs), chunk("Ctab", kCtabPlain),
-                                                 chunk("Ctab", kCtabPairs), chunk("Cntt", hex("03 85"))})),
+                                                 chunk("Ctab", kCtabPairs), chunk("Cntt", hexBytes("03 85"))})),
                               chunk("CSEG", cat({chunk("Sdec", text("Intro A")), chunk("Ctb2", kCtb2Full)}))}));
 }
 
@@ -159,10 +152,6 @@ for cid, body in chunks(d, 0, len(d)):
         for line in out + patches: print(line)
 )";
 
-void writeFile(const std::filesystem::path& p, const Bytes& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 }  // namespace
 
 TEST(StyleModel, IndependentReaderAgreesFieldForField) {
@@ -208,12 +197,12 @@ TEST(StyleModel, WritersOwnFormsStoreBackByteForByte) {
 TEST(StyleModel, ReaderEdgeCases) {
     struct Case { const char* what; Bytes casm; bool ok; };
     const Case cases[] = {
-        {"MTrk inside a CSEG", chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("MTrk", hex("00"))}))), false},
-        {"unknown id inside a CSEG", chunk("CASM", chunk("CSEG", chunk("Zzzz", hex("00")))), false},
+        {"MTrk inside a CSEG", chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("MTrk", hexBytes("00"))}))), false},
+        {"unknown id inside a CSEG", chunk("CASM", chunk("CSEG", chunk("Zzzz", hexBytes("00")))), false},
         {"foreign chunk in CASM", chunk("CASM", chunk("Ctab", kCtabPlain)), false},
         {"zero-length CSEG", chunk("CASM", chunk("CSEG", {})), false},
-        {"Ctb2 body past the data", chunk("CASM", chunk("CSEG", cat({hex("43746232 00000064"), hex("00 01 02")}))), false},
-        {"chunk code missing from the table", chunk("CASM", chunk("CSEG", hex("43415344 00000000"))), false},
+        {"Ctb2 body past the data", chunk("CASM", chunk("CSEG", cat({hexBytes("43746232 00000064"), hexBytes("00 01 02")}))), false},
+        {"chunk code missing from the table", chunk("CASM", chunk("CSEG", hexBytes("43415344 00000000"))), false},
         {"empty CASM", chunk("CASM", {}), true},
     };
     for (const auto& c : cases) {
@@ -230,13 +219,13 @@ TEST(StyleModel, ReaderEdgeCases) {
 
 TEST(StyleModel, OneSectionImageReadsAndShrinksItsCtb2) {
     // The converter's image for a one-note body (layout fixed by the converter).
-    const Bytes body = hex("00 90 3C 64 60 80 3C 00 00 FF 2F 00");
-    const Bytes mtrk = chunk("MTrk", cat({hex("00 FF 58 04 04 02 18 08 00 FF 06 04"), text("DVN2"), hex("00 FF 03 08"),
-                                          text("My Style"), hex("00 FF 06 04"), text("SInt"),
-                                          hex("00 F0 05 7E 7F 09 01 F7 00 FF 06 06"), text("Main A"), body}));
-    const Bytes ctb2 = hex("00 6E 6F 20 6E 61 6D 65 20 08 00 0F FF 03 FF FF FF FF 00 00 00 7F"
-                           " 01 00 07 00 7F 00 01 00 07 00 7F 00 01 00 07 00 7F 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00");
-    const Bytes image = cat({chunk("MThd", hex("0000 0001 01E0")), mtrk,
+    const Bytes body = hexBytes("00 90 3C 64 60 80 3C 00 00 FF 2F 00");
+    const Bytes mtrk = chunk("MTrk", cat({hexBytes("00 FF 58 04 04 02 18 08 00 FF 06 04"), text("DVN2"), hexBytes("00 FF 03 08"),
+                                          text("My Style"), hexBytes("00 FF 06 04"), text("SInt"),
+                                          hexBytes("00 F0 05 7E 7F 09 01 F7 00 FF 06 06"), text("Main A"), body}));
+    const Bytes ctb2 = hexBytes("00 6E 6F 20 6E 61 6D 65 20 08 00 0F FF 03 FF FF FF FF 00 00 00 7F"
+                                " 01 00 07 00 7F 00 01 00 07 00 7F 00 01 00 07 00 7F 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00");
+    const Bytes image = cat({chunk("MThd", hexBytes("0000 0001 01E0")), mtrk,
                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctb2", ctb2)})))});
     CSmfStyleDecorator model;
     ASSERT_EQ(model.load(image), 0u);
@@ -252,8 +241,8 @@ TEST(StyleModel, OneSectionImageReadsAndShrinksItsCtb2) {
     t.getTrkSwByRoot(roots, n2);
     t.getTrkSwByChordType(types, n5);
     EXPECT_EQ(part, 8);
-    EXPECT_EQ(Bytes(roots, roots + 2), hex("0F FF"));
-    EXPECT_EQ(Bytes(types, types + 5), hex("03 FF FF FF FF"));
+    EXPECT_EQ(Bytes(roots, roots + 2), hexBytes("0F FF"));
+    EXPECT_EQ(Bytes(types, types + 5), hexBytes("03 FF FF FF FF"));
     EXPECT_EQ(t.ngenCount(), 4) << "the NGEN length and four empty pairs are read";
     Bytes stored;
     ASSERT_EQ(model.store(stored), 0u);
@@ -268,10 +257,10 @@ TEST(StyleModel, OneSectionImageReadsAndShrinksItsCtb2) {
 TEST(StyleModel, VersionDetection) {
     const Bytes casmCtab = chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", kCtabPlain)})));
     const Bytes casmCntt =
-        chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", kCtabPlain), chunk("Cntt", hex("03 85"))})));
-    const Bytes noMarker = chunk("MTrk", hex("00 90 3C 64 00 FF 2F 00"));
-    const Bytes longMarker = chunk("MTrk", cat({hex("00 FF 06 05"), text("DVN2x"), hex("00 FF 2F 00")}));
-    const Bytes lateMarker = chunk("MTrk", cat({hex("00 90 3C 64 60 FF 06 04"), text("DVN1"), hex("00 FF 2F 00")}));
+        chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", kCtabPlain), chunk("Cntt", hexBytes("03 85"))})));
+    const Bytes noMarker = chunk("MTrk", hexBytes("00 90 3C 64 00 FF 2F 00"));
+    const Bytes longMarker = chunk("MTrk", cat({hexBytes("00 FF 06 05"), text("DVN2x"), hexBytes("00 FF 2F 00")}));
+    const Bytes lateMarker = chunk("MTrk", cat({hexBytes("00 90 3C 64 60 FF 06 04"), text("DVN1"), hexBytes("00 FF 2F 00")}));
     struct Case { const char* what; Bytes data; Result code; std::uint8_t version; };
     const Case cases[] = {
         {"DVN2", cat({kHeader, patternTrack("DVN2"), casmCtab}), 0, 2},
@@ -302,9 +291,9 @@ TEST(StyleModel, VersionDetection) {
 
 TEST(StyleModel, ConversionsFollowTheVersionTable) {
     // Zones: ntr 2 / table 3 with on-bass, ntr 0 / table 4, ntr 1 / table 1 with on-bass.
-    const Bytes ctb2 = hex("03 44 72 75 6D 73 20 20 20 09 00 00 FF 00 00 00 00 FF 00 00 00 7F"
-                           " 02 83 06 00 7F 03  00 04 07 00 7F 01  01 81 07 00 7F 02  00 00 00 00 00 00 00");
-    const Bytes ctab = cat({Bytes(kCtabPlain.begin(), kCtabPlain.begin() + 20), hex("00 03 06 00 7F 03 00")});
+    const Bytes ctb2 = hexBytes("03 44 72 75 6D 73 20 20 20 09 00 00 FF 00 00 00 00 FF 00 00 00 7F"
+                                " 02 83 06 00 7F 03  00 04 07 00 7F 01  01 81 07 00 7F 02  00 00 00 00 00 00 00");
+    const Bytes ctab = cat({Bytes(kCtabPlain.begin(), kCtabPlain.begin() + 20), hexBytes("00 03 06 00 7F 03 00")});
     auto load = [](const Bytes& style, CSmfStyleDecorator& m) { return m.load(style); };
     auto zone = [](const CSmfStyleDecorator& m, unsigned z) {
         const CCtabData& t = *m.getSection(0)->getCtabDataList()[0];
@@ -362,7 +351,7 @@ TEST(StyleModel, ConversionsFollowTheVersionTable) {
     }
     {
         const Bytes v1 = cat({kHeader, patternTrack("DVN1"),
-                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab), chunk("Cntt", hex("03 83"))})))});
+                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab), chunk("Cntt", hexBytes("03 83"))})))});
         CSmfStyleDecorator m;
         ASSERT_EQ(load(v1, m), 0u);
         ASSERT_EQ(m.fileVersion(), 1);
@@ -373,7 +362,7 @@ TEST(StyleModel, ConversionsFollowTheVersionTable) {
     }
     {
         const Bytes v1 = cat({kHeader, patternTrack("DVN1"),
-                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab), chunk("Cntt", hex("03 83"))})))});
+                              chunk("CASM", chunk("CSEG", cat({chunk("Sdec", text("Main A")), chunk("Ctab", ctab), chunk("Cntt", hexBytes("03 83"))})))});
         CSmfStyleDecorator m;
         ASSERT_EQ(load(v1, m), 0u);
         ASSERT_EQ(m.convertByFileVersion(2), 0u);
@@ -402,10 +391,10 @@ TEST(StyleModel, ConversionsFollowTheVersionTable) {
 
 TEST(StyleModel, PatternCopyAndSectionNames) {
     CSmf source;
-    const Bytes file = cat({chunk("MThd", hex("0001 0002 0060")), chunk("MTrk", hex("00 FF 51 03 07 A1 20 00 FF 2F 00")),
-                            chunk("MTrk", cat({hex("00 90 3C 64 00 FF 06 03"), text("FBA"), hex("00 FF 06 07"),
-                                               text("Fill BA"), hex("00 FF 06 02"), text("ID"), hex("00 FF 06 03"),
-                                               text("MAx"), hex("00 FF 06 07"), text("Break A"), hex("60 80 3C 00 00 FF 2F 00")}))});
+    const Bytes file = cat({chunk("MThd", hexBytes("0001 0002 0060")), chunk("MTrk", hexBytes("00 FF 51 03 07 A1 20 00 FF 2F 00")),
+                            chunk("MTrk", cat({hexBytes("00 90 3C 64 00 FF 06 03"), text("FBA"), hexBytes("00 FF 06 07"),
+                                               text("Fill BA"), hexBytes("00 FF 06 02"), text("ID"), hexBytes("00 FF 06 03"),
+                                               text("MAx"), hexBytes("00 FF 06 07"), text("Break A"), hexBytes("60 80 3C 00 00 FF 2F 00")}))});
     ASSERT_EQ(source.load(file), 0u);
     CSmfStyleDecorator m;
     ASSERT_EQ(m.copyPatternData(source, 2), 0u);

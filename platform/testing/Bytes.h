@@ -1,4 +1,4 @@
-// Small file and byte helpers for the framework's tests.
+// Byte helpers for tests: whole files, hex text and printable hex.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace nw::arrangiotest {
+namespace nw::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
-// Bytes from text such as "4D 54 68 64" (spaces ignored).
+// Bytes from text such as "4D 54 68 64" (anything but hex digits is ignored).
 Bytes hexBytes(const std::string& hex);
 Bytes textBytes(const std::string& text);
 std::string hexString(const Bytes& bytes);
 
-}  // namespace nw::arrangiotest
+}  // namespace nw::testing

@@ -1,10 +1,12 @@
-#include "Files.h"
+#include "platform/testing/Bytes.h"
+
+#include <cctype>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-namespace nw::arrangiotest {
+namespace nw::testing {
 
 Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -20,7 +22,7 @@ Bytes hexBytes(const std::string& hex) {
     Bytes out;
     std::string digits;
     for (char c : hex)
-        if (c != ' ' && c != '\n') digits.push_back(c);
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
         out.push_back(std::uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
     return out;
@@ -38,4 +40,4 @@ std::string hexString(const Bytes& bytes) {
     return s;
 }
 
-}  // namespace nw::arrangiotest
+}  // namespace nw::testing
