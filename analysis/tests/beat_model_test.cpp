@@ -33,6 +33,10 @@ TEST(BeatTempoHmm, StructureOfTheOfflineSetUp) {
     EXPECT_EQ(m.transitionTo(0), 3);
     EXPECT_EQ(m.transitionFrom(75), 71);
     EXPECT_EQ(m.transitionTo(75), 76);
+    // Tempo 14 reaches tempo 17 at a distance of exactly 2W = 24 and not
+    // tempo 11 at 25.
+    EXPECT_EQ(m.transitionFrom(14), 12);
+    EXPECT_EQ(m.transitionTo(14), 18);
     // Staying at a tempo is the most likely move.
     EXPECT_GT(m.transitionWeight(40, 40), m.transitionWeight(40, m.transitionFrom(40)));
 }
@@ -108,6 +112,26 @@ TEST(BeatTempoHmm, ForwardStepFollowsAPulse) {
     }
     EXPECT_EQ(beatsOnPulse, pulses);
     EXPECT_NEAR(m.fpbMin() + tempoOf(m, m.bestState()), 90, 1);
+}
+
+TEST(QzBeatTrackOffline, AClickInSilenceIsCarriedByItsGroupsObservation) {
+    Bexto::QzBeatTrackOffline tracker(1024, 10, 3, 44100, 245, 100, 200);
+    std::vector<float> silence(512, 0.0f), click(512, 0.0f);
+    for (int bin = 1; bin < 186; ++bin) click[static_cast<std::size_t>(bin)] = 1000.0f;
+    tracker.pushData(silence.data());
+    EXPECT_EQ(tracker.model().observations().size(), 1u);  // frame 0 makes the first observation
+    for (int f = 1; f < 60; ++f) tracker.pushData(f == 31 ? click.data() : silence.data());
+    EXPECT_EQ(tracker.frameCount(), 60);
+    const auto& obs = tracker.model().observations();
+    ASSERT_EQ(obs.size(), 20u);
+    // Frame 31 belongs to the group of frames 31-33, observed at frame 33.
+    for (std::size_t t = 0; t < obs.size(); ++t) {
+        if (t == 11) {
+            EXPECT_NEAR(obs[t].onset, 0.95f / std::sqrt(0.0475f), 0.01f);
+        } else {
+            EXPECT_EQ(obs[t].onset, 0.0f) << t;
+        }
+    }
 }
 
 TEST(LogFreqFilterBank, TenBandsFrom50To8000Hz) {

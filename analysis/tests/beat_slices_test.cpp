@@ -133,6 +133,11 @@ TEST(BeatSliceFeatureGenerator, PushesAreCutIntoHops) {
     g.push(x.data(), 100);
     EXPECT_EQ(g.detector().frameCount(), 1);
     EXPECT_EQ(g.buffered(), 20);
+    harva::BeatSliceFeatureGenerator filled(16384, 180);
+    filled.push(x.data(), 100);
+    filled.push(x.data(), 80);  // exactly completes the hop
+    EXPECT_EQ(filled.detector().frameCount(), 1);
+    EXPECT_EQ(filled.buffered(), 0);
     harva::BeatSliceFeatureGenerator exact(16384, 180);
     exact.push(x.data(), 180);
     EXPECT_EQ(exact.detector().frameCount(), 1);
