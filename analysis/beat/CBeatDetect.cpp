@@ -24,6 +24,10 @@ CBeatDetect::CBeatDetect(int framelen, int hopsize, int decimation, bool halve, 
 }
 
 void CBeatDetect::reset() {
+    // The tracker first: its checks refuse a frame length before any buffer
+    // of that length is made.
+    tracker_.reset(new QzBeatTrackOffline(framelen_, 10, decimation_, fs_, fs_ / static_cast<float>(hop_), bpmMin_,
+                                          bpmMax_));
     const int f = framelen_ / 2;
     frame_.reset(new float[static_cast<std::size_t>(f)]());
     magnitudes_.reset(new float[static_cast<std::size_t>(framelen_)]());
@@ -31,8 +35,6 @@ void CBeatDetect::reset() {
     total_ = 0;
     inferred_ = false;
     transform_.reset(new CFft(static_cast<std::size_t>(f)));
-    tracker_.reset(new QzBeatTrackOffline(framelen_, 10, decimation_, fs_, fs_ / static_cast<float>(hop_), bpmMin_,
-                                          bpmMax_));
     transform_->setWindow(static_cast<std::size_t>(f), CFft::kHamming);
 }
 
