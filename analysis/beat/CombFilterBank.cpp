@@ -5,17 +5,12 @@
 #include <stdexcept>
 
 namespace Bexto {
-namespace {
-
-int checkedPeriods(int n) {
-    if (n <= 0) throw std::domain_error("nPeriod must be positive.");
-    return n;
+void CombFilterBank::validate(int nPeriod, float halfTime) {
+    if (nPeriod <= 0) throw std::domain_error("nPeriod must be positive.");
+    if (!(halfTime > 0.0f)) throw std::domain_error("half_time must be positive.");
 }
 
-}  // namespace
-
-CombFilterBank::CombFilterBank(int nPeriod, float halfTime) : n_(checkedPeriods(nPeriod)), row_(n_) {
-    if (!(halfTime > 0.0f)) throw std::domain_error("half_time must be positive.");
+CombFilterBank::CombFilterBank(int nPeriod, float halfTime) : n_((validate(nPeriod, halfTime), nPeriod)), row_(n_) {
     const auto n = static_cast<std::size_t>(n_);
     outputs_.assign(n * n, 0.0f);
     gain_.assign(n, 1.0f);

@@ -13,6 +13,8 @@ class CombFilterBank {
 public:
     // Throws std::domain_error for a lag count or half-life of 0 or less.
     CombFilterBank(int nPeriod, float halfTime);
+    // The constructor's checks alone, without building the n x n table.
+    static void validate(int nPeriod, float halfTime);
 
     void update(float x);                      // once per frame
     void resonance(std::vector<float>& v) const;  // nPeriod values, v[0] = 0

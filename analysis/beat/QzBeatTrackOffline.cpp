@@ -24,15 +24,17 @@ int combPeriods(float fps, float bpmMin) {
 
 QzBeatTrackOffline::QzBeatTrackOffline(int frameLength, int mfccDim, int decimFactor, float fs, float fps,
                                        float bpmMin, float bpmMax)
-    : comb_(combPeriods(fps, bpmMin), 3.0f * fps),
-      fps_(fps),
+    : fps_(fps),
       frameLength_(frameLength),
       fs_(fs),
       history_(1),
-      nPeriod_(comb_.periodCount()),
+      nPeriod_(combPeriods(fps, bpmMin)),
       decimationRing_(std::max(decimFactor, 1)),
       bands_(mfccDim),
       decimationCounter_(std::max(decimFactor, 1)) {
+    // The comb bank's own errors come first; its n x n table is only built
+    // once every check has passed.
+    CombFilterBank::validate(nPeriod_, 3.0f * fps);
     if (!(bpmMin > 0.0f && bpmMin < bpmMax)) throw std::domain_error("0<bpmMin<bpmMax is not satisfied");
     if (frameLength <= 0 || frameLength > 32768) throw std::domain_error("Framelen must be >0 and <=32768");
     if (!(fs > 0.0f && fs <= 192000.0f)) throw std::domain_error("Fs should be >0 and <=192kHz");
@@ -51,6 +53,7 @@ QzBeatTrackOffline::QzBeatTrackOffline(int frameLength, int mfccDim, int decimFa
     const float mean = fps * 60.0f / 130.0f;
     const float deviation = std::fabs(fps * 60.0f / 130.0f - fps * 60.0f / 100.0f);
     model_ = std::make_unique<BeatTempoHmm>(12, nPeriod_, decimFactor, fpbMin, fpbMax, mean, deviation);
+    comb_ = std::make_unique<CombFilterBank>(nPeriod_, 3.0f * fps);
 }
 
 void QzBeatTrackOffline::pushData(const float* spectrum) {
@@ -66,11 +69,11 @@ void QzBeatTrackOffline::pushData(const float* spectrum) {
     }
     const float z = stats_.push(onset);
     decimationRing_.pushPop(z);
-    comb_.update(z);
+    comb_->update(z);
     if (decimationCounter_.position() == 0) {
         float v = 0.0f;
         for (int i = 0; i < decimationRing_.length(); ++i) v = std::max(v, decimationRing_.at(-i));
-        if (distributionCounter_.position() == 0) comb_.resonance(tempoDistribution_);
+        if (distributionCounter_.position() == 0) comb_->resonance(tempoDistribution_);
         distributionCounter_.advance();
         model_->addObservation({v, tempoDistribution_});
     }

@@ -36,7 +36,7 @@ public:
     const LogFreqFilterBank& filterBank() const { return *filterBank_; }
 
 private:
-    CombFilterBank comb_;
+    std::unique_ptr<CombFilterBank> comb_;
     float fps_;
     int frameLength_;
     float fs_;

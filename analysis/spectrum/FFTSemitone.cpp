@@ -61,6 +61,9 @@ void FFTSemitone::setFrameSize(int frameSize) {
 
 void FFTSemitone::setOversampleRatio(int ratio) {
     if (ratio <= 0) throw std::invalid_argument("Oversample Ratio should be positive");
+    // The interpolation is tuned for at most 64 positions per bin; larger
+    // ratios only multiply the buffers.
+    if (ratio > 64) throw std::invalid_argument("Oversample Ratio should be at most 64");
     ratio_ = ratio;
     rebuild();
 }

@@ -53,7 +53,7 @@ public:
     void setNoteRange(int lowest, int highest) override;
     void setSampleRate(float rate);                 // 0 .. 192000 Hz
     void setFrameSize(int frameSize);               // 1 .. 65535 samples
-    void setOversampleRatio(int ratio);             // above 0
+    void setOversampleRatio(int ratio);             // 1 .. 64
 
     int count() const { return count_; }
     const float* power() const { return power_.data(); }

@@ -69,6 +69,8 @@ TEST(Refusals, KindsAndTexts) {
         {"frame 65535", [] { semitone().setFrameSize(65535); }, Kind::None, ""},
         {"frame 65536", [] { semitone().setFrameSize(65536); }, Kind::InvalidArgument, "Framesize should be positive and less than 65535"},
         {"frame 0", [] { semitone().setFrameSize(0); }, Kind::InvalidArgument, "Framesize should be positive and less than 65535"},
+        {"ratio 64", [] { semitone().setOversampleRatio(64); }, Kind::None, ""},
+        {"ratio 65", [] { semitone().setOversampleRatio(65); }, Kind::InvalidArgument, "Oversample Ratio should be at most 64"},
         {"ratio 0", [] { semitone().setOversampleRatio(0); }, Kind::InvalidArgument, "Oversample Ratio should be positive"},
 
         {"framelen 0", [] { detector(0); }, Kind::Domain, "hopsize must be positive"},
@@ -102,6 +104,7 @@ TEST(Refusals, KindsAndTexts) {
         {"tracker bpm order", [] { tracker(1024, 10, 3, 44100, 245, 200, 100); }, Kind::Domain, "0<bpmMin<bpmMax is not satisfied"},
         {"tracker framelen", [] { tracker(32769); }, Kind::Domain, "Framelen must be >0 and <=32768"},
         {"tracker fs", [] { tracker(1024, 10, 3, 192001); }, Kind::Domain, "Fs should be >0 and <=192kHz"},
+        {"tracker fs 10 MHz", [] { tracker(1024, 10, 3, 1e7, 1e7 / 180); }, Kind::Domain, "Fs should be >0 and <=192kHz"},
         {"tracker fps 0", [] { tracker(1024, 10, 3, 44100, 0); }, Kind::Domain, "half_time must be positive."},
         {"tracker bands", [] { tracker(1024, 1024); }, Kind::Domain, "_mfccDim should be >0 and <framelen"},
         {"tracker decimation", [] { tracker(1024, 10, 0); }, Kind::Domain, "decim_factor should be greater than 0"},
