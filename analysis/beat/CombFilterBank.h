@@ -22,8 +22,11 @@ public:
     int periodCount() const { return n_; }
 
 private:
-    float& out(int row, int lag) { return outputs_[static_cast<std::size_t>(row) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(lag)]; }
-    float out(int row, int lag) const { return outputs_[static_cast<std::size_t>(row) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(lag)]; }
+    std::size_t at(int row, int lag) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(lag);
+    }
+    float& out(int row, int lag) { return outputs_[at(row, lag)]; }
+    float out(int row, int lag) const { return outputs_[at(row, lag)]; }
 
     int n_;
     std::vector<float> outputs_;  // n x n, rows used circularly
