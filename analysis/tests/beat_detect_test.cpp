@@ -93,6 +93,45 @@ TEST_F(ClickTrack, CarryOverRoundTripsThePeriod) {
     EXPECT_EQ(model.startPhase(), phase / 3);
 }
 
+TEST(BeatDetect, CarriedStateContinuesTheGridIntoTheNextSegment) {
+    // Segment one: 20 s of clicks at 120 bpm. Segment two: 5 s of silence,
+    // which alone says nothing about the grid, so its beats can only come
+    // from the carried state.
+    const int hops = 20 * 245;
+    auto x = clickTrack(20.0, 120.0);
+    x.resize(static_cast<std::size_t>(hops) * 180);
+    auto first = appDetector();
+    feed(first, x, 180);
+    first.infer();
+    std::list<int> before;
+    first.getBeats(before, 1, 0);
+    ASSERT_FALSE(before.empty());
+    int period, phase, halfPeriod, lastPhase;
+    first.getInfoAtFrame(first.frameCount() - 1, &period, &phase);
+    first.beatInfo(first.frameCount() - 1, &halfPeriod, &lastPhase);
+
+    auto continues = [&](const std::list<int>& after) {
+        if (after.size() < 8) return false;
+        int previous = before.back();
+        for (int b : after) {
+            const int global = b + hops;
+            // one observation (3 frames) of slack for the grid's quantisation
+            if (std::abs(global - previous - halfPeriod) > 3) return false;
+            previous = global;
+        }
+        return true;
+    };
+    for (bool carry : {true, false}) {
+        auto second = appDetector();
+        if (carry) second.setStartState(period, phase);
+        feed(second, std::vector<float>(5 * 44100, 0.0f), 180);
+        second.infer();
+        std::list<int> after;
+        second.getBeats(after, 1, 0);
+        EXPECT_EQ(continues(after), carry) << (carry ? "carried" : "fresh") << ", first beat " << after.front();
+    }
+}
+
 TEST(BeatDetect, FirstFrameHoldsZerosThenTheFirstPairSums) {
     auto d = appDetector();
     std::vector<float> x(180);
