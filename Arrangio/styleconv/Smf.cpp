@@ -157,7 +157,7 @@ Result CSmf::load(const Bytes& bytes) {
     return r ? nest(r, 2) : kOk;
 }
 
-Result CSmf::load(const std::uint8_t* b, std::size_t len) {
+Result CSmf::load(const std::uint8_t* b, std::size_t len) try {
     if (!b || len == 0) return fail(1);
     tracks_.clear();
     std::size_t pos = 0;
@@ -174,6 +174,8 @@ Result CSmf::load(const std::uint8_t* b, std::size_t len) {
         }
         if (pos >= len) return kOk;
     }
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 Result CSmf::getStatus(const std::uint8_t* b, std::size_t len, std::size_t& pos, std::uint8_t& v) const {
@@ -318,7 +320,7 @@ Result CSmf::getEvent(const std::uint8_t* b, std::size_t len, std::size_t& pos, 
 
 // ---- CSmf: writing ----
 
-Result CSmf::store(Bytes& bytes) const {
+Result CSmf::store(Bytes& bytes) const try {
     bytes.clear();
     Bytes mthd, mtrk;
     Result r = setMThdChunk(mthd);
@@ -327,6 +329,8 @@ Result CSmf::store(Bytes& bytes) const {
     bytes = std::move(mthd);
     bytes.insert(bytes.end(), mtrk.begin(), mtrk.end());
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 Result CSmf::setMThdChunk(Bytes& out) const {
