@@ -203,18 +203,11 @@ Data StyleToSMFConverter::smfDataWithStyleData(const Data& style, const Data& ma
     return nullptr;  // out of memory (styleconv/Result.h)
 }
 
-std::string StyleToSMFConverter::currentMapInfoString() const try {
-    char head[128];
-    std::snprintf(head, sizeof head, "$TimeDivision$,%d,\n$TimeSignature$,1,\n\t,0,%d,%d,\n", impl_->timeDivision,
-                  impl_->timeSignatureNumerator, impl_->timeSignatureDenominatorExponent);
-    return head + stringDictionary(impl_->sectionDict, "$Section$") + stringDictionary(impl_->chordDict, "$Chord$") +
-           stringDictionary(impl_->tempoDict, "$Tempo$");
-} catch (...) {
-    return {};  // out of memory (styleconv/Result.h)
-}
+namespace {
 
-std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictionary,
-                                                  const std::string& identifierName) try {
+// One block of map text; throws when memory runs out, so that a map is never
+// made with a block missing.
+std::string dictionaryText(const StringDictionary& dictionary, const std::string& identifierName) {
     if (dictionary.empty()) return {};
     // Keys in ascending numeric order (the dictionary's own order is textual).
     std::vector<std::pair<long long, const std::pair<const std::string, std::string>*>> entries;
@@ -223,6 +216,23 @@ std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictio
     std::string text = identifierName + "," + std::to_string(dictionary.size()) + ",\n";
     for (const auto& e : entries) text += "\t," + e.second->first + "," + e.second->second + ",\n";
     return text;
+}
+
+}  // namespace
+
+std::string StyleToSMFConverter::currentMapInfoString() const try {
+    char head[128];
+    std::snprintf(head, sizeof head, "$TimeDivision$,%d,\n$TimeSignature$,1,\n\t,0,%d,%d,\n", impl_->timeDivision,
+                  impl_->timeSignatureNumerator, impl_->timeSignatureDenominatorExponent);
+    return head + dictionaryText(impl_->sectionDict, "$Section$") + dictionaryText(impl_->chordDict, "$Chord$") +
+           dictionaryText(impl_->tempoDict, "$Tempo$");
+} catch (...) {
+    return {};  // out of memory (styleconv/Result.h)
+}
+
+std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictionary,
+                                                  const std::string& identifierName) try {
+    return dictionaryText(dictionary, identifierName);
 } catch (...) {
     return {};  // out of memory (styleconv/Result.h)
 }

@@ -42,14 +42,18 @@ CTrk& CTrk::operator<<(const CTrk& other) {
     return *this;
 }
 
+// The list owns an event from the call on, also when growing it runs out of
+// memory (the event is then freed, not leaked).
 Result CTrk::pushBackEvent(CEvnt* e) {
     if (!e) return fail(1);
-    events_.emplace_back(e);
+    std::unique_ptr<CEvnt> owned(e);
+    events_.push_back(std::move(owned));
     return kOk;
 }
 
 Result CTrk::insertEvnt(CEvnt* e) {
     if (!e) return fail(1);
+    std::unique_ptr<CEvnt> owned(e);
     // After the last event whose time is not later than e's.
     auto it = events_.end();
     while (it != events_.begin()) {
@@ -57,15 +61,16 @@ Result CTrk::insertEvnt(CEvnt* e) {
         if ((*prev)->getTime() <= e->getTime()) break;
         it = prev;
     }
-    events_.emplace(it, e);
+    events_.insert(it, std::move(owned));
     return kOk;
 }
 
 Result CTrk::insertBeforeEvnt(CEvnt* e) {
     if (!e) return fail(1);
+    std::unique_ptr<CEvnt> owned(e);
     auto it = std::find_if(events_.begin(), events_.end(),
                            [&](const auto& x) { return x->getTime() >= e->getTime(); });
-    events_.emplace(it, e);
+    events_.insert(it, std::move(owned));
     return kOk;
 }
 

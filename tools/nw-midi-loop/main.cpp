@@ -42,6 +42,8 @@ int run(const nw::tools::Args& a) {
         dest = nw::tools::parseInteger(a[1], 0, 255);
         if (!source || !dest) return nw::tools::usageError(kSpec, "ports are numbers from the list: " + a[0] + " " + a[1]);
     }
+    // The layer's log is part of this harness's report: standard output.
+    nw::coremidi::setLogHandler([](const std::string& line) { std::printf("log: %s\n", line.c_str()); });
     const auto kind = nw::coremidi::selectBackend();
     std::printf("backend: %s\n", kind == nw::coremidi::BackendKind::Alsa ? "ALSA sequencer" : "virtual");
     Printer hub;
