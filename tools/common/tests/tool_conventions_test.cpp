@@ -290,3 +290,20 @@ TEST_F(ToolConventions, ConverterSummarisesWhatItApproximatesInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolConventionsOnATerminal, MidiParseSaysWhatItExpectsInsteadOfWaiting) {
+    NW_REQUIRE_PYTHON("pty");
+    const auto r = nw::testing::runPython(
+        "import pty, subprocess, sys\n"
+        "master, slave = pty.openpty()\n"
+        "p = subprocess.run([sys.argv[1]], stdin=slave, capture_output=True, timeout=60)\n"
+        "print(p.returncode)\n"
+        "sys.stdout.write(p.stderr.decode())\n",
+        {NW_BIN_NW_MIDIPARSE});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("2\nnw-midiparse: standard input is a terminal", 0), 0u) << r.out;
+}
+
+}  // namespace
