@@ -43,7 +43,8 @@ f = mido.MidiFile(sys.argv[1])
 t = 0
 for m in f.tracks[0]:
     t += m.time
-    print(t, str(m.copy(time=0)).replace(' time=0', ''))
+    if m.is_meta: print(t, m.type, *[getattr(m, a) for a in ('tempo',) if hasattr(m, a)])
+    else: print(t, str(m.copy(time=0)).replace(' time=0', ''))
 )";
 
 }  // namespace
