@@ -60,7 +60,11 @@ void apm_VApcPowerOnJob() {
     mix_LSndPrmMultiCode(codes, 6, 3, 0);
 }
 
-std::int64_t apm_LSendMsgApm(const std::uint64_t* message) { return msg_sMsgBoxApm.send(&msg_sMsgBoxApm, message); }
+// Before the engine's start-up the box has no operations: nothing is stored.
+std::int64_t apm_LSendMsgApm(const std::uint64_t* message) {
+    if (!msg_sMsgBoxApm.send) return kMsgRingFull;
+    return msg_sMsgBoxApm.send(&msg_sMsgBoxApm, message);
+}
 
 std::int64_t apm_LSendMsg4(std::uint8_t kind, std::uint64_t w1) {
     const std::uint64_t top = (w1 >> 28) & 0xF;

@@ -153,6 +153,7 @@ TEST(StyleLoader, CapacityHoldsToTheLastEventThatFits) {
 
 TEST(StyleLoader, EveryCutIntoTwoBlocksLoadsAsOneBlock) {
     NW_REQUIRE_PYTHON("mido");
+    accomp_test::startEngine();
     const Bytes& style = fixture("multi");
     std::vector<std::uint8_t> work(kWorkAreaUsed);
     const BlockLoad whole = loadInBlocks(style, {}, work);
