@@ -33,6 +33,11 @@ struct StyleLoadRequest {
     const std::uint8_t* data = nullptr;
     std::int64_t length = 0;
     std::int64_t moreData = 0;
+    // The file layer's fields of the record; the file-data path leaves them.
+    std::uint16_t fileId = 0;
+    std::uint8_t cateId = 0;
+    std::uint8_t* tempArea = nullptr;
+    std::uint64_t tempAreaSize = 0;
 };
 
 // Load status values (acc_bLoadStyleFlag).

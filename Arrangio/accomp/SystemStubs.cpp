@@ -1,6 +1,8 @@
 #include "Arrangio/accomp/SystemStubs.h"
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Arrangio/accomp/Kernel.h"
 
@@ -30,6 +32,9 @@ std::uint8_t* sys_AllocBlkBuf = nullptr;
 std::uint64_t sys_AllocBufSize = 0;
 std::uint64_t sys_AllocBlkPtr = 0;
 std::uint8_t bLoadWexDat_CH = 0;
+std::uint8_t sys_OHPStatus = 0;
+std::uint8_t sys_bNonCacheWorkArea[256];
+DebugPrintfFn sys_VDebugPrintfFunc = VDebugPrintfDummy;
 
 void nop() {}
 void set_imask(std::int32_t) {}
@@ -72,6 +77,26 @@ void* sys_AllocBlk(std::uint32_t n) {
 
 std::int64_t sys_LGetTimeCnt() { return 0; }
 
+void sys_VAssertFunc() { std::puts("sys_VAssertFunc"); }
+void sys_VAssertMsgFunc() { std::puts("sys_VAssertMsgFunc"); }
+void* malloc3(std::size_t size) { return std::malloc(size); }
+void* malloc_forHTML(std::size_t size) { return std::malloc(size); }
+void free3(void* p) { std::free(p); }
+void free_forHTML(void* p) { std::free(p); }
+void* sys_VGetNonCacheArea() { return sys_bNonCacheWorkArea; }
+void sys_VWait1u() {}
+void sys_VWait() {}
+void sys_VOutportExt() {}
+
+void sys_VMciCallbackSystem(std::uint8_t kind, std::uint32_t message) {
+    if (kind == 1 && ((message >> 24) & 0xFF) == 0x41 && ((message >> 16) & 0xFF) == 0)
+        sys_OHPStatus = ((message >> 8) & 0xFF) == 1 ? 1 : 0;
+}
+
+int VDebugPrintfDummy(const char*, ...) { return 0; }
+void sys_VSetDebugPrintfFunc(DebugPrintfFn) { sys_VDebugPrintfFunc = VDebugPrintfDummy; }
+void sys_VInitDebugPrintf() { sys_VDebugPrintfFunc = VDebugPrintfDummy; }
+
 std::uint64_t sys_LGetFlashCheckSum(const std::uint64_t* first, const std::uint64_t* last) {
     std::uint64_t sum = 0;
     for (const std::uint64_t* p = first; p && last && p <= last; ++p) sum += *p;
@@ -82,6 +107,10 @@ void tmg_VTmpTimerReset() {}
 void tmg_VTmpTimerStart() {}
 void tmg_VSetTimerCntByTmp(std::uint64_t) {}
 std::uint8_t ton_BGetInsPrmSize(std::uint32_t) { return 0; }
+std::uint16_t ton_hGetInsDfltPrm(std::uint32_t, std::uint32_t) { return 0; }
+std::uint16_t ton_HGetVarDfltPrm(std::uint32_t, std::uint32_t) { return 0; }
+std::uint16_t ton_HGetMultiEffDfltPrm(std::uint32_t, std::uint32_t) { return 0; }
+std::uint64_t ton_LGetEffTypeChgTime(std::uint32_t) { return 0; }
 std::uint8_t est_HGetEffUserTypNum() { return 0xFF; }
 std::uint8_t bit_BShortDataBitCount(std::uint64_t x) { return static_cast<std::uint8_t>(std::popcount(x)); }
 

@@ -229,4 +229,31 @@ TEST(CommonUtilities, FixedExamples) {
     std::memset(padded, 'x', sizeof padded);
     pub_PBStrnCpy(padded, "ab", 5);
     EXPECT_EQ(std::string(padded, 6), std::string("ab\0\0\0x", 6));
+
+    std::uint32_t hi = 0, lo = 0;
+    pub_ILongLongAdd(1, 0xFFFFFFFF, 0, 1, &hi, &lo);  // the carry crosses the halves
+    EXPECT_EQ(hi, 2u);
+    EXPECT_EQ(lo, 0u);
+    pub_ILongLongSub(2, 0, 0, 1, &hi, &lo);
+    EXPECT_EQ(hi, 1u);
+    EXPECT_EQ(lo, 0xFFFFFFFFu);
+    EXPECT_EQ(pub_ILongLongCmp(1, 0, 0, 0xFFFFFFFF), 1);
+    EXPECT_EQ(pub_LChgAsciiHexToBin(4, "7fA0"), 0x7FA0u);
+    char line[8] = "zzzzzzz";
+    const char* text = "ab\r\ncd";
+    EXPECT_EQ(pub_PBStrStrCpy(line, text), text + 4);
+    EXPECT_STREQ(line, "ab");
+    EXPECT_EQ(pub_SHChgAsciiToNum(2, "4x"), -1);
+    EXPECT_EQ(pub_SHChgAsciiToNum3("042"), 42);
+    EXPECT_EQ(pub_SHChgAsciiToNum3("42"), -1);
+
+    sys_VMciCallbackSystem(1, 0x41000100);
+    EXPECT_EQ(sys_OHPStatus, 1);
+    sys_VMciCallbackSystem(1, 0x41010000);  // not the headphone message
+    EXPECT_EQ(sys_OHPStatus, 1);
+    sys_VMciCallbackSystem(1, 0x41000200);
+    EXPECT_EQ(sys_OHPStatus, 0);
+    const std::uint64_t words[2] = {1, 2};
+    EXPECT_EQ(sys_LGetFlashCheckSum(words, words + 1), ~std::uint64_t{3});
+    EXPECT_EQ(sys_LGetFlashCheckSum(words + 1, words), ~std::uint64_t{0});
 }
