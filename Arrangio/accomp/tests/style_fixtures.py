@@ -148,6 +148,16 @@ def fixtures():
     out['meter_6_8'] = one_track_style(note(0, 60, 0, 480) + [(5 * 480 + 1, M('note_on', channel=0, note=61, velocity=1))],
                                        num=6, den=8)
 
+    # Front names with priorities, a break, an empty section, a lone note off,
+    # and two CSEGs naming Main B.
+    misc = style_track([('Main B', 0, [(0, Meta('text', text='fn2:Bravo'))] + note(1, 50, 0, 240)),
+                        ('Main C', bar, [(0, Meta('text', text='fn1:Charlie'))] + note(1, 52, 0, 240)),
+                        ('Break ', 2 * bar, note(1, 53, 0, 240)),
+                        ('Main D', 3 * bar, []),
+                        ('Intro A', 3 * bar, [(100, M('note_off', channel=1, note=70, velocity=0))])])
+    ctb = lambda ch: chunk('Ctb2', ctb2_body(ch, 'x' * 8, ch, [1, 0, 6, 0, 127, 1]))
+    out['sections_misc'] = smf([misc]) + casm([[sdec('Main B,Main C'), ctb(8)], [sdec('Main B,Main D'), ctb(9)]])
+
     # Broken inputs.
     good = out['multi']
     out['only_mthd'] = good[:14]

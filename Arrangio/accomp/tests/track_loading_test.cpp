@@ -95,3 +95,29 @@ TEST_F(TrackLoading, MultiSectionStyleKeepsEachSectionsEvents) {
     EXPECT_NE(fill.find("note_on channel=8 note=42"), std::string::npos) << fill;
     EXPECT_NE(fill.find("7680 end_of_track"), std::string::npos) << fill;
 }
+
+TEST_F(TrackLoading, FrontNamesBreaksAndEmptySections) {
+    ASSERT_EQ(loadStyle(fixture("sections_misc")), 0);
+    const StyleHeader* h = accomp_test::loadedHeader();
+    // Priority 1 on Main C beats priority 2 on Main B; both are renamed.
+    EXPECT_EQ(h->bDefMainSect, 2);
+    EXPECT_EQ(h->bDefMainPri, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h->btSectName[1])), "Bravo");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h->btSectName[2])), "Charlie");
+    EXPECT_EQ(h->bDefIntroSect, 8);
+    // "Break " ends Main C after one bar and its note is dropped.
+    EXPECT_EQ(sectionAsMido(2), on(0, 52, 100, 1) + "960 note_off channel=1 note=52 velocity=64\n7680 end_of_track\n");
+    // Main D's marker is followed at once by the next: two empty measures.
+    EXPECT_EQ(sectionAsMido(3), "15360 end_of_track\n");
+    EXPECT_EQ(h->btSectMeasure[3], 2);
+    // A note off without its note on is dropped.
+    EXPECT_EQ(sectionAsMido(8), "7680 end_of_track\n");
+    EXPECT_EQ(h->lSectExistFlg, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 8));
+    // The first CSEG that names a section keeps it.
+    const std::int32_t first = h->ltSectCtabOfs[1];
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(h->ltSectCtabOfs[2], first);
+    EXPECT_EQ(h->ltSectCtabOfs[3], first + 16 * 65 + 1);
+    EXPECT_EQ(h->ltSectCtabOfs[8], 0);
+    EXPECT_EQ(h->lCtabBlkCnt, 2u);
+}
