@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Arrangio/styleconv/HostCallbacks.h"
+
 namespace Arrangio::styleconv::bounce {
 namespace {
 
@@ -55,6 +57,9 @@ Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) try {
     object->outAllCC = ((flags >> 8) & 0xFF) != 0;
     BounceObject* expected = nullptr;
     if (!sStyleBounceMap.compare_exchange_strong(expected, object.get())) return fail(1);
+    // The engine reads the two output flags through its host callbacks.
+    _setOutInitSetupMode(object->outInitSetup ? 1 : 0);
+    _setOutAllCCMode(object->outAllCC ? 1 : 0);
     object.release();
     return kOk;
 } catch (...) {
