@@ -367,7 +367,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
     if (family < 0) return 255;
     PART_C* p = PartById(b3);
     if (!p) return 255;
-    return static_cast<uint8_t>(p->PartRead(family, b1));
+    return static_cast<uint8_t>(p->GetPrmByRow(family, b1));
 }
 
 void UTG_C::TgTick() {
