@@ -55,26 +55,7 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
     }
     voices.InitVceLib(r.voiceLibrary, r.voiceLibraryLength);
 
-    PartGroup& g0 = groups[0];
-    PartGroup& g1 = groups[1];
-    g0.number = 0;
-    g1.number = 1;
-    g0.parts.clear();
-    g1.parts.clear();
-    for (int i = 0; i < 16; ++i) g0.parts.push_back(&parts[i]);
-    g1.parts.push_back(&parts[16]);
-    g0.setups[0] = &setups[0];
-    g0.setups[1] = &setups[1];
-    g0.setupCount = 2;
-    g0.defaultBlock = &setups[2];
-    g1.setupCount = 0;
-    g1.defaultBlock = &setups[3];
-    InitSetupBlock(&setups[0], &g0, &voices, 0, 128);
-    InitSetupBlock(&setups[1], &g0, &voices, 1, 128);
-    InitSetupBlock(&setups[2], &g0, &voices, 255, 128);
-    InitSetupBlock(&setups[3], &g1, &voices, 255, 128);
-    for (int i = 0; i < 16; ++i) parts[i].InitPart(this, &g0, i);
-    parts[16].InitPart(this, &g1, 64);
+    for (int g = 0; g < kUtgGroups; ++g) groups[static_cast<size_t>(g)].InitGroup(this, g, 0x80);
     InsSetting();
     ready_ = kUtgReady;
 }
@@ -342,7 +323,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
     if (b0 == 0x00 || b0 == 0x70) {
         if (b3 >= 128) return 255;
         const PartGroup& g = groups[b3 >> 6];
-        int v = b0 == 0x00 ? g.SystemValue(b1) : g.GmValue(b1);
+        int v = g.GrpGet(b0 == 0x00 ? kGroupRowSystem : kGroupRowUniversal, b1);
         return static_cast<uint8_t>(v);
     }
     if (b0 == 0x10 || b0 == 0x11) {
@@ -356,7 +337,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
             return static_cast<uint8_t>(std::min(peakVoices, 255));
         }
         if (b1 == 4) return static_cast<uint8_t>(std::min(current, 255));
-        if (b1 <= 3) return groups[(b3 >> 6) == 1 ? 1 : 0].masterTune[b1];
+        if (b1 <= 3) return static_cast<uint8_t>(groups[(b3 >> 6) == 1 ? 1 : 0].GrpGet(kGroupRowSavedTune, b1));
         return 255;
     }
     int family = -1;
