@@ -1,5 +1,6 @@
 #include "sources_softsynth/parts/Part.h"
 
+#include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/TgMain.h"
 
 namespace {
@@ -42,8 +43,7 @@ void PART_C::InitPart(UTG_C* m, PartGroup* g, int partId, int kind) {
     keys_ = {&normalKey_, &drumKey_, &pianoKey_};
     currentIndex_ = 4;
     current_ = &nullKey_;
-    pendingMsb_ = static_cast<uint8_t>(GetPrm(11));
-    pendingLsb_ = static_cast<uint8_t>(GetPrm(12));
+    pprg.InitPprg(this, kind & 0x0F);
     rpn.Init(this);
     ctrl.InitCtrl(this, kind);
     voiceCount = 0;
@@ -98,7 +98,7 @@ void PART_C::ChannelVoice(int status, int v1, int v2) {
         if (GetPrm(kRowReceivePolyPressure)) ctrl.CtrlSrc(1, v2, v1);
         return;
     case 0xC0:
-        if (GetPrm(kRowReceiveProgram)) ProgramChange(pendingMsb_, pendingLsb_, v1);
+        if (GetPrm(kRowReceiveProgram)) pprg.ChgPrm(2, v1);
         return;
     case 0xD0:
         if (!GetPrm(kRowReceiveChPressure)) return;
@@ -129,7 +129,7 @@ void PART_C::CtrlChg(int controller, int value) {
     switch (controller) {
     case 0:
     case 32:
-        if (GetPrm(kRowReceiveBank)) (controller == 0 ? pendingMsb_ : pendingLsb_) = static_cast<uint8_t>(value);
+        if (GetPrm(kRowReceiveBank)) pprg.ChgPrm(controller == 0 ? 0 : 1, value);
         break;
     case 1:
         if (GetPrm(kRowReceiveModulation)) ctrl.CtrlSrc(3, value, 255);
@@ -230,6 +230,30 @@ SetupBlock* PART_C::DrumSetup() const { return group ? group->SetupForMode(GetPr
 const uint8_t* PART_C::DrumNoteData(int note) const {
     SetupBlock* block = DrumSetup();
     return block ? GetNoteData(block, note) : nullptr;
+}
+
+void PART_C::ProgramChange(int msb, int lsb, int program) {
+    programChanges.add({msb, lsb, program, 0});
+    pprg.ChgVce(msb, lsb, program, 1);  // the setup holds the kit already
+}
+
+void PART_C::InstallVoice(const uint8_t* voice, uint16_t kind, int fromMode, int msb, int lsb, int program) {
+    constexpr int kNormal = 0, kDrum = 1, kPiano = 2;
+    int index = kNormal;
+    if (voice && (kind & 1)) {
+        if (GetPrm(17) >= 2 && fromMode != 1)
+            if (SetupBlock* setup = DrumSetup()) ChangeSetupVoice(setup, this, msb, lsb, program);
+        index = kDrum;
+    } else if (voice && (kind >> 8) == 2) {
+        index = kPiano;
+    }
+    VKEY_C* k = keys_[static_cast<size_t>(index)];
+    if (current_ != k) current_->AllSoundOff();
+    k->SetVoice(voice, voice ? kind : 0);
+    k->active = voice != nullptr;
+    currentIndex_ = index;
+    current_ = k;
+    if (main) main->resources.Forward(kApplyNone, id);  // the connection is read again
 }
 
 void PART_C::UpdateVariationControl() {

@@ -9,6 +9,7 @@
 #include "sources_softsynth/parts/ChgChList.h"
 #include "sources_softsynth/parts/PartParamTable.h"
 #include "sources_softsynth/parts/PartRpn.h"
+#include "sources_softsynth/parts/ProgramChange.h"
 #include "sources_softsynth/parts/VoiceKeyStandIn.h"
 
 #include <array>
@@ -82,16 +83,21 @@ public:
     const uint8_t* DrumNoteData(int note) const;
     SetupBlock* DrumSetup() const;
     void UpdateVariationControl();
-    // Stand-in for the program-change state until it lands: recorded.
-    void ProgramChange(int msb, int lsb, int program) { programChanges.add({msb, lsb, program, 0}); }
+    // A drum setup this part plays loaded another kit: play it too.
+    void ProgramChange(int msb, int lsb, int program);
+    // The program-change state's choice: hands the voice to the key its kind
+    // names (the normal key without one).
+    void InstallVoice(const uint8_t* voice, uint16_t kind, int fromMode, int msb, int lsb, int program);
 
     VKEY_C* currentKey() { return current_; }
+    int currentKeyIndex() const { return currentIndex_; }
     VKEY_C& key(int i) { return *keys_[static_cast<size_t>(i)]; }
     int capturedCount() const { return capturedCount_; }
     uint8_t sostenutoMemo() const { return memo_; }
 
     CTRL_C ctrl;
     PartRpn rpn;
+    PPRG_C pprg;
     ChgChList chgCh;
     int id = 0;
     int number = 0;
@@ -121,9 +127,6 @@ private:
     std::array<uint8_t, kPartCells> cells_ {};
     std::array<KeyNote, kCaptured> captured_ {};
     int capturedCount_ = kNotCapturing;
-    // The bank a program change selects with, until the program-change
-    // state lands.
-    uint8_t pendingMsb_ = 0, pendingLsb_ = 0;
     uint8_t memo_ = 0;
     std::array<Hook, kHooks> hooks_ {};
     VKEY_C nullKey_;

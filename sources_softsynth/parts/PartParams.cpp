@@ -133,13 +133,10 @@ void PART_C::Apply(int row) {
     case kApplyVariation:
         if (main) main->resources.Forward(a, id);
         return;
-    case kApplyBankMsb:
-    case kApplyBankLsb:
-    case kApplyProgram:
-    case kApplyPartMode:
-        // The program-change state takes the new selection.
-        ProgramChange(cell(kBankMsbRow), cell(12), cell(13));
-        return;
+    case kApplyBankMsb: pprg.ChgPrm(0, cell(row)); return;
+    case kApplyBankLsb: pprg.ChgPrm(1, cell(row)); return;
+    case kApplyProgram: pprg.ChgPrm(2, cell(row)); return;
+    case kApplyPartMode: pprg.ChgPrm(3, cell(row)); return;
     case kApplyReceiveChannel:
         current_->AllSoundOff();
         if (group) group->receiveFlags |= 1;

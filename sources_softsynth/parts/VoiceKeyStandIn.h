@@ -23,7 +23,10 @@ public:
     static constexpr int kCalls = 512;
     virtual ~VKEY_C() = default;
 
-    void SetVoice(int msb, int lsb, int program) { add({VoiceKeyCall::SetVoice, msb, lsb, program}); }
+    void SetVoice(const uint8_t* voice, int kind) {
+        this->voice = voice;
+        add({VoiceKeyCall::SetVoice, kind, voice != nullptr, 0});
+    }
     void NoteOn(KeyNote n) { add({VoiceKeyCall::NoteOn, n.note, n.velocity, n.source}); }
     void NoteOff(KeyNote n) { add({VoiceKeyCall::NoteOff, n.note, n.velocity, n.source}); }
     void AllSoundOff() { add({VoiceKeyCall::AllSoundOff, 0, 0, 0}); }
@@ -39,6 +42,7 @@ public:
     int HoldNotes(KeyNote* /*out*/, int /*capacity*/) const { return 0; }
     bool HasNotes() const { return false; }
 
+    const uint8_t* voice = nullptr;
     bool active = false;
     bool piano = false;
     int count() const { return count_; }

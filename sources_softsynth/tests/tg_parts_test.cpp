@@ -303,3 +303,122 @@ TEST(TgGroups, GroupNumbersOutsideTheBuildNameNothing) {
     stray.InitGroup(t.main.get(), 2, 0x80);  // no such group: left alone
     EXPECT_EQ(stray.parts.size(), 0u);
 }
+
+TEST(TgVoices, BankFallbacksKeepTheRequestedLsb) {
+    Tg t;
+    const VCE_LIB& lib = t.main->voices;
+    ASSERT_NE(lib.FindVce(64, 0, 10), nullptr);
+    ASSERT_EQ(lib.FindVce(64, 5, 10), nullptr);
+    ASSERT_EQ(lib.FindVce(121, 3, 0), nullptr);
+    struct Case {
+        const char* what;
+        int msb, lsb, program;
+        int playsMsb, playsLsb;
+    };
+    const Case cases[] = {
+        {"bank 64 always plays LSB 0", 64, 5, 10, 64, 0},
+        {"a missing GM2 variation plays the capital", 121, 3, 0, 121, 0},
+        {"a present voice plays itself", 0, 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        t.cc(0, 0, c.msb);
+        t.cc(0, 32, c.lsb);
+        t.send({0xC0, static_cast<uint8_t>(c.program)});
+        PART_C& p = t.part(0);
+        EXPECT_EQ(p.currentKeyIndex(), 0) << c.what;
+        EXPECT_EQ(p.currentKey()->voice, lib.FindVce(c.playsMsb, c.playsLsb, c.program)) << c.what;
+        EXPECT_EQ(p.pprg.lsbMemory(c.msb), c.lsb) << c.what;
+        EXPECT_EQ(t.partRead(0, kBankMsb), c.msb) << c.what;
+        EXPECT_EQ(t.partRead(0, 0x02), c.playsLsb) << c.what;  // the rows name what plays
+    }
+    // A program change alone keeps the bank and its remembered LSB.
+    t.cc(0, 0, 64);
+    t.cc(0, 32, 5);
+    t.send({0xC0, 10});
+    t.send({0xC0, 1});
+    EXPECT_EQ(t.partRead(0, kBankMsb), 64);
+    EXPECT_EQ(t.part(0).currentKey()->voice, nullptr);  // (64, 0, 1) does not exist: nothing to play
+    EXPECT_EQ(t.part(0).pprg.lsbMemory(64), 5);
+}
+
+TEST(TgVoices, DrumBankOnGroupZeroLoadsTheSetupAndOnGroupOnePlaysThePlainKit) {
+    Tg t;
+    const VCE_LIB& lib = t.main->voices;
+    const uint8_t* kit = lib.FindVce(127, 0, 0);
+    ASSERT_NE(kit, nullptr);
+    const uint8_t level[4] = {0x31, 36, 0x02, 0};
+    const int kitLevel = t.main->GetTgParameter(level);
+    ASSERT_EQ(kitLevel, 100);
+    t.word(0x31, 36, 0x02, 0x10);  // drum setup 2, note 36: level
+    ASSERT_EQ(t.main->GetTgParameter(level), 0x10);
+
+    t.cc(0, 0, 127);
+    t.send({0xC0, 0});
+    PART_C& p = t.part(0);
+    EXPECT_EQ(t.partRead(0, kPartMode), 3);  // the group's drum mode: setup 2
+    EXPECT_EQ(p.currentKeyIndex(), 1);
+    EXPECT_EQ(p.currentKey()->voice, kit);
+    EXPECT_EQ(t.main->GetTgParameter(level), kitLevel);  // the setup took the kit again
+
+    t.word(0xB0, 0, 127, 64);
+    t.word(0xC0, 0, 0, 64);
+    PART_C& g1 = t.part(16);
+    EXPECT_EQ(t.read(0x08, kPartMode, 0, 64), 0);
+    EXPECT_EQ(g1.currentKeyIndex(), 1);
+    EXPECT_EQ(g1.currentKey()->voice, kit);
+    EXPECT_EQ(g1.DrumSetup(), nullptr);  // mode 0: no setup behind it
+}
+
+TEST(TgVoices, PartModeOneAfterGm2SelectsTheGm2Kit) {
+    Tg t;
+    t.send({0xF0, 0x7E, 0x7F, 0x09, 0x03, 0xF7});
+    EXPECT_EQ(t.part(2).currentKey()->voice, t.main->voices.FindVce(121, 0, 0));
+    t.partParam(2, kPartMode, 1);
+    EXPECT_EQ(t.partRead(2, kBankMsb), 120);
+    EXPECT_EQ(t.part(2).currentKeyIndex(), 1);
+    EXPECT_EQ(t.part(2).currentKey()->voice, t.main->voices.FindVce(120, 0, 0));
+    t.partParam(2, kPartMode, 0);  // back to the normal memo
+    EXPECT_EQ(t.partRead(2, kBankMsb), 121);
+    EXPECT_EQ(t.part(2).currentKeyIndex(), 0);
+}
+
+TEST(TgVoices, SearchFallsBackByBankType) {
+    Tg t;
+    const VCE_LIB& lib = t.main->voices;
+    struct Case {
+        const char* what;
+        int msb, lsb, program;
+        int foundMsb, foundLsb;
+        bool found;
+    };
+    const Case cases[] = {
+        {"present", 0, 0, 1, 0, 0, true},
+        {"bank 64 to LSB 0", 64, 5, 10, 64, 0, true},
+        {"GM2 to its capital", 121, 3, 0, 121, 0, true},
+        {"bank 0 variation to its capital", 0, 9, 2, 0, 0, true},
+        {"bank 100 to the GM bank", 100, 2, 1, 0, 0, true},
+        {"bank 105 to the capital", 105, 7, 2, 0, 0, true},
+        {"bank 8 to its class's first LSB", 8, 40, 0, 8, 32, false},
+        {"an unlisted bank has no fallback", 1, 0, 0, 1, 0, false},
+        {"nor has a drum bank", 126, 0, 0, 126, 0, false},
+    };
+    PPRG_C& pprg = t.part(3).pprg;
+    for (const Case& c : cases) {
+        const uint8_t* v = pprg.SearchVce(c.msb, c.lsb, c.program);
+        EXPECT_EQ(v != nullptr, c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(v, lib.FindVce(c.foundMsb, c.foundLsb, c.program)) << c.what;
+        }
+        EXPECT_EQ(pprg.foundMsb(), c.foundMsb) << c.what;
+        EXPECT_EQ(pprg.foundLsb(), c.foundLsb) << c.what;
+    }
+}
+
+TEST(TgVoices, BankTypes) {
+    struct Case {
+        int msb, type;
+    };
+    const Case cases[] = {{0, 0},   {8, 1},    {63, 2},   {64, 3},   {96, 4},   {103, 11},  {104, 12}, {111, 19},
+                          {118, 20}, {119, 21}, {120, 22}, {121, 23}, {126, 24}, {127, 25}, {1, 255},  {112, 255}};
+    for (const Case& c : cases) EXPECT_EQ(BankType(c.msb), c.type) << c.msb;
+}
