@@ -422,3 +422,23 @@ TEST(TgVoices, BankTypes) {
                           {118, 20}, {119, 21}, {120, 22}, {121, 23}, {126, 24}, {127, 25}, {1, 255},  {112, 255}};
     for (const Case& c : cases) EXPECT_EQ(BankType(c.msb), c.type) << c.msb;
 }
+
+TEST(TgVoices, LibrarySetAnswersFromItsLibraryAndCachesTheOwner) {
+    Tg t;
+    const VCE_LIB& lib = t.main->voices;
+    EXPECT_EQ(lib.libraryCount(), 1);
+    const uint8_t* sine = lib.FindVce(0, 0, 0);
+    const uint8_t* kit = lib.FindVce(127, 0, 0);
+    ASSERT_NE(sine, nullptr);
+    ASSERT_NE(kit, nullptr);
+    const uint8_t stray[32] = {};
+    EXPECT_EQ(lib.OwnerOfVce(sine), &lib.pvd);
+    EXPECT_EQ(lib.OwnerOfVce(stray), nullptr);  // not the last answer again
+    EXPECT_EQ(lib.VceKind(stray), 0);
+    EXPECT_EQ(lib.VceKind(kit) & 1, 1);
+    EXPECT_EQ(lib.OwnerOfVce(sine), &lib.pvd);
+    EXPECT_TRUE(lib.VceExists(64, 0, 255));
+    EXPECT_FALSE(lib.VceExists(64, 1, 255));
+    EXPECT_NE(lib.DrumNoteData(127, 0, 0, 36), nullptr);
+    EXPECT_EQ(lib.DrumNoteData(0, 0, 0, 36), nullptr);
+}
