@@ -1,9 +1,10 @@
-// Stand-ins until the A/D part and the resource connection table land: they
-// record what the main object and the parts hand them and answer reads from
-// plain tables. The parts and part groups themselves are real (parts/).
+// Stand-in until the resource connection table lands: it records what the
+// parts and the main object hand it. The parts, the A/D part and the part
+// groups themselves are real (parts/).
 // Render thread only; the records are preallocated and stop growing when full.
 #pragma once
 
+#include "sources_softsynth/parts/AdPart.h"
 #include "sources_softsynth/parts/PartGroup.h"
 
 #include <array>
@@ -13,22 +14,6 @@
 class UTG_C;
 class PartGroup;
 struct SetupBlock;
-
-// Stand-in for the A/D input part: records its parameter writes.
-class ADP_C {
-public:
-    int PartMsg(int family, int number, int value, int value2) {
-        calls.add({family, number, value, value2});
-        return 0;
-    }
-    int Value(int family, int number) const;
-    void Set(int family, int number, int value);
-    int receiveChannel = 255;
-    Recorder<PartMsgCall> calls;
-
-private:
-    std::array<uint8_t, 256> family2_ {}, family3_ {};
-};
 
 // Stand-in for the resource connection table: records its calls.
 class TgResources {

@@ -56,6 +56,7 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
     voices.InitVceLib(r.voiceLibrary, r.voiceLibraryLength);
 
     for (int g = 0; g < kUtgGroups; ++g) groups[static_cast<size_t>(g)].InitGroup(this, g, 0x80);
+    adPart.InitAdp(this);
     InsSetting();
     ready_ = kUtgReady;
 }
@@ -158,12 +159,7 @@ void UTG_C::onAdPart(uint32_t w) {
     Bytes b(w);
     if (b.b3 != kUtgAdPartId) return;
     int family = b.b0 == 0x10 ? 2 : 3;
-    adPart.Set(family, b.b1, b.b2);
-    adPart.PartMsg(family, b.b1, b.b2, 0);
-    if (family == 2 && b.b1 == 4) {
-        adPart.receiveChannel = b.b2;
-        for (PartGroup& g : groups) g.receiveFlags |= 2;
-    }
+    adPart.AdpMsg(family, b.b1, b.b2);
 }
 
 SetupBlock* UTG_C::drumSetupOfWord(uint8_t b0) {
@@ -280,8 +276,8 @@ void UTG_C::onChannel(uint32_t w) {
     uint8_t status = b.b0 & 0xF0;
     if (status == 0x90 && b.b2 != 0 && (flags_ & 0x40)) return;
     auto adTake = [&]() {
-        if (status == 0xC0) adPart.PartMsg(0, 0xC0, b.b2, 0);
-        else if (status == 0xB0) adPart.PartMsg(1, b.b1, b.b2, 0);
+        if (status == 0xC0) adPart.AdpMsg(0, 0xC0, b.b2);
+        else if (status == 0xB0) adPart.AdpMsg(1, b.b1, b.b2);
     };
     if ((b.b3 & 0xE0) == 0xE0) {
         if (b.b3 == kUtgAdPartId) adTake();
@@ -306,7 +302,7 @@ void UTG_C::onChannel(uint32_t w) {
         for (PART_C* p : group.parts)
             if (p->receiveChannel() == (b.b3 & 0x3F)) p->PartMsg(family, number, v1, v2);
     }
-    if ((group.receiveFlags & 2) && adPart.receiveChannel == b.b3) adTake();
+    if ((group.receiveFlags & 2) && adPart.receiveChannel() == b.b3) adTake();
 }
 
 uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
@@ -328,7 +324,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
     }
     if (b0 == 0x10 || b0 == 0x11) {
         if (b3 != kUtgAdPartId) return 255;
-        return static_cast<uint8_t>(adPart.Value(b0 == 0x10 ? 2 : 3, b1));
+        return static_cast<uint8_t>(adPart.GetAdpPrm(b0 == 0x10 ? 2 : 3, b1));
     }
     if (b0 == 0x78) {
         int current = voiceCount();

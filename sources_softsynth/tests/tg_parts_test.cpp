@@ -442,3 +442,39 @@ TEST(TgVoices, LibrarySetAnswersFromItsLibraryAndCachesTheOwner) {
     EXPECT_NE(lib.DrumNoteData(127, 0, 0, 36), nullptr);
     EXPECT_EQ(lib.DrumNoteData(0, 0, 0, 36), nullptr);
 }
+
+TEST(TgAdPart, ParametersRoutingAndAttenuation) {
+    Tg t;
+    ADP_C& ad = t.main->adPart;
+    auto adRead = [&](int ll) { return t.read(0x10, static_cast<uint8_t>(ll), 0, 0xE0); };
+    EXPECT_EQ(adRead(0x04), 127);  // receive channel: none
+    EXPECT_EQ(ad.GetPrm(0), kAdpPartNumber);
+    // Volume 0 with the output level at 255: Att(0) is 257, held at 255.
+    t.word(0x11, 128, 255, 0xE0);
+    EXPECT_EQ(ad.attenuation(), 255);
+    t.send({0xF0, 0x43, 0x10, 0x4C, 0x10, 0x00, 0x0B, 100, 0xF7});
+    EXPECT_EQ(adRead(0x0B), 100);
+    EXPECT_EQ(ad.attenuation(), 11);  // Lin(100) x Lin(127) / 256 = 200: 20 log10(256 / 201) / 0.1875
+    t.word(0x11, 128, 200, 0xE0);
+    EXPECT_EQ(ad.attenuation(), 55 + 11);
+
+    // Until its receive channel is written, channel messages never reach it.
+    t.cc(5, 7, 40);
+    EXPECT_EQ(adRead(0x0B), 100);
+    t.send({0xF0, 0x43, 0x10, 0x4C, 0x10, 0x00, 0x04, 0x05, 0xF7});
+    EXPECT_EQ(adRead(0x04), 5);
+    EXPECT_EQ(t.main->groups[0].receiveFlags & 2, 2);
+    EXPECT_EQ(t.main->groups[1].receiveFlags & 2, 2);
+    t.cc(5, 7, 40);
+    EXPECT_EQ(adRead(0x0B), 40);
+    EXPECT_EQ(t.partRead(5, kVolume), 40);  // part 5 still takes its own channel
+    // Program changes only with its program switch (10 00 32) on.
+    t.send({0xC5, 9});
+    EXPECT_EQ(adRead(0x03), 0);
+    t.send({0xF0, 0x43, 0x10, 0x4C, 0x10, 0x00, 0x32, 0x01, 0xF7});
+    t.send({0xC5, 9});
+    EXPECT_EQ(adRead(0x03), 9);
+    // The read-only part number refuses writes.
+    EXPECT_EQ(ad.SetAdpPrm(0, 3), -1);
+    EXPECT_EQ(ad.GetPrm(0), kAdpPartNumber);
+}
