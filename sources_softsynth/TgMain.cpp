@@ -55,6 +55,7 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
     }
     voices.InitVceLib(r.voiceLibrary, r.voiceLibraryLength);
 
+    resources.InitResources(this);
     for (int g = 0; g < kUtgGroups; ++g) groups[static_cast<size_t>(g)].InitGroup(this, g, 0x80);
     adPart.InitAdp(this);
     InsSetting();
@@ -82,9 +83,16 @@ bool UTG_C::EffectPartQuery(int part, int16_t out[5]) {
 }
 
 void UTG_C::EffectAddressHook(const uint8_t* r) {
-    if (!r || r[1] != 1 || !effectHost_) return;
-    if (r[2] == 0x5B) effectHost_->ConnectVariation(r[3]);
-    else if (r[2] == 0x5A) effectHost_->SetVariationConnection(r[3]);
+    if (!r || r[1] != 1) return;
+    if (r[2] == 0x5B) {
+        if (effectHost_) effectHost_->ConnectVariation(r[3]);
+        // 7F (and any id naming no part) disconnects.
+        const int part = r[3] == kUtgAdPartId || PartById(r[3]) ? r[3] : kNoPart;
+        resources.ConnectRsc(0, 4, part);
+    } else if (r[2] == 0x5A) {
+        if (effectHost_) effectHost_->SetVariationConnection(r[3]);
+        resources.SetVarMode(r[3] != 0);
+    }
 }
 
 void UTG_C::SetTgParameter(const uint8_t* bytes, int size) {

@@ -93,7 +93,7 @@ void ADP_C::InitAdp(UTG_C* m, int partNumber) {
     cells_[0] = 0x80;
     cells_[1] = static_cast<uint8_t>(partNumber);
     cells_[2] = 0;
-    if (main) main->resources.ConnectRsc(0, kUtgAdPartId);  // the insertion resource
+    if (main) main->resources.ConnectRsc(0, 1, kUtgAdPartId);  // the insertion input
     cells_[95] = 0;
     cells_[96] = 127;
     cells_[97] = cells_[98] = cells_[99] = 0;

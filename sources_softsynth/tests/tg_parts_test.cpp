@@ -70,13 +70,15 @@ TEST(TgParts, MonoPolyAndReceiveSwitches) {
     t.cc(2, 127, 0);
     EXPECT_EQ(t.partRead(2, kMono), 1);
 
-    // Control change 7 goes to the volume row while receive volume is on.
+    // Control change 7 goes to the volume row while receive volume is on;
+    // part 4 on the variation input shows each level it applies.
+    t.word(0x02, 0x01, 0x5B, 4);
     t.clearRecords();
     t.cc(4, 7, 90);
     EXPECT_EQ(t.partRead(4, kVolume), 90);
     auto levelForwards = [&] {
         int n = 0;
-        for (const PartMsgCall& c : t.main->resources.calls.items) n += c.family == 'l' && c.number == 4;
+        for (const auto& c : t.host.calls) n += c.what == 'L';
         return n;
     };
     const int once = levelForwards();
@@ -477,4 +479,71 @@ TEST(TgAdPart, ParametersRoutingAndAttenuation) {
     // The read-only part number refuses writes.
     EXPECT_EQ(ad.SetAdpPrm(0, 3), -1);
     EXPECT_EQ(ad.GetPrm(0), kAdpPartNumber);
+}
+
+TEST(TgResources, VariationInputTakesTheConnectedPartsSendsAsLevelCodes) {
+    Tg t;
+    t.word(0x02, 0x01, 0x5B, 2);  // part 2 on the variation input (insertion)
+    ASSERT_EQ(t.main->resources.variation().connected, 2);
+    struct Case {
+        int value, code;
+    };
+    const Case cases[] = {{1, 112}, {32, 32}, {64, 16}, {127, 0}, {0, 255}};
+    auto lastSend = [&](int send) {
+        for (auto it = t.host.calls.rbegin(); it != t.host.calls.rend(); ++it)
+            if (it->what == 'S' && it->b == send) return it->c;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        t.partParam(2, 0x13, c.value);  // reverb send
+        EXPECT_EQ(lastSend(1), c.code) << "reverb " << c.value;
+        t.partParam(2, 0x12, c.value);  // chorus send
+        EXPECT_EQ(lastSend(2), c.code) << "chorus " << c.value;
+    }
+    // In insertion mode the dry send is full whatever the part's row says.
+    t.partParam(2, 0x11, 10);
+    EXPECT_EQ(lastSend(0), 8);
+    struct Dry {
+        int value, code;
+    };
+    for (Dry d : {Dry {127, 8}, Dry {64, 24}, Dry {1, 120}, Dry {0, 255}, Dry {120, SendLevelCode(120) + 8}})
+        EXPECT_EQ(DrySendCode(d.value), d.code) << d.value;
+    // Another part's sends do not reach the variation input.
+    const size_t before = t.host.calls.size();
+    t.partParam(3, 0x13, 50);
+    for (size_t i = before; i < t.host.calls.size(); ++i) EXPECT_NE(t.host.calls[i].what, 'S');
+    // 7F names no part: the input is shut.
+    t.word(0x02, 0x01, 0x5B, 0x7F);
+    EXPECT_EQ(t.main->resources.variation().connected, kNoPart);
+    int lastLevel = -1;
+    for (const auto& c : t.host.calls)
+        if (c.what == 'L') lastLevel = c.b;
+    EXPECT_EQ(lastLevel, 255);
+}
+
+TEST(TgResources, ConnectionKindsAndResets) {
+    Tg t;
+    TgResources& r = t.main->resources;
+    t.word(0x02, 0x01, 0x5B, 2);
+    struct Case {
+        int part, kind, value;
+    };
+    t.part(5).SetPrm(188, 1);
+    for (Case c : {Case {2, 2, 1}, Case {3, 1, 0}, Case {5, 5, 127}}) {
+        QvConnection q = r.GetQvPartCnct(c.part);
+        EXPECT_EQ(q.kind, c.kind) << c.part;
+        EXPECT_EQ(q.value, c.value) << c.part;
+    }
+    // The system-effect mode remembers the part but connects none.
+    t.word(0x02, 0x01, 0x5A, 1);
+    EXPECT_TRUE(r.variationSystem());
+    EXPECT_EQ(r.variation().connected, kNoPart);
+    EXPECT_EQ(r.GetQvPartCnct(3).kind, 0);
+    t.word(0x02, 0x01, 0x5A, 0);  // back to insertion: the remembered part again
+    EXPECT_EQ(r.variation().connected, 2);
+    // QV system on: an insertion effect with no part.
+    t.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+    EXPECT_FALSE(r.variationSystem());
+    EXPECT_EQ(r.variation().connected, kNoPart);
+    EXPECT_EQ(r.GetQvPartCnct(2).kind, 1);
 }

@@ -27,7 +27,6 @@ void TgMainFixture::clearRecords() {
         g.systemWords.items.clear();
         g.gmWords.items.clear();
     }
-    main->resources.calls.items.clear();
     host.calls.clear();
 }
 
