@@ -232,6 +232,8 @@ const uint8_t* PART_C::DrumNoteData(int note) const {
     return block ? GetNoteData(block, note) : nullptr;
 }
 
+bool PART_C::VariationInsertion() const { return main && main->resources.OnVariation(id); }
+
 void PART_C::ProgramChange(int msb, int lsb, int program) {
     programChanges.add({msb, lsb, program, 0});
     pprg.ChgVce(msb, lsb, program, 1);  // the setup holds the kit already

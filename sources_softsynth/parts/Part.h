@@ -79,7 +79,8 @@ public:
     void FwdLevel();
     int GroupGet(int kind, int number) const;
     int GroupAttOffset() const { return 0; }
-    bool VariationInsertion() const { return variationInsertion; }
+    // The variation block takes this part as its insertion input.
+    bool VariationInsertion() const;
     const uint8_t* DrumNoteData(int note) const;
     SetupBlock* DrumSetup() const;
     void UpdateVariationControl();
@@ -103,7 +104,6 @@ public:
     int number = 0;
     PartGroup* group = nullptr;
     UTG_C* main = nullptr;
-    bool variationInsertion = false;
     int voiceCount = 0;
     Recorder<PartMsgCall> calls;
     Recorder<PartMsgCall> programChanges;

@@ -102,7 +102,7 @@ int PART_C::Write(int row, int value) {
         return 0;
     case PrmWrite::PortaSwitch: c = value >= 64 ? 1 : 0; return 0;
     case PrmWrite::VariationSend:
-        if (VariationInsertion()) return 0;  // ignored, counts as accepted
+        if (!main || !main->resources.variationSystem()) return 0;  // ignored, counts as accepted
         if (v == c) return -1;
         c = static_cast<uint8_t>(v);
         return 0;

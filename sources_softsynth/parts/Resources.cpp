@@ -149,7 +149,7 @@ Connections TgResources::GetConnections(int part, int purpose) {
     auto mixerCheck = [&] {
         if (mixer_.Has(part)) c.add(&mixer_);
     };
-    const bool onVar = var_.connected == part && part != kNoPart;
+    const bool onVar = OnVariation(part);
     const bool onIns = insertion_.connected == part && part != kNoPart;
     switch (purpose) {
     case kPurposeDirect:

@@ -86,6 +86,8 @@ public:
     void SetVarMode(bool system);
     void RebuildConnections();
     Connections GetConnections(int part, int purpose);
+    // Whether purpose 3 (the variation input) names a resource for the part.
+    bool OnVariation(int part) const { return part != kNoPart && var_.connected == part; }
     QvConnection GetQvPartCnct(int part);
 
     void FwdLevel(int part);

@@ -180,7 +180,7 @@ TEST(CtrlState, PolyPressureInsertionAndCutoffQueries) {
     p.SetPrm(21, 64);
     p.ctrl.CtrlReeval(0);
     ASSERT_GT(p.ctrl.CtrlGet(254, 60), 0);
-    p.variationInsertion = true;
+    f.word(0x02, 0x01, 0x5B, 3);  // part 3 on the variation input
     EXPECT_EQ(p.ctrl.CtrlGet(0, 60), 0);
     EXPECT_GT(p.ctrl.CtrlGet(254, 60), 0);
 

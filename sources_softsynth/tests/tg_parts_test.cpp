@@ -534,8 +534,14 @@ TEST(TgResources, ConnectionKindsAndResets) {
         EXPECT_EQ(q.kind, c.kind) << c.part;
         EXPECT_EQ(q.value, c.value) << c.part;
     }
+    // The variation send by controller counts only while the variation
+    // block is a system effect.
+    t.cc(3, 94, 50);
+    EXPECT_EQ(t.part(3).GetPrm(7), 0);
     // The system-effect mode remembers the part but connects none.
     t.word(0x02, 0x01, 0x5A, 1);
+    t.cc(3, 94, 50);
+    EXPECT_EQ(t.part(3).GetPrm(7), 50);
     EXPECT_TRUE(r.variationSystem());
     EXPECT_EQ(r.variation().connected, kNoPart);
     EXPECT_EQ(r.GetQvPartCnct(3).kind, 0);
