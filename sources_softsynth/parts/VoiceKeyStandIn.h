@@ -8,14 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
+struct KeyNote {
+    uint8_t note, velocity, source;
+};
+
+namespace standin {
+
 struct VoiceKeyCall {
     enum Op : uint8_t { SetVoice, NoteOn, NoteOff, AllSoundOff, AllNotesOff, PortaCtrl, Sustain, Sostenuto, Deactivate };
     Op op;
     int a, b, c;
-};
-
-struct KeyNote {
-    uint8_t note, velocity, source;
 };
 
 class VKEY_C {
@@ -63,3 +65,11 @@ class VKPC_C final : public VKEY_C {
 public:
     VKPC_C() { piano = true; }
 };
+
+}  // namespace standin
+
+using VoiceKeyCall = standin::VoiceKeyCall;
+using VKEY_C = standin::VKEY_C;
+using VKEYN_C = standin::VKEYN_C;
+using VKEYD_C = standin::VKEYD_C;
+using VKPC_C = standin::VKPC_C;

@@ -553,3 +553,29 @@ TEST(TgResources, ConnectionKindsAndResets) {
     EXPECT_EQ(r.variation().connected, kNoPart);
     EXPECT_EQ(r.GetQvPartCnct(2).kind, 1);
 }
+
+TEST(TgParts, NotesReachTheCurrentVoiceKey) {
+    Tg t;
+    PART_C& p = t.part(1);
+    t.send({0xC1, 0});  // (0, 0, 0): the normal key plays
+    ASSERT_EQ(p.currentKeyIndex(), 0);
+    VKEY_C& key = p.key(0);
+    key.clear();
+    auto last = [&] { return key.call(key.count() - 1); };
+    t.send({0x91, 60, 100});
+    ASSERT_EQ(key.count(), 1);
+    EXPECT_EQ(last().op, VoiceKeyCall::NoteOn);
+    EXPECT_EQ(last().a, 60);
+    EXPECT_EQ(last().b, 100);
+    t.send({0x91, 60, 0});  // velocity 0 releases with velocity 128
+    EXPECT_EQ(last().op, VoiceKeyCall::NoteOff);
+    EXPECT_EQ(last().b, 128);
+    t.cc(1, 120, 0);
+    EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
+    // Receive note messages off: the key is silenced and later notes dropped.
+    t.partParam(1, 0x35, 0);
+    EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
+    const int before = key.count();
+    t.send({0x91, 62, 100});
+    EXPECT_EQ(key.count(), before);
+}
