@@ -573,6 +573,8 @@ TEST(TgParts, NotesReachTheCurrentVoiceKey) {
     t.cc(1, 120, 0);
     EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
     // Receive note messages off: the key is silenced and later notes dropped.
+    t.send({0x91, 61, 100});
+    ASSERT_EQ(last().op, VoiceKeyCall::NoteOn);
     t.partParam(1, 0x35, 0);
     EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
     const int before = key.count();
