@@ -76,6 +76,11 @@ const std::uint8_t* MidiModuleCtrl::reqMidiRcv(std::uint32_t timeoutMs, std::int
     return nullptr;
 }
 
+bool MidiModuleCtrl::isWaiting() {
+    std::lock_guard lock(lock_);
+    return _rcvWaitTimer != nullptr;
+}
+
 void MidiModuleCtrl::endRcvWait() {
     // Runs under lock_.
     if (_rcvWaitTimer) _rcvWaitTimer->cancel();

@@ -48,6 +48,8 @@ public:
 
     // The check: main queue (timer) or input thread (arrival).
     void chkMidiRcvCondition();
+    // Whether a wait is running (its check timer exists). Any thread.
+    bool isWaiting();
 
 private:
     MidiModuleCtrl();

@@ -30,6 +30,8 @@ void ScriptedHooks::send(const std::uint8_t* b, std::uint32_t n) {
     ScriptedHooks& s = *current_;
     Bytes req(b, b + n);
     s.sent.push_back(req);
+    for (auto& r : s.script_) s.replies_.push_back(std::move(r));
+    s.script_.clear();
     if (s.responder_) {
         for (auto& r : s.responder_(req)) s.replies_.push_back(std::move(r));
     }

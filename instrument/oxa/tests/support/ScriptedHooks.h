@@ -23,7 +23,11 @@ public:
     ~ScriptedHooks();
 
     void setResponder(Responder r) { responder_ = std::move(r); }
-    void queue(const Bytes& reply) { replies_.push_back(reply); }
+    // Replies the instrument gives after the next request (a command may
+    // clear the receive buffer before it sends).
+    void queue(const Bytes& reply) { script_.push_back(reply); }
+    // A message already waiting in the receive buffer.
+    void arrive(const Bytes& message) { replies_.push_back(message); }
     // Each time-out moves this clock by the wait's time-out.
     void setClock(platform::ManualClock* c) { clock_ = c; }
 
@@ -38,7 +42,7 @@ private:
     static void send(const std::uint8_t* b, std::uint32_t n);
     static const std::uint8_t* receive(std::uint32_t timeout, std::int32_t* status, std::uint32_t* length);
     Responder responder_;
-    std::deque<Bytes> replies_;
+    std::deque<Bytes> replies_, script_;
     Bytes held_;
     platform::ManualClock* clock_ = nullptr;
     OxaPlatformHooks saved_;
