@@ -14,8 +14,9 @@ N-th such request (every one without @N), do ACTION:
   drop, duplicate, delay=SECONDS, notices=COUNT|forever, corrupt-echo,
   corrupt-checksum, corrupt-counter, status=CODE[,ERROR], protocol-kind=K,
   mode-state=S, silence (this and every later request), abort (send the abort
-  message instead), short, long (a received file one byte short or longer than
-  announced), raw-names, endless-listing, oversized (counts, packed lengths and
+  message instead), short, long[=N] (a file sent to the app one byte short, or N
+  bytes longer than announced), raw-names (names as stored, "%5C" and "%2F"
+  read as separators), endless-listing, oversized (counts, packed lengths and
   sizes at their largest).
 Request kinds: support, mode-query, mode-on, mode-off, support-info, ext-list,
 model-name, model-version, media, mem-info, capacity, drive-letter, mkdir,
@@ -562,8 +563,9 @@ class Instrument:
         announced = len(data)
         if self.fault(kind, 'short'):
             data = data[:-1]
-        if self.fault(kind, 'long'):
-            data = data + [0]
+        f = self.fault(kind, 'long')
+        if f:
+            data = data + [0] * int(f.arg or '1')
         packed = pack(data)
         step = max(8, (self.a.max_message - 20) // 8 * 8)
         self.outgoing = {'packed': packed, 'at': 0, 'counter': 0, 'step': min(step, 232), 'n': 0}
