@@ -459,7 +459,7 @@ class Instrument:
     def send_entry(self, kind, echo):
         _, entries, at, _ = self.listing
         if at >= len(entries):
-            if self.fault(kind, 'endless-listing') or self.fault('path-first', 'endless-listing'):
+            if self.fault('path-next', 'endless-listing') or self.fault('path-first', 'endless-listing'):
                 self.reply(kind, self.entry_body(echo, 'X%05d.MID' % at, False, at))
                 self.listing[2] += 1
                 return
