@@ -171,6 +171,12 @@ OxaResult oxaExeReceiveFile(const char* path, char* headerPath, std::uint32_t ro
             if (!oxaIsCancelled()) oxaCmdFlowCancel();
             return kOxaStopped;
         }
+        // A packet without payload moves nothing: an instrument sending them
+        // without end would hold the receive for ever.
+        if (length == 0) {
+            flowErrorUnlessCancelled();
+            return kOxaBadReply;
+        }
         total += length;
         if (total > limit) {
             flowErrorUnlessCancelled();

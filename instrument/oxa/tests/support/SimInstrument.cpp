@@ -64,6 +64,10 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
             if (b[i] == 0xF0) partial_.clear();
             partial_.push_back(b[i]);
             if (b[i] == 0xF7) {
+                {
+                    std::lock_guard lock(exchangeMutex_);
+                    if (!exchanges_.empty()) exchanges_.back().replies.push_back(partial_);
+                }
                 midi.inject(midi.source(device), partial_);
                 partial_.clear();
             }
@@ -71,7 +75,12 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
     });
     const coremidi::MIDIEndpointRef dest = midi.destination(device);
     midi.setSentObserver([this, dest](coremidi::MIDIEndpointRef to, const coremidi::VirtualMidi::Bytes& packet) {
-        if (to == dest && sim) sim->write(packet.data(), packet.size());
+        if (to != dest || !sim) return;
+        {
+            std::lock_guard lock(exchangeMutex_);
+            exchanges_.push_back({packet, {}});
+        }
+        sim->write(packet.data(), packet.size());
     });
     return sim->started();
 }
@@ -96,6 +105,11 @@ OxaResult SimInstrumentTest::run(const std::function<OxaResult()>& operation, do
 }
 
 void SimInstrumentTest::startMode() { ASSERT_EQ(run([] { return oxaExeStartOxaMode(); }), kOxaOk); }
+
+std::vector<SimInstrumentTest::Exchange> SimInstrumentTest::exchanges() const {
+    std::lock_guard lock(exchangeMutex_);
+    return exchanges_;
+}
 
 std::vector<std::string> SimInstrumentTest::requests() const {
     std::vector<std::string> out;

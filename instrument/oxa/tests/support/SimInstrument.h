@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ protected:
     // Everything sent to the device, in order.
     std::vector<std::vector<std::uint8_t>> sentToDevice() const;
     std::filesystem::path drive(int n = -1) const;
+    // Every request sent to the simulator with the replies that came after it, in order.
+    struct Exchange {
+        std::vector<std::uint8_t> request;
+        std::vector<std::vector<std::uint8_t>> replies;
+    };
+    std::vector<Exchange> exchanges() const;
 
     coremidi::VirtualMidi& midi;
     midi::NoteweaveMidiPort& hub;
@@ -60,6 +67,8 @@ protected:
 
 private:
     std::vector<std::uint8_t> partial_;
+    mutable std::mutex exchangeMutex_;
+    std::vector<Exchange> exchanges_;
 };
 
 }  // namespace nw::instrument::oxa::testing
