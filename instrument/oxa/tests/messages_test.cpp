@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
 #include "platform/testing/Bytes.h"
@@ -70,9 +71,18 @@ TEST(OxaMessages, RepliesMapToResultCodes) {
 }
 
 TEST(OxaMessages, SilenceTakesTwoTimeOutsAndEveryNoticeGrantsTwoMore) {
+    {
+        ScriptedHooks hooks;
+        hooks.queue(kWaitNotice);
+        hooks.queue(kWaitNotice);
+        EXPECT_EQ(oxaCmdSupportMsg(), kOxaNoReply);
+        EXPECT_EQ(hooks.receives, 4);
+    }
+    // A time-out, then a notice: the notice starts the count again.
     ScriptedHooks hooks;
-    hooks.queue(kWaitNotice);
-    hooks.queue(kWaitNotice);
+    hooks.onReceive = [&] {
+        if (hooks.receives == 2) hooks.arrive(kWaitNotice);
+    };
     EXPECT_EQ(oxaCmdSupportMsg(), kOxaNoReply);
     EXPECT_EQ(hooks.receives, 4);
 }
@@ -130,6 +140,41 @@ TEST(OxaMessages, ARequestPastTheEngineQueueIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(oxaCmdMakeDir(fits.c_str(), 0), kOxaOk);
     ASSERT_EQ(hooks.sent.size(), 1u);
     EXPECT_LE(hooks.sent[0].size(), 250u);
+}
+
+TEST(OxaMessages, ModeOffWithoutWaitingNeedsNoInstrument) {
+    ScriptedHooks hooks;  // nothing answers
+    EXPECT_EQ(oxaExeModeOff(true), kOxaOk);
+    EXPECT_EQ(hooks.receives, 0);
+    EXPECT_EQ(hooks.clears, 0);
+    ASSERT_EQ(hooks.sent.size(), 1u);
+    EXPECT_EQ(hooks.sent[0], hexBytes("F0 43 50 00 00 01 00 00 F7"));
+    // Waiting, the same silence is no reply: a failed query does not stop
+    // mode off, whose command then goes unanswered too.
+    EXPECT_EQ(oxaExeModeOff(false), kOxaNoReply);
+    EXPECT_EQ(hooks.sent.size(), 3u);
+}
+
+TEST(OxaMessages, SupportExInfoIsSupportInfo) {
+    OxaModuleBridge::instance();  // created first: it installs its own hooks
+    for (int ex = 0; ex < 2; ++ex) {
+        ScriptedHooks hooks;
+        oxaModuleStateReset();
+        Bytes payload(43, 0);
+        payload[5] = 0x21;
+        payload[5 + 33 + 3] = 100;  // message length 100
+        hooks.queue(cat({hexBytes("F0 43 50 00 00 02 02"), {static_cast<std::uint8_t>(payload.size())}, payload, {0xF7}}));
+        OxaModuleBridge& bridge = OxaModuleBridge::instance();
+        EXPECT_EQ(ex ? bridge.exeSupportExInfo() : bridge.exeSupportInfo(), kOxaOk);
+        EXPECT_EQ(hooks.sent.at(0), hexBytes("F0 43 50 00 00 02 01 F7"));
+        EXPECT_EQ(oxaModuleState().capabilities[0], 0x21);
+        EXPECT_EQ(oxaModuleState().maxMessageLength, 100u);
+        EXPECT_EQ(oxaModuleState().maxFileSize, 0u);  // exactly P + 38 bytes, m = 0
+        // One byte short of P + 38: refused.
+        payload.pop_back();
+        hooks.queue(cat({hexBytes("F0 43 50 00 00 02 02"), {static_cast<std::uint8_t>(payload.size())}, payload, {0xF7}}));
+        EXPECT_EQ(bridge.exeSupportInfo(), kOxaBadReply);
+    }
 }
 
 }  // namespace
