@@ -8,6 +8,7 @@
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
+#include "instrument/oxa/OxaTransfer.h"
 #include "platform/testing/Bytes.h"
 #include "support/ScriptedHooks.h"
 
@@ -175,6 +176,28 @@ TEST(OxaMessages, SupportExInfoIsSupportInfo) {
         hooks.queue(cat({hexBytes("F0 43 50 00 00 02 02"), {static_cast<std::uint8_t>(payload.size())}, payload, {0xF7}}));
         EXPECT_EQ(bridge.exeSupportInfo(), kOxaBadReply);
     }
+}
+
+TEST(OxaMessages, AReceiveOfEmptyPacketsEndsInsteadOfRunningForEver) {
+    ScriptedHooks hooks;
+    int packetRequests = 0;
+    hooks.setResponder([&](const Bytes& req) -> std::vector<Bytes> {
+        if (req.size() > 6 && req[4] == 0x06 && req[5] == 0x00) {  // file dump request: a header of 10 bytes
+            return {cat({hexBytes("F0 43 50 00 06 01 00 05 00 00 00 00 0A 05 00 00 00 00 00"),
+                         testing::packedField({'0', ':', '\\', 'A'}), {0xF7}})};
+        }
+        if (req == hexBytes("F0 43 50 00 03 00 F7") && packetRequests < 10000) {
+            return {testing::packetMessage({}, static_cast<std::uint8_t>(packetRequests++ & 0x7F))};
+        }
+        return {};
+    });
+    char path[32];
+    std::uint32_t size = 0, date = 0;
+    std::uint8_t* buffer = nullptr;
+    EXPECT_EQ(oxaExeReceiveFile("0:\\A", path, sizeof path, &size, &buffer, &date), kOxaBadReply);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(packetRequests, 1);
+    EXPECT_EQ(hooks.sent.back(), hexBytes("F0 43 50 00 03 05 F7"));
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ thread_local bool tCounting = false;
 std::atomic<int> gAllocations{0};
 }  // namespace
 
+// Counts allocations on threads that ask; malloc and free underneath, so the
+// pairs match whatever the compiler can see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     if (tCounting) ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -28,6 +32,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace nw::instrument::oxa {
 namespace {

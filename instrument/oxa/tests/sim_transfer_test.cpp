@@ -87,7 +87,9 @@ TEST_F(SimTransferTest, PacketSizeFollowsTheMessageLengthWithinBounds) {
         const auto packets = packetsSent();
         ASSERT_GT(packets.size(), 1u);
         EXPECT_EQ(packets[0].size(), c.payload + 11) << c.maxMessage;
-        if (c.payload == 8) EXPECT_EQ(packets.at(128)[8], 0) << "the 129th packet's counter wraps";
+        if (c.payload == 8) {
+            EXPECT_EQ(packets.at(128)[8], 0) << "the 129th packet's counter wraps";
+        }
         EXPECT_EQ(readFile(drive(0) / "SONG.MID"), data) << c.maxMessage;
     }
     EXPECT_TRUE(bads().empty()) << bads().front();
