@@ -9,8 +9,8 @@ Latin-1 or CP932, on disk UTF-8.
 
 usage: nw-sim-instrument.py --drive DIR [options] [--fault SPEC]...
 
-A fault SPEC is KIND:ACTION[=ARG][@N]: for requests of KIND (or "any"), at the
-N-th such request (every one without @N), do ACTION:
+A fault SPEC is KIND:ACTION[=ARG][@N]: for requests of KIND, at the N-th such
+request (every one without @N), do ACTION; KIND "any" counts all requests:
   drop, duplicate, delay=SECONDS, notices=COUNT|forever, corrupt-echo,
   corrupt-checksum, corrupt-counter, status=CODE[,ERROR], protocol-kind=K,
   mode-state=S, silence (this and every later request), abort (send the abort
@@ -125,8 +125,10 @@ class Fault:
         if not self.kind or not self.action:
             raise ValueError(spec)
 
-    def matches(self, kind, nth):
-        return self.kind in (kind, 'any') and (self.count is None or self.count == nth)
+    def matches(self, kind, nth, overall):
+        if self.kind == 'any':
+            return self.count is None or self.count == overall
+        return self.kind == kind and (self.count is None or self.count == nth)
 
 
 class Instrument:
@@ -170,7 +172,7 @@ class Instrument:
     def fault(self, kind, action):
         nth = self.counts.get(kind, 0)
         for f in self.faults:
-            if f.action == action and f.matches(kind, nth):
+            if f.action == action and f.matches(kind, nth, self.requests):
                 return f
         return None
 
