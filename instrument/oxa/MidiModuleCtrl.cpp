@@ -54,6 +54,14 @@ void MidiModuleCtrl::midiRcvWait() {
 }
 
 const std::uint8_t* MidiModuleCtrl::reqMidiRcv(std::uint32_t timeoutMs, std::int32_t* status, std::uint32_t* size) {
+    if (dispatch::isMainThread()) {
+        // The wait is started and checked on the main queue: waiting there
+        // would never end. No reply, at once.
+        outPutInfo("reqMidiRcv on the main thread\n");
+        if (status) *status = static_cast<std::int32_t>(kOxaNoReply);
+        if (size) *size = 0;
+        return nullptr;
+    }
     auto cond = std::make_shared<ConditionLock>();
     {
         std::lock_guard lock(lock_);

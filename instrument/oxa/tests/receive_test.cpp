@@ -118,6 +118,16 @@ TEST_F(ReceiveTest, AnAnnouncedReplyTimeOutIsStoredWithinSixteenBits) {
     EXPECT_EQ(oxaTransaction().replyTimeout, 65535u);
 }
 
+TEST_F(ReceiveTest, AWaitAskedOnTheMainThreadEndsAtOnce) {
+    std::int32_t status = 0;
+    std::uint32_t size = 7;
+    in(hexBytes("F0 43 50 00 05 7F 01 00 F7"));
+    EXPECT_EQ(MidiModuleCtrl::instance().reqMidiRcv(1000, &status, &size), nullptr);
+    EXPECT_EQ(status, static_cast<std::int32_t>(kOxaNoReply));
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(OxaModuleBridge::instance().isMidiRcvDt());  // the reply stays for a worker
+}
+
 TEST_F(ReceiveTest, StoringAndTakingDoNotAllocate) {
     const Bytes msg(250, 0x33);
     Bytes m = msg;

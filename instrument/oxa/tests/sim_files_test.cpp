@@ -145,12 +145,17 @@ TEST_F(SimFilesTest, InstrumentErrorsAreKeptUntilAStatusZero) {
 TEST_F(SimFilesTest, AMakeFolderPastTheEngineQueueIsRefusedUnsent) {
     NW_START_SIM();
     startMode();
-    // "0:\" and 208 letters: 211 bytes and the zero pack to 212 + 31 = 243; with
-    // the 8 bytes before and F7 after the message would be 253 bytes.
-    const std::string path = "0:\\" + std::string(208, 'A');
+    // 8 bytes before the path field, 2 of length, the packed path with its
+    // zero, F7: a path of 209 bytes packs (with its zero) to 240, a message of
+    // 251 bytes; one of 208 packs to 239, a message of 250.
+    const std::string tooLong = "0:\\" + std::string(206, 'A');
+    const std::string fits = "0:\\" + std::string(205, 'B');
     const std::size_t before = standin::MultiChannelAUPlayer::instance().acceptedCount();
-    EXPECT_EQ(run([&] { return oxaExeMakeDirectoryEx(path.c_str(), 0); }), kOxaBadReply);
+    EXPECT_EQ(run([&] { return oxaExeMakeDirectoryEx(tooLong.c_str(), 0); }), kOxaBadReply);
     EXPECT_EQ(standin::MultiChannelAUPlayer::instance().acceptedCount(), before);
+    EXPECT_EQ(run([&] { return oxaExeMakeDirectoryEx(fits.c_str(), 0); }), kOxaOk);
+    EXPECT_EQ(sentToDevice().back().size(), 250u);
+    EXPECT_TRUE(fs::is_directory(drive(0) / std::string(205, 'B')));
 }
 
 }  // namespace
