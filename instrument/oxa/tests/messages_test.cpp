@@ -178,6 +178,22 @@ TEST(OxaMessages, SupportExInfoIsSupportInfo) {
     }
 }
 
+TEST(OxaMessages, TenAndMoreMediaGetWiderDriveTexts) {
+    ScriptedHooks hooks;
+    oxaModuleStateReset();
+    oxaModuleState().mediaCount = 12;
+    hooks.setResponder([](const Bytes& req) -> std::vector<Bytes> {
+        return {cat({hexBytes("F0 43 50 00 05 0B 01"), {req[7], 0x00}, testing::packedField({'U', 'S', 'B', 0}), {0xF7}})};
+    });
+    ASSERT_EQ(oxaExeGetMediaType(), kOxaOk);
+    ASSERT_EQ(oxaGetMediaTypeNum(), 12);
+    EXPECT_EQ(oxaGetMediaTypeInfo(9)->drive, "9:");
+    EXPECT_EQ(oxaGetMediaTypeInfo(11)->drive, "11:");
+    EXPECT_EQ(oxaGetMediaTypeInfo(11)->mediaType, 11);
+    EXPECT_EQ(oxaGetMediaTypeInfo(11)->name, "USB");
+    EXPECT_EQ(oxaDriveNumber(oxaGetMediaTypeInfo(11)->drive.c_str()), 11);
+}
+
 TEST(OxaMessages, AReceiveOfEmptyPacketsEndsInsteadOfRunningForEver) {
     ScriptedHooks hooks;
     int packetRequests = 0;
