@@ -22,13 +22,14 @@ void deliverTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
     }
 }
 
-// From the main thread through the main queue; from the render thread
-// through its non-allocating post path. Only the track's number travels.
+// From the render thread through its non-allocating post path; from any
+// other thread (the main thread or a worker) through the main queue. Only the
+// track's number travels.
 void postTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
-    if (dispatch::isMainThread()) {
-        dispatch::mainQueue()->async([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
-    } else {
+    if (dispatch::isRenderThread()) {
         dispatch::postFromRenderThread([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
+    } else {
+        dispatch::mainQueue()->async([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
     }
 }
 
@@ -39,9 +40,8 @@ void postTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
 SongTrack::SongTrack(const EventList& events)
     : trackTickLengthMax_(kTrackTickLengthMax), liveId_(LiveRegistry<SongTrack>::add(this)) {
     initCommon();
-    // The initial block range's change notice is queued like any other; only
-    // the main thread may queue it.
-    if (dispatch::isMainThread()) postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
+    // The initial block range's change notice is queued like any other.
+    postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
     for (const auto& e : events) SEQInsertEventOnMainThreadOnly(e, true);
 }
 
@@ -234,6 +234,18 @@ bool SongTrack::SEQRemoveEventFromHashTableOnMainThreadOnly(SongEvent* e) {
 }
 
 // ---- Fire pointer ----
+
+namespace {
+std::atomic<SongTrack::RenderStepHook> gRenderStepHook{nullptr};
+}  // namespace
+
+void SongTrack::setRenderStepHookForTesting(RenderStepHook hook) {
+    gRenderStepHook.store(hook, std::memory_order_release);
+}
+
+void SongTrack::renderStep(RenderStep step) {
+    if (RenderStepHook hook = gRenderStepHook.load(std::memory_order_relaxed)) hook(*this, step);
+}
 
 bool SongTrack::moveFirePointer(SongEvent* expected, SongEvent* desired) {
     return lastFired_.compare_exchange_strong(expected, desired, std::memory_order_seq_cst);
@@ -531,6 +543,7 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
         // The marker and everything after it play again.
         if (SongEvent* before = loop->prevEvent()) {
             SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
+            renderStep(RenderStep::LoopJumpReadBefore);
             // `before` may be leaving the chain right now: then stand on the
             // marker's new predecessor instead of an unchained event.
             if (moveFirePointer(f, before) && !before->prevEvent()) {
@@ -538,6 +551,32 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
             }
         }
         SEQTrackDidGoBackToLoopStartFromEnd();
+    }
+    settleFirePointerOnSeqThreadOnly();
+}
+
+// The moves above each step onto an event read a moment earlier. The main
+// thread takes the pointer off an event it unchains only when the pointer
+// already stands there, so two removals inside that moment (the event and
+// then its neighbour we step back to) can leave the pointer on an event that
+// is gone once this tick ends. Before the tick ends the pointer must stand on
+// a chained event: every move here lands on one the main thread will see when
+// it unchains it, since it reads the pointer after unlinking.
+void SongTrack::settleFirePointerOnSeqThreadOnly() {
+    for (int attempt = 0;; ++attempt) {
+        SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
+        if (f && f->isChained()) return;
+        // The last event behind the play position counts as passed, as if the
+        // pointer had never left the chain; the chain start after repeated
+        // losses (it never leaves the chain).
+        SongEvent* to = &chainStart_;
+        if (attempt < 2) {
+            const std::uint32_t pos = trackPositionTick();
+            for (SongEvent* n = to->nextEvent(); n && n != &chainEnd_ && n->positionTick() < pos; n = n->nextEvent()) {
+                to = n;
+            }
+        }
+        moveFirePointer(f, to);
     }
 }
 
@@ -555,10 +594,12 @@ bool SongTrack::SEQFireEventsUntilPositionOnSeqThreadOnly(std::uint32_t next) {
         if (!nxt) break;
         const std::uint32_t tick = nxt->positionTick();
         if (tick >= next) break;
+        renderStep(RenderStep::FireReadNext);
         // Each step is an exchange from where we stood: when the main thread
         // moved the pointer meanwhile, its move wins and we go on next tick.
         if (!moveFirePointer(cur, nxt)) break;
         if (!nxt->prevEvent()) {  // nxt is leaving the chain right now
+            renderStep(RenderStep::FireSawNextLeave);
             moveFirePointer(nxt, cur);
             break;
         }

@@ -159,6 +159,13 @@ public:
     virtual void SEQTrackWillGoBackToLoopStartFromEnd();
     virtual void SEQTrackDidGoBackToLoopStartFromEnd();
 
+    // Test-only: the render thread's fire pointer moves step onto an event
+    // read a moment earlier; a test's hook makes main-thread edits at these
+    // points to force the interleavings deterministically. No hook in the app.
+    enum class RenderStep { LoopJumpReadBefore, FireReadNext, FireSawNextLeave };
+    using RenderStepHook = void (*)(SongTrack&, RenderStep);
+    static void setRenderStepHookForTesting(RenderStepHook hook);
+
     // ---- Either thread ----
     void SEQSetTrackState(TrackState state, bool automatically);
     void SEQSetTrackPosition(std::uint32_t pos);
@@ -208,6 +215,8 @@ private:
     bool isOwnMarker(const SongEvent* e) const { return e == &chainStart_ || e == &chainEnd_; }
     bool comesAfter(const SongEvent* p, const SongEvent* f) const;
     bool removeFromChain(SongEvent* e);
+    void renderStep(RenderStep step);
+    void settleFirePointerOnSeqThreadOnly();
 
     std::atomic<SongTrackDelegate*> delegate_{nullptr};
     std::atomic<SongTrackDataSource*> dateSource_{nullptr};
