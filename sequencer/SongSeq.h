@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sequencer/CommandInvoker.h"
@@ -101,8 +102,13 @@ public:
     void setEndOfSeqPositionTick(std::uint32_t t) { endOfSeqPositionTick_.store(t, std::memory_order_relaxed); }
     bool setEndOfSeqMeasure(std::uint32_t measures);
     bool isLoopOn() const { return isLoopOn_.load(std::memory_order_relaxed); }
-    std::uint32_t loopStartPosition() const { return loopStart_.load(std::memory_order_relaxed); }
-    std::uint32_t loopEndPosition() const { return loopEnd_.load(std::memory_order_relaxed); }
+    std::uint32_t loopStartPosition() const { return loopRange().first; }
+    std::uint32_t loopEndPosition() const { return loopRange().second; }
+    // Start and end of the same change, in one read.
+    std::pair<std::uint32_t, std::uint32_t> loopRange() const {
+        const std::uint64_t w = loopRange_.load(std::memory_order_acquire);
+        return {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(w >> 32)};
+    }
     std::uint32_t seqPositionTick() const { return seqPositionTick_.load(std::memory_order_relaxed); }
     std::uint8_t timeSignatureNumerator() const { return numerator_.load(std::memory_order_relaxed); }
     std::uint8_t timeSignatureDenominator() const { return denominator_.load(std::memory_order_relaxed); }
@@ -225,8 +231,7 @@ private:
     std::atomic<std::int16_t> beatRemainTick_{0};
     std::atomic<std::int32_t> clickIntervalTick_{240};
     std::atomic<SeqState> seqState_{kSeqStateStopped};
-    std::atomic<std::uint32_t> loopStart_{0};
-    std::atomic<std::uint32_t> loopEnd_{960};
+    std::atomic<std::uint64_t> loopRange_{std::uint64_t{960} << 32};  // start | end << 32
     std::atomic<std::uint32_t> totalSeqProceededTick_{0};
     std::atomic<std::int32_t> notifyMeas_{kNoMeasBeat};
     std::atomic<std::int32_t> notifyBeat_{kNoMeasBeat};

@@ -83,14 +83,25 @@ void SongTrack::enableTrackVoiceBankSelectMsb(std::uint8_t msb, std::uint8_t lsb
     voiceProgram_ = program & 0x7F;
 }
 
+// Location and length share one word, so the render thread never reads the
+// location of one range with the length of another. Ticks are 32-bit: larger
+// values saturate, which changes no answer of contains() for a track's ticks.
+namespace {
+std::uint64_t packBlockRange(TrackBlockRange r) {
+    const std::uint64_t location = std::min<std::uint64_t>(r.location, 0xFFFFFFFF);
+    const std::uint64_t length = std::min<std::uint64_t>(r.length, 0xFFFFFFFF);
+    return location | (length << 32);
+}
+}  // namespace
+
 TrackBlockRange SongTrack::trackBlockRange() const {
-    return {blockLocation_.load(std::memory_order_acquire), blockLength_.load(std::memory_order_acquire)};
+    const std::uint64_t w = blockRange_.load(std::memory_order_acquire);
+    return {w & 0xFFFFFFFF, w >> 32};
 }
 
 void SongTrack::setTrackBlockRange(TrackBlockRange range) {
-    if (range == trackBlockRange()) return;
-    blockLocation_.store(range.location, std::memory_order_release);
-    blockLength_.store(range.length, std::memory_order_release);
+    const std::uint64_t w = packBlockRange(range);
+    if (blockRange_.exchange(w, std::memory_order_acq_rel) == w) return;
     postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
 }
 
@@ -414,20 +425,16 @@ bool SongTrack::SEQEnableLoopOnMainThreadOnly(bool on) {
 }
 
 bool SongTrack::SEQSetLoopStartPositionOnMainThreadOnly(std::uint32_t start, std::uint32_t end) {
-    if (start >= end) return false;
+    // A marker there could never go into the chain: refused whether or not the loop is on.
+    if (start >= end || start >= trackTickLengthMax_) return false;
     LoopStartEvent* loop = loopStartEvent_.get();
-    if (start != loop->positionTick()) {
-        // A chained marker moves only out of the chain, and never to where it cannot go back.
-        if (containsEvent(loop)) {
-            if (start >= trackTickLengthMax_) return false;
-            if (!SEQRemoveEventOnMainThreadOnly(loopStartEvent_, false)) return false;
-            loop->SEQSetPosition(start);
-            loop->SEQSetLoopLength(end - start);
-            return SEQInsertEventOnMainThreadOnly(loopStartEvent_, false);
-        }
-        loop->SEQSetPosition(start);
+    // A chained marker moves only out of the chain.
+    if (start != loop->positionTick() && containsEvent(loop)) {
+        if (!SEQRemoveEventOnMainThreadOnly(loopStartEvent_, false)) return false;
+        loop->SEQSetLoopRange(start, end - start);
+        return SEQInsertEventOnMainThreadOnly(loopStartEvent_, false);
     }
-    loop->SEQSetLoopLength(end - start);
+    loop->SEQSetLoopRange(start, end - start);
     return true;
 }
 
@@ -520,7 +527,8 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
         }
     }
     LoopStartEvent* loop = loopStartEvent_.get();
-    const bool jumpsBack = SEQIsLoopOn() && loop->SEQLoopEndPosition() == next;
+    const LoopRange loopRange = loop->SEQLoopRange();
+    const bool jumpsBack = SEQIsLoopOn() && loopRange.end() == next;
     const TrackBlockRange range = trackBlockRange();
     std::uint32_t w = stateWord();
     if ((w & kStateMask) == kTrackStatePlaying && !(w & kNotifyEnterFlag) && next == range.location && !jumpsBack) {
@@ -539,7 +547,7 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
     SEQFireEventsUntilPositionOnSeqThreadOnly(next);
     if (jumpsBack && SEQIsLoopOn()) {
         SEQTrackWillGoBackToLoopStartFromEnd();
-        SEQSetTrackPosition(loop->positionTick());
+        SEQSetTrackPosition(loopRange.start);
         // The marker and everything after it play again.
         if (SongEvent* before = loop->prevEvent()) {
             SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
@@ -652,8 +660,8 @@ void SongTrack::SEQTrackWillGoBackToLoopStartFromEnd() {
 
 void SongTrack::SEQTrackDidGoBackToLoopStartFromEnd() {
     const TrackBlockRange range = trackBlockRange();
-    const LoopStartEvent* loop = loopStartEvent_.get();
-    if (!range.contains(loop->SEQLoopEndPosition()) && range.contains(loop->positionTick())) {
+    const LoopRange loop = loopStartEvent_->SEQLoopRange();
+    if (!range.contains(loop.end()) && range.contains(loop.start)) {
         if (SongTrackDelegate* d = delegate()) d->trackDidEnterTrackBlockRange(*this, range);
     }
 }

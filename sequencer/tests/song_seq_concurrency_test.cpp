@@ -281,5 +281,39 @@ TEST(SongSeqConcurrency, WorkerSetsABlockRangeWhileTheRenderThreadTicksAndMutes)
     EXPECT_EQ(dispatch::renderPostsDropped(), 0u);
 }
 
+// The block range and both loop ranges are two numbers each: the render
+// thread must read the two of one change, never the location of one range
+// with the length of the other.
+TEST(SongSeqConcurrency, RangesAreReadWhole) {
+    constexpr int kFlips = 200'000;
+    dispatch::markMainThread();
+    auto seq = std::make_shared<SongSeq>();
+    auto track = std::make_shared<SongTrack>();
+    ASSERT_TRUE(seq->addTrack(track));
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            dispatch::RenderThreadScope mark;
+            const TrackBlockRange b = track->trackBlockRange();
+            if (!(b == TrackBlockRange{0, 100}) && !(b == TrackBlockRange{5000, 960})) torn.fetch_add(1);
+            const LoopRange l = track->loopStartEvent()->SEQLoopRange();
+            if (!(l.start == 0 && l.length == 960) && !(l.start == 7680 && l.length == 1920)) torn.fetch_add(1);
+            const auto [start, end] = seq->loopRange();
+            if (!(start == 0 && end == 960) && !(start == 7680 && end == 9600)) torn.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < kFlips; ++i) {
+        const bool odd = i % 2 != 0;
+        track->setTrackBlockRange(odd ? TrackBlockRange{5000, 960} : TrackBlockRange{0, 100});
+        ASSERT_TRUE(seq->setLoopRangeWithStartPosition(odd ? 7680 : 0, odd ? 9600 : 960, false));
+        if (i % 1024 == 0) dispatch::drainMainQueue();
+    }
+    stop.store(true, std::memory_order_release);
+    render.join();
+    dispatch::drainMainQueue();
+    EXPECT_EQ(torn.load(), 0);
+}
+
 }  // namespace
 }  // namespace nw::sequencer
