@@ -290,6 +290,8 @@ TEST(SongSeqConcurrency, RangesAreReadWhole) {
     auto seq = std::make_shared<SongSeq>();
     auto track = std::make_shared<SongTrack>();
     ASSERT_TRUE(seq->addTrack(track));
+    track->setTrackBlockRange({0, 100});
+    ASSERT_TRUE(seq->setLoopRangeWithStartPosition(0, 960, false));
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::thread render([&] {
