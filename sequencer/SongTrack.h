@@ -147,7 +147,8 @@ public:
     bool SEQIsLoopOn() const;
 
     // ---- Render thread ----
-    void SEQProceedTrackTimerForOneTickOnSeqThreadOnly();
+    // Overridable: the record track starts and ends its takes here first.
+    virtual void SEQProceedTrackTimerForOneTickOnSeqThreadOnly();
     bool SEQFireEventsUntilPositionOnSeqThreadOnly(std::uint32_t next);
     // Fires `e` when the track plays and `e` lies in the block range; answers
     // the event from which firing continues.
