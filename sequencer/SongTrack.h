@@ -147,7 +147,7 @@ public:
     bool SEQIsLoopOn() const;
 
     // ---- Render thread ----
-    // Overridable: the record track starts and ends its takes here first.
+    // Overridable: a track kind that must act before each tick (recording) does it here.
     virtual void SEQProceedTrackTimerForOneTickOnSeqThreadOnly();
     bool SEQFireEventsUntilPositionOnSeqThreadOnly(std::uint32_t next);
     // Fires `e` when the track plays and `e` lies in the block range; answers
