@@ -1,0 +1,32 @@
+// The modules built so far, with the filter groups of their coefficient
+// images, for the tests that walk every variant.
+#pragma once
+
+#include <vector>
+
+#include "ModuleChecks.h"
+#include "uEffect/up_modules.h"
+
+namespace keff::up::test {
+
+struct BuiltModule {
+    const char* name;
+    const EffectTypeModule* module;
+    std::vector<FilterGroup> groups;
+};
+
+inline const std::vector<BuiltModule>& builtModules() {
+    static const std::vector<BuiltModule> modules = {
+        {"AutoPan2",
+         &AutoPan2,
+         {{6, 2, 3, 4, 5, 1, 1}, {24, 20, 21, 22, 23, 1, 1}, {16, 12, 13, 14, 15, 4, 4},
+          {34, 30, 31, 32, 33, 4, 4}, {11, 7, 8, 9, 10, 2, 2}, {29, 25, 26, 27, 28, 2, 2}}},
+        {"AmpSimulatorModule",
+         &AmpSimulatorModule,
+         {{8, 4, 5, 6, 7, 2, 2}, {11, 9, -1, 10, -1, 1, 1}, {37, 33, 34, 35, 36, 1, 1}, {42, 38, 39, 40, 41, 2, 2},
+          {47, 43, 44, 45, 46, 4, 4}, {32, 30, -1, 31, -1, 2, 2}}},
+    };
+    return modules;
+}
+
+}  // namespace keff::up::test
