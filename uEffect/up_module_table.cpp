@@ -6,7 +6,7 @@ namespace keff::up {
 const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"AutoPan2", &AutoPan2},
     {"AmpSimulatorModule", &AmpSimulatorModule},
-    {"DriveModule", &standin::DriveModule},
+    {"DriveModule", &DriveModule},
     {"DynamicsModule", &standin::DynamicsModule},
     {"DynaFlanger", &standin::DynaFlanger},
     {"DynaFilter", &standin::DynaFilter},

@@ -65,9 +65,6 @@ const ProgramImage<2> kDriveDelayModuleImage{};
 constexpr StandIn<13> kWahModule{{19968, 20992, 19969, 19970, 20993, 20994, 21000, 20224, 20225, 20226, 31232, 31233, 31234}};
 const ProgramImage<2> kWahModuleImage{};
 
-constexpr StandIn<16> kDriveModule{{18688, 18944, 19200, 18689, 24576, 24577, 24320, 24321, 25856, 25857, 25600, 25601, 62208, 62209, 62210, 62211}};
-const ProgramImage<2> kDriveModuleImage{};
-
 constexpr StandIn<6> kDynamicsModule{{21248, 20736, 21504, 43776, 44032, 21512}};
 const ProgramImage<2> kDynamicsModuleImage{};
 
@@ -125,8 +122,6 @@ const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, no
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kWahModule>, noDispatch, kWahModuleImage.levelSlots, 2};
 
-const EffectTypeModule DriveModule = {16, kDriveModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDriveModule>, noDispatch, kDriveModuleImage.levelSlots, 2};
 const EffectTypeModule DynamicsModule = {6, kDynamicsModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDynamicsModule>, noDispatch, kDynamicsModuleImage.levelSlots, 2};
 const EffectTypeModule DynaFlanger = {1, kDynaFlangerImage.program, noProgram, noParamMap, noRange,

@@ -54,7 +54,7 @@ TEST(ModuleSweep, InitialisingIsSetOnlyDuringMessageZero) {
             m.module->GetProgram(&host.prm(), &d);
             host.start();
             const std::size_t descriptorCalls = d.coefficientCount + d.addressCount;
-            ASSERT_GT(host.log().size(), descriptorCalls) << m.name << " " << v;
+            ASSERT_GE(host.log().size(), descriptorCalls) << m.name << " " << v;  // equal: no handler
             for (std::size_t i = descriptorCalls; i < host.log().size(); ++i)
                 EXPECT_TRUE(host.log()[i].initialising) << m.name << " " << v << " call " << i;
             EXPECT_EQ(host.prm().initialising, 0);
