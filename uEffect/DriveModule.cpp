@@ -4,6 +4,7 @@
 // filter set by extra parameters. Sixteen variants; 12 to 15 have parameter
 // tables but no handler.
 #include "uEffect/up_com.h"
+#include "uEffect/up_envelope.h"
 #include "uEffect/up_modules.h"
 #include "uEffect/up_module.h"
 
@@ -71,11 +72,6 @@ constexpr FilterSetting kSpeakerFilterSets[4][4] = {
     {{1, 23, 64, 0}, {0, 51, 64, 0}, {2, 26, 69, 0}, {10, 34, 58, 19}},
     {{1, 26, 64, 0}, {0, 41, 64, 0}, {2, 15, 76, 0}, {10, 43, 76, 20}},
 };
-constexpr uint16_t kAttackCoefTable[20] = {32033, 32398, 32521, 32582, 32619, 32644, 32662, 32675, 32685, 32693,
-                                           32706, 32714, 32721, 32726, 32730, 32735, 32739, 32743, 32746, 32749};
-constexpr uint16_t kReleaseCoefTable[16] = {32609, 32662, 32704, 32723, 32733, 32739, 32744, 32747,
-                                            32749, 32752, 32754, 32757, 32759, 32761, 32763, 32766};
-
 // Slot lists of the program image.
 constexpr uint16_t kLowShelfSlots[5] = {72, 68, 69, 70, 71};
 constexpr uint16_t kMidSlots[5] = {67, 63, 64, 65, 66};
@@ -201,15 +197,12 @@ void dryWet(Prm* p) {
 }
 
 void attack(Prm* p, int a) {
-    a = a > 19 ? 19 : a;
-    const auto v = static_cast<int16_t>(kAttackCoefTable[a]);
-    const auto half = static_cast<int16_t>((32768 - kAttackCoefTable[a]) >> 1);
-    up_Coefs(p, {43, 41, 42}, {half, half, v});
+    static constexpr uint16_t kSlots[3] = {43, 41, 42};
+    up_WriteAttack(p, a, kSlots);
 }
 void release(Prm* p, int r) {
-    r = r > 15 ? 15 : r;
-    const auto v = static_cast<int16_t>(kReleaseCoefTable[r]);
-    up_Coefs(p, {13, 17, 19, 16}, {v, v, static_cast<int16_t>(32768 - kReleaseCoefTable[r]), 0});
+    static constexpr uint16_t kSlots[4] = {13, 17, 19, 16};
+    up_WriteRelease(p, r, kSlots);
 }
 void threshold(Prm* p, int t, bool tableA) {
     uint16_t rec[5] = {};

@@ -7,7 +7,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"AutoPan2", &AutoPan2},
     {"AmpSimulatorModule", &AmpSimulatorModule},
     {"DriveModule", &DriveModule},
-    {"DynamicsModule", &standin::DynamicsModule},
+    {"DynamicsModule", &DynamicsModule},
     {"DynaFlanger", &standin::DynaFlanger},
     {"DynaFilter", &standin::DynaFilter},
     {"DualRotorModule", &standin::DualRotorModule},

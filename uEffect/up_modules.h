@@ -12,9 +12,9 @@ namespace keff::up {
 extern const EffectTypeModule AutoPan2;
 extern const EffectTypeModule AmpSimulatorModule;
 extern const EffectTypeModule DriveModule;
+extern const EffectTypeModule DynamicsModule;
 
 namespace standin {
-extern const EffectTypeModule DynamicsModule;
 extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
 extern const EffectTypeModule DualRotorModule;

@@ -65,9 +65,6 @@ const ProgramImage<2> kDriveDelayModuleImage{};
 constexpr StandIn<13> kWahModule{{19968, 20992, 19969, 19970, 20993, 20994, 21000, 20224, 20225, 20226, 31232, 31233, 31234}};
 const ProgramImage<2> kWahModuleImage{};
 
-constexpr StandIn<6> kDynamicsModule{{21248, 20736, 21504, 43776, 44032, 21512}};
-const ProgramImage<2> kDynamicsModuleImage{};
-
 constexpr StandIn<1> kDynaFlanger{{28160}};
 const ProgramImage<4> kDynaFlangerImage{};
 
@@ -122,8 +119,6 @@ const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, no
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kWahModule>, noDispatch, kWahModuleImage.levelSlots, 2};
 
-const EffectTypeModule DynamicsModule = {6, kDynamicsModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDynamicsModule>, noDispatch, kDynamicsModuleImage.levelSlots, 2};
 const EffectTypeModule DynaFlanger = {1, kDynaFlangerImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDynaFlanger>, noDispatch, kDynaFlangerImage.levelSlots, 4};
 const EffectTypeModule DynaFilter = {1, kDynaFilterImage.program, noProgram, noParamMap, noRange,

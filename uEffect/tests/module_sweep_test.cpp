@@ -135,7 +135,7 @@ TEST(ModuleSweep, DeferredSwitchesEndWhereAFreshInstanceStarts) {
                     RecordingHost host(*m.module, v);
                     host.start();
                     host.set(i, x);
-                    if (!host.deferredPending()) continue;
+                    if (host.prm().deferred.linked == 0) continue;  // only switches through the Prm's entry
                     ++switches;
                     host.ticks(20);
                     RecordingHost fresh(*m.module, v);
