@@ -76,7 +76,7 @@ const EffectTypeRow EffectTypeRows[kEffectTypeRowCount] = {
     {155, &standin::PitchEqModule, 2, 0x0060},
     {141, &standin::ModulationFamily, 31, 0x0060},
     {214, &standin::ResonatorBankModule, 0, 0x0060},
-    {115, &standin::Lofi, 0, 0x0060},
+    {115, &Lofi, 0, 0x0060},
     {62, &DriveModule, 6, 0x0060},
     {63, &DriveModule, 7, 0x0060},
     {60, &DriveModule, 4, 0x0060},
@@ -103,7 +103,7 @@ const EffectTypeRow EffectTypeRows[kEffectTypeRowCount] = {
     {89, &standin::DynaPhaser, 0, 0x0060},
     {200, &standin::RingModModule, 1, 0x0060},
     {199, &standin::RingModModule, 0, 0x0060},
-    {114, &standin::IsolatorModule, 0, 0x0060},
+    {114, &IsolatorModule, 0, 0x0060},
     {144, &standin::ModulationFamily, 34, 0x0060},
 };
 

@@ -13,6 +13,8 @@ extern const EffectTypeModule AutoPan2;
 extern const EffectTypeModule AmpSimulatorModule;
 extern const EffectTypeModule DriveModule;
 extern const EffectTypeModule DynamicsModule;
+extern const EffectTypeModule IsolatorModule;
+extern const EffectTypeModule Lofi;
 
 namespace standin {
 extern const EffectTypeModule DynaFlanger;
@@ -21,8 +23,6 @@ extern const EffectTypeModule DualRotorModule;
 extern const EffectTypeModule DynaPhaser;
 extern const EffectTypeModule RotaryModule;
 extern const EffectTypeModule ReflectionModule;
-extern const EffectTypeModule IsolatorModule;
-extern const EffectTypeModule Lofi;
 extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule PitchEqModule;

@@ -83,12 +83,6 @@ const ProgramImage<2> kRotaryModuleImage{};
 constexpr StandIn<7> kReflectionModule{{2304, 2305, 2560, 2816, 5120, 5121, 5122}};
 const ProgramImage<2> kReflectionModuleImage{};
 
-constexpr StandIn<1> kIsolatorModule{{29440}};
-const ProgramImage<4> kIsolatorModuleImage{};
-
-constexpr StandIn<1> kLofi{{24064}};
-const ProgramImage<5> kLofiImage{};
-
 constexpr StandIn<4> kMultibandModule{{26880, 27136, 43521, 44544}};
 const ProgramImage<4> kMultibandModuleImage{};
 
@@ -131,10 +125,6 @@ const EffectTypeModule RotaryModule = {6, kRotaryModuleImage.program, noProgram,
     typeNumber<kRotaryModule>, noDispatch, kRotaryModuleImage.levelSlots, 2};
 const EffectTypeModule ReflectionModule = {7, kReflectionModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReflectionModule>, noDispatch, kReflectionModuleImage.levelSlots, 2};
-const EffectTypeModule IsolatorModule = {1, kIsolatorModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kIsolatorModule>, noDispatch, kIsolatorModuleImage.levelSlots, 4};
-const EffectTypeModule Lofi = {1, kLofiImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kLofi>, noDispatch, kLofiImage.levelSlots, 5};
 const EffectTypeModule MultibandModule = {4, kMultibandModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kMultibandModule>, noDispatch, kMultibandModuleImage.levelSlots, 4};
 }  // namespace keff::up::standin
