@@ -10,7 +10,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"DynamicsModule", &DynamicsModule},
     {"DynaFlanger", &standin::DynaFlanger},
     {"DynaFilter", &standin::DynaFilter},
-    {"DualRotorModule", &standin::DualRotorModule},
+    {"DualRotorModule", &DualRotorModule},
     {"DynaPhaser", &standin::DynaPhaser},
     {"RotaryModule", &standin::RotaryModule},
     {"ReflectionModule", &standin::ReflectionModule},

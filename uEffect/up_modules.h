@@ -15,11 +15,11 @@ extern const EffectTypeModule DriveModule;
 extern const EffectTypeModule DynamicsModule;
 extern const EffectTypeModule IsolatorModule;
 extern const EffectTypeModule Lofi;
+extern const EffectTypeModule DualRotorModule;
 
 namespace standin {
 extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
-extern const EffectTypeModule DualRotorModule;
 extern const EffectTypeModule DynaPhaser;
 extern const EffectTypeModule RotaryModule;
 extern const EffectTypeModule ReflectionModule;

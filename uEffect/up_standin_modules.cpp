@@ -71,9 +71,6 @@ const ProgramImage<4> kDynaFlangerImage{};
 constexpr StandIn<1> kDynaFilter{{27904}};
 const ProgramImage<4> kDynaFilterImage{};
 
-constexpr StandIn<5> kDualRotorModule{{25344, 25345, 37632, 37633, 37634}};
-const ProgramImage<2> kDualRotorModuleImage{};
-
 constexpr StandIn<1> kDynaPhaser{{28416}};
 const ProgramImage<4> kDynaPhaserImage{};
 
@@ -117,8 +114,6 @@ const EffectTypeModule DynaFlanger = {1, kDynaFlangerImage.program, noProgram, n
     typeNumber<kDynaFlanger>, noDispatch, kDynaFlangerImage.levelSlots, 4};
 const EffectTypeModule DynaFilter = {1, kDynaFilterImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDynaFilter>, noDispatch, kDynaFilterImage.levelSlots, 4};
-const EffectTypeModule DualRotorModule = {5, kDualRotorModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDualRotorModule>, noDispatch, kDualRotorModuleImage.levelSlots, 2};
 const EffectTypeModule DynaPhaser = {1, kDynaPhaserImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDynaPhaser>, noDispatch, kDynaPhaserImage.levelSlots, 4};
 const EffectTypeModule RotaryModule = {6, kRotaryModuleImage.program, noProgram, noParamMap, noRange,

@@ -35,7 +35,11 @@ std::vector<uint16_t> valuesOf(uint16_t lo, uint16_t hi, std::mt19937& rng) {
 void checkImages(RecordingHost& host, const test::BuiltModule& m, const std::string& where) {
     ASSERT_TRUE(host.fault().empty()) << where << ": " << host.fault();
     for (const test::FilterGroup& g : m.groups) {
-        ASSERT_TRUE(test::groupStable(host, g)) << where << " group " << g.b0;
+        ASSERT_TRUE(test::groupStable(host, g)) << where << " group " << g.b0 << " words " << host.coefficients()[g.b0]
+                                                << " " << host.coefficients()[g.b1] << " "
+                                                << (g.b2 >= 0 ? host.coefficients()[g.b2] : 0) << " "
+                                                << host.coefficients()[g.a1] << " "
+                                                << (g.a2 >= 0 ? host.coefficients()[g.a2] : 0);
     }
     for (int s = 0; s < RecordingHost::kSlots; ++s) {
         if (host.addressWritten()[s]) {

@@ -19,8 +19,18 @@ double groupGainDb(const testing::RecordingHost& h, const FilterGroup& g, double
 }
 
 bool groupStable(const testing::RecordingHost& h, const FilterGroup& g) {
-    const double a1 = word(h, g.a1, g.ds), a2 = word(h, g.a2, g.ds);
-    return std::abs(a2) < 1.0 && std::abs(a1) < 1.0 - a2;
+    // Jury's conditions on the integer words. A pole exactly on z = 1 (or
+    // z = -1) passes only when the numerator has the same zero exactly: a
+    // 16-bit high-pass near 20 Hz cannot place its pole any nearer, and the
+    // zero cancels it.
+    auto w = [&](int slot) -> int64_t { return slot < 0 ? 0 : h.coefficients()[static_cast<std::size_t>(slot)]; };
+    const int64_t s = (16 >> g.ds) * 2048, a1 = w(g.a1), a2 = w(g.a2);
+    const int64_t atOne = s - a1 - a2, atMinusOne = s + a1 - a2;
+    const int64_t numOne = w(g.b0) + w(g.b1) + w(g.b2), numMinusOne = w(g.b0) - w(g.b1) + w(g.b2);
+    if (!(std::abs(a2) < s)) return false;
+    if (atOne < 0 || (atOne == 0 && numOne != 0)) return false;
+    if (atMinusOne < 0 || (atMinusOne == 0 && numMinusOne != 0)) return false;
+    return true;
 }
 
 std::vector<const testing::HostCall*> callsOf(const testing::RecordingHost& host, testing::HostCall::Kind kind) {
