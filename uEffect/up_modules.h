@@ -16,11 +16,11 @@ extern const EffectTypeModule DynamicsModule;
 extern const EffectTypeModule IsolatorModule;
 extern const EffectTypeModule Lofi;
 extern const EffectTypeModule DualRotorModule;
-
-namespace standin {
 extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
 extern const EffectTypeModule DynaPhaser;
+
+namespace standin {
 extern const EffectTypeModule RotaryModule;
 extern const EffectTypeModule ReflectionModule;
 extern const EffectTypeModule MultibandModule;

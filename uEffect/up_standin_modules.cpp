@@ -65,15 +65,6 @@ const ProgramImage<2> kDriveDelayModuleImage{};
 constexpr StandIn<13> kWahModule{{19968, 20992, 19969, 19970, 20993, 20994, 21000, 20224, 20225, 20226, 31232, 31233, 31234}};
 const ProgramImage<2> kWahModuleImage{};
 
-constexpr StandIn<1> kDynaFlanger{{28160}};
-const ProgramImage<4> kDynaFlangerImage{};
-
-constexpr StandIn<1> kDynaFilter{{27904}};
-const ProgramImage<4> kDynaFilterImage{};
-
-constexpr StandIn<1> kDynaPhaser{{28416}};
-const ProgramImage<4> kDynaPhaserImage{};
-
 constexpr StandIn<6> kRotaryModule{{17665, 17666, 17667, 22017, 22018, 22019}};
 const ProgramImage<2> kRotaryModuleImage{};
 
@@ -110,12 +101,6 @@ const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, no
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kWahModule>, noDispatch, kWahModuleImage.levelSlots, 2};
 
-const EffectTypeModule DynaFlanger = {1, kDynaFlangerImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDynaFlanger>, noDispatch, kDynaFlangerImage.levelSlots, 4};
-const EffectTypeModule DynaFilter = {1, kDynaFilterImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDynaFilter>, noDispatch, kDynaFilterImage.levelSlots, 4};
-const EffectTypeModule DynaPhaser = {1, kDynaPhaserImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDynaPhaser>, noDispatch, kDynaPhaserImage.levelSlots, 4};
 const EffectTypeModule RotaryModule = {6, kRotaryModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kRotaryModule>, noDispatch, kRotaryModuleImage.levelSlots, 2};
 const EffectTypeModule ReflectionModule = {7, kReflectionModuleImage.program, noProgram, noParamMap, noRange,
