@@ -12,7 +12,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"DynaFilter", &DynaFilter},
     {"DualRotorModule", &DualRotorModule},
     {"DynaPhaser", &DynaPhaser},
-    {"RotaryModule", &standin::RotaryModule},
+    {"RotaryModule", &RotaryModule},
     {"ReflectionModule", &standin::ReflectionModule},
     {"IsolatorModule", &IsolatorModule},
     {"Lofi", &Lofi},

@@ -19,9 +19,9 @@ extern const EffectTypeModule DualRotorModule;
 extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
 extern const EffectTypeModule DynaPhaser;
+extern const EffectTypeModule RotaryModule;
 
 namespace standin {
-extern const EffectTypeModule RotaryModule;
 extern const EffectTypeModule ReflectionModule;
 extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
