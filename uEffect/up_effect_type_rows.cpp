@@ -95,7 +95,7 @@ const EffectTypeRow EffectTypeRows[kEffectTypeRowCount] = {
     {254, &standin::DriveDelayModule, 3, 0x0060},
     {236, &standin::AmpCabinetModule, 4, 0x0060},
     {239, &standin::VFlanger, 0, 0x0060},
-    {116, &standin::MultibandModule, 0, 0x0060},
+    {116, &MultibandModule, 0, 0x0060},
     {142, &standin::ModulationFamily, 32, 0x0060},
     {164, &standin::PhaserModule, 2, 0x0060},
     {83, &DynaFilter, 0, 0x0060},

@@ -16,7 +16,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"ReflectionModule", &standin::ReflectionModule},
     {"IsolatorModule", &IsolatorModule},
     {"Lofi", &Lofi},
-    {"MultibandModule", &standin::MultibandModule},
+    {"MultibandModule", &MultibandModule},
     {"ModulationFamily", &standin::ModulationFamily},
     {"PitchEqModule", &standin::PitchEqModule},
     {"PhaserModule", &standin::PhaserModule},

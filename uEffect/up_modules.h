@@ -20,10 +20,10 @@ extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
 extern const EffectTypeModule DynaPhaser;
 extern const EffectTypeModule RotaryModule;
+extern const EffectTypeModule MultibandModule;
 
 namespace standin {
 extern const EffectTypeModule ReflectionModule;
-extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule PhaserModule;

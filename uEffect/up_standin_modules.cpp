@@ -68,9 +68,6 @@ const ProgramImage<2> kWahModuleImage{};
 constexpr StandIn<7> kReflectionModule{{2304, 2305, 2560, 2816, 5120, 5121, 5122}};
 const ProgramImage<2> kReflectionModuleImage{};
 
-constexpr StandIn<4> kMultibandModule{{26880, 27136, 43521, 44544}};
-const ProgramImage<4> kMultibandModuleImage{};
-
 }  // namespace
 
 const EffectTypeModule ModulationFamily = {40, kModulationFamilyImage.program, noProgram, noParamMap, noRange,
@@ -100,6 +97,4 @@ const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noPa
 
 const EffectTypeModule ReflectionModule = {7, kReflectionModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReflectionModule>, noDispatch, kReflectionModuleImage.levelSlots, 2};
-const EffectTypeModule MultibandModule = {4, kMultibandModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kMultibandModule>, noDispatch, kMultibandModuleImage.levelSlots, 4};
 }  // namespace keff::up::standin
