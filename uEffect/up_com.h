@@ -62,3 +62,32 @@ void SetProgramDescriptor(ProgramDescriptor* d, unsigned bytes1, const void* lis
                           const void* list2, unsigned bytes3, const void* list3, unsigned bytes4, const void* list4);
 
 }  // namespace keff::up
+
+namespace keff::up {
+
+// Early reflections: 18 level words and 20 addresses (the start, the 18 taps,
+// the last tap again). A tap beyond `lastAddress` gets that address and level 0.
+struct Reflections {
+    int16_t words[18];
+    uint32_t addresses[20];
+};
+void up_CalReflections(int preDelay, int patternBase, int type, int liveness, int roomSize, uint32_t start,
+                       uint32_t lastAddress, uint32_t rate, Reflections* out);
+
+// Diffuser sections laid end to end from `start`: four words, a start and an
+// end address each. Form 4: four sections; 2: two; others: six, and two more
+// above form 6.
+struct Diffusers {
+    int count;
+    int16_t words[32];
+    uint32_t starts[8];
+    uint32_t ends[8];
+};
+void up_CalDiffusers(int density, int spread, int reverbTime, int pattern, int form, uint32_t start, uint32_t rate,
+                     Diffusers* out);
+
+// The four-section diffuser lengths of row `row`, each with its two guard
+// words: the span `up_CalDiffusers` form 4 lays out from its start.
+uint32_t up_DiffuserSpan4(int row, uint32_t rate);
+
+}  // namespace keff::up

@@ -13,7 +13,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"DualRotorModule", &DualRotorModule},
     {"DynaPhaser", &DynaPhaser},
     {"RotaryModule", &RotaryModule},
-    {"ReflectionModule", &standin::ReflectionModule},
+    {"ReflectionModule", &ReflectionModule},
     {"IsolatorModule", &IsolatorModule},
     {"Lofi", &Lofi},
     {"MultibandModule", &MultibandModule},

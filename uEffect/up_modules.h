@@ -21,9 +21,9 @@ extern const EffectTypeModule DynaFilter;
 extern const EffectTypeModule DynaPhaser;
 extern const EffectTypeModule RotaryModule;
 extern const EffectTypeModule MultibandModule;
+extern const EffectTypeModule ReflectionModule;
 
 namespace standin {
-extern const EffectTypeModule ReflectionModule;
 extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule PhaserModule;

@@ -65,9 +65,6 @@ const ProgramImage<2> kDriveDelayModuleImage{};
 constexpr StandIn<13> kWahModule{{19968, 20992, 19969, 19970, 20993, 20994, 21000, 20224, 20225, 20226, 31232, 31233, 31234}};
 const ProgramImage<2> kWahModuleImage{};
 
-constexpr StandIn<7> kReflectionModule{{2304, 2305, 2560, 2816, 5120, 5121, 5122}};
-const ProgramImage<2> kReflectionModuleImage{};
-
 }  // namespace
 
 const EffectTypeModule ModulationFamily = {40, kModulationFamilyImage.program, noProgram, noParamMap, noRange,
@@ -95,6 +92,4 @@ const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, no
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kWahModule>, noDispatch, kWahModuleImage.levelSlots, 2};
 
-const EffectTypeModule ReflectionModule = {7, kReflectionModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kReflectionModule>, noDispatch, kReflectionModuleImage.levelSlots, 2};
 }  // namespace keff::up::standin
