@@ -13,15 +13,15 @@ extern const EffectTypeModule AutoPan2;
 extern const EffectTypeModule AmpSimulatorModule;
 extern const EffectTypeModule DriveModule;
 extern const EffectTypeModule DynamicsModule;
-extern const EffectTypeModule IsolatorModule;
-extern const EffectTypeModule Lofi;
-extern const EffectTypeModule DualRotorModule;
 extern const EffectTypeModule DynaFlanger;
 extern const EffectTypeModule DynaFilter;
+extern const EffectTypeModule DualRotorModule;
 extern const EffectTypeModule DynaPhaser;
 extern const EffectTypeModule RotaryModule;
-extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ReflectionModule;
+extern const EffectTypeModule IsolatorModule;
+extern const EffectTypeModule Lofi;
+extern const EffectTypeModule MultibandModule;
 
 namespace standin {
 extern const EffectTypeModule ModulationFamily;

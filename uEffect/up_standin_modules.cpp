@@ -1,8 +1,8 @@
-// Stand-ins for the module records not built yet: variant counts,
+// Stand-ins for the module records of positions 13 to 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
-// (no program lists, no parameters, no handler). Positions 13 to 24 are
-// replaced by the second part of the effect-type library; the others of
-// positions 2 to 12 by their modules of the first part as they arrive.
+// (no program lists, no parameters, no handler). The second part of the
+// effect-type library (the modulation and delay family, the reverbs and the
+// modules of effect ids 123 to 261) replaces each with its module.
 #include <cstdint>
 
 #include "uEffect/up_modules.h"
