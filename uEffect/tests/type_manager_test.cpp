@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "uEffect/up_base_effect_type_manager.h"
@@ -110,6 +111,42 @@ TEST(ModuleTable, RecordsCarryCountsAndTypeNumbers) {
         EXPECT_EQ(m.GetTypeNumber(&p, 0), c.lastType);
         // The level slots lie directly behind the 1152-byte program image.
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(m.levelSlots), m.programImage + kProgramImageBytes);
+    }
+}
+
+
+// Every variant's type number, as the module table lists them (type:sub-type).
+TEST(ModuleTable, EveryVariantAnswersItsTypeNumber) {
+    const char* const lists[kModuleCount] = {
+        "71:1 121:1", "75:1",
+        "73:0 74:0 75:0 73:1 96:0 96:1 95:0 95:1 101:0 101:1 100:0 100:1 243:0 243:1 243:2 243:3",
+        "83:0 81:0 84:0 171:0 172:0 84:8", "110:0", "109:0", "99:0 99:1 147:0 147:1 147:2", "111:0",
+        "69:1 69:2 69:3 86:1 86:2 86:3", "9:0 9:1 10:0 11:0 20:0 20:1 20:2", "115:0", "94:0",
+        "105:0 106:0 170:1 174:0",
+        "0:0 64:0 65:0 65:1 65:2 65:8 66:0 66:1 66:2 66:8 65:3 65:4 65:5 65:6 65:7 67:0 67:1 67:8 67:7 68:0 5:0 6:0 "
+        "7:0 8:0 21:0 21:8 22:0 69:0 86:0 70:0 71:0 88:0 107:0 141:0 119:0 148:0 148:1 120:0 121:0 150:0",
+        "80:0 80:1 87:0 76:0 77:0 85:0 153:0 153:1", "72:0 72:8 108:0 166:0",
+        "134:0 134:1 134:2 134:3 134:4 134:5 134:6 134:7 135:1 135:2 135:3 135:4",
+        "1:0 1:1 2:0 2:1 2:2 3:0 3:1 4:0 16:0 17:0 18:0 19:0", "113:0 112:0",
+        "73:8 74:8 75:8 243:6 243:7 243:8 243:9 243:10 243:11", "93:0", "98:2 98:0 98:3 98:1 103:1 103:0", "104:0",
+        "97:0 97:1 102:0 102:1 243:4 243:5",
+        "78:0 82:0 78:1 78:2 82:1 82:2 82:8 79:0 79:1 79:2 122:0 122:1 122:2"};
+    for (int m = 0; m < kModuleCount; ++m) {
+        SCOPED_TRACE(ModuleTable[m].name);
+        std::istringstream in(lists[m]);
+        uint64_t variant = 0;
+        for (std::string item; in >> item; ++variant) {
+            const auto colon = item.find(':');
+            const int type = std::stoi(item.substr(0, colon)), sub = std::stoi(item.substr(colon + 1));
+            Prm p;
+            p.variant = static_cast<uint8_t>(variant);
+            EXPECT_EQ(ModuleTable[m].module->GetTypeNumber(&p, 0), type * 256 + sub) << variant;
+            EXPECT_EQ(ModuleTable[m].module->GetTypeNumber(&p, 3), 0);
+        }
+        EXPECT_EQ(variant, ModuleTable[m].module->variantCount);
+        Prm beyond;
+        beyond.variant = static_cast<uint8_t>(variant);
+        EXPECT_EQ(ModuleTable[m].module->GetTypeNumber(&beyond, 0), 0);
     }
 }
 
