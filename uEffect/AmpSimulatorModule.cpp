@@ -17,13 +17,13 @@ const ProgramImage<2> kImage{{}, {0, 1}};
 constexpr uint16_t kExtraCodes[] = {251, 268};
 constexpr uint16_t kExtraMax[] = {76, 76};
 constexpr uint16_t kExtraMin[] = {52, 52};
-constexpr VariantSpec kVariants[1] = {
+constexpr VariantParams kVariants[1] = {
     {0x4B01,
      {107, 78, 7, 43, 163, 163, 163, 163, 163, 8, 163, 163, 163, 163, 163, 163},
      {127, 6, 60, 127, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0},
      {0, 0, 34, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
 };
-constexpr ModuleSpec kSpec{1, kVariants, 2, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{1, kVariants, 2, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 constexpr uint16_t kDriveCurve[101] = {
     8,     9,     14,    19,    24,    29,    36,    43,    51,    59,    69,    79,    90,    103,   116,
@@ -160,9 +160,9 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;

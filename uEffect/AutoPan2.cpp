@@ -19,7 +19,7 @@ constexpr uint16_t kShapeTable[29] = {1,  3,  5,  7,  9,  11, 13,  15,  17,  19,
 constexpr uint16_t kExtraCodes[] = {251};
 constexpr uint16_t kExtraMax[] = {76};
 constexpr uint16_t kExtraMin[] = {52};
-constexpr VariantSpec kVariants[2] = {
+constexpr VariantParams kVariants[2] = {
     {0x4701,
      {39, 59, 60, 61, 220, 21, 22, 28, 29, 164, 24, 25, 27, 163, 46, 163},
      {127, 127, 127, 5, 28, 40, 76, 58, 76, 127, 54, 76, 120, 0, 1, 0},
@@ -33,7 +33,7 @@ uint16_t resolveMarker(Prm* p, uint16_t marker, bool, int) {
     if (marker == kRangeModeMarker) return p->mode == 1 ? 2 : 0;
     return marker == kRangeMemory ? up_MemoryRangeMax(p) : 0;
 }
-constexpr ModuleSpec kSpec{2, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
+constexpr ModuleParams kParams{2, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
 
 constexpr uint8_t kAll[] = {0, 1, 2, 3};
 
@@ -143,9 +143,9 @@ void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, sizeof kInitAddresses, kInitAddresses, 0,
                          nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 1) return;

@@ -38,7 +38,7 @@ constexpr uint16_t kExtraMin[] = {52, 0, 0, 40, 1};
              {0, 1, 0, 0, 0, 52, 52, 1, 1, 1, 0, 0, 0, 0, 0, 0}
 #define CODES_5_20 {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}
 
-constexpr VariantSpec kVariants[16] = {
+constexpr VariantParams kVariants[16] = {
     {0x4900, {ROW0_CODES, 163, 163, 163, 163, 163}, {ROW0_MAX, 0, 0, 0, 0, 0}, {ROW0_MIN, 0, 0, 0, 0, 0}},
     {0x4A00, {ROW0_CODES, 163, 163, 163, 163, 163}, {ROW0_MAX, 0, 0, 0, 0, 0}, {ROW0_MIN, 0, 0, 0, 0, 0}},
     {0x4B00, ROW1},
@@ -56,7 +56,7 @@ constexpr VariantSpec kVariants[16] = {
     {0xF302, CODES_5_20, ROW3_RANGES},
     {0xF303, CODES_5_20, ROW4_RANGES},
 };
-constexpr ModuleSpec kSpec{16, kVariants, 5, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{16, kVariants, 5, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 struct Corners {
     uint8_t input, output, fixed, lowShelf, mid, edge;
@@ -353,9 +353,9 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);

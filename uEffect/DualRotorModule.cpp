@@ -34,7 +34,7 @@ const ProgramImage<2> kImage{{}, {14, 15}};
                     {0, 0, 64, 64, 0, 0, 0, 0, 1, 1, 4, 52, 28, 52, 0, 0}
 #define ROW1 CODES, {63, 63, 127, 127, 127, 127, 127, 127, 127, 127, 40, 76, 58, 76, 60, 1}, \
                     {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 4, 52, 28, 52, 0, 0}
-constexpr VariantSpec kVariants[5] = {{0x6300, ROW0}, {0x6301, ROW0}, {0x9300, ROW0}, {0x9301, ROW1}, {0x9302, ROW0}};
+constexpr VariantParams kVariants[5] = {{0x6300, ROW0}, {0x6301, ROW0}, {0x9300, ROW0}, {0x9301, ROW1}, {0x9302, ROW0}};
 
 constexpr uint16_t kExtraCodes[20] = {251, 163, 163, 163, 163, 163, 163, 163, 163, 163,
                                       163, 163, 163, 163, 163, 163, 163, 163, 163, 163};
@@ -44,9 +44,9 @@ constexpr uint16_t kExtendedCodes[20] = {251, 715, 716, 717, 718, 719, 720, 163,
                                          724, 725, 726, 727, 728, 729, 730, 731, 785, 786};
 constexpr uint16_t kExtendedMax[20] = {76, 200, 200, 200, 200, 100, 60, 0, 60, 120, 11, 60, 82, 120, 11, 60, 82, 120, 300, 300};
 constexpr uint16_t kExtendedMin[20] = {52, 50, 50, 50, 50, 0, 0, 0, 0, 1, 0, 0, 46, 1, 0, 0, 46, 1, 50, 50};
-constexpr ModuleSpec kSpec{5, kVariants, 20, kExtraCodes, kExtraMax, kExtraMin, nullptr};
-constexpr ModuleSpec kExtendedSpec{5, kVariants, 20, kExtendedCodes, kExtendedMax, kExtendedMin, nullptr};
-const ModuleSpec& specOf(const Prm* p) { return p->variant == 4 ? kExtendedSpec : kSpec; }
+constexpr ModuleParams kParams{5, kVariants, 20, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kExtendedParams{5, kVariants, 20, kExtendedCodes, kExtendedMax, kExtendedMin, nullptr};
+const ModuleParams& paramsOf(const Prm* p) { return p->variant == 4 ? kExtendedParams : kParams; }
 
 // Speeds in Hz by speed value: our monotone curve through the quoted values.
 constexpr curves::Anchor kSpeedAnchors[] = {{0, 0},      {8, 0.336},  {16, 0.673},  {24, 1.009},  {32, 1.346},
@@ -332,9 +332,9 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, coefficients, sizeof kInitAddresses, kInitAddresses,
                          sizeof kInitOscillators, kInitOscillators, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(specOf(p), p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(specOf(p), p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(specOf(p), p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(paramsOf(p), p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(paramsOf(p), p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(paramsOf(p), p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (handlerOf(p) == Handler::None) return;

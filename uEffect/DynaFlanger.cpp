@@ -19,11 +19,11 @@ const ProgramImage<4> kImage{{}, {0, 8, 89, 93}};
 constexpr uint16_t kExtraCodes[7] = {251, 268, 269, 272, 273, 270, 271};
 constexpr uint16_t kExtraMax[7] = {76, 88, 7, 127, 127, 127, 127};
 constexpr uint16_t kExtraMin[7] = {52, 40, 0, 0, 0, 0, 0};
-constexpr VariantSpec kVariants[1] = {{0x6E00,
+constexpr VariantParams kVariants[1] = {{0x6E00,
                                        {212, 303, 13, 247, 248, 214, 215, 216, 213, 8, 163, 163, 21, 22, 28, 29},
                                        {127, 127, 127, 127, 127, 127, 1, 127, 127, 127, 0, 0, 40, 76, 58, 76},
                                        {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 52, 28, 52}}};
-constexpr ModuleSpec kSpec{1, kVariants, 7, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{1, kVariants, 7, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 // (i/127)^4 up to 110, then a straight rise to 0.7309005 at 127.
 constexpr auto kFlangerDepthCurve = [] {
@@ -112,9 +112,9 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;

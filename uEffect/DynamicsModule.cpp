@@ -26,9 +26,9 @@ constexpr uint16_t kExtraMin[] = {52};
 #define ROW3 {65, 66, 68, 43, 1458, 163, 163, 163, 163, 164, 163, 163, 163, 163, 163, 1459}, \
              {19, 15, 97, 127, 15, 0, 0, 0, 0, 127, 0, 0, 0, 0, 0, 1}, {0, 0, 55, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}
 
-constexpr VariantSpec kVariants[6] = {{0x5300, ROW0}, {0x5100, ROW1}, {0x5400, ROW2},
+constexpr VariantParams kVariants[6] = {{0x5300, ROW0}, {0x5100, ROW1}, {0x5400, ROW2},
                                       {0xAB00, ROW0}, {0xAC00, ROW1}, {0x5408, ROW3}};
-constexpr ModuleSpec kSpec{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 constexpr uint8_t kHoldValueTable[16] = {27, 30, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52};
 
@@ -221,9 +221,9 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);

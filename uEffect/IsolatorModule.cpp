@@ -31,11 +31,11 @@ const ProgramImage<4> kImage{{}, {64, 65, 66, 67}};
 constexpr uint16_t kExtraCodes[] = {251};
 constexpr uint16_t kExtraMax[] = {76};
 constexpr uint16_t kExtraMin[] = {52};
-constexpr VariantSpec kVariants[1] = {{0x7300,
+constexpr VariantParams kVariants[1] = {{0x7300,
                                        {196, 197, 198, 199, 200, 201, 202, 163, 163, 164, 163, 163, 163, 163, 163, 163},
                                        {1, 127, 127, 127, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                        {}}};
-constexpr ModuleSpec kSpec{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 // The band-level curve: our monotone curve through the quoted points, close to (i/127)^2.3.
 constexpr curves::Anchor kCurveAnchors[] = {{0, 0},       {1, 0.0001}, {2, 0.0002},  {3, 0.0005},
@@ -100,9 +100,9 @@ void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), sizeof kInitAddresses, kInitAddresses,
                          0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;

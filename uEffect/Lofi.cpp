@@ -30,11 +30,11 @@ const ProgramImage<5> kImage{{}, {10, 11, 12, 13, 16}};
 constexpr uint16_t kExtraCodes[] = {251};
 constexpr uint16_t kExtraMax[] = {76};
 constexpr uint16_t kExtraMin[] = {52};
-constexpr VariantSpec kVariants[1] = {{0x5E00,
+constexpr VariantParams kVariants[1] = {{0x5E00,
                                        {96, 97, 98, 99, 100, 101, 102, 103, 163, 8, 163, 163, 163, 163, 46, 163},
                                        {127, 127, 42, 60, 5, 120, 6, 1, 0, 127, 0, 0, 0, 0, 1, 0},
                                        {0, 1, 0, 10, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}}};
-constexpr ModuleSpec kSpec{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 // The gain table: our curve through the quoted entries, monotone in the
 // logarithm of the word (about 1 dB a step).
@@ -168,9 +168,9 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;

@@ -33,7 +33,7 @@ const ProgramImage<4> kImage{{}, {13, 14, 0, 1}};
 constexpr uint16_t kExtraCodes[6] = {251, 268, 307, 163, 163, 163};
 constexpr uint16_t kExtraMax[6] = {76, 82, 1, 0, 0, 0};
 constexpr uint16_t kExtraMin[6] = {52, 46, 0, 0, 0, 0};
-constexpr VariantSpec kVariants[4] = {
+constexpr VariantParams kVariants[4] = {
     {0x6900,
      {190, 191, 192, 193, 194, 163, 163, 163, 163, 164, 163, 163, 163, 163, 163, 163},
      {12, 96, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -51,7 +51,7 @@ constexpr VariantSpec kVariants[4] = {
      {22, 96, 127, 127, 127, 71, 84, 84, 0, 0, 0, 0, 0, 0, 0, 0},
      {0, 32, 1, 1, 1, 57, 44, 44, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
-constexpr ModuleSpec kSpec{4, kVariants, 6, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{4, kVariants, 6, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 // Band gains: 0, then 3 dB steps from -60 dB to -27 dB (index 12), then 1 dB
 // steps from -24 dB (index 13) through 0 dB (37) to +18 dB (55).
@@ -303,9 +303,9 @@ void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), sizeof kInitAddresses, kInitAddresses,
                          0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 3) return;

@@ -30,7 +30,7 @@ constexpr uint16_t kExtraMin[] = {52};
     {0, 0, 0, 0, 1, 0, 34, 0, 0, 1, 0, 0, 1, 0, 0, 0}
 #define KIND2 {36, 13, 6, 7, 163, 163, 163, 163, 163, 8, 10, 163, 163, 163, 163, 163}, \
     {127, 127, 52, 60, 0, 0, 0, 0, 0, 127, 3, 0, 0, 0, 0, 0}, {0, 1, 0, 34, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}
-constexpr VariantSpec kVariants[7] = {{0x0900, KIND01(32, 5)}, {0x0901, KIND01(32, 5)}, {0x0A00, KIND01(33, 1)},
+constexpr VariantParams kVariants[7] = {{0x0900, KIND01(32, 5)}, {0x0901, KIND01(32, 5)}, {0x0A00, KIND01(33, 1)},
                                       {0x0B00, KIND01(33, 1)}, {0x1400, KIND2},         {0x1401, KIND2},
                                       {0x1402, KIND2}};
 // The room size reaches 127 unless the host gives the reduced memory.
@@ -38,7 +38,7 @@ uint16_t resolveMarker(Prm* p, uint16_t marker, bool, int) {
     if (marker == kRangeOtherMarker) return p->memoryMode == 1 ? 44 : 127;
     return marker == kRangeMemory ? up_MemoryRangeMax(p) : 0;
 }
-constexpr ModuleSpec kSpec{7, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
+constexpr ModuleParams kParams{7, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
 
 constexpr uint8_t kDiffusionNumber[4][6] = {{3, 2, 1, 3, 1, 1}, {0, 0}, {1, 1}, {4}};
 constexpr uint8_t kSpread[11] = {0, 2, 4, 7, 10, 15, 20, 30, 40, 80, 127};
@@ -174,9 +174,9 @@ void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, sizeof kInitAddresses, kInitAddresses, 0,
                          nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 6) return;

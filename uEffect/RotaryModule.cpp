@@ -51,9 +51,9 @@ constexpr uint16_t kExtraMin[] = {52};
 #define KIND3 {50, 52, 53, 54, 163, 21, 22, 28, 29, 164, 55, 56, 78, 51, 7, 43}, \
               {127, 127, 127, 127, 0, 40, 76, 58, 76, 127, 54, 60, 3, 127, 60, 127}, \
               {0, 0, 0, 1, 0, 4, 52, 28, 52, 1, 14, 0, 0, 0, 34, 0}
-constexpr VariantSpec kVariants[6] = {{0x4501, KIND0}, {0x4502, KIND0}, {0x4503, KIND1},
+constexpr VariantParams kVariants[6] = {{0x4501, KIND0}, {0x4502, KIND0}, {0x4503, KIND1},
                                       {0x5601, KIND2}, {0x5602, KIND2}, {0x5603, KIND3}};
-constexpr ModuleSpec kSpec{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
 struct Record {
     uint8_t kind, gain, frequency, q;
@@ -266,9 +266,9 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
         SetProgramDescriptor(d, sizeof kCoefficientsA, kCoefficientsA.data(), sizeof kAddressesA, kAddressesA,
                              sizeof kOscillatorsA, kOscillatorsA, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_SpecParamMap(kSpec, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_SpecParamRange(kSpec, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_SpecTypeNumber(kSpec, p, r); }
+void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
+uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
+uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 5) return;

@@ -9,42 +9,42 @@ uint16_t up_MemoryRangeMax(Prm* p) {
 }
 
 namespace {
-const VariantSpec* variantOf(const ModuleSpec& spec, const Prm* p) {
-    return p->variant < spec.variantCount ? &spec.variants[p->variant] : nullptr;
+const VariantParams* variantOf(const ModuleParams& params, const Prm* p) {
+    return p->variant < params.variantCount ? &params.variants[p->variant] : nullptr;
 }
-uint16_t resolve(const ModuleSpec& spec, Prm* p, uint16_t stored, bool extra, int index) {
+uint16_t resolve(const ModuleParams& params, Prm* p, uint16_t stored, bool extra, int index) {
     if (stored < kRangeOtherMarker || stored == 0xFFFE) return stored;
-    if (spec.resolveMarker) return spec.resolveMarker(p, stored, extra, index);
+    if (params.resolveMarker) return params.resolveMarker(p, stored, extra, index);
     return stored == kRangeMemory ? up_MemoryRangeMax(p) : 0;
 }
 }  // namespace
 
-void up_SpecParamMap(const ModuleSpec& spec, Prm* p, int request, uint16_t* count, const uint16_t** list) {
+void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* count, const uint16_t** list) {
     *count = 0;
     *list = nullptr;
     if (request == 0) {
-        if (const VariantSpec* v = variantOf(spec, p)) *count = 16, *list = v->codes;
+        if (const VariantParams* v = variantOf(params, p)) *count = 16, *list = v->codes;
     } else if (request == 1) {
-        *count = spec.extraCount;
-        *list = spec.extraCodes;
+        *count = params.extraCount;
+        *list = params.extraCodes;
     }
 }
 
-uint16_t up_SpecParamRange(const ModuleSpec& spec, Prm* p, int request, int index) {
+uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index) {
     if (request == 0 || request == 1) {
-        const VariantSpec* v = variantOf(spec, p);
+        const VariantParams* v = variantOf(params, p);
         if (!v || index < 0 || index > 15) return 0;
-        return request == 0 ? resolve(spec, p, v->max[index], false, index) : v->min[index];
+        return request == 0 ? resolve(params, p, v->max[index], false, index) : v->min[index];
     }
     if (request == 2 || request == 3) {
-        if (index < 0 || index >= spec.extraCount) return 0;
-        return request == 2 ? resolve(spec, p, spec.extraMax[index], true, index) : spec.extraMin[index];
+        if (index < 0 || index >= params.extraCount) return 0;
+        return request == 2 ? resolve(params, p, params.extraMax[index], true, index) : params.extraMin[index];
     }
     return 0;
 }
 
-uint16_t up_SpecTypeNumber(const ModuleSpec& spec, Prm* p, int request) {
-    const VariantSpec* v = variantOf(spec, p);
+uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request) {
+    const VariantParams* v = variantOf(params, p);
     return request == 0 && v ? v->typeNumber : 0;
 }
 

@@ -15,16 +15,16 @@ constexpr uint16_t kRangeMemory = 0xFFFF;
 constexpr uint16_t kRangeModeMarker = 0xFFFD;
 constexpr uint16_t kRangeOtherMarker = 0xFFFC;
 
-struct VariantSpec {
+struct VariantParams {
     uint16_t typeNumber;  // type * 256 + sub-type
     uint16_t codes[16];
     uint16_t max[16];
     uint16_t min[16];
 };
 
-struct ModuleSpec {
+struct ModuleParams {
     uint16_t variantCount;
-    const VariantSpec* variants;
+    const VariantParams* variants;
     uint16_t extraCount;
     const uint16_t* extraCodes;
     const uint16_t* extraMax;
@@ -38,9 +38,9 @@ struct ModuleSpec {
 // sample rate of 0, held at 65535.
 uint16_t up_MemoryRangeMax(Prm* p);
 
-void up_SpecParamMap(const ModuleSpec& spec, Prm* p, int request, uint16_t* count, const uint16_t** list);
-uint16_t up_SpecParamRange(const ModuleSpec& spec, Prm* p, int request, int index);
-uint16_t up_SpecTypeNumber(const ModuleSpec& spec, Prm* p, int request);
+void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* count, const uint16_t** list);
+uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index);
+uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request);
 
 // Host service short forms; the lists live on the caller's stack.
 template <int N>

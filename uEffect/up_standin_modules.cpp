@@ -23,10 +23,10 @@ void noParamMap(Prm*, int, uint16_t* count, const uint16_t** list) {
 uint16_t noRange(Prm*, int, int) { return 0; }
 void noDispatch(Prm*, int, int) {}
 
-template <const auto& Spec>
+template <const auto& Record>
 uint16_t typeNumber(Prm* p, int request) {
-    constexpr int n = sizeof(Spec.typeNumbers) / sizeof(Spec.typeNumbers[0]);
-    return request == 0 && p->variant < n ? Spec.typeNumbers[p->variant] : 0;
+    constexpr int n = sizeof(Record.typeNumbers) / sizeof(Record.typeNumbers[0]);
+    return request == 0 && p->variant < n ? Record.typeNumbers[p->variant] : 0;
 }
 
 constexpr StandIn<40> kModulationFamily{{0, 16384, 16640, 16641, 16642, 16648, 16896, 16897, 16898, 16904, 16643, 16644, 16645, 16646, 16647, 17152, 17153, 17160, 17159, 17408, 1280, 1536, 1792, 2048, 5376, 5384, 5632, 17664, 22016, 17920, 18176, 22528, 27392, 36096, 30464, 37888, 37889, 30720, 30976, 38400}};
