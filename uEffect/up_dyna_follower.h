@@ -1,0 +1,44 @@
+// What the level-following modules (DynaFlanger, DynaFilter, DynaPhaser)
+// share: a sweep whose position follows the input level through a curve
+// loaded into table memory, follower time constants, thresholds, a trim, a
+// two-band equaliser and a click-free sweep-mode switch. Each module gives its
+// slots and constants in a DynaLayout.
+#pragma once
+
+#include <cstdint>
+
+#include "uEffect/up_frame.h"
+
+namespace keff::up {
+
+struct DynaLayout {
+    const char* function;  // named in the table-memory assertion
+    int depthIndex, offsetIndex, timeAIndex, timeBIndex, followerWordIndex, modeIndex, followerGainIndex;
+    float depthK[4];  // mode flag 1 with sweep mode 1, flag 1 mode 0, flag not 1 mode 1, flag not 1 mode 0
+    const float* depthCurve;  // 128 entries
+    int offsetScale;
+    int16_t modeOn[2], modeOff[2];
+    uint16_t depth[4], offset, timeA[2], timeB[2], followerWord, followerGain, modeFade[2], modePair[2];
+    uint16_t dryZero[2], dry[2], wet[2];
+    uint16_t eqLow[2][3], eqHigh[2][3], trim[2], threshold[3], tableBase[2];
+};
+
+void up_DynaDepth(Prm* p, const DynaLayout& l);
+void up_DynaOffset(Prm* p, const DynaLayout& l);
+void up_DynaTimeA(Prm* p, const DynaLayout& l);
+void up_DynaTimeB(Prm* p, const DynaLayout& l);
+void up_DynaFollowerWord(Prm* p, const DynaLayout& l);
+void up_DynaFollowerGain(Prm* p, const DynaLayout& l);
+// Outside initialisation: fade to 0 now, `modeSwitch` one tick later.
+void up_DynaSweepMode(Prm* p, const DynaLayout& l, PrmFunction modeSwitch);
+void up_DynaModeSwitch(Prm* p, const DynaLayout& l);
+// Dry-zero and dry words; returns the wet word for the module to place.
+int16_t up_DynaDryWet(Prm* p, const DynaLayout& l);
+void up_DynaEqLow(Prm* p, const DynaLayout& l);
+void up_DynaEqHigh(Prm* p, const DynaLayout& l);
+void up_DynaTrim(Prm* p, const DynaLayout& l);
+// Thresholds and the sweep curve (extras 2, 3, 4).
+void up_DynaCurve(Prm* p, const DynaLayout& l);
+void up_DynaTableBase(Prm* p, const DynaLayout& l);
+
+}  // namespace keff::up

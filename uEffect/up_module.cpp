@@ -1,0 +1,51 @@
+#include "uEffect/up_module.h"
+
+namespace keff::up {
+
+uint16_t up_MemoryRangeMax(Prm* p) {
+    if (p->sampleRate == 0 || p->GetMemorySize == nullptr) return 0;
+    const uint64_t tenths = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * 10000u / p->sampleRate;
+    return tenths > 65535u ? 65535u : static_cast<uint16_t>(tenths);
+}
+
+namespace {
+const VariantParams* variantOf(const ModuleParams& params, const Prm* p) {
+    return p->variant < params.variantCount ? &params.variants[p->variant] : nullptr;
+}
+uint16_t resolve(const ModuleParams& params, Prm* p, uint16_t stored, bool extra, int index) {
+    if (stored < kRangeOtherMarker || stored == 0xFFFE) return stored;
+    if (params.resolveMarker) return params.resolveMarker(p, stored, extra, index);
+    return stored == kRangeMemory ? up_MemoryRangeMax(p) : 0;
+}
+}  // namespace
+
+void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* count, const uint16_t** list) {
+    *count = 0;
+    *list = nullptr;
+    if (request == 0) {
+        if (const VariantParams* v = variantOf(params, p)) *count = 16, *list = v->codes;
+    } else if (request == 1) {
+        *count = params.extraCount;
+        *list = params.extraCodes;
+    }
+}
+
+uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index) {
+    if (request == 0 || request == 1) {
+        const VariantParams* v = variantOf(params, p);
+        if (!v || index < 0 || index > 15) return 0;
+        return request == 0 ? resolve(params, p, v->max[index], false, index) : v->min[index];
+    }
+    if (request == 2 || request == 3) {
+        if (index < 0 || index >= params.extraCount) return 0;
+        return request == 2 ? resolve(params, p, params.extraMax[index], true, index) : params.extraMin[index];
+    }
+    return 0;
+}
+
+uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request) {
+    const VariantParams* v = variantOf(params, p);
+    return request == 0 && v ? v->typeNumber : 0;
+}
+
+}  // namespace keff::up

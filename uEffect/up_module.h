@@ -1,0 +1,60 @@
+// What every module shares: its parameter description per variant (codes,
+// ranges, type number), the entry points that read it, and short forms of the
+// host service calls. Range maxima 0xFFFC, 0xFFFD and 0xFFFF are markers a
+// module resolves at the call (0xFFFF: the delay memory in tenths of a ms).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "uEffect/up_frame.h"
+
+namespace keff::up {
+
+constexpr uint16_t kRangeMemory = 0xFFFF;
+constexpr uint16_t kRangeModeMarker = 0xFFFD;
+constexpr uint16_t kRangeOtherMarker = 0xFFFC;
+
+struct VariantParams {
+    uint16_t typeNumber;  // type * 256 + sub-type
+    uint16_t codes[16];
+    uint16_t max[16];
+    uint16_t min[16];
+};
+
+struct ModuleParams {
+    uint16_t variantCount;
+    const VariantParams* variants;
+    uint16_t extraCount;
+    const uint16_t* extraCodes;
+    const uint16_t* extraMax;
+    const uint16_t* extraMin;
+    // Resolves a stored marker maximum of main (extra = false) or extra
+    // parameter `index`; null: only the memory marker is known.
+    uint16_t (*resolveMarker)(Prm*, uint16_t marker, bool extra, int index);
+};
+
+// The memory marker's value: delay memory in tenths of a millisecond, 0 at a
+// sample rate of 0, held at 65535.
+uint16_t up_MemoryRangeMax(Prm* p);
+
+void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* count, const uint16_t** list);
+uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index);
+uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request);
+
+// Host service short forms; the lists live on the caller's stack.
+template <int N>
+inline void up_Coefs(Prm* p, const uint16_t (&slots)[N], const int16_t (&words)[N]) {
+    p->WriteCoefficients(p, N, words, slots);
+}
+template <int N>
+inline void up_Addrs(Prm* p, const uint16_t (&slots)[N], const uint32_t (&words)[N]) {
+    p->WriteAddresses(p, N, words, slots);
+}
+template <int N>
+inline void up_Commit(Prm* p, int kind, const uint8_t (&numbers)[N]) {
+    p->CommitOscillators(p, kind, N, numbers);
+}
+inline uint16_t* up_Osc(Prm* p, int n) { return p->oscillatorWords + 2 * n; }
+
+}  // namespace keff::up

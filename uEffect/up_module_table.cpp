@@ -1,0 +1,34 @@
+// The module table in its fixed order.
+#include "uEffect/up_modules.h"
+
+namespace keff::up {
+
+const ModuleTableEntry ModuleTable[kModuleCount] = {
+    {"AutoPan2", &AutoPan2},
+    {"AmpSimulatorModule", &AmpSimulatorModule},
+    {"DriveModule", &DriveModule},
+    {"DynamicsModule", &DynamicsModule},
+    {"DynaFlanger", &DynaFlanger},
+    {"DynaFilter", &DynaFilter},
+    {"DualRotorModule", &DualRotorModule},
+    {"DynaPhaser", &DynaPhaser},
+    {"RotaryModule", &RotaryModule},
+    {"ReflectionModule", &ReflectionModule},
+    {"IsolatorModule", &IsolatorModule},
+    {"Lofi", &Lofi},
+    {"MultibandModule", &MultibandModule},
+    {"ModulationFamily", &standin::ModulationFamily},
+    {"PitchEqModule", &standin::PitchEqModule},
+    {"PhaserModule", &standin::PhaserModule},
+    {"ReverbModuleA", &standin::ReverbModuleA},
+    {"ReverbModuleB", &standin::ReverbModuleB},
+    {"RingModModule", &standin::RingModModule},
+    {"DistortionModule", &standin::DistortionModule},
+    {"ResonatorBankModule", &standin::ResonatorBankModule},
+    {"AmpCabinetModule", &standin::AmpCabinetModule},
+    {"VFlanger", &standin::VFlanger},
+    {"DriveDelayModule", &standin::DriveDelayModule},
+    {"WahModule", &standin::WahModule},
+};
+
+}  // namespace keff::up
