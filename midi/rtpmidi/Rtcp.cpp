@@ -349,6 +349,8 @@ std::int32_t rtpReceiveRtcp(std::int32_t index, RtcpItem* items, std::int32_t ca
         firstReport = false;
         pos += size;
     }
+    // Bytes after the reports that are no packet: the report did not fit its length.
+    if (pos < len && (len - pos < 8 || (d[pos] >> 6) != 2)) return foreign();
     if (collision) {
         rtpResolveCollision(index);
         return kRtpCollision;
