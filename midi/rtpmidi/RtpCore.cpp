@@ -501,7 +501,7 @@ std::int32_t rtpAddTimerJob(std::int32_t index, std::uint32_t code, std::uint32_
         Job& j = s.jobs[i];
         if (j.code.load() != 0) continue;
         j.periodMs = periodMs;
-        j.dueMs = stackNowMs() + periodMs;
+        j.dueMs = stackNowMs();  // the first pass fires it
         j.write = 0;
         j.overruns = 0;
         j.code.store(code);
