@@ -20,7 +20,8 @@ struct ControlSlot {
     std::uint32_t flags = 0;             // 1 "IN" answered on the control port, 2 on the data port
     std::atomic<std::int32_t> handle{-1};
     std::uint32_t ssrc = 0;
-    std::int32_t controlSocket = -1, dataSocket = -1;
+    // Read by the poll thread's socket callback.
+    std::atomic<std::int32_t> controlSocket{-1}, dataSocket{-1};
     StackAddress peerControl, peerData;
     RtpSendLink link;
     RtpHostCallbacks callbacks;
@@ -110,15 +111,16 @@ std::int32_t openSockets(ControlSlot& s) {
         udpCloseSocket(c);
         return kFail;
     }
-    s.controlSocket = c;
-    s.dataSocket = d;
+    s.controlSocket.store(c);
+    s.dataSocket.store(d);
     return 0;
 }
 
 void closeSockets(ControlSlot& s) {
     if (s.controlSocket >= 0) udpCloseSocket(s.controlSocket);
     if (s.dataSocket >= 0) udpCloseSocket(s.dataSocket);
-    s.controlSocket = s.dataSocket = -1;
+    s.controlSocket.store(-1);
+    s.dataSocket.store(-1);
 }
 
 bool isCommand(const std::uint8_t* b, std::uint32_t len, const char* two) {
@@ -263,7 +265,8 @@ std::int32_t appleMidiControlStart() {
     for (auto& s : gSlots) {
         s.state.store(0);
         s.handle.store(-1);
-        s.controlSocket = s.dataSocket = -1;
+        s.controlSocket.store(-1);
+        s.dataSocket.store(-1);
     }
     for (auto& m : gMessages) m.inUse.store(false);
     if (gLock == nullptr && stackMutexCreate(&gLock) != 0) return kFail;

@@ -12,13 +12,10 @@ namespace nw::rtpmidi {
 
 namespace {
 
-struct Sender {
-    RtpSendFunction fn;
-    void* handle;
-};
-std::atomic<Sender*> gSenderPtr{nullptr};
-Sender gSenders[2];
-std::atomic<int> gSenderIndex{0};
+// The stored sender: the send function and its handle. Sessions of the one
+// local slot always register the same pair, so two atomics are enough.
+std::atomic<RtpSendFunction> gSendFn{nullptr};
+std::atomic<void*> gSendHandle{nullptr};
 
 // The throttle window (only the one sending path uses it).
 std::uint32_t gWindowSeconds = 0, gWindowMicros = 0;
@@ -51,11 +48,8 @@ RtpHostCallbacks gCallbacks{nullptr, onConnected, onDisconnected, deliver, deliv
 }  // namespace
 
 std::int32_t rtpMidiSetSender(RtpSendFunction fn, void* handle) {
-    // Two records: the sending thread may still read the previous one.
-    const int next = 1 - gSenderIndex.load();
-    gSenders[next] = Sender{fn, handle};
-    gSenderIndex.store(next);
-    gSenderPtr.store(&gSenders[next]);
+    gSendHandle.store(handle);
+    gSendFn.store(fn);
     return 0;
 }
 
@@ -71,7 +65,7 @@ std::int32_t rtpMidiStartOn(RtpMidiReceive receive, std::uint16_t controlPort, R
         udpLayerShutdown();
         return kFail;
     }
-    gSenderPtr.store(nullptr);
+    gSendFn.store(nullptr);
     if (rtpApiInit() != 0) {
         rtpCoreShutdown(0);
         udpLayerShutdown();
@@ -103,14 +97,15 @@ std::int32_t rtpMidiEndSession(std::int32_t slot) { return appleMidiBye(slot) ==
 std::int32_t rtpMidiStop(std::int32_t slot) {
     appleMidiCloseSession(slot);
     const std::int32_t rc = appleMidiControlStop();
-    gSenderPtr.store(nullptr);
+    gSendFn.store(nullptr);
     return rc;
 }
 
 std::int32_t rtpMidiSend(std::int32_t, const std::uint8_t* bytes, std::uint32_t length) {
     if (bytes == nullptr) return -2;
-    const Sender* sender = gSenderPtr.load();
-    if (sender == nullptr) return kFail;
+    const RtpSendFunction fn = gSendFn.load();
+    void* const handle = gSendHandle.load();
+    if (fn == nullptr) return kFail;
     gWindowBytes += static_cast<std::int32_t>(length);
     // More than 512 bytes within about 100 ms: spread large transfers.
     if (gWindowBytes > 512) stackSleepMs(100);
@@ -127,7 +122,7 @@ std::int32_t rtpMidiSend(std::int32_t, const std::uint8_t* bytes, std::uint32_t 
     std::uint32_t offset = 0;
     for (;;) {
         std::uint32_t taken = 0;
-        const std::int32_t rc = sender->fn(sender->handle, bytes + offset, length - offset, &taken);
+        const std::int32_t rc = fn(handle, bytes + offset, length - offset, &taken);
         if (rc != kApiNoRoom) return rc;
         offset += taken;
         if (offset >= length) return 0;
