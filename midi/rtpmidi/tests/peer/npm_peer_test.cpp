@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -165,9 +166,21 @@ TEST_F(NpmPeer, InvitesSyncsCarriesMidiBothWaysEndsAndInvitesAgain) {
     char expected[128];
     std::snprintf(expected, sizeof expected, "2\t%s\t0x%08lx\tsession", token.c_str(), plusOne);
     EXPECT_EQ(oks[0], expected);
-    const auto counts = tshark(pcap, "applemidi.command == 0x434b", {"applemidi.count"});
-    ASSERT_GE(counts.size(), 3u);
-    EXPECT_EQ(counts[0] + counts[1] + counts[2], "012");
+    // Both sides start exchanges, which interleave: each exchange (one timestamp 1)
+    // must read 0, 1, 2 in order, and at least one must be complete.
+    const auto counts = tshark(pcap, "applemidi.command == 0x434b", {"applemidi.timestamp1", "applemidi.count"});
+    std::map<std::string, std::string> exchanges;
+    for (const auto& line : counts) {
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        exchanges[line.substr(0, tab)] += line.substr(tab + 1);
+    }
+    int complete = 0;
+    for (const auto& [ts, sequence] : exchanges) {
+        EXPECT_EQ(std::string("012").substr(0, sequence.size()), sequence) << ts;
+        complete += sequence == "012";
+    }
+    EXPECT_GE(complete, 1);
     const auto notes = tshark(pcap, "rtpmidi.channel_status", {"rtpmidi.channel_status", "rtpmidi.note", "rtpmidi.velocity"});
     EXPECT_EQ(notes, (std::vector<std::string>{"0x09\t64\t100", "0x08\t64\t0", "0x09\t60\t100"}));
     const auto sysexes = tshark(pcap, "rtpmidi.manufacturer_short", {"rtpmidi.manufacturer_short"});
