@@ -29,6 +29,7 @@ TEST(FieldPacker, PacksFieldsOrRefusesInvalidFormats) {
         {"b11114", {1, 0, 1, 1, 9}, 1, {0xB9}},
         {"b17b44", {0, 127, 31, 31}, 2, {0x7F, 0xFF}},  // each value masked to its width
         {"b17", {1, 127}, 1, {0xFF}},
+        {"b44", {0, 31}, 1, {0x0F}},  // an unmasked value would spill into its neighbour
         {"csl", {0x1AB, 0x12345, 0xDEADBEEF}, 7, {0xAB, 0x23, 0x45, 0xDE, 0xAD, 0xBE, 0xEF}},
         {"b18", {0, 0}, kApiInvalid, {}},     // widths add up to 9
         {"b107", {0, 0, 0}, kApiInvalid, {}}, // digit 0
