@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -19,12 +20,21 @@ using namespace testing;
 
 using RtcpWire = StackFixture;
 
+// The loopback-peers list with a hardware address that has letters in it.
+std::int32_t lettersInterfaces(StackInterface* out, std::int32_t capacity) {
+    const std::int32_t n = loopbackPeersInterfaces(out, capacity);
+    const std::uint8_t hw[6] = {0x0A, 0xBC, 0xDE, 0xF0, 0x12, 0x34};
+    for (std::int32_t i = 0; i < n; ++i) std::memcpy(out[i].hardware, hw, 6);
+    return n;
+}
+
 TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
     const bool haveTshark = std::system("tshark --version > /dev/null 2>&1") == 0;
     if (!haveTshark) {
         if (std::getenv("CI") != nullptr) FAIL() << "tshark is not installed";
         GTEST_SKIP() << "tshark is not installed";
     }
+    stackSetInterfaceSource(lettersInterfaces);
     control.sendTo(kStackPort, kiPacket("KI", 10));
     ASSERT_TRUE(control.receive());  // "KO"
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
@@ -59,6 +69,7 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
         ASSERT_NE(tab, std::string::npos) << line;
         EXPECT_EQ(line.substr(0, tab).find("False"), std::string::npos) << line;
         EXPECT_TRUE(std::regex_match(line.substr(tab + 1), cname)) << line;
+        EXPECT_EQ(line.substr(tab + 1), "0abcdef01234@192.168.1.20");
     }
     EXPECT_EQ(lines, static_cast<int>(captured.size()));
     EXPECT_NE(run({"-Y", "rtcp.pt == 200"}), "");  // sender reports once our packets left
