@@ -141,6 +141,7 @@ TEST_F(PacketAssembly, ReceivedRunningStatusListPlaysOutOneTickApart) {
 
 TEST_F(PacketAssembly, CommandWithoutStatusDropsTheWholePacket) {
     peerSends({0x27, 0x00, 0x3C, 0x64, 0x00, 0x90, 0x3E, 0x64});
+    peerSends({0x28, 0x00, 0x90, 0x3E, 0x64, 0x00, 0xF0, 0x01, 0x02});  // a good note, then a SysEx never closed
     peerSends({0x03, 0x90, 0x40, 0x64});  // Z = 0: the first command has no delta
     clock.advance(0.05);
     ASSERT_TRUE(eventually([&] { return received().size() == 1; }));
