@@ -2,6 +2,7 @@
 // packets, the silence time-out and its repeats, and error mapping.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "midi/rtpmidi/RtpCore.h"
 #include "midi/rtpmidi/TestInterfaces.h"
 #include "platform/clock/Clock.h"
+#include "platform/testing/Process.h"
+#include "platform/testing/TestHome.h"
+#include "support/Pcap.h"
 #include "support/UdpPeer.h"
 
 namespace nw::rtpmidi {
@@ -114,6 +118,16 @@ TEST_F(CommandLayer, OpeningRulesAndPayloadTypeOfTheAppleMidiProfile) {
     auto p = peer.receiveMatching(testing::isRtp);
     ASSERT_TRUE(p);
     EXPECT_EQ((*p)[1] & 0x7F, 97);
+    if (std::system("tshark --version > /dev/null 2>&1") == 0) {
+        nw::testing::TestHome home;
+        const std::string pcap = (home.root() / "pt.pcap").string();
+        ASSERT_TRUE(testing::writePcap(pcap, {{7601, 7511, *p}}));
+        const auto r = nw::testing::runProcess(
+            {"tshark", "-r", pcap, "-d", "udp.port==7511,rtp", "-T", "fields", "-e", "rtp.p_type"});
+        EXPECT_EQ(r.out, "97\n");
+    } else if (std::getenv("CI") != nullptr) {
+        ADD_FAILURE() << "tshark is not installed";
+    }
     EXPECT_EQ(rtpApiCloseSession(0), 0);
     EXPECT_EQ(rtpApiCloseSession(0), kApiNoSession);
     EXPECT_EQ(rtpApiStartSender(9, 4), kApiNoSession);
