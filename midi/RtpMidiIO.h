@@ -1,7 +1,15 @@
-// Stand-in for the RTP-MIDI transport until the RTP-MIDI stack issue lands
-// (midi/rtpmidi/): it refuses every session and lists no ports, so protocol-1
-// connections answer NO and the hub never shows a network port.
+// The RTP-MIDI transport under the port hub: runs the stack of midi/rtpmidi/
+// with one local session, invites one peer by "KI" and shows it as the single
+// network port "Zelvar RTP-MIDI Port" while a session the app invited is open.
+//
+// Threads: sendMidiMessage may sleep (the stack's throttle and 1 ms retries),
+// so it is never called from the render thread; concurrent sends are
+// serialised here. Input and session notices arrive on the stack's command
+// thread. Invitations and ends block the caller (an invitation up to ~3 s).
 #pragma once
+
+#include <atomic>
+#include <mutex>
 
 #include "midi/MidiIO.h"
 
@@ -9,7 +17,37 @@ namespace nw::midi {
 
 class RtpMidiIO : public MidiIO {
 public:
-    bool startSession(const std::string&, const std::string&, std::uint64_t) override { return false; }
+    RtpMidiIO();
+    // On another control port (data port + 1), for tests and the harness.
+    explicit RtpMidiIO(std::uint16_t controlPort);
+    ~RtpMidiIO() override;
+    RtpMidiIO(const RtpMidiIO&) = delete;
+    RtpMidiIO& operator=(const RtpMidiIO&) = delete;
+
+    void sendMidiMessage(const std::uint8_t* bytes, std::uint16_t length, std::int32_t port) override;
+    bool startSession(const std::string& name, const std::string& address, std::uint64_t port) override;
+    void startSessionCompletion(const std::string& name, const std::string& address, std::uint64_t port,
+                                std::function<void(bool)> completion) override;
+    void removeAllSession() override;
+    std::optional<std::string> nameOfDestinationPort(std::int32_t) const override;
+    std::optional<std::string> nameOfSourcePort(std::int32_t) const override;
+    std::int32_t destinations() const override { return _sessions.load(); }
+    std::int32_t sources() const override { return _sessions.load(); }
+    std::int32_t sessions() const override { return _sessions.load(); }
+    std::int32_t sid() const { return _sid; }
+
+    // "a.b.c.d" with four decimal parts 0..255, or false.
+    static bool parseIPv4(const std::string& text, std::uint8_t out[4]);
+
+private:
+    static void rtpMidiReceiveCallback(const std::uint8_t* bytes, std::uint32_t length);
+    static void sessionNotice(bool connected);
+    void sessionEnded();
+
+    std::int32_t _sid = -1;
+    std::atomic<std::int32_t> _sessions{0};
+    std::mutex sendMutex_;     // one producer for the stack's tokenizer and send queue
+    std::mutex sessionMutex_;  // one invitation or end at a time
 };
 
 }  // namespace nw::midi

@@ -107,7 +107,10 @@ TEST_F(HubTest, PlatformNetworkSessionRefusesWithoutNotifying) {
     EXPECT_EQ(hub.coreMidiIO().sessions(), 0);
     EXPECT_EQ(hub.connectedHostIp(), "10.0.0.9");
     EXPECT_EQ(hub.connectedHostPort(), 5004u);
-    EXPECT_FALSE(hub.connectNetworkPortWithAddress("10.0.0.9", 5004, 1));  // the RTP-MIDI stand-in refuses too
+    // A transport that refuses: the real one would send invitations to 10.0.0.9.
+    MidiPort::setRtpMidiIOFactory([] { return std::make_unique<MidiIO>(); });
+    EXPECT_FALSE(hub.connectNetworkPortWithAddress("10.0.0.9", 5004, 1));
+    MidiPort::setRtpMidiIOFactory(nullptr);
     EXPECT_EQ(hub.numberOfSourcePorts(), 0);
     midi.setNetworkSessionAcceptsConnections(true);
     EXPECT_TRUE(hub.connectNetworkPortWithAddress("10.0.0.9", 5004, 0));

@@ -1,0 +1,32 @@
+// The session protocol: a listening slot answers the AppleMIDI invitation
+// ("IN" with "OK" on both ports) and the vendor invitation ("KI" with "KO"),
+// invites peers with "KI", and once a peer is accepted opens an RTP-MIDI
+// session on the same ports through the command layer; ending the session
+// returns the slot to listening. States are written down in SESSIONS.md.
+//
+// Threads: the session-control thread (normal priority) owns the sockets of
+// listening slots; appleMidiInvite and appleMidiBye run on the host's thread.
+// A slot's state is atomic; state changes are serialised by one lock.
+#pragma once
+
+#include <cstdint>
+
+#include "midi/rtpmidi/RtpApi.h"
+#include "midi/rtpmidi/UdpSocket.h"
+
+namespace nw::rtpmidi {
+
+std::int32_t appleMidiControlStart();
+std::int32_t appleMidiControlStop();
+std::int32_t appleMidiOpenSession(const RtpSendLink* link, const RtpHostCallbacks* callbacks, const char* name,
+                                  std::uint16_t controlPort);
+std::int32_t appleMidiInvite(std::int32_t slot, const StackAddress* peerControl, std::uint32_t value);
+std::int32_t appleMidiBye(std::int32_t slot);
+std::int32_t appleMidiCloseSession(std::int32_t slot);
+
+// 0 free, 1 listening, 2 connected; -1 for a bad slot.
+std::int32_t appleMidiState(std::int32_t slot);
+// The command layer's handle of a connected slot, or -1.
+std::int32_t appleMidiHandle(std::int32_t slot);
+
+}  // namespace nw::rtpmidi

@@ -1,0 +1,191 @@
+// The stack against an RTP-MIDI peer that is not ours (the npm package
+// "rtpmidi", through tools/nw-rtpmidi-peer), with tshark reading the peer's
+// capture of the session.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "midi/rtpmidi/AppleMidiSession.h"
+#include "midi/rtpmidi/RtpMidiEntry.h"
+#include "midi/rtpmidi/StackPlatform.h"
+#include "midi/rtpmidi/TestInterfaces.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/Process.h"
+#include "platform/testing/TestHome.h"
+
+namespace nw::rtpmidi {
+namespace {
+
+using namespace std::chrono_literals;
+using nw::testing::ChildProcess;
+using Bytes = std::vector<std::uint8_t>;
+
+std::mutex gMutex;
+std::vector<Bytes> gReceived;
+void onReceive(const std::uint8_t* b, std::uint32_t n) {
+    std::lock_guard lock(gMutex);
+    gReceived.emplace_back(b, b + n);
+}
+
+// Empty when the tool can run; otherwise why not.
+std::string missing() {
+    if (std::system("node --version > /dev/null 2>&1") != 0) return "node is not installed";
+    std::ifstream failed(std::string(NW_RTPMIDI_PEER_DIR) + "/install-failed.txt");
+    if (failed) {
+        std::stringstream s;
+        s << failed.rdbuf();
+        return "the npm peer could not be installed: " + s.str();
+    }
+    if (::access((std::string(NW_RTPMIDI_PEER_DIR) + "/node_modules/rtpmidi").c_str(), R_OK) != 0)
+        return "the npm peer is not installed (run the nw_rtpmidi_peer_install test first)";
+    return {};
+}
+
+#define NW_REQUIRE_TOOL(reason)                                              \
+    do {                                                                     \
+        const std::string why = (reason);                                    \
+        if (!why.empty()) {                                                  \
+            if (std::getenv("CI") != nullptr) FAIL() << why;                 \
+            GTEST_SKIP() << why;                                             \
+        }                                                                    \
+    } while (0)
+
+class NpmPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installLoopbackPeersInterfaces();
+        slot = rtpMidiStart(onReceive);
+        ASSERT_EQ(slot, 0);
+    }
+    void TearDown() override {
+        rtpMidiStop(slot);
+        stackSetInterfaceSource(nullptr);
+        std::lock_guard lock(gMutex);
+        gReceived.clear();
+    }
+    std::unique_ptr<ChildProcess> peer(const std::string& pcap) {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{"node", std::string(NW_RTPMIDI_PEER_DIR) + "/peer.js", "--port", "6020",
+                                     "--invite", "127.0.0.1:5014", "--pcap", pcap},
+            40000ms);
+    }
+    static std::vector<Bytes> received() {
+        std::lock_guard lock(gMutex);
+        return gReceived;
+    }
+    template <typename F>
+    static bool eventually(F done, std::chrono::milliseconds limit = 3000ms) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            stackSleepMs(5);
+        }
+        return true;
+    }
+    static std::vector<std::string> tshark(const std::string& pcap, const std::string& filter,
+                                           const std::vector<std::string>& fields) {
+        std::vector<std::string> argv{"tshark", "-r", pcap};
+        if (!filter.empty()) {
+            argv.push_back("-Y");
+            argv.push_back(filter);
+        }
+        argv.push_back("-T");
+        argv.push_back("fields");
+        for (const auto& f : fields) {
+            argv.push_back("-e");
+            argv.push_back(f);
+        }
+        const auto r = nw::testing::runProcess(argv);
+        std::vector<std::string> lines;
+        std::istringstream in(r.out);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    std::int32_t slot = -1;
+};
+
+TEST_F(NpmPeer, InvitesSyncsCarriesMidiBothWaysEndsAndInvitesAgain) {
+    NW_REQUIRE_TOOL(missing());
+    nw::testing::TestHome home;
+    const std::string pcap = (home.root() / "peer.pcap").string();
+    auto p = peer(pcap);
+    ASSERT_TRUE(p->waitForLine("connected", 8000ms)) << p->standardError();
+    ASSERT_TRUE(p->waitForLine("synced", 5000ms)) << p->standardError();
+    ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
+
+    p->writeLine("send 90 40 64");
+    p->writeLine("send F0 01 02 03 04 05 06 07 08 F7");
+    p->writeLine("send 80 40 00");
+    ASSERT_TRUE(eventually([] { return received().size() == 3; }));
+    EXPECT_EQ(received()[0], (Bytes{0x90, 0x40, 0x64}));
+    EXPECT_EQ(received()[1], (Bytes{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xF7}));
+    EXPECT_EQ(received()[2], (Bytes{0x80, 0x40, 0x00}));
+
+    const Bytes on{0x90, 0x3C, 0x64}, sysex{0xF0, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0xF7};
+    rtpMidiSend(slot, on.data(), 3);
+    rtpMidiSend(slot, sysex.data(), static_cast<std::uint32_t>(sysex.size()));
+    EXPECT_TRUE(p->waitForLine("recv 90 3C 64", 3000ms));
+    EXPECT_TRUE(p->waitForLine("recv F0 11 12 13 14 15 16 17 18 F7", 3000ms));
+
+    p->writeLine("bye");
+    ASSERT_TRUE(eventually([] { return appleMidiState(0) == 1; }));
+    p->closeInput();
+    EXPECT_EQ(p->wait(5000ms), 0);
+
+    // The slot listens again: a second invitation works.
+    const std::string pcap2 = (home.root() / "peer2.pcap").string();
+    auto again = peer(pcap2);
+    ASSERT_TRUE(again->waitForLine("connected", 8000ms));
+    ASSERT_TRUE(again->waitForLine("synced", 5000ms));
+    rtpMidiSend(slot, on.data(), 3);
+    EXPECT_TRUE(again->waitForLine("recv 90 3C 64", 3000ms));
+    again->closeInput();
+    again->wait(5000ms);
+
+    // What an independent dissector reads in the first capture.
+    NW_REQUIRE_TOOL(std::system("tshark --version > /dev/null 2>&1") == 0 ? "" : "tshark is not installed");
+    EXPECT_TRUE(tshark(pcap, "_ws.malformed", {"frame.number"}).empty());
+    const auto invitations = tshark(pcap, "applemidi.command == 0x494e", {"applemidi.initiator_token", "applemidi.sender_ssrc"});
+    const auto oks = tshark(pcap, "applemidi.command == 0x4f4b",
+                            {"applemidi.protocol_version", "applemidi.initiator_token", "applemidi.sender_ssrc",
+                             "applemidi.name"});
+    ASSERT_FALSE(invitations.empty());
+    ASSERT_GE(oks.size(), 2u);
+    std::istringstream in(invitations[0]);
+    std::string token, ssrc;
+    in >> token >> ssrc;
+    const auto plusOne = std::strtoul(ssrc.c_str(), nullptr, 16) + 1;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "2\t%s\t0x%08lx\tsession", token.c_str(), plusOne);
+    EXPECT_EQ(oks[0], expected);
+    // Both sides start exchanges, which interleave: each exchange (one timestamp 1)
+    // must read 0, 1, 2 in order, and at least one must be complete.
+    const auto counts = tshark(pcap, "applemidi.command == 0x434b", {"applemidi.timestamp1", "applemidi.count"});
+    std::map<std::string, std::string> exchanges;
+    for (const auto& line : counts) {
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        exchanges[line.substr(0, tab)] += line.substr(tab + 1);
+    }
+    int complete = 0;
+    for (const auto& [ts, sequence] : exchanges) {
+        EXPECT_EQ(std::string("012").substr(0, sequence.size()), sequence) << ts;
+        complete += sequence == "012";
+    }
+    EXPECT_GE(complete, 1);
+    const auto notes = tshark(pcap, "rtpmidi.channel_status", {"rtpmidi.channel_status", "rtpmidi.note", "rtpmidi.velocity"});
+    EXPECT_EQ(notes, (std::vector<std::string>{"0x09\t64\t100", "0x08\t64\t0", "0x09\t60\t100"}));
+    const auto sysexes = tshark(pcap, "rtpmidi.manufacturer_short", {"rtpmidi.manufacturer_short"});
+    EXPECT_EQ(sysexes, (std::vector<std::string>{"0x01", "0x11"}));
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi

@@ -1,0 +1,252 @@
+// The stack's platform layer (queue, timer, clock, semaphore names, interface
+// source, address text) and the UDP socket layer on loopback.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/RtpCore.h"
+#include "midi/rtpmidi/StackPlatform.h"
+#include "midi/rtpmidi/TestInterfaces.h"
+#include "midi/rtpmidi/UdpSocket.h"
+#include "platform/clock/Clock.h"
+#include "support/UdpPeer.h"
+
+namespace nw::rtpmidi {
+namespace {
+
+using testing::Bytes;
+using testing::UdpPeer;
+
+struct Record {
+    StackQueueLink link;
+    int id = 0;
+};
+
+TEST(StackPlatform, QueuePopBlocksUntilAPushAndKeepsPushOrder) {
+    StackQueue* q = nullptr;
+    ASSERT_EQ(stackQueueCreate(&q), 0);
+    Record a, b;
+    a.id = 1;
+    b.id = 2;
+    std::atomic<int> got{0};
+    std::thread popper([&] {
+        StackQueueLink* r = nullptr;
+        stackQueuePop(q, &r);
+        got = reinterpret_cast<Record*>(r)->id;
+    });
+    stackSleepMs(30);
+    EXPECT_EQ(got.load(), 0);
+    stackQueuePush(q, &a.link);
+    popper.join();
+    EXPECT_EQ(got.load(), 1);
+    stackQueuePush(q, &a.link);
+    stackQueuePush(q, &b.link);
+    StackQueueLink* r1 = nullptr;
+    StackQueueLink* r2 = nullptr;
+    stackQueuePop(q, &r1);
+    stackQueuePop(q, &r2);
+    EXPECT_EQ(reinterpret_cast<Record*>(r1)->id, 1);
+    EXPECT_EQ(reinterpret_cast<Record*>(r2)->id, 2);
+    stackQueueDestroy(q);
+}
+
+std::atomic<int> gTicks{0};
+void countTick() { ++gTicks; }
+
+TEST(StackPlatform, PausedTimerStopsTickingAndResumes) {
+    ASSERT_EQ(stackTimerStart(countTick), 0);
+    stackSleepMs(20);
+    EXPECT_EQ(gTicks.load(), 0);  // starts paused
+    stackTimerResume();
+    stackSleepMs(40);
+    stackTimerPause();
+    stackSleepMs(5);
+    const int ticks = gTicks.load();
+    EXPECT_GT(ticks, 3);
+    stackSleepMs(30);
+    EXPECT_LE(gTicks.load(), ticks + 1);
+    stackTimerResume();
+    stackSleepMs(20);
+    EXPECT_GT(gTicks.load(), ticks + 1);
+    stackTimerStop();
+}
+
+TEST(StackPlatform, MillisecondsComeFromTheInjectedClockAndWrapAt32Bits) {
+    platform::ManualClock clock(4294967.296 + 0.005);  // 2^32 + 5 ms
+    platform::ScopedClock scoped(clock);
+    EXPECT_EQ(stackNowMs(), 5u);
+    clock.advance(0.010);
+    EXPECT_EQ(stackNowMs(), 15u);
+    std::uint32_t s = 0, us = 0;
+    stackNow(&s, &us);
+    EXPECT_EQ(s, 4294967u);
+    EXPECT_EQ(us, 311000u);
+}
+
+TEST(StackPlatform, NamedSemaphoresWorkAndLeaveNoNameBehind) {
+    StackSem* sems[3] = {};
+    for (auto& s : sems) ASSERT_EQ(stackSemCreate(&s), 0);
+    EXPECT_EQ(stackSemWait(sems[0]), 0);  // count 1
+    stackSemPost(sems[0]);
+    char names[8][16];
+    const std::uint32_t n = stackSemaphoreNamesTried(names, 8);
+    ASSERT_GE(n, 3u);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(std::strncmp(names[i], "/RTPC.", 6), 0);
+        ASSERT_EQ(std::strlen(names[i]), 14u) << names[i];
+        struct stat st{};
+        EXPECT_NE(::stat((std::string("/dev/shm/sem.") + (names[i] + 1)).c_str(), &st), 0) << names[i];
+    }
+    for (auto* s : sems) stackSemClose(s);
+}
+
+TEST(StackPlatform, HardwareAddressAndCnameComeFromTheInterfaceSource) {
+    installLoopbackPeersInterfaces();
+    std::uint8_t hw[6] = {0xAA};
+    ASSERT_EQ(stackHardwareAddress(hw), 0);
+    EXPECT_EQ(Bytes(hw, hw + 6), (Bytes{2, 0, 0, 0, 0, 0}));
+    char cname[64];
+    rtpWriteCname(cname);
+    EXPECT_STREQ(cname, "020000000000@192.168.1.20");
+    stackSetInterfaceSource(nullptr);
+}
+
+TEST(StackPlatform, AddressText) {
+    struct Case {
+        std::int32_t family;
+        Bytes address;
+        const char* text;
+    };
+    const Case cases[] = {
+        {4, {192, 168, 1, 20}, "192.168.1.20"},
+        {6, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "2001:DB8::1"},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 127, 0, 0, 1}, "::FFFF:127.0.0.1"},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "::1"},
+        {6, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2}, "FE80::1:0:0:2"},  // the first longest run
+    };
+    for (const auto& c : cases) {
+        InterfaceAddress a;
+        a.family = c.family;
+        std::memcpy(a.address, c.address.data(), c.address.size());
+        char text[64];
+        ASSERT_EQ(addressToText(&a, text, sizeof text), 0);
+        EXPECT_STREQ(text, c.text);
+    }
+    InterfaceAddress a;
+    a.family = 4;
+    a.address[0] = 192;
+    char tiny[4];
+    EXPECT_EQ(addressToText(&a, tiny, sizeof tiny), kFail);
+    a.family = 5;
+    EXPECT_EQ(addressToText(&a, tiny, sizeof tiny), kUdpInvalid);
+}
+
+class UdpLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datagrams = 0;
+        drops = 0;
+        ASSERT_EQ(udpLayerInit(), 0);
+    }
+    void TearDown() override { udpLayerShutdown(); }
+
+    static std::int32_t open(std::uint16_t port, std::int32_t kind) {
+        UdpOpenRequest req;
+        req.port = port;
+        req.familyKind = kind;
+        UdpOpenOptions opt;
+        opt.callback = onEvent;
+        return udpOpenSocket(&req, &opt);
+    }
+    static void onEvent(std::int32_t, UdpEvent ev) {
+        if (ev.value == kUdpNoResource) {
+            ++drops;
+        } else {
+            ++datagrams;
+        }
+    }
+    static bool waitFor(const std::atomic<int>& counter, int value) {
+        for (int i = 0; i < 200 && counter.load() < value; ++i) stackSleepMs(5);
+        return counter.load() >= value;
+    }
+    static inline std::atomic<int> datagrams{0}, drops{0};
+};
+
+TEST_F(UdpLayer, SixteenSocketsAtMostAndABusyPortIsAPlainFailure) {
+    std::int32_t slots[16];
+    for (int i = 0; i < 16; ++i) {
+        slots[i] = open(static_cast<std::uint16_t>(7300 + i), 4);
+        ASSERT_EQ(slots[i], i);
+    }
+    EXPECT_EQ(open(7316, 4), kUdpNoResource);
+    ASSERT_EQ(udpCloseSocket(slots[3]), 0);
+    EXPECT_EQ(open(7300, 4), kFail);  // in use by slot 0
+    EXPECT_EQ(udpCloseSocket(slots[3]), kUdpNotOpen);
+    UdpOpenRequest req;
+    req.port = 7320;
+    UdpOpenOptions noCallback;
+    EXPECT_EQ(udpOpenSocket(&req, &noCallback), kUdpInvalid);
+}
+
+TEST_F(UdpLayer, DualStackSocketSeesIpv4PeersAsFamily4AndReachesThemMapped) {
+    const std::int32_t dual = open(7330, 0);
+    const std::int32_t v4 = open(7331, 4);
+    const std::int32_t v6only = open(7332, 6);
+    ASSERT_GE(dual, 0);
+    ASSERT_GE(v4, 0);
+    ASSERT_GE(v6only, 0);
+    UdpPeer peer(7333);
+    peer.sendTo(7330, {1, 2, 3});
+    ASSERT_TRUE(waitFor(datagrams, 1));
+    const std::uint8_t* data = nullptr;
+    std::uint32_t len = 0;
+    StackAddress from;
+    ASSERT_EQ(udpReceive(dual, &data, &len, &from), 3);
+    EXPECT_EQ(from.family, 4);
+    EXPECT_EQ(Bytes(from.address, from.address + 4), (Bytes{127, 0, 0, 1}));
+    EXPECT_EQ(from.port, 7333);
+    // Sending a family-4 record on the dual-stack socket goes out as ::FFFF:127.0.0.1.
+    const StackAddress to = ipv4Address(127, 0, 0, 1, 7331);
+    ASSERT_EQ(udpSendTo(dual, "hey", 3, &to, 0), 3);
+    ASSERT_TRUE(waitFor(datagrams, 2));
+    ASSERT_EQ(udpReceive(v4, &data, &len, &from), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "hey");
+    EXPECT_EQ(from.family, 4);
+    EXPECT_EQ(from.port, 7330);
+    EXPECT_EQ(udpSendTo(v6only, "x", 1, &to, 0), kUdpInvalid);
+    EXPECT_EQ(udpSendTo(v4, "x", 1, &to, 1), kUdpInvalid);  // flags must be 0
+}
+
+TEST_F(UdpLayer, RingHoldsTenFullDatagramsThenDropsAndTruncatesAt1500) {
+    const std::int32_t slot = open(7340, 4);
+    ASSERT_GE(slot, 0);
+    UdpPeer peer(7341);
+    for (int i = 0; i < 10; ++i) {
+        Bytes d(1500, static_cast<std::uint8_t>(i));
+        peer.sendTo(7340, d);
+        ASSERT_TRUE(waitFor(datagrams, i + 1));
+    }
+    EXPECT_EQ(drops.load(), 0);
+    peer.sendTo(7340, Bytes(1500, 0xEE));
+    ASSERT_TRUE(waitFor(drops, 1));
+    const std::uint8_t* data = nullptr;
+    std::uint32_t len = 0;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(udpReceive(slot, &data, &len, nullptr), 1500);
+        EXPECT_EQ(data[0], i);
+        EXPECT_EQ(data[1499], i);
+    }
+    EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), kUdpNothing);
+    EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), kUdpNothing);
+    peer.sendTo(7340, Bytes(2000, 0x11));
+    ASSERT_TRUE(waitFor(datagrams, 11));
+    EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), 1500);
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi

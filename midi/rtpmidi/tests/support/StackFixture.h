@@ -1,0 +1,115 @@
+// The whole stack started on control port 7500 (data port 7501) with the
+// loopback-peers interface list and a manual clock, and a peer on 127.0.0.1
+// ports 7510 (control) and 7511 (data). Received MIDI and session events are
+// collected for the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "midi/rtpmidi/AppleMidiSession.h"
+#include "midi/rtpmidi/RtpMidiEntry.h"
+#include "midi/rtpmidi/StackPlatform.h"
+#include "midi/rtpmidi/TestInterfaces.h"
+#include "platform/clock/Clock.h"
+#include "support/UdpPeer.h"
+
+namespace nw::rtpmidi::testing {
+
+inline constexpr std::uint16_t kStackPort = 7500;
+inline constexpr std::uint16_t kPeerPort = 7510;
+
+struct Collected {
+    std::mutex mutex;
+    std::vector<Bytes> received;
+    std::vector<std::int32_t> events;
+    std::vector<std::uint32_t> eventTimes;
+    int connects = 0, disconnects = 0;
+};
+inline Collected& collected() {
+    static Collected c;
+    return c;
+}
+
+class StackFixture : public ::testing::Test {
+protected:
+    static void onReceive(const std::uint8_t* b, std::uint32_t n) {
+        std::lock_guard lock(collected().mutex);
+        collected().received.emplace_back(b, b + n);
+    }
+    static void onNotice(bool connected) {
+        std::lock_guard lock(collected().mutex);
+        ++(connected ? collected().connects : collected().disconnects);
+    }
+    static void onEvent(std::int32_t, std::int32_t event) {
+        std::lock_guard lock(collected().mutex);
+        collected().events.push_back(event);
+        collected().eventTimes.push_back(stackNowMs());
+    }
+
+    void SetUp() override {
+        installLoopbackPeersInterfaces();
+        rtpApiSetEventObserver(onEvent);
+        slot = rtpMidiStartOn(onReceive, kStackPort, onNotice);
+        ASSERT_EQ(slot, 0);
+    }
+    void TearDown() override {
+        rtpMidiStop(slot);
+        rtpApiSetEventObserver(nullptr);
+        stackSetInterfaceSource(nullptr);
+        std::lock_guard lock(collected().mutex);
+        collected().received.clear();
+        collected().events.clear();
+        collected().eventTimes.clear();
+        collected().connects = collected().disconnects = 0;
+    }
+
+    // Waits (real time) until `done` holds.
+    template <typename F>
+    static bool eventually(F done, int ms = 2000) {
+        for (int i = 0; i < ms / 2; ++i) {
+            if (done()) return true;
+            stackSleepMs(2);
+        }
+        return done();
+    }
+    static bool hasEvent(std::int32_t e) {
+        std::lock_guard lock(collected().mutex);
+        for (auto x : collected().events) {
+            if (x == e) return true;
+        }
+        return false;
+    }
+    static std::vector<Bytes> received() {
+        std::lock_guard lock(collected().mutex);
+        return collected().received;
+    }
+
+    // An AppleMIDI peer's invitation on both ports; answers the "OK"s.
+    void inviteByIn(std::uint32_t ssrc = 0x0A0B0C0D) {
+        control.sendTo(kStackPort, inPacket(7, ssrc));
+        ASSERT_TRUE(control.receiveMatching([](const Bytes& b) { return isCommand(b, "OK"); }));
+        data.sendTo(kStackPort + 1, inPacket(7, ssrc));
+        ASSERT_TRUE(data.receiveMatching([](const Bytes& b) { return isCommand(b, "OK"); }));
+        ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
+    }
+    // Sends a "CK" so the receiver's clock estimate exists (sample 0).
+    void syncClock() {
+        std::uint32_t now = stackNowMs() * 10;
+        data.sendTo(kStackPort + 1, ckPacket(0x0A0B0C0D, 0, now, 0, 0));
+        ASSERT_TRUE(data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 1; }));
+    }
+    // The next RTP packet the stack sends to the peer's data port.
+    std::optional<Bytes> nextRtp(int ms = 1000) { return data.receiveMatching(isRtp, ms); }
+
+    platform::ManualClock clock{1000.0};
+    platform::ScopedClock scoped{clock};
+    UdpPeer control{kPeerPort};
+    UdpPeer data{kPeerPort + 1};
+    std::int32_t slot = -1;
+};
+
+}  // namespace nw::rtpmidi::testing
