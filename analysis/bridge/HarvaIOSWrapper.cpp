@@ -123,7 +123,11 @@ int HarvaIOSWrapper::sampleFromTatum(int n) const {
 
 double HarvaIOSWrapper::timeFromTatum(int n) const {
     assert(n >= 0 && n < static_cast<int>(tatumArray_.size()) && "tatum index past the table");
-    const double t = tatumArray_[static_cast<std::size_t>(n)] / samplingFrequency_;
+    return timeOfSample(tatumArray_[static_cast<std::size_t>(n)], samplingFrequency_);
+}
+
+double HarvaIOSWrapper::timeOfSample(int sample, double samplingFrequency) {
+    const double t = sample / samplingFrequency;
     return t > 0.0 ? t : 0.0;
 }
 

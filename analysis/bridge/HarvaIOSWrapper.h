@@ -52,6 +52,8 @@ public:
     double samplingFrequency() const { return samplingFrequency_; }
     const std::vector<int>& tatumArray() const { return tatumArray_; }
 
+    // Seconds of a sample position, 0 where that is not positive.
+    static double timeOfSample(int sample, double samplingFrequency);
     // Tempo in beats per minute of a tatum table at a sample rate.
     static double tempoOfTatums(const std::vector<int>& tatums, double samplingFrequency);
 
