@@ -21,6 +21,8 @@ def note(ch, t, n, v, length):
     events.append((t, 1, mido.Message('note_on', channel=ch, note=n, velocity=v)))
     events.append((t + length, 0, mido.Message('note_off', channel=ch, note=n, velocity=0)))
 truth = []
+def place(pc, low):  # the lowest note of pitch class pc from `low` up
+    return low + (pc - low) % 12
 prog = spec['progression']
 for bar in range(spec['bars']):
     chords = prog[bar % len(prog)]
@@ -35,20 +37,21 @@ for bar in range(spec['bars']):
             if program == 0:  # piano: the chord on every beat
                 for b in range(span):
                     for t in tones:
-                        note(ch, start + b * tpb, 60 + (t % 12) if t % 12 >= 5 else 72 + (t % 12) - 12, 80, tpb - 40)
+                        note(ch, start + b * tpb, place(t, 55), 80, tpb - 40)
             elif program == 25:  # steel guitar: strummed down on every beat, six strings
-                voicing = sorted(set([48 + root % 12] + [55 + (t % 12) for t in tones] + [64 + (t % 12) for t in tones[:2]]))
+                voicing = sorted(set([place(root, 40)] + [place(t, 52) for t in tones] + [place(t, 64) for t in tones[:2]]))
                 for b in range(span):
                     for k, n in enumerate(voicing):
                         note(ch, start + b * tpb + 12 * k, n, 75, tpb - 60)
             else:  # strings: held over the chord
                 for t in tones:
-                    note(ch, start, 60 + (t % 12), 70, length - 20)
+                    note(ch, start, place(t, 60), 70, length - 20)
         if spec['bass']:
             ch = len(spec['programs'])
             for b in range(span):
-                n = 28 + (root % 12) + (7 if (i * span + b) % 4 == 2 else 0)
-                note(ch, start + b * tpb, n if n < 44 else n - 12, 100, tpb - 60)
+                n = 24 + (root % 12) + (7 if (i * span + b) % 4 == 2 else 0)  # C1 + root, the fifth on beat 3
+                n = n + 12 if n < 28 else n - 12 if n > 43 else n  # E1 to G2
+                note(ch, start + b * tpb, n, 100, tpb - 60)
 if spec['drums']:
     for beat in range(spec['bars'] * 4):
         t = beat * tpb
