@@ -18,7 +18,7 @@ using namespace harva;
 
 namespace {
 
-enum { C = 0, Cs = 1, E = 4, F = 5, Fs = 6, G = 7, Gs = 8, A = 9 };
+enum { C = 0, Cs = 1, E = 4, F = 5, Fs = 6, G = 7, Gs = 8, A = 9, B = 11 };
 
 struct Log {
     std::vector<std::tuple<int, int, int, int>> chords;  // beat, root, type, bass
@@ -86,6 +86,9 @@ TEST(OfflineReporting, HysteresisSmoothingAndTheLevelGate) {
          {{0, C, kMaj, C}}},
         {"C# under C becomes C",
          {beat(G, kMaj, G), beat(C, kMaj, Cs), beat(F, kMaj, F), beat(F, kMaj, F)},
+         {{0, G, kMaj, G}, {1, C, kMaj, C}, {2, F, kMaj, F}}},
+        {"B under C becomes C",
+         {beat(G, kMaj, G), beat(C, kMaj, B), beat(F, kMaj, F), beat(F, kMaj, F)},
          {{0, G, kMaj, G}, {1, C, kMaj, C}, {2, F, kMaj, F}}},
         {"G# under C becomes G",
          {beat(F, kMaj, F), beat(C, kMaj, Gs), beat(A, kMin, A), beat(A, kMin, A)},
