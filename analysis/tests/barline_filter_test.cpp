@@ -23,6 +23,14 @@ TEST(BarlineProcessor, VotesGiveOneGrid) {
     EXPECT_EQ(p.votes, (std::array<int, 4>{5, 5, 2, 0}));
     p.flush();
     EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{0, 0}, {4, 1}, {8, 2}, {12, 3}, {16, 4}}));
+
+    // On phase 2 the grid stops before the highest beat itself.
+    BarlineProcessor q;
+    out.clear();
+    q.bind(p.callback, &out);
+    for (int beat : {2, 6, 18, 0}) BarlineProcessor::onBarlineDelegate({beat, 0}, 1.0, &q);
+    q.flush();
+    EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{2, 0}, {6, 1}, {10, 2}, {14, 3}}));
 }
 
 TEST(InputFilter, PassesOneKilohertzAndCutsEight) {
