@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/dsp/Vector.h"
 
 #include <cmath>
@@ -53,10 +54,14 @@ void maximumWithIndex(const float* a, std::size_t n, float* value, std::size_t* 
 }
 
 void correlate(const float* a, const float* kernel, std::size_t kernelLength, float* out, std::size_t n) {
-    for (std::size_t j = 0; j < n; ++j) {
-        float s = 0.0f;
-        for (std::size_t p = 0; p < kernelLength; ++p) s += a[j + p] * kernel[p];
-        out[j] = s;
+    // Tap by tap across all positions, so the inner loop vectorises; each
+    // out[j] still sums its products in tap order, as a plain loop would.
+    float* __restrict o = out;
+    std::fill(o, o + n, 0.0f);
+    for (std::size_t p = 0; p < kernelLength; ++p) {
+        const float k = kernel[p];
+        const float* __restrict ap = a + p;
+        for (std::size_t j = 0; j < n; ++j) o[j] += ap[j] * k;
     }
 }
 

@@ -5,11 +5,7 @@
 // the time of every tracked beat in seconds, one per line.
 #include "analysis/beat/CBeatDetect.h"
 
-#include <samplerate.h>
-#include <sndfile.h>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "tools/nw-beats/AudioReader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,89 +60,6 @@ private:
     std::size_t filled_ = 0;
 };
 
-struct SndfileCloser {
-    void operator()(SNDFILE* f) const { sf_close(f); }
-};
-struct ResamplerDeleter {
-    void operator()(SRC_STATE* s) const { src_delete(s); }
-};
-
-// Streams the file through the detector: mixed to mono, resampled to 44100 Hz
-// when it has another rate. False with the reason when the file cannot be
-// read; detector errors are thrown.
-bool detect(const std::string& path, Bexto::CBeatDetect& detector, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
-    if (!file) {
-        reason = sf_strerror(nullptr);
-        return false;
-    }
-    std::unique_ptr<SRC_STATE, ResamplerDeleter> resampler;
-    const double ratio = static_cast<double>(kRate) / info.samplerate;
-    if (info.samplerate != kRate) {
-        int error = 0;
-        resampler.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error));
-        if (!resampler) {
-            reason = src_strerror(error);
-            return false;
-        }
-    }
-    constexpr sf_count_t kChunk = 4096;
-    const int channels = info.channels;
-    std::vector<float> interleaved(static_cast<std::size_t>(kChunk * channels)), mono(kChunk);
-    std::vector<float> resampled(static_cast<std::size_t>(kChunk * ratio) + 64);
-    HopFeeder feeder(detector);
-    bool end = false;
-    while (!end) {
-        const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kChunk);
-        if (const int error = sf_error(file.get()); error != SF_ERR_NO_ERROR) {
-            reason = sf_error_number(error);
-            return false;
-        }
-        end = got <= 0;
-        const auto n = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
-        for (std::size_t i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            const float* frame = interleaved.data() + i * static_cast<std::size_t>(channels);
-            for (int c = 0; c < channels; ++c) sum += frame[c];
-            mono[i] = sum / static_cast<float>(channels);
-        }
-        if (!resampler) {
-            feeder.add(mono.data(), n);
-            continue;
-        }
-        // At the end of the input the resampler is drained until it has
-        // nothing left.
-        SRC_DATA data{};
-        data.data_in = mono.data();
-        data.input_frames = static_cast<long>(n);
-        data.src_ratio = ratio;
-        data.end_of_input = end ? 1 : 0;
-        do {
-            data.data_out = resampled.data();
-            data.output_frames = static_cast<long>(resampled.size());
-            if (const int error = src_process(resampler.get(), &data); error != 0) {
-                reason = src_strerror(error);
-                return false;
-            }
-            feeder.add(resampled.data(), static_cast<std::size_t>(data.output_frames_gen));
-            if (data.input_frames > 0 && data.input_frames_used == 0 && data.output_frames_gen == 0) {
-                reason = "the resampler took no input";  // never expected; refuse rather than loop
-                return false;
-            }
-            data.data_in += data.input_frames_used;
-            data.input_frames -= data.input_frames_used;
-        } while (data.input_frames > 0 || (end && data.output_frames_gen > 0));
-    }
-    feeder.finish();
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +76,10 @@ int main(int argc, char** argv) {
     try {
         Bexto::CBeatDetect detector(1024, kHop, 3, true, static_cast<float>(kRate), 100.0f, 200.0f);
         std::string reason;
-        if (!detect(path, detector, reason)) return fail(path, reason);
+        HopFeeder feeder(detector);
+        if (!nwtools::streamMono(path, [&](const float* s, std::size_t n) { feeder.add(s, n); }, reason))
+            return fail(path, reason);
+        feeder.finish();
         detector.infer();
         detector.getBeats(beats, 1, 0);
     } catch (const std::exception& e) {

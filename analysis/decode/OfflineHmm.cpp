@@ -1,0 +1,171 @@
+#include "analysis/decode/OfflineHmm.h"
+
+#include <cmath>
+
+namespace harva {
+
+namespace {
+
+constexpr double kSelfFactor[OfflineHmm::kPositions] = {1.0, 1000.0, 10.0, 1000.0};
+constexpr double kNoScore = -1e60;
+constexpr double kFloor = -1e30;
+
+}  // namespace
+
+OfflineHmm::OfflineHmm(int classCount)
+    : classes_(classCount),
+      states_(12 * classCount),
+      densities_(static_cast<std::size_t>(classCount)),
+      transitions_(static_cast<std::size_t>(kModes * kPositions * 12 * classCount)) {}
+
+std::shared_ptr<IHarvaHmm> OfflineHmm::create(int classCount, void*) {
+    return std::make_shared<OfflineHmm>(classCount);
+}
+
+int OfflineHmm::setEmission(int chordClass, std::shared_ptr<JointHpcpPowPdf> density) {
+    if (chordClass < 0 || chordClass >= classes_) return -1;
+    densities_[static_cast<std::size_t>(chordClass)] = std::move(density);
+    return 0;
+}
+
+OfflineHmm::Incoming& OfflineHmm::list(int mode, int position, int to) {
+    return transitions_[static_cast<std::size_t>((mode * kPositions + position) * states_ + to)];
+}
+
+const std::vector<std::pair<int, double>>& OfflineHmm::incoming(int mode, int position, int to) const {
+    return transitions_[static_cast<std::size_t>((mode * kPositions + position) * states_ + to)];
+}
+
+int OfflineHmm::addTransition(int mode, int position, int from, int to, double probability) {
+    if (!(probability > 0.0)) return -1;
+    if (mode < 0 || mode >= kModes || position < 0 || from < 0 || from >= states_ || to < 0 || to >= states_)
+        return -1;
+    const int p = position % kPositions;
+    if (from == to) probability *= kSelfFactor[p];
+    list(mode, p, to).emplace_back(from, std::log(probability));
+    return 0;
+}
+
+int OfflineHmm::reset() {
+    observations_.clear();
+    return 0;
+}
+
+void OfflineHmm::setConstraints(int mode, int position, int key) {
+    modeConstraint_ = mode;
+    positionConstraint_ = position;
+    keyConstraint_ = key;
+}
+
+void OfflineHmm::addObservation(const std::vector<double>& feature) { observations_.push_back(feature); }
+
+void OfflineHmm::getDecodedSetting(int* mode, int* position, int* key) const {
+    *mode = bestMode_;
+    *position = bestPosition_;
+    *key = bestKey_;
+}
+
+double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<double>& emissions,
+                           std::vector<int>& path, std::vector<unsigned char>& back) const {
+    const int steps = observationCount();
+    path.assign(static_cast<std::size_t>(steps), 0);
+    if (steps == 0) return 0.0;
+    const int s = states_;
+    // Relative (key-rotated) in-block state of an absolute one and back.
+    std::vector<int> toRelative(static_cast<std::size_t>(s)), toAbsolute(static_cast<std::size_t>(s));
+    for (int c = 0; c < classes_; ++c)
+        for (int a = 0; a < 12; ++a) {
+            const int rel = 12 * c + (a - key + 12) % 12;
+            toRelative[static_cast<std::size_t>(12 * c + a)] = rel;
+            toAbsolute[static_cast<std::size_t>(rel)] = 12 * c + a;
+        }
+    std::vector<double> previous(emissions.begin(), emissions.begin() + s), current(static_cast<std::size_t>(s));
+    for (int t = 1; t < steps; ++t) {
+        const int p = (start + t - 1) % kPositions;
+        const double* e = emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
+        unsigned char* b = back.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
+        for (int dest = 0; dest < s; ++dest) {
+            double best = kNoScore;
+            int source = 0;
+            for (const auto& [from, logp] : incoming(mode, p, toRelative[static_cast<std::size_t>(dest)])) {
+                const int abs = toAbsolute[static_cast<std::size_t>(from)];
+                const double candidate = logp + previous[static_cast<std::size_t>(abs)];
+                if (candidate > best) {
+                    best = candidate;
+                    source = abs;
+                }
+            }
+            b[dest] = static_cast<unsigned char>(source);
+            double score = best + e[dest];
+            if (!(score > kFloor)) score = kFloor;
+            current[static_cast<std::size_t>(dest)] = score;
+        }
+        previous.swap(current);
+    }
+    int last = 0;
+    for (int i = 1; i < s; ++i)
+        if (previous[static_cast<std::size_t>(i)] > previous[static_cast<std::size_t>(last)]) last = i;
+    const double score = previous[static_cast<std::size_t>(last)];
+    path[static_cast<std::size_t>(steps - 1)] = last;
+    for (int t = steps - 1; t >= 1; --t)
+        path[static_cast<std::size_t>(t - 1)] =
+            back[static_cast<std::size_t>(t) * static_cast<std::size_t>(s) + static_cast<std::size_t>(path[static_cast<std::size_t>(t)])];
+    return score;
+}
+
+double OfflineHmm::decode() {
+    const int steps = observationCount();
+    const int s = states_;
+    // Emissions by absolute in-block state: rotation r tests root r.
+    std::vector<double> emissions(static_cast<std::size_t>(steps) * static_cast<std::size_t>(s));
+    std::vector<double> rotated(26);
+    for (int t = 0; t < steps; ++t) {
+        const std::vector<double>& f = observations_[static_cast<std::size_t>(t)];
+        for (int r = 0; r < 12; ++r) {
+            for (int k = 0; k < 12; ++k) {
+                rotated[static_cast<std::size_t>(k)] = f[static_cast<std::size_t>((k + r) % 12)];
+                rotated[static_cast<std::size_t>(12 + k)] = f[static_cast<std::size_t>(12 + (k + r) % 12)];
+            }
+            rotated[24] = f.size() > 24 ? f[24] : 0.0;
+            rotated[25] = f.size() > 25 ? f[25] : 0.0;
+            for (int c = 0; c < classes_; ++c) {
+                const auto& density = densities_[static_cast<std::size_t>(c)];
+                emissions[static_cast<std::size_t>(t) * static_cast<std::size_t>(s) + static_cast<std::size_t>(12 * c + r)] =
+                    density ? density->logLikelihood(rotated) : 0.0;
+            }
+        }
+    }
+    auto range = [](int constraint, int count) {
+        return constraint == -1 ? std::pair<int, int>{0, count} : std::pair<int, int>{constraint, constraint + 1};
+    };
+    const auto [m0, m1] = range(modeConstraint_, kModes);
+    const auto [j0, j1] = range(positionConstraint_, kPositions);
+    const auto [k0, k1] = range(keyConstraint_, kKeys);
+    bestMode_ = modeConstraint_ == -1 ? 0 : modeConstraint_;
+    bestPosition_ = positionConstraint_ == -1 ? 0 : positionConstraint_;
+    bestKey_ = keyConstraint_ == -1 ? 0 : keyConstraint_;
+    double bestScore = -1e100;
+    std::vector<int> bestPath(static_cast<std::size_t>(steps), 0), candidate;
+    std::vector<unsigned char> back(static_cast<std::size_t>(steps) * static_cast<std::size_t>(s));
+    for (int m = m0; m < m1; ++m)
+        for (int j = j0; j < j1; ++j)
+            for (int k = k0; k < k1; ++k) {
+                const double score = viterbi(m, j, k, emissions, candidate, back);
+                if (score > bestScore) {
+                    bestScore = score;
+                    bestMode_ = m;
+                    bestPosition_ = j;
+                    bestKey_ = k;
+                    bestPath.swap(candidate);
+                }
+            }
+    path_.assign(static_cast<std::size_t>(steps), 0);
+    for (int t = 0; t < steps; ++t) {
+        const int position = (bestPosition_ + t + kPositions - 1) % kPositions;
+        path_[static_cast<std::size_t>(t)] =
+            bestPath[static_cast<std::size_t>(t)] + s * (position + kPositions * (bestMode_ + 2 * bestKey_));
+    }
+    return steps == 0 ? 0.0 : bestScore;
+}
+
+}  // namespace harva

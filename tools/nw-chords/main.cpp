@@ -1,0 +1,152 @@
+// nw-chords [--type 0|1|2] [--tempo-type -1|0|1] [--beats] IN: runs the audio
+// file IN through the analysis bridge (44100 Hz, budget 15 MB, blocks of
+// 18000 samples, as the app's analysis queue feeds it) and prints
+//   chord SECONDS BEAT ROOT:TYPE[/BASS]   per reported chord
+//   beat SECONDS INDEX, bar SECONDS BEAT BAR   with --beats
+//   tempo BPM                              last
+// Non-finite samples are fed as silence and counted on standard error.
+#include "analysis/ChordVocabulary.h"
+#include "analysis/bridge/HarvaIOSWrapper.h"
+#include "tools/nw-beats/AudioReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kFeedBlock = 18000;
+
+void usage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: nw-chords [--type 0|1|2] [--tempo-type -1|0|1] [--beats] IN\n"
+                 "Prints the chords (chord SECONDS BEAT LABEL), with --beats the beats\n"
+                 "(beat SECONDS INDEX) and bar lines (bar SECONDS BEAT BAR), and last the\n"
+                 "tempo (tempo BPM) that the audio analysis finds in the file IN.\n"
+                 "  --type        0 online, 1 offline, 2 semi-offline (default)\n"
+                 "  --tempo-type  1 double, 0 normal (default), -1 half tempo\n");
+}
+
+int fail(const std::string& what, const std::string& reason) {
+    std::fprintf(stderr, "nw-chords: %s: %s\n", what.c_str(), reason.c_str());
+    return 1;
+}
+
+bool parseChoice(const char* text, std::initializer_list<int> allowed, int* value) {
+    for (int a : allowed)
+        if (std::to_string(a) == text) {
+            *value = a;
+            return true;
+        }
+    return false;
+}
+
+struct Event {
+    int kind;  // 0 chord, 1 beat, 2 bar
+    int beat;
+    int a, b, c;
+};
+
+std::string label(int root, int type, int bass) {
+    auto name = [](int pc) { return std::string(harva::rootNames[static_cast<std::size_t>(((pc % 12) + 12) % 12)]); };
+    std::string text = name(root) + ":";
+    text += type >= 0 && type < static_cast<int>(harva::chordTypeNames.size())
+                ? std::string(harva::chordTypeNames[static_cast<std::size_t>(type)])
+                : std::to_string(type);
+    if (bass >= 0 && bass != root) text += "/" + name(bass);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int type = 2, tempoType = 0;
+    bool beats = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        } else if (arg == "--type" && i + 1 < argc) {
+            if (!parseChoice(argv[++i], {0, 1, 2}, &type)) return usage(stderr), 2;
+        } else if (arg == "--tempo-type" && i + 1 < argc) {
+            if (!parseChoice(argv[++i], {-1, 0, 1}, &tempoType)) return usage(stderr), 2;
+        } else if (arg == "--beats") {
+            beats = true;
+        } else if (!arg.empty() && arg[0] != '-' && path.empty()) {
+            path = arg;
+        } else {
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        usage(stderr);
+        return 2;
+    }
+
+    HarvaIOSWrapper bridge;
+    std::vector<Event> events;
+    double tempo = 0.0;
+    bridge.setChordUpdate([&](int beat, int root, int chordType, int bass, int, double, HarvaIOSWrapper&) {
+        events.push_back(Event{0, beat, root, chordType, bass});
+    });
+    bridge.setBeatUpdate([&](int beat, int tatum, double, HarvaIOSWrapper&) {
+        events.push_back(Event{1, beat, tatum, 0, 0});
+    });
+    bridge.setBarlineUpdate([&](int beat, int bar, double, HarvaIOSWrapper&) {
+        events.push_back(Event{2, beat, bar, 0, 0});
+    });
+    bridge.setDidFinishAnalysis([&](double bpm, int, HarvaIOSWrapper&) { tempo = bpm; });
+    if (!bridge.setUpAnalysisWithSampleFreq(44100, type, tempoType, 0, 15))
+        return fail(path, "the analysis model did not load");
+
+    std::vector<float> block;
+    block.reserve(kFeedBlock);
+    long long nonFinite = 0;
+    bool engineFailed = false;
+    auto flush = [&] {
+        if (!block.empty() && !bridge.addData(block.data(), static_cast<unsigned>(block.size()))) engineFailed = true;
+        block.clear();
+    };
+    std::string reason;
+    try {
+        const bool read = nwtools::streamMono(
+            path,
+            [&](const float* samples, std::size_t n) {
+                for (std::size_t i = 0; i < n && !engineFailed; ++i) {
+                    if (!std::isfinite(samples[i])) ++nonFinite;
+                    block.push_back(samples[i]);
+                    if (block.size() == kFeedBlock) flush();
+                }
+            },
+            reason);
+        if (!read) return fail(path, reason);
+        flush();
+        if (engineFailed) return fail(path, "the analysis failed while reading");
+        if (!bridge.endOfData()) return fail(path, "the analysis failed at the end of the data");
+    } catch (const std::exception& e) {
+        return fail(path, e.what());
+    }
+    if (nonFinite > 0) std::fprintf(stderr, "nw-chords: %s: %lld non-finite samples fed as 0\n", path.c_str(), nonFinite);
+
+    const int tatums = static_cast<int>(bridge.tatumArray().size());
+    auto seconds = [&](int beat) { return beat >= 0 && beat < tatums ? bridge.timeFromTatum(beat) : 0.0; };
+    for (const Event& e : events) {
+        if (e.kind == 0)
+            std::printf("chord %.3f %d %s\n", seconds(e.beat), e.beat, label(e.a, e.b, e.c).c_str());
+        else if (e.kind == 1 && beats)
+            std::printf("beat %.3f %d\n", seconds(e.beat), e.beat);
+        else if (e.kind == 2 && beats)
+            std::printf("bar %.3f %d %d\n", seconds(e.beat), e.beat, e.a);
+    }
+    std::printf("tempo %.2f\n", tempo);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("standard output", std::strerror(errno));
+    return 0;
+}
