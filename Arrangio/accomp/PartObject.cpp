@@ -34,7 +34,9 @@ std::uint64_t channelCode(std::uint8_t status, std::uint8_t d1, std::uint8_t d2,
 std::uint64_t qvCode(int part, std::uint8_t param, std::uint8_t value) {
     return (std::uint64_t{0x08} << 24) | (std::uint64_t(part & 0xFF) << 16) | (std::uint64_t{param} << 8) | value;
 }
-void sendList(const std::uint64_t* codes, std::uint64_t n) { mix_LSndPrmMultiCode(codes, n, kMixDestination, kMixSource); }
+void sendList(const std::uint64_t* codes, std::uint64_t n) {
+    mix_LSndPrmMultiCode(codes, n, kMixDestination, kMixSource);
+}
 
 void control(const PartObject* p, std::uint8_t cc, std::uint8_t v) {
     acc_VSendData(std::uint8_t(kControl | p->channel), cc, v, 0x10);

@@ -13,6 +13,7 @@
 #include "Arrangio/accomp/PlayControlStandIn.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Bytes.h"
+#include "support/Capture.h"
 #include "support/StyleFixtures.h"
 
 using namespace Arrangio::accomp;
@@ -21,24 +22,7 @@ using nw::testing::hexString;
 
 namespace {
 
-// Captured events as text: "B8 07 5A" for a channel event (status with
-// channel), "F0 <data>" for a SysEx.
-std::vector<std::string> drain() {
-    std::vector<std::string> out;
-    for (const auto& e : sEventRcv) {
-        if (e->getStatus() == 0xF0) {
-            std::string hex = hexString(e->data());
-            while (!hex.empty() && hex.back() == ' ') hex.pop_back();
-            out.push_back("F0 " + hex);
-            continue;
-        }
-        char line[32];
-        std::snprintf(line, sizeof line, "%02X %02X %02X", e->getStatus() | e->getCh(), e->post(0), e->post(1));
-        out.push_back(line);
-    }
-    sEventRcv.clear();
-    return out;
-}
+using accomp_test::drainCaptured;
 
 class PartObjects : public ::testing::Test {
 protected:
@@ -68,7 +52,8 @@ TEST(PartTables, ConversionsAndDynamicsRows) {
     const double gains[9] = {6, 4.5, 3, 1.5, 0, -0.5, -1, -2, -3};
     for (int t = 0; t < 9; ++t)
         for (int v = 0; v < 128; ++v)
-            ASSERT_EQ(acc_btVelocityOffset[t][v], std::min(127L, std::lround(std::floor(v * std::pow(10, gains[t] / 40) + 0.5))))
+            ASSERT_EQ(acc_btVelocityOffset[t][v],
+                      std::min(127L, std::lround(std::floor(v * std::pow(10, gains[t] / 40) + 0.5))))
                 << t << " " << v;
     EXPECT_EQ(acc_btVelocityOffset[8][127], 107);
     for (int v = 1; v < 128; ++v)
@@ -142,7 +127,7 @@ TEST_F(PartObjects, VelocityShaping) {
     acc_VPartObjAllPartSetAcmpTouchOff();
     EXPECT_EQ(p->velocityFn(p, 0, 127), 127);
     // Both offset-volume changes resend part 13's volume.
-    EXPECT_EQ(drain(), (std::vector<std::string>{"BD 07 64", "BD 07 64"}));
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"BD 07 64", "BD 07 64"}));
 }
 
 TEST_F(PartObjects, StyleVolumeAttenuates) {
@@ -168,7 +153,7 @@ TEST_F(PartObjects, SendersAndTheRevoiceRecord) {
     acc_VPartObjSendDryLevel(p, 100);
     acc_VPartObjSendEqTrebFreq(p, 40);
     acc_VPartObjSendMWAMOD(p, 3);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"BB 07 5A", "BB 0A 14", "BB 5E 1E", "BB 51 05",
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"BB 07 5A", "BB 0A 14", "BB 5E 1E", "BB 51 05",
                                                  "F0 43 10 4C 08 0B 11 64 F7", "F0 43 10 4C 08 0B 77 28 F7",
                                                  "F0 43 10 4C 08 0B 22 03 F7"}));
     EXPECT_EQ(p->sent[kPbVolume], 90);
@@ -188,23 +173,23 @@ TEST_F(PartObjects, SendersAndTheRevoiceRecord) {
     acc_VPartObjSendVol(p, 50);
     acc_VPartObjSendPrgChg(p, 1, 2, 3);
     acc_VPartObjSendPan(p, 21);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"BB 0A 15"}));
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"BB 0A 15"}));
     EXPECT_EQ(p->sent[kPbVolume], 90);
     // The style header as the records: every part back to its own all-0xFF one.
     acc_VPartObjAllPartSetRvceDataPtr(reinterpret_cast<std::uint8_t*>(acc_psHeader));
     EXPECT_EQ(p->revoice, acc_RevoiceTrkData[11]);
     EXPECT_EQ(p->revoice[kPbVolume], 0xFF);
     acc_VPartObjSendVol(p, 50);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"BB 07 32"}));
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"BB 07 32"}));
 }
 
 TEST_F(PartObjects, VoicesPitchBendAndDataEntry) {
     // Bank MSB 127 on part 12 first sets its part mode; part 8 does not.
     acc_VPartObjSendMod(part(12), 9);
-    drain();
+    drainCaptured();
     acc_VPartObjSendPrgChg(part(12), 127, 0, 25);
     acc_VPartObjSendPrgChg(part(8), 127, 0, 25);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"F0 43 10 4C 08 0C 07 01 F7", "BC 00 7F", "BC 20 00", "CC 19 00",
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"F0 43 10 4C 08 0C 07 01 F7", "BC 00 7F", "BC 20 00", "CC 19 00",
                                                  "BC 01 09", "B8 00 7F", "B8 20 00", "C8 19 00", "B8 01 00"}));
     // Pitch bend keeps its bytes; RPN 0/0 switches the sender to the always
     // form, which returns to the normal one at its next bend.
@@ -218,13 +203,13 @@ TEST_F(PartObjects, VoicesPitchBendAndDataEntry) {
     EXPECT_EQ(p->pitchBendFn, &acc_VPartObjSendPitchBend_Normal);
     acc_VPartObjSendDataEntryMsb(p, 70, 116);
     acc_VPartObjSendDataEntryMsb(p, 70, 99);  // no such code: nothing
-    EXPECT_EQ(drain(), (std::vector<std::string>{"EE 10 50", "BE 65 00", "BE 64 00", "BE 06 0C", "EE 00 40",
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"EE 10 50", "BE 65 00", "BE 64 00", "BE 06 0C", "EE 00 40",
                                                  "BE 63 01", "BE 62 64", "BE 06 46"}));
     EXPECT_EQ(p->sent[kPbBendRange], 12);
     EXPECT_EQ(p->sent[kPbDecay], 70);
     // The portamento list: controller 84, the new note, the old one ended.
     acc_VSendPrtmData(0x9A, 67, 72, 100);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"BA 54 43", "9A 48 64", "9A 43 00"}));
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"BA 54 43", "9A 48 64", "9A 43 00"}));
 }
 
 TEST_F(PartObjects, SwitchesMuteAndRestore) {
@@ -239,10 +224,10 @@ TEST_F(PartObjects, SwitchesMuteAndRestore) {
     EXPECT_EQ(part(11)->pitchShift, 127);
     // Variation sends go to 0 and come back, for the parts that send one.
     acc_VPartObjSendDsp(part(9), 40);
-    drain();
+    drainCaptured();
     acc_VPartObjAllPartDspSendOff();
     acc_VPartObjAllPartDspSendRestore();
-    EXPECT_EQ(drain(), (std::vector<std::string>{"B9 5E 00", "B9 5E 28"}));
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"B9 5E 00", "B9 5E 28"}));
     // The drum voice check: part mode 3 for part 8, 2 for part 9; a fixed
     // voice is sent and marks the revoice mask.
     std::uint16_t revoice = 0, normal = 0;
@@ -253,9 +238,9 @@ TEST_F(PartObjects, SwitchesMuteAndRestore) {
     acc_RevoiceTrkData[9][kPbProgram] = 16;
     acc_VChkOutputRevoice(part(9), revoice, normal);
     EXPECT_EQ(revoice, (1u << 9) | 1u);
-    EXPECT_EQ(drain(), (std::vector<std::string>{"F0 43 10 4C 08 08 07 03 F7", "F0 43 10 4C 08 09 07 02 F7", "B9 00 7F",
+    EXPECT_EQ(drainCaptured(), (std::vector<std::string>{"F0 43 10 4C 08 08 07 03 F7", "F0 43 10 4C 08 09 07 02 F7", "B9 00 7F",
                                                  "B9 20 00", "C9 10 00", "B9 01 00"}));
     acc_VPartObjDisableSendSetupData(part(9));
     acc_VPartObjRevoiceCheck(part(9), revoice, normal);
-    EXPECT_TRUE(drain().empty());
+    EXPECT_TRUE(drainCaptured().empty());
 }
