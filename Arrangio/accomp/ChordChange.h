@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Arrangio/accomp/StyleImage.h"
 #include "Arrangio/accomp/TrackObject.h"
 
 namespace Arrangio::accomp {
@@ -43,5 +44,18 @@ void acc_VTrkObjChdChgAllTrkRsvOff();
 void acc_VTrkObjAllTrkRetrigger();
 void acc_VTrkObjChdChgNgenOnForCC(TrackObject* t);
 void acc_VTrkObjChdChgNgenOffForCC(TrackObject* t);
+
+}  // namespace Arrangio::accomp
+
+namespace Arrangio::accomp {
+
+// The tracks' channel tables of section s (SectionTables.cpp): every
+// first-bank track linked to its track table, its block record or nothing,
+// the second bank emptied; partMask receives the parts present. A reference
+// that is 0, -1 or a ghost (bit 31), or that leaves the image, reads as
+// absent; a section without a block takes the default set.
+void acc_VTrkObjAllTrkSetCtabDataPtr(const StyleHeader* h, int s, std::uint16_t& partMask);
+// The same for the rhythm parts 8 and 9 of a fill, on the second bank.
+void acc_VTrkObjRhmTrkSetCtabDataPtr(const StyleHeader* h, int s, std::uint16_t& partMask);
 
 }  // namespace Arrangio::accomp

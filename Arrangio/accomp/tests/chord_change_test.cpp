@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Arrangio/accomp/ChordChange.h"
+#include "Arrangio/accomp/Tables.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"
 #include "support/Capture.h"
@@ -229,4 +231,69 @@ TEST_F(ChordChanges, GeneratedNotes) {
     acc_VTrkObjChdChgNgenOffForCC(t);
     acc_VTrkObjChdChgNgenOffForCC(t);
     EXPECT_EQ(drainCaptured(), (Strings{"9A 32 00"}));
+}
+
+namespace {
+
+// A style image with a block of two records at 4096 (channels 8 and 10) and
+// a track table for channel 10 at 8192 on part 11.
+struct Image {
+    alignas(16) std::uint8_t bytes[kImageCapacity] = {};
+    StyleHeader& h = *reinterpret_cast<StyleHeader*>(bytes);
+    void record(std::int64_t at, int channel, int part, std::uint32_t length = 57) {
+        std::uint8_t* r = bytes + at;
+        std::memcpy(r, "Ctb2", 4);
+        r[4] = std::uint8_t(length >> 24), r[5] = std::uint8_t(length >> 16), r[6] = std::uint8_t(length >> 8);
+        r[7] = std::uint8_t(length);
+        r[8] = std::uint8_t(channel);
+        r[17] = std::uint8_t(part);
+    }
+    Image() {
+        record(4096, 8, 8);
+        record(4096 + 65, 10, 10);
+        record(8192, 10, 11);
+        h.ltSectCtabOfs[0] = 4096;
+        h.ltTrkCtabOfs[0][10] = 8192;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChordChanges, SectionTablesLinkTracks) {
+    static Image img;
+    std::uint16_t mask = 0;
+    acc_VTrkObjAllTrkSetCtabDataPtr(&img.h, 0, mask);
+    EXPECT_EQ(acc_sTrackObject[8].ctab, img.bytes + 4096);
+    EXPECT_EQ(acc_sTrackObject[10].ctab, img.bytes + 8192);  // the track table wins
+    EXPECT_EQ(acc_sTrackObject[10].part, acc_PartObjOf(11));
+    EXPECT_EQ(acc_sTrackObject[9].ctab, nullptr);
+    EXPECT_EQ(mask, (1u << 8) | (1u << 11));
+    // A fill's rhythm parts move to the second bank.
+    acc_VTrkObjRhmTrkSetCtabDataPtr(&img.h, 0, mask);
+    EXPECT_EQ(acc_sTrackObject[8].ctab, nullptr);
+    EXPECT_EQ(acc_sTrackObject[16 + 8].ctab, img.bytes + 4096);
+    EXPECT_EQ(acc_sTrackObject[10].ctab, img.bytes + 8192);
+    EXPECT_EQ(mask, (1u << 8) | (1u << 11));
+
+    // A track table of another channel is not linked, and its channel takes
+    // no block record either; a ghost block reads as absent: the default set.
+    img.bytes[8192 + 8] = 3;
+    img.h.ltSectCtabOfs[0] = std::int32_t(0x80001000u);
+    acc_VTrkObjAllTrkSetCtabDataPtr(&img.h, 0, mask);
+    EXPECT_EQ(acc_sTrackObject[10].ctab, nullptr);
+    EXPECT_EQ(acc_sTrackObject[8].ctab, acc_btCtabDefault.data());
+    EXPECT_EQ(acc_sTrackObject[15].ctab, acc_btCtabDefault.data() + 7 * 55);
+    EXPECT_EQ(acc_sTrackObject[16 + 8].ctab, nullptr);
+    // A block record whose length runs past the image ends the walk after it;
+    // a reference past the image reads as absent.
+    img.bytes[8192 + 8] = 10;
+    img.h.ltSectCtabOfs[0] = 4096;
+    img.record(4096, 8, 8, 0xFFFFFFF0u);
+    acc_VTrkObjAllTrkSetCtabDataPtr(&img.h, 0, mask);
+    EXPECT_EQ(acc_sTrackObject[8].ctab, img.bytes + 4096);
+    img.h.ltTrkCtabOfs[0][10] = std::int32_t(kImageCapacity) - 10;
+    acc_VTrkObjAllTrkSetCtabDataPtr(&img.h, 0, mask);
+    EXPECT_EQ(acc_sTrackObject[10].ctab, nullptr);
+    img.record(4096, 8, 8);
+    img.h.ltTrkCtabOfs[0][10] = 8192;
 }
