@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Arrangio/accomp/TrackControllers.h"
 #include "Arrangio/accomp/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"
@@ -175,4 +177,78 @@ TEST_F(TrackObjects, PartSettingsBeforeTheFirstNote) {
     t->trkOff = 127;
     acc_VPartObjSendSetupData(t->part, t);
     EXPECT_TRUE(drainCaptured().empty());
+}
+
+TEST_F(TrackObjects, ControllerSetters) {
+    acc_VTrkObjSetVol(t, 80);
+    acc_VTrkObjSetPan(t, 10);
+    acc_VTrkObjSetPrgChg(t, 7);
+    EXPECT_EQ(drainCaptured(), (Strings{"BA 07 50", "BA 0A 0A", "BA 00 00", "BA 20 00", "CA 07 00", "BA 01 00"}));
+    EXPECT_EQ(t->trkData[kPbVolume], 80);
+    // Silent: stored, not sent.
+    t->trkOff = 127;
+    acc_VTrkObjSetVol(t, 81);
+    EXPECT_TRUE(drainCaptured().empty());
+    EXPECT_EQ(t->trkData[kPbVolume], 81);
+    t->trkOff = 0;
+    // Data entry follows the number in force; an unknown number stores nothing.
+    acc_VTrkObjSetRpnMsb(t, 0);
+    acc_VTrkObjSetRpnLsb(t, 0);
+    acc_VTrkObjSetDataEntryMsb(t, 12);
+    acc_VTrkObjSetNrpnMsb(t, 1);
+    EXPECT_EQ(t->trkData[38], 127);
+    acc_VTrkObjSetNrpnLsb(t, 50);
+    acc_VTrkObjSetDataEntryMsb(t, 99);
+    EXPECT_EQ(drainCaptured(), (Strings{"BA 65 00", "BA 64 00", "BA 06 0C"}));
+    EXPECT_EQ(t->trkData[kPbBendRange], 12);
+    // Part-record setters go to the part of index trkNo & 7 (here 11), whatever
+    // the track's state.
+    t->trkOff = 127;
+    acc_VTrkObjSetDryLevel(t, 90);
+    EXPECT_EQ(drainCaptured(), (Strings{"F0 43 10 4C 08 0B 11 5A F7"}));
+    t->trkOff = 0;
+    // Init-setup mode 1 with a reserved send-all: the whole set-up instead.
+    Arrangio::styleconv::_setOutInitSetupMode(1);
+    t->sendAllPending = 127;
+    acc_VTrkObjSetExp(t, 100);
+    const Strings all = drainCaptured();
+    ASSERT_GT(all.size(), 10u);
+    EXPECT_EQ(all[0], "BA 0B 64");
+    EXPECT_EQ(t->sendAllPending, 0);
+    // Other controllers only in the output-all-controllers mode; 16 always.
+    my_acc_VTrkObjSetOtherCC(t, 70, 5);
+    my_acc_VTrkObjSetCC16(t, 3);
+    Arrangio::styleconv::_setOutAllCCMode(1);
+    my_acc_VTrkObjSetOtherCC(t, 70, 5);
+    Arrangio::styleconv::_setOutAllCCMode(0);
+    EXPECT_EQ(drainCaptured(), (Strings{"BA 10 03", "BA 46 05"}));
+}
+
+TEST_F(TrackObjects, InitDataReachesEachPartOnce) {
+    static std::uint8_t records[16 * kPartRecordBytes];
+    for (int i = 0; i < 16; ++i) {
+        std::memcpy(records + i * kPartRecordBytes, acc_stDefaultNormalTrkData, kPartRecordBytes);
+        records[i * kPartRecordBytes + kPbVolume] = std::uint8_t(i);
+    }
+    acc_VTrkObjAllTrkSetInitDataPtr(records);
+    EXPECT_EQ(acc_sTrackObject[3].trkData[kPbVolume], 12);
+    EXPECT_EQ(acc_sTrackObject[16 + 15].initData, records);
+    // Tracks 3 and 5 both on part 10: only channel 5, the higher, sends.
+    TrackObject* other = &acc_sTrackObject[5];
+    other->part = acc_PartObjOf(10);
+    other->trkOff = 0;
+    other->ctab = ctab.data();
+    Arrangio::styleconv::_setOutInitSetupMode(2);  // not 1: nothing
+    acc_VTrkObjAllTrkSendInitData();
+    EXPECT_TRUE(drainCaptured().empty());
+    Arrangio::styleconv::_setOutInitSetupMode(1);
+    acc_VTrkObjAllTrkSendInitData();
+    const Strings sent = drainCaptured();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "BA 07 0A");  // record 15 - 5
+    int volumes = 0;
+    for (const std::string& s : sent) volumes += s.rfind("BA 07", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(volumes, 1);
+    other->part = nullptr;
+    other->trkOff = 127;
 }
