@@ -1,5 +1,6 @@
 #include "Arrangio/accomp/PlayControlStandIn.h"
 
+#include "Arrangio/accomp/SetupReception.h"
 #include "Arrangio/accomp/TrackObject.h"
 
 namespace Arrangio::accomp {
@@ -15,6 +16,7 @@ void acc_VInitModule() {
         acc_VInitPartObject(acc_PartObjOf(part), part);
     for (int i = 0; i < kTrackObjectCount; ++i) acc_VInitTrackObject(&acc_sTrackObject[i], i & 15);
     acc_sPlayClockStandIn = PlayClockStandIn{};
+    acc_VTrkObjClearRpnNrpn();
 }
 
 void acc_VSaveInitModule() {}
