@@ -11,6 +11,7 @@
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/PlayControlStandIn.h"
 #include "Arrangio/accomp/PubUtil.h"
+#include "Arrangio/accomp/SetupReception.h"
 #include "Arrangio/accomp/SystemStubs.h"
 #include "Arrangio/accomp/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
@@ -74,6 +75,8 @@ std::vector<std::uint8_t> startUpSnapshot() {
         add(t.trkData, sizeof t.trkData);
         for (const HeldKey& k : t.keyBuf) add(&k.source, 1);
     }
+    add(bRpn, sizeof bRpn);
+    add(bNrpn, sizeof bNrpn);
     const PlayClockStandIn& c = acc_sPlayClockStandIn;
     for (std::uint64_t v : {c.nowTime, std::uint64_t(c.chordChgTimer), c.measPos, std::uint64_t{c.runFlag},
                             std::uint64_t{c.breakOn}, std::uint64_t{c.retriggerPending}})
@@ -218,6 +221,7 @@ TEST(StartUp, SecondStartUpGivesTheStateOfTheFirst) {
     acc_sTrackObject[3].trkData[0] = 1;
     acc_sTrackObject[3].keyBuf[0].source = 60;
     acc_sPlayClockStandIn.chordChgTimer = -960;
+    my_acc_VTrkObjResetRpnNrpn();
     ASSERT_NE(startUpSnapshot(), fresh);
 
     initMyKernel();
