@@ -134,13 +134,17 @@ void startGenerated(TrackObject* t, bool endPrevious) {
 // Chord-level jobs, by track state s (bit 1 sounded before, bit 0 sounds now).
 void jobDummy(TrackObject*) {}
 void jobOffTrkRsvOn(TrackObject* t) { t->sendAllPending = 127; }
-void jobOnTrkOff(TrackObject* t) {
-    keysOff(t);
+// Ends every generated note still sounding.
+void generatedOff(TrackObject* t) {
     for (std::uint8_t& n : t->ngenNotes) {
         noteOff(t, n);
         if (n != kEmptySlot) n = kNone;
     }
     t->ngenRemain = 0;
+}
+void jobOnTrkOff(TrackObject* t) {
+    keysOff(t);
+    generatedOff(t);
 }
 void jobOffTrkNgen(TrackObject* t) {
     t->keyCount = 0;
@@ -446,6 +450,116 @@ void acc_VTrkObjAllTrkRetrigger() {
                 noteOff(&t, k.added);
                 noteOn(&t, k.added, shaped(&t, k.addedVelocity));
             }
+        }
+    }
+}
+
+// --- track switching ------------------------------------------------------
+
+namespace {
+
+bool running(const TrackObject* t) { return t->play && t->play->runFlag != 0 && t->part; }
+bool onRhythmPart(const TrackObject& t) { return t.part && (t.part->channel == 8 || t.part->channel == 9); }
+
+// The switch test for the chord in force, or silence during a break.
+bool decideOnOff(TrackObject* t) {
+    bool sounds = false;
+    if (t->play->breakOn)
+        t->chordRefused = 3;
+    else
+        sounds = acc_BTrkObjSwitchTest(t);
+    t->trkOff = sounds ? 0 : 127;
+    return sounds;
+}
+
+template <class Pick>
+void switchOn(Pick pick, bool strike) {
+    for (TrackObject& t : acc_sTrackObject) {
+        if (!t.ctab || !pick(t)) continue;
+        if (decideOnOff(&t) && partUnmuted(&t) && strike) acc_VTrkObjSendTrkNoteOn(&t);
+    }
+}
+
+template <class Pick>
+void switchOff(Pick pick, bool withGenerated) {
+    for (TrackObject& t : acc_sTrackObject) {
+        if (!pick(t)) continue;
+        if (t.trkOff == 0) {
+            t.trkOff = 127;
+            t.chordRefused = 3;
+            if (partUnmuted(&t)) {
+                if (withGenerated)
+                    acc_VTrkObjSendTrkNoteNgenOff(&t);
+                else
+                    acc_VTrkObjSendTrkNoteOff(&t);
+            }
+        }
+        t.keyCount = 0;
+    }
+}
+
+}  // namespace
+
+void acc_VTrkObjSendTrkNoteOff(TrackObject* t) {
+    if (running(t)) keysOff(t);
+}
+
+void acc_VTrkObjSendTrkNgenOff(TrackObject* t) {
+    if (running(t)) generatedOff(t);
+}
+
+void acc_VTrkObjSendTrkNgenForCCOff(TrackObject* t) {
+    if (running(t)) acc_VTrkObjChdChgNgenOffForCC(t);
+}
+
+void acc_VTrkObjSendTrkNoteNgenOff(TrackObject* t) {
+    acc_VTrkObjSendTrkNoteOff(t);
+    acc_VTrkObjSendTrkNgenOff(t);
+    acc_VTrkObjSendTrkNgenForCCOff(t);
+}
+
+void acc_VTrkObjSendTrkNoteOn(TrackObject* t) {
+    if (!running(t)) return;
+    const int ch = t->part->channel;
+    if (ch >= 13 && t->keyCount > 0) {
+        acc_VTrkObjChdChgOffTrkOnNormal(t);
+        return;
+    }
+    t->sendAllPending = 127;
+    t->keyCount = 0;
+}
+
+void acc_VTrkObjAllTrkOn() { switchOn([](const TrackObject&) { return true; }, true); }
+void acc_VTrkObjAllTrkOn2(std::uint8_t flag) { switchOn([](const TrackObject&) { return true; }, flag == 127); }
+void acc_VTrkObjRhmTrkOn() { switchOn(onRhythmPart, true); }
+void acc_VTrkObjAllTrkOff() { switchOff([](const TrackObject&) { return true; }, true); }
+void acc_VTrkObjAllTrkOffWithoutNgen() { switchOff([](const TrackObject&) { return true; }, false); }
+void acc_VTrkObjRhmTrkOff() { switchOff(onRhythmPart, true); }
+
+std::uint32_t acc_LTrkObjGetOnTrk() {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < kTrackObjectCount; ++i) {
+        const TrackObject& t = acc_sTrackObject[i];
+        if (t.ctab && t.trkOff == 0 && partUnmuted(&t)) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void acc_VTrkObjAllTrkChgOnOff(std::uint32_t mask) {
+    for (int i = 0; i < kTrackObjectCount; ++i) {
+        TrackObject& t = acc_sTrackObject[i];
+        if (!t.ctab) continue;
+        const bool before = (mask >> i) & 1, now = t.trkOff == 0 && partUnmuted(&t);
+        if (before && !now) {
+            // The part is muted by now: its notes end all the same.
+            if (running(&t)) {
+                keysOff(&t);
+                generatedOff(&t);
+                acc_VTrkObjChdChgNgenOffForCC(&t);
+            }
+            t.retriggerWait = 0;
+        } else if (!before && now) {
+            acc_VTrkObjSendTrkNoteOn(&t);
         }
     }
 }

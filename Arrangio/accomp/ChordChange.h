@@ -45,6 +45,22 @@ void acc_VTrkObjAllTrkRetrigger();
 void acc_VTrkObjChdChgNgenOnForCC(TrackObject* t);
 void acc_VTrkObjChdChgNgenOffForCC(TrackObject* t);
 
+// Switching tracks at play start, section changes, breaks, stop and part
+// changes. The note sends of one track act only while playback runs.
+void acc_VTrkObjAllTrkOn();
+void acc_VTrkObjAllTrkOn2(std::uint8_t flag);
+void acc_VTrkObjRhmTrkOn();
+void acc_VTrkObjAllTrkOff();
+void acc_VTrkObjAllTrkOffWithoutNgen();
+void acc_VTrkObjRhmTrkOff();
+std::uint32_t acc_LTrkObjGetOnTrk();
+void acc_VTrkObjAllTrkChgOnOff(std::uint32_t mask);
+void acc_VTrkObjSendTrkNoteOff(TrackObject* t);
+void acc_VTrkObjSendTrkNoteOn(TrackObject* t);
+void acc_VTrkObjSendTrkNgenOff(TrackObject* t);
+void acc_VTrkObjSendTrkNgenForCCOff(TrackObject* t);
+void acc_VTrkObjSendTrkNoteNgenOff(TrackObject* t);
+
 }  // namespace Arrangio::accomp
 
 namespace Arrangio::accomp {

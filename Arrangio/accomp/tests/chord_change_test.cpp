@@ -297,3 +297,46 @@ TEST_F(ChordChanges, SectionTablesLinkTracks) {
     img.record(4096, 8, 8);
     img.h.ltTrkCtabOfs[0][10] = 8192;
 }
+
+TEST_F(ChordChanges, SwitchingTracksOffAndOn) {
+    makeRecord(1);
+    holdG();
+    // Stopped: switching off sends nothing but forgets the keys.
+    acc_VTrkObjAllTrkOff();
+    EXPECT_TRUE(drainCaptured().empty());
+    EXPECT_EQ(t->keyCount, 0);
+    EXPECT_EQ(t->trkOff, 127);
+
+    acc_sPlayClockStandIn.runFlag = 0x7F;
+    acc_VTrkObjAllTrkOn();
+    EXPECT_EQ(t->trkOff, 0);
+    acc_VTrkObjSendKeyOn(t, 67, 100);
+    drainCaptured();
+    // A part switch mutes the part: the track's notes end.
+    const std::uint32_t before = acc_LTrkObjGetOnTrk();
+    EXPECT_EQ(before, 1u << 4);
+    acc_VPartObjAllPartSetPanelPartOn(0xFF00 & ~(1u << 10));
+    acc_VTrkObjAllTrkChgOnOff(before);
+    EXPECT_EQ(drainCaptured(), (Strings{"9A 43 00"}));
+    EXPECT_EQ(acc_LTrkObjGetOnTrk(), 0u);
+    // Unmuted again: parts below 13 wait for their next key.
+    acc_VPartObjAllPartSetPanelPartOn(0xFF00);
+    acc_VTrkObjAllTrkChgOnOff(0);
+    EXPECT_TRUE(drainCaptured().empty());
+    EXPECT_EQ(t->sendAllPending, 127);
+    EXPECT_EQ(t->keyCount, 0);
+    // Parts 13-15 strike their held keys again when switched on.
+    rec[17] = 13;
+    std::uint16_t mask = 0;
+    acc_VTrkObjSetCtabDataPtrSub(t, rec.data(), mask);
+    acc_VTrkObjAllTrkSetChord(kC);
+    t->trkOff = 0;
+    acc_VTrkObjSendKeyOn(t, 67, 100);
+    acc_VTrkObjAllTrkOff();
+    EXPECT_EQ(drainCaptured(), (Strings{"9D 43 64", "9D 43 00"}));
+    t->trkOff = 127;
+    acc_VTrkObjSendKeyOn(t, 64, 100);  // held while silent
+    acc_VTrkObjAllTrkOn();
+    EXPECT_EQ(drainCaptured(), (Strings{"9D 40 64"}));
+    acc_sPlayClockStandIn.runFlag = 0;
+}
