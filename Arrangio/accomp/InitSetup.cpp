@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Arrangio/accomp/LoaderState.h"
+#include "Arrangio/accomp/PartObject.h"
 
 namespace Arrangio::accomp {
 
@@ -18,14 +19,6 @@ namespace {
 
 constexpr std::int64_t kPartRecordSize = 40;
 constexpr std::int64_t kPartRecordsAt = 272;
-
-// The part record defaults; channel 10's differs in byte 12 (bank MSB 127).
-constexpr std::uint8_t acc_btISetupDef[kPartRecordSize] = {
-    100, 0, 64, 127, 40, 0, 0, 127, 64, 64, 64, 64, 0, 0, 0, 2, 64, 64, 64, 64,
-    64, 64, 64, 0, 64, 64, 0x36, 0x0C, 0, 0, 10, 0, 0, 0, 0, 0, 127, 127, 127, 127};
-constexpr std::uint8_t acc_btISetupDef10[kPartRecordSize] = {
-    100, 0, 64, 127, 40, 0, 0, 127, 64, 64, 64, 64, 127, 0, 0, 2, 64, 64, 64, 64,
-    64, 64, 64, 0, 64, 64, 0x36, 0x0C, 0, 0, 10, 0, 0, 0, 0, 0, 127, 127, 127, 127};
 
 constexpr std::uint32_t kTempoMin = 120000, kTempoMax = 12000000;
 
@@ -58,7 +51,7 @@ std::uint8_t acc_VWriteISetupInit() {
     put(second, 144);
     for (int c = 15; c >= 0; --c) {
         if (!reserve(kPartRecordSize)) return kLoadFull;
-        put(c == 9 ? acc_btISetupDef10 : acc_btISetupDef, kPartRecordSize);
+        put(c == 9 ? acc_stDefaultRhythmTrkData : acc_stDefaultNormalTrkData, kPartRecordSize);
     }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "Arrangio/accomp/PlayControlStandIn.h"
 
+#include "Arrangio/accomp/SetupReception.h"
+#include "Arrangio/accomp/TrackObject.h"
+
 namespace Arrangio::accomp {
 
 StyleHeader* acc_psHeader = nullptr;
@@ -9,6 +12,11 @@ std::uint8_t acc_bSectSet = 0;
 void acc_VInitModule() {
     acc_psHeader = nullptr;
     acc_psNewHeader = nullptr;
+    for (int part = kFirstPart; part < kFirstPart + kPartObjectCount; ++part)
+        acc_VInitPartObject(acc_PartObjOf(part), part);
+    for (int i = 0; i < kTrackObjectCount; ++i) acc_VInitTrackObject(&acc_sTrackObject[i], i & 15);
+    acc_sPlayClockStandIn = PlayClockStandIn{};
+    acc_VTrkObjClearRpnNrpn();
 }
 
 void acc_VSaveInitModule() {}

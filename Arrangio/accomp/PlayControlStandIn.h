@@ -18,7 +18,7 @@ extern StyleHeader* acc_psHeader;
 extern StyleHeader* acc_psNewHeader;
 extern std::uint8_t acc_bSectSet;
 
-void acc_VInitModule();       // both header pointers to none
+void acc_VInitModule();       // both header pointers to none; fresh part and track objects
 void acc_VSaveInitModule();   // nothing yet
 void acc_VInitSpreadStyle();  // nothing yet
 void acc_VSetSectSet(std::uint8_t set);

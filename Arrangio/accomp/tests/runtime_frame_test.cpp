@@ -11,7 +11,9 @@
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/PlayControlStandIn.h"
 #include "Arrangio/accomp/PubUtil.h"
+#include "Arrangio/accomp/SetupReception.h"
 #include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"
@@ -47,6 +49,38 @@ std::vector<std::uint8_t> startUpSnapshot() {
     add(&acc_psWexLoadWork, sizeof acc_psWexLoadWork);
     const std::uint64_t captured = Arrangio::styleconv::sEventRcv.size();
     add(&captured, sizeof captured);
+    for (const PartObject& p : acc_sPartObject) {
+        add(p.sent, sizeof p.sent);
+        add(p.revoice, kPartRecordBytes);
+        for (std::uint64_t v : {std::uint64_t{p.channel}, std::uint64_t{p.muteFlags}, std::uint64_t{p.pitchShift},
+                                std::uint64_t{p.dynTemplateNum}, std::uint64_t{p.dynStrength},
+                                std::uint64_t{p.dynExpand}, std::uint64_t{p.dynBoost}})
+            add(&v, sizeof v);
+        for (const void* q : {static_cast<const void*>(p.dynTemplate), static_cast<const void*>(p.velOffsetTable),
+                              reinterpret_cast<const void*>(p.velocityFn), reinterpret_cast<const void*>(p.volumeFn),
+                              reinterpret_cast<const void*>(p.voiceFn), reinterpret_cast<const void*>(p.pitchBendFn)})
+            add(&q, sizeof q);
+        for (bool b : {p.setupEnabled, p.expressionOnStop, p.revoiceCheckOn}) add(&b, 1);
+    }
+    for (const TrackObject& t : acc_sTrackObject) {
+        for (const void* q : {static_cast<const void*>(t.ctab), static_cast<const void*>(t.part),
+                              static_cast<const void*>(t.initData)})
+            add(&q, sizeof q);
+        for (std::uint8_t b : {t.trkNo, t.trkOff, t.chordRefused, t.onBassZones, t.sendAllPending, t.keyCount,
+                               t.chord.root, t.chord.type, t.chord.bassRoot, t.chord.bassType, t.slideNote,
+                               t.retriggerWait, t.ngenCount, t.ngenCCOn, t.ngenCCNote})
+            add(&b, 1);
+        for (std::int64_t v : {t.ngenTicks, t.ngenRemain, t.ngenCCTicks, t.ngenCCRemain}) add(&v, sizeof v);
+        add(t.ngenNotes, sizeof t.ngenNotes);
+        add(t.trkData, sizeof t.trkData);
+        for (const HeldKey& k : t.keyBuf) add(&k.source, 1);
+    }
+    add(bRpn, sizeof bRpn);
+    add(bNrpn, sizeof bNrpn);
+    const PlayClockStandIn& c = acc_sPlayClockStandIn;
+    for (std::uint64_t v : {c.nowTime, std::uint64_t(c.chordChgTimer), c.measPos, std::uint64_t{c.runFlag},
+                            std::uint64_t{c.breakOn}, std::uint64_t{c.retriggerPending}})
+        add(&v, sizeof v);
     return out;
 }
 
@@ -181,6 +215,13 @@ TEST(StartUp, SecondStartUpGivesTheStateOfTheFirst) {
     apm_bMetroVoice = 5;
     apm_bMetroVolume = 90;
     acc_psWexLoadWork = &apm_bMetroVoice;
+    acc_VPartObjAllPartSetDynamicsExpand(50);
+    acc_VPartObjAllPartSetAbcMdPartOn(0);
+    acc_sTrackObject[3].trkOff = 0;
+    acc_sTrackObject[3].trkData[0] = 1;
+    acc_sTrackObject[3].keyBuf[0].source = 60;
+    acc_sPlayClockStandIn.chordChgTimer = -960;
+    my_acc_VTrkObjResetRpnNrpn();
     ASSERT_NE(startUpSnapshot(), fresh);
 
     initMyKernel();
