@@ -27,15 +27,20 @@ void removeFolder() {
 }  // namespace
 
 std::filesystem::path linkTempFolder() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/noteweave-link-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) return;
-        ::chmod(pattern.c_str(), 0700);
-        folder() = pattern;
-        std::atexit(removeFolder);
-    });
+    static std::mutex mutex;
+    static bool cleanupRegistered = false;
+    std::lock_guard lock(mutex);
+    // Made again when something (a temporary-folder cleaner) removed it.
+    struct stat st {};
+    if (!folder().empty() && ::lstat(folder().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder();
+    folder().clear();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/noteweave-link-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    ::chmod(pattern.c_str(), 0700);
+    folder() = pattern;
+    if (!cleanupRegistered) std::atexit(removeFolder);
+    cleanupRegistered = true;
     return folder();
 }
 

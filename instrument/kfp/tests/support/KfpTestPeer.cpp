@@ -1,5 +1,8 @@
 #include "KfpTestPeer.h"
 
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -119,7 +122,11 @@ void KfpTestPeer::serve(int fd, const PeerScript& s) {
     requestsRead_.fetch_add(1);
     if (s.closeWithoutReply) return;
     if (s.silent) {
-        while (!release_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Until released or until the client has gone (seen without reading its bytes).
+        while (!release_.load()) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, 5) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) break;
+        }
         return;
     }
     const std::size_t chunk = s.byteGapSeconds > 0 ? 1 : (s.replyChunk > 0 ? s.replyChunk : s.reply.size());

@@ -19,6 +19,7 @@ struct PeerScript {
     bool readWholeRequest = true;    // read 12 + header length bytes first
     std::size_t replyAfterBytes = 0; // >0: answer once this many request bytes came
     bool silent = false;             // read the request, then hold the connection open
+                                     // (reading nothing more: a long put stalls)
     bool closeWithoutReply = false;  // read the request, then close
     double byteGapSeconds = 0.0;     // >0: the reply a byte at a time
     std::size_t replyChunk = 0;      // >0: the reply in chunks of this size
