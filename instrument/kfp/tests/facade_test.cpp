@@ -56,6 +56,14 @@ struct FacadeTest : ::testing::Test {
         ADD_FAILURE() << "the call did not end";
         return 0;
     }
+    // Ends a call a failed assertion left waiting, so the test cannot hang.
+    struct WindDown {
+        FacadeTest& t;
+        std::future<int>& f;
+        ~WindDown() {
+            if (f.valid()) t.finish(f);
+        }
+    };
     std::pair<std::uint64_t, std::uint64_t> lastErr() const {
         std::uint64_t c = 0, k = 0;
         facade.getLastErr(c, k);
@@ -66,6 +74,7 @@ struct FacadeTest : ::testing::Test {
 TEST_F(FacadeTest, AReportBeforeTheTimerExistsIsPickedUpAtTheFirstTick) {
     peer.script(PeerScript{replyHead(1, 0)});
     auto f = call([&] { return facade.sendFilDt(Bytes(2000, 7), "C:\\SONG\\A.mid"); });
+    WindDown wdf{*this, f};
     ASSERT_TRUE(peer.waitForRequests(1, 10));
     std::this_thread::sleep_for(300ms);  // the main queue is held: the exchange reports first
     EXPECT_FALSE(drainUntilReady(f, 0.3));
@@ -84,6 +93,7 @@ TEST_F(FacadeTest, AReportAfterTheTimerExistsReturnsAtOnce) {
     s.byteGapSeconds = 0.02;  // about a third of a second for the reply
     peer.script(s);
     auto f = call([&] { return facade.setFilDate("C:\\SONG\\A.mid", std::string("20261227120000")); });
+    WindDown wdf{*this, f};
     ASSERT_TRUE(drainUntilReady(f, 10));
     EXPECT_EQ(f.get(), 1);
     EXPECT_EQ(clock.now(), 0.0);
@@ -97,6 +107,7 @@ TEST_F(FacadeTest, ASilentInstrumentGivesFifteenAtTheThirtiethTickAndTheNextCall
     stall.silent = true;
     peer.script({stall, PeerScript{replyHead(1, 0)}});
     auto f = call([&] { return facade.sendFilDt(Bytes(8 << 20, 1), "C:\\SONG\\A.mid"); });
+    WindDown wdf{*this, f};
     ASSERT_TRUE(peer.waitForRequests(1, 10));
     EXPECT_FALSE(drainUntilReady(f, 0.2));
     for (int tick = 1; tick < 30; ++tick) {
@@ -110,6 +121,7 @@ TEST_F(FacadeTest, ASilentInstrumentGivesFifteenAtTheThirtiethTickAndTheNextCall
     // The timed-out exchange was cancelled: the next call waits for it and then goes through.
     const auto before = std::chrono::steady_clock::now();
     auto next = call([&] { return facade.sendFilDt(Bytes(100, 2), "C:\\SONG\\B.mid"); });
+    WindDown wdnext{*this, next};
     EXPECT_EQ(finish(next), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(lastErr().first, 0u);
@@ -127,6 +139,7 @@ TEST_F(FacadeTest, AGetDateAnsweredWithAnErrorKeepsTheZeroDate) {
     peer.script({PeerScript{reply}, PeerScript{ok}});
     std::string text = "unchanged";
     auto f = call([&] { return facade.getFilDate("C:\\SONG\\A.mid", text); });
+    WindDown wdf{*this, f};
     EXPECT_EQ(finish(f), -1);
     EXPECT_EQ(lastErr(), std::make_pair(std::uint64_t{kKfpResultNotZero}, std::uint64_t{5}));
     char zero[15];
@@ -134,6 +147,7 @@ TEST_F(FacadeTest, AGetDateAnsweredWithAnErrorKeepsTheZeroDate) {
     EXPECT_STREQ(zero, "00000000000000");
     EXPECT_EQ(text, "unchanged");
     auto g = call([&] { return facade.getFilDate("C:\\SONG\\A.mid", text); });
+    WindDown wdg{*this, g};
     EXPECT_EQ(finish(g), 1);
     EXPECT_EQ(text, date);
 }
@@ -143,11 +157,13 @@ TEST_F(FacadeTest, ASetDateGoesToTheAddressSetLast) {
     peer.script(PeerScript{replyHead(1, 0)});
     other.script(PeerScript{replyHead(8, 0)});
     auto f = call([&] { return facade.sendFilDt(Bytes(10, 1), "C:\\A.mid"); });
+    WindDown wdf{*this, f};
     EXPECT_EQ(finish(f), 1);
     facade.setPortNo(std::to_string(other.port()));
     auto g = call([&] {
         return facade.setFilDate("C:\\A.mid", std::chrono::system_clock::time_point(std::chrono::seconds(0)));
     });
+    WindDown wdg{*this, g};
     EXPECT_EQ(finish(g), 1);
     EXPECT_EQ(peer.connections(), 1);
     ASSERT_EQ(other.requests().size(), 1u);
@@ -167,22 +183,26 @@ TEST_F(FacadeTest, FetchesHandBackTheFileOrNothingAndRefuseLongPaths) {
     peer.script({PeerScript{reply}, PeerScript{replyHead(2, 32)}, PeerScript{empty}});
     std::optional<Bytes> got;
     auto f = call([&] { return facade.rcvFilDt("C:\\SONG\\A.mid", got); });
+    WindDown wdf{*this, f};
     EXPECT_EQ(finish(f), 1);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, data);
     EXPECT_FALSE(std::filesystem::exists(facade.getTempFlPath()));
 
     auto g = call([&] { return facade.rcvFilDt("C:\\SONG\\B.mid", got); });
+    WindDown wdg{*this, g};
     EXPECT_EQ(finish(g), -1);
     EXPECT_FALSE(got.has_value());
     EXPECT_EQ(lastErr(), std::make_pair(std::uint64_t{kKfpResultNotZero}, std::uint64_t{32}));
 
     auto h = call([&] { return facade.rcvFilDt("C:\\SONG\\C.mid", got); });
+    WindDown wdh{*this, h};
     EXPECT_EQ(finish(h), 1);
     EXPECT_FALSE(got.has_value()) << "no local file came into being";
 
     const std::string longPath(300, 'x');
     auto i = call([&] { return facade.rcvFilDt(longPath.c_str(), got); });
+    WindDown wdi{*this, i};
     EXPECT_EQ(finish(i), -1);
     EXPECT_EQ(lastErr().first, static_cast<std::uint64_t>(kKfpNoBuffer));
     EXPECT_EQ(peer.connections(), 3) << "a refused path makes no exchange";
