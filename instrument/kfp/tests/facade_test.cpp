@@ -217,6 +217,28 @@ TEST_F(FacadeTest, TheTemporaryFilesLiveInAPrivateFolder) {
     EXPECT_NE(folder, home.tmp());
 }
 
+TEST_F(FacadeTest, LinksPlantedInTheSharedTemporaryFolderKeepTheirTargets) {
+    const auto target = home.root() / "victim.txt";
+    const Bytes old = nw::testing::textBytes("precious");
+    nw::testing::writeFile(target, old);
+    for (const char* name : {"tmpFile.mid", ".cantor9.mid"}) std::filesystem::create_symlink(target, home.tmp() / name);
+    const Bytes data = {9, 8, 7};
+    Bytes reply = replyHead(2, 0);
+    put32(reply, 3);
+    reply.insert(reply.end(), data.begin(), data.end());
+    peer.script({PeerScript{replyHead(1, 6)}, PeerScript{reply}});
+    auto f = call([&] { return facade.sendFilDt(Bytes(64, 1), "C:\\SONG\\A.mid"); });
+    WindDown wdf{*this, f};
+    EXPECT_EQ(finish(f), -1);  // a failed send keeps its temporary file: in the link's own folder
+    std::optional<Bytes> got;
+    auto g = call([&] { return facade.rcvFilDt("C:\\SONG\\A.mid", got); });
+    WindDown wdg{*this, g};
+    EXPECT_EQ(finish(g), 1);
+    EXPECT_EQ(got, std::optional<Bytes>(data));
+    EXPECT_EQ(nw::testing::readFile(target), old);
+    EXPECT_NE(facade.getTempFlPath().parent_path(), home.tmp());
+}
+
 TEST(KfpDateText, CalendarFieldsOfTheLocalZone) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
