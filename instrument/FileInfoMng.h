@@ -22,6 +22,10 @@ public:
     bool isFolder() const { return status_ == kFolder || status_ == kDownloadFolder; }
     bool isMyDownloadFolder() const { return status_ == kDownloadFolder; }
     void reversSelectedVal() { selected_ = !selected_; }
+    // Reads the song information of `folder`/fileName (nothing for a folder).
+    // A name from the instrument that could leave the folder (empty, "." or
+    // "..", or holding "/", "\\" or a zero byte) is not read.
+    void setSongInfoWithTgPath(const std::string& folder);
 
     std::uint16_t status() const { return status_; }
     void setStatus(std::uint16_t s) { status_ = s; }

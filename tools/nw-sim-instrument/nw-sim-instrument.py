@@ -18,6 +18,14 @@ request (every one without @N), do ACTION; KIND "any" counts all requests:
   bytes longer than announced), raw-names (names as stored, "%5C" and "%2F"
   read as separators), endless-listing, oversized (counts, packed lengths and
   sizes at their largest).
+With --kfp-port P the instrument also serves the TCP file protocol on
+127.0.0.1:P (0: a free port, logged as "kfp-port N"): one request per
+connection, read with struct ('>BBHii' and the request's fields), "<letter>:\\..."
+on that letter's drive (A is drive 0); a put is kept only when every byte came.
+TCP kinds: kfp-put, kfp-get, kfp-get-date, kfp-set-date; their actions:
+  result=CODE, silence, close-after=N (reply bytes), close-before-reply,
+  trickle (the reply a byte at a time, 20 ms apart), short, long[=N],
+  negative-size (a get reply's size).
 Request kinds: support, mode-query, mode-on, mode-off, support-info, ext-list,
 model-name, model-version, media, mem-info, capacity, drive-letter, mkdir,
 del-file, del-dir, rename, move, copy, path-first, path-next, dump-req,
@@ -27,6 +35,8 @@ dump-header, packet, packet-req, eof, confirm, cancel, error.
 import argparse
 import os
 import shutil
+import socket
+import struct
 import sys
 import threading
 import time
@@ -601,6 +611,171 @@ class Instrument:
         out['counter'] = (out['counter'] + 1) & 0x7F
         self.reply(kind, msg)
 
+    # ---- the TCP file protocol ----
+    def serve_kfp(self, port):
+        srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        srv.bind(('127.0.0.1', port))
+        srv.listen(4)
+        self.log('kfp-port %d' % srv.getsockname()[1])
+        t = threading.Thread(target=self.kfp_loop, args=(srv,), daemon=True)
+        t.start()
+
+    def kfp_loop(self, srv):
+        while True:
+            conn, _ = srv.accept()
+            conn.settimeout(30)
+            try:
+                self.kfp_connection(conn)
+            except (OSError, Bad) as e:
+                if isinstance(e, Bad):
+                    self.bad('kfp ' + str(e))
+            finally:
+                conn.close()
+
+    @staticmethod
+    def recv_exact(conn, n):
+        data = b''
+        while len(data) < n:
+            chunk = conn.recv(min(65536, n - len(data)))
+            if not chunk:
+                break
+            data += chunk
+        return data
+
+    def kfp_path(self, raw):
+        text = raw.decode(self.enc)
+        letter, colon, rest = text.partition(':')
+        if not colon or len(letter) != 1 or not letter.isalpha():
+            raise Bad('path %r has no drive letter' % text)
+        index = ord(letter.upper()) - ord('A')
+        return self.resolve(('%d:%s' % (index, rest)).encode(self.enc))
+
+    def kfp_field(self, conn, what):
+        head = self.recv_exact(conn, 4)
+        if len(head) != 4:
+            raise Bad('%s: connection ended' % what)
+        return struct.unpack('>i', head)[0]
+
+    def kfp_string(self, conn, what, size):
+        if size < 1 or size > 256:
+            raise Bad('%s size %d' % (what, size))
+        raw = self.recv_exact(conn, size)
+        if len(raw) != size or raw[-1] != 0 or 0 in raw[:-1]:
+            raise Bad('%s not terminated' % what)
+        return raw[:-1]
+
+    def kfp_connection(self, conn):
+        head = self.recv_exact(conn, 12)
+        if len(head) != 12:
+            raise Bad('head of %d bytes' % len(head))
+        version, direction, kind_, command, length = struct.unpack('>BBHii', head)
+        if (version, direction, kind_) != (1, 0, 1) or command not in (1, 2, 7, 8):
+            raise Bad('head %r' % (head,))
+        kind = {1: 'kfp-put', 2: 'kfp-get', 7: 'kfp-get-date', 8: 'kfp-set-date'}[command]
+        date = None
+        if command in (7, 8):
+            if struct.unpack('>H', self.recv_exact(conn, 2))[0] != 0:
+                raise Bad('reserved field')
+        if command == 8:
+            if self.kfp_field(conn, 'date size') != 15:
+                raise Bad('date size')
+            date = self.kfp_string(conn, 'date', 15)
+            if len(date) != 14 or not date.isdigit():
+                raise Bad('date %r' % date)
+        raw = self.kfp_string(conn, 'path', self.kfp_field(conn, 'path size'))
+        n = len(raw)
+        expect = {1: None, 2: n + 5, 7: n + 7, 8: n + 26}[command]
+        size = None
+        if command == 1:
+            size = self.kfp_field(conn, 'file size')
+            expect = n + 9 + size
+        if length != expect:
+            raise Bad('length %d, expected %d' % (length, expect))
+        self.counts[kind] = self.counts.get(kind, 0) + 1
+        self.requests += 1
+        self.log('req %s %s%s' % (kind, raw.decode(self.enc, 'replace'), '' if size is None else ' %d' % size))
+        nth = self.counts[kind] - 1
+        def fault(action):
+            for f in self.faults:
+                if f.action == action and f.kind == kind and (f.count is None or f.count == nth):
+                    return f
+            return None
+        if fault('silence'):
+            while conn.recv(65536):
+                pass
+            return
+        if fault('close-before-reply'):
+            return
+        f = fault('result')
+        result = int(f.arg, 0) if f else 0
+        body = b''
+        if command == 1:
+            if result != 0:
+                # An early answer; the rest of the file is read and dropped.
+                self.kfp_reply(conn, command, struct.pack('>i', result), fault)
+                while conn.recv(65536):
+                    pass
+                return
+            path = self.kfp_path(raw)
+            data = self.recv_exact(conn, size)
+            if len(data) != size:
+                self.bad('kfp put of %d bytes, %d came' % (size, len(data)))
+                return
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            tmp = path + '.kfp-partial'
+            with open(tmp, 'wb') as out:
+                out.write(data)
+            os.replace(tmp, path)
+            body = struct.pack('>i', 0)
+        elif command == 2:
+            if result == 0:
+                try:
+                    with open(self.kfp_path(raw), 'rb') as src:
+                        data = src.read()
+                except OSError:
+                    result, data = 0x41, b''
+            if result != 0:
+                body = struct.pack('>i', result)
+            else:
+                announced = len(data)
+                if fault('short'):
+                    data = data[:-1]
+                g = fault('long')
+                if g:
+                    data += b'\xAA' * int(g.arg or '16')
+                if fault('negative-size'):
+                    announced = -1
+                body = struct.pack('>ii', 0, announced) + data
+        elif command == 7:
+            try:
+                t = time.localtime(os.path.getmtime(self.kfp_path(raw)))
+                text = time.strftime('%Y%m%d%H%M%S', t).encode('ascii')
+            except OSError:
+                result, text = (result or 0x41), b'00000000000000'
+            body = struct.pack('>ii', result, 15) + text + b'\0'
+        else:
+            if result == 0:
+                try:
+                    stamp = time.mktime(time.strptime(date.decode('ascii'), '%Y%m%d%H%M%S'))
+                    os.utime(self.kfp_path(raw), (stamp, stamp))
+                except (OSError, ValueError):
+                    result = 0x41
+            body = struct.pack('>i', result)
+        self.kfp_reply(conn, command, body, fault)
+
+    def kfp_reply(self, conn, command, body, fault):
+        msg = struct.pack('>BBHii', 1, 1, 1, command, len(body)) + body
+        f = fault('close-after')
+        if f:
+            msg = msg[:int(f.arg)]
+        if fault('trickle'):
+            for b in msg:
+                conn.sendall(bytes([b]))
+                time.sleep(0.02)
+        else:
+            conn.sendall(msg)
+
     # ---- main loop ----
     def run(self):
         self.running = True
@@ -639,6 +814,7 @@ def main(argv):
     p.add_argument('--name', default='SIM-1')
     p.add_argument('--version', default='1.00')
     p.add_argument('--fault', action='append', default=[])
+    p.add_argument('--kfp-port', type=int, default=None, help='serve the TCP file protocol on 127.0.0.1:PORT')
     try:
         args = p.parse_args(argv)
         inst = Instrument(args)
@@ -648,6 +824,12 @@ def main(argv):
     except OSError as e:
         sys.stderr.write('nw-sim-instrument.py: %s: %s\n' % (args.drive, e.strerror))
         return 1
+    if args.kfp_port is not None:
+        try:
+            inst.serve_kfp(args.kfp_port)
+        except OSError as e:
+            sys.stderr.write('nw-sim-instrument.py: 127.0.0.1:%d: %s\n' % (args.kfp_port, e.strerror))
+            return 1
     try:
         inst.run()
     except BrokenPipeError:
