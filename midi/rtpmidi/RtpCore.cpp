@@ -654,11 +654,12 @@ std::int32_t rtpReceivePacket(std::int32_t index, RtpInPacket* out) {
         ++peer->received;
         peer->octetsReceived += len;
         if (peer->transitValid) {
-            const auto transit = static_cast<std::int32_t>(arrival - ts);
-            const auto prior = static_cast<std::int32_t>(peer->transitArrival - peer->transitTimestamp);
-            std::int32_t dd = transit - prior;
-            if (dd < 0) dd = -dd;
-            peer->jitter += static_cast<std::uint32_t>(dd) - ((peer->jitter + 8) >> 4);
+            // Transit times differ modulo 2^32 (a hostile sender's timestamps can be anything).
+            const std::uint32_t transit = arrival - ts;
+            const std::uint32_t prior = peer->transitArrival - peer->transitTimestamp;
+            const auto diff = static_cast<std::int64_t>(static_cast<std::int32_t>(transit - prior));
+            const auto dd = static_cast<std::uint32_t>(diff < 0 ? -diff : diff);
+            peer->jitter += dd - ((peer->jitter + 8) >> 4);
         }
     }
     peer->transitArrival = arrival;

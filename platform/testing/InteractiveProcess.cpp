@@ -33,6 +33,7 @@ InteractiveProcess::InteractiveProcess(const std::vector<std::string>& argv, dou
     in_ = inPipe[1];
     out_ = outPipe[0];
     err_ = errPipe[0];
+    fcntl(err_, F_SETFL, fcntl(err_, F_GETFL) | O_NONBLOCK);
     if (pid_ < 0) return;
     signal(SIGPIPE, SIG_IGN);  // a child that went away fails the write instead
     outThread_ = std::thread([this] { readOutput(); });
@@ -90,12 +91,27 @@ void InteractiveProcess::readOutput() {
 }
 
 void InteractiveProcess::readErrors() {
+    for (;;) {
+        pollfd p{err_, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+        std::lock_guard lock(mutex_);
+        if (!drainErrorsLocked()) break;
+    }
+    std::lock_guard lock(mutex_);
+    errEnded_ = true;
+    if (!errPartial_.empty()) errLines_.push_back(errPartial_);
+    errPartial_.clear();
+    changed_.notify_all();
+}
+
+bool InteractiveProcess::drainErrorsLocked() const {
+    if (errEnded_) return false;
     char buf[4096];
     for (;;) {
         const ssize_t n = read(err_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        std::lock_guard lock(mutex_);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
         errPartial_.append(buf, static_cast<std::size_t>(n));
         for (std::size_t nl; (nl = errPartial_.find('\n')) != std::string::npos;) {
             errLines_.push_back(errPartial_.substr(0, nl));
@@ -103,10 +119,6 @@ void InteractiveProcess::readErrors() {
         }
         changed_.notify_all();
     }
-    std::lock_guard lock(mutex_);
-    if (!errPartial_.empty()) errLines_.push_back(errPartial_);
-    errPartial_.clear();
-    changed_.notify_all();
 }
 
 bool InteractiveProcess::write(const std::uint8_t* bytes, std::size_t length) {
@@ -146,6 +158,7 @@ bool InteractiveProcess::readLine(std::string* line, double timeoutSeconds) {
 
 std::vector<std::string> InteractiveProcess::errorLines() const {
     std::lock_guard lock(mutex_);
+    drainErrorsLocked();
     return errLines_;
 }
 

@@ -46,6 +46,8 @@ public:
 private:
     void readOutput();
     void readErrors();
+    // Reads what standard error holds now, without blocking; false at its end. Caller holds mutex_.
+    bool drainErrorsLocked() const;
     void watch();
 
     pid_t pid_ = -1;
@@ -53,11 +55,15 @@ private:
     Chunk onOutput_;
     std::chrono::steady_clock::time_point deadline_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
     std::string outText_;
     bool outEnded_ = false;
-    std::vector<std::string> errLines_;
-    std::string errPartial_;
+    // Standard error is read under mutex_ (the pipe is non-blocking), by its
+    // thread and by errorLines(), so a line the child wrote before it answered
+    // is always seen by a caller that has the answer.
+    mutable std::vector<std::string> errLines_;
+    mutable std::string errPartial_;
+    mutable bool errEnded_ = false;
     bool exited_ = false;
     int exitCode_ = -1;
     std::mutex writeMutex_;

@@ -163,9 +163,13 @@ TEST_F(CommandLayer, SilentPeerGetsTheSilenceEventAtTheTimeOutThenEveryFiveSecon
     runFor(26000, 100);
     auto times = eventTimes(kEventSilence);
     ASSERT_EQ(times.size(), 3u);
-    EXPECT_EQ(times[0] - start, 15000u);
-    EXPECT_EQ(times[1] - start, 20000u);
-    EXPECT_EQ(times[2] - start, 25000u);
+    // The clock moves in 100 ms steps; a timer thread kept off the processor
+    // for a whole step sees the due time one step late, never early.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::uint32_t due = 15000u + 5000u * static_cast<std::uint32_t>(i);
+        EXPECT_GE(times[i] - start, due) << i;
+        EXPECT_LE(times[i] - start, due + 100u) << i;
+    }
     rtpApiCloseSession(h);
     {
         std::lock_guard lock(gMutex);
