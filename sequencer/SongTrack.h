@@ -88,8 +88,9 @@ public:
     void disableTrackVoice() { voiceProgram_ = 255; }
     bool isTrackVoiceEnabled() const { return voiceProgram_ < 128 && isTrackChEnabled(); }
     const std::shared_ptr<LoopStartEvent>& loopStartEvent() const { return loopStartEvent_; }
+    // Any thread; location and length are read together. Values above 32 bits saturate.
     TrackBlockRange trackBlockRange() const;
-    // Tells the delegate on the main queue, later, with the range current then.
+    // Any thread. Tells the delegate on the main queue, later, with the range current then.
     void setTrackBlockRange(TrackBlockRange range);
     // Inserts as a batch, notifying.
     void setEvents(const EventList& events) { SEQInsertEventsOnMainThreadOnly(events, true); }
@@ -159,6 +160,13 @@ public:
     virtual void SEQTrackWillGoBackToLoopStartFromEnd();
     virtual void SEQTrackDidGoBackToLoopStartFromEnd();
 
+    // Test-only: the render thread's fire pointer moves step onto an event
+    // read a moment earlier; a test's hook makes main-thread edits at these
+    // points to force the interleavings deterministically. No hook in the app.
+    enum class RenderStep { LoopJumpReadBefore, FireReadNext, FireSawNextLeave };
+    using RenderStepHook = void (*)(SongTrack&, RenderStep);
+    static void setRenderStepHookForTesting(RenderStepHook hook);
+
     // ---- Either thread ----
     void SEQSetTrackState(TrackState state, bool automatically);
     void SEQSetTrackPosition(std::uint32_t pos);
@@ -208,6 +216,8 @@ private:
     bool isOwnMarker(const SongEvent* e) const { return e == &chainStart_ || e == &chainEnd_; }
     bool comesAfter(const SongEvent* p, const SongEvent* f) const;
     bool removeFromChain(SongEvent* e);
+    void renderStep(RenderStep step);
+    void settleFirePointerOnSeqThreadOnly();
 
     std::atomic<SongTrackDelegate*> delegate_{nullptr};
     std::atomic<SongTrackDataSource*> dateSource_{nullptr};
@@ -229,8 +239,7 @@ private:
     std::atomic<std::int32_t> transposeOffset_{0};
     std::atomic<std::int32_t> octaveOffset_{0};
     std::string trackName_;
-    std::atomic<std::uint64_t> blockLocation_{0};
-    std::atomic<std::uint64_t> blockLength_{kTrackTickLengthMax};
+    std::atomic<std::uint64_t> blockRange_{std::uint64_t{kTrackTickLengthMax} << 32};  // location | length << 32
     const std::uint64_t liveId_;
 };
 
