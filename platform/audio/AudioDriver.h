@@ -82,7 +82,7 @@ public:
     std::uint64_t framesRendered() const { return rendered_.load(std::memory_order_acquire); }
 
 private:
-    void run(AudioGraph* graph);
+    void run(AudioGraph* graph, double start);
     Clock& clock() const;
     double sampleRate_;
     std::uint32_t frames_;

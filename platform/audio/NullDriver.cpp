@@ -24,7 +24,8 @@ bool NullDriver::start(AudioGraph& graph) {
         wake_.notify_all();
     });
     running_.store(true);
-    thread_ = std::thread([this, g = &graph] { run(g); });
+    const double startTime = clock().now();  // before the thread runs, so no time is lost
+    thread_ = std::thread([this, g = &graph, startTime] { run(g, startTime); });
     return true;
 }
 
@@ -43,9 +44,8 @@ bool NullDriver::stop() {
 
 // Between cycles this thread waits like a device callback would; inside a
 // cycle (renderCycle) it holds the render mark and neither locks nor waits.
-void NullDriver::run(AudioGraph* graph) {
+void NullDriver::run(AudioGraph* graph, double start) {
     std::vector<Sample824> left(frames_), right(frames_);
-    const double start = clock().now();
     std::uint64_t rendered = 0;
     for (;;) {
         {
