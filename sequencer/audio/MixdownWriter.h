@@ -33,6 +33,8 @@ public:
 
     // Render thread. All frames or none (false: the ring was full).
     bool push(const std::int16_t* interleaved, std::uint32_t frames);
+    // Any thread: frames waiting for the writer (a snapshot).
+    std::uint32_t queuedFrames() const { return kRingFrames - 1 - MidiByteRingFreeCount(&ring_); }
 
 private:
     void run();

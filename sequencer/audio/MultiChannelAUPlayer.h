@@ -132,6 +132,7 @@ public:
     bool startRecordingWithFile(const std::filesystem::path& path, bool triggerStartFlag);
     bool stopRecording();
     std::uint8_t audioRecState() const { return audioRecState_.load(std::memory_order_acquire); }
+    std::uint32_t mixdownQueuedFrames() const { return mixdown_.queuedFrames(); }
     std::uint64_t mixdownWriteFailures() const { return mixdownFailures_.load(std::memory_order_relaxed); }
     const std::filesystem::path& extFileURL() const { return extFileURL_; }
 

@@ -30,6 +30,9 @@ KsynStatus TestCore::Process(float* const* out, int frames) {
             s = value * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(framesDone + i) / 44100.0));
         } else if (signal == Signal::Ramp) {
             s = static_cast<float>(framesDone + i) / 16777216.0f;  // 8.24 of frame k is 2k
+        } else if (signal == Signal::Counter) {
+            // Written to a 16-bit file as (k mod 65536) - 32768, exactly.
+            s = static_cast<float>(static_cast<int>((framesDone + i) % 65536) - 32768) / 65536.0f;
         }
         out[0][i] = s;
         out[1][i] = s;

@@ -16,7 +16,7 @@ namespace nw::sequencer::test {
 
 class TestCore : public CKsynIF {
 public:
-    enum class Signal { Constant, Sine, Ramp };
+    enum class Signal { Constant, Sine, Ramp, Counter };
     static std::atomic<int> live;
 
     TestCore();
