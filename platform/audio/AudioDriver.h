@@ -99,8 +99,6 @@ private:
 // A sound device through RtAudio (ALSA, PulseAudio or JACK). The device is
 // opened at the asked rate; when it refuses that rate the stream runs at the
 // device's and the cycle is resampled (libsamplerate) in the callback.
-// `onDeviceLost` is called (from RtAudio's thread, outside the render mark)
-// when the stream fails while running.
 class RtAudioDriver final : public AudioDriver {
 public:
     enum class Backend { Any, Alsa, Pulse, Jack };
@@ -112,7 +110,6 @@ public:
     bool isRunning() const override;
     double sampleRate() const override { return sampleRate_; }
     std::uint32_t framesPerCycle() const override { return frames_; }
-    void setDeviceLostHandler(std::function<void()> onDeviceLost);
     // The last failure, for the development log.
     std::string lastError() const;
     // Render-callback statistics (read after stop): frames rendered and the

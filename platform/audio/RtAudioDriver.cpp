@@ -14,7 +14,6 @@ struct RtAudioDriver::Impl {
     std::vector<Sample824> left, right;
     mutable std::mutex errorMutex;  // control thread and RtAudio's error path only
     std::string lastError;
-    std::function<void()> onDeviceLost;
     RtAudioDriver* owner = nullptr;
 
     void setError(const std::string& e) {
@@ -57,10 +56,6 @@ RtAudioDriver::RtAudioDriver(Backend backend, double sampleRate, std::uint32_t f
 
 RtAudioDriver::~RtAudioDriver() { stop(); }
 
-void RtAudioDriver::setDeviceLostHandler(std::function<void()> onDeviceLost) {
-    impl_->onDeviceLost = std::move(onDeviceLost);
-}
-
 std::string RtAudioDriver::lastError() const {
     std::lock_guard lock(impl_->errorMutex);
     return impl_->lastError;
@@ -86,9 +81,7 @@ bool RtAudioDriver::start(AudioGraph& graph) {
         rendered_.store(0);
         callbacks_.store(0);
         impl_->rt->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate_), &frames,
-                              &Impl::callback, impl_.get(), &options, [](RtAudioError::Type type, const std::string&) {
-                                  (void)type;  // reported through isRunning() and the device-lost handler
-                              });
+                              &Impl::callback, impl_.get(), &options, nullptr);
         impl_->rt->startStream();
         return true;
     } catch (const RtAudioError& e) {

@@ -275,6 +275,16 @@ TEST(EngineRender, StopsTheGraphAndResetsTheCoreAndAnInterruptionRestartsIt) {
     EXPECT_NEAR(e.engine->audioSession().preferredIOBufferDuration(), 256.0 / 44100.0, 1e-6);
     ASSERT_TRUE(e.driver->renderCycles(1));
     EXPECT_EQ(timer.ticks, 4);
+
+    // A lost device: the timer and graph stop, the null driver takes over,
+    // and both run again.
+    e.engine->deviceLost();
+    EXPECT_EQ(timer.stops, 2);
+    EXPECT_EQ(timer.starts, 2);
+    EXPECT_STREQ(e.engine->driver()->name(), "null");
+    EXPECT_TRUE(e.engine->isRunning());
+    EXPECT_FALSE(e.driver->isRunning());
+    e.engine->stopAudioUnit();
     e.engine->setMidiTimer(nullptr);
 }
 
