@@ -196,9 +196,16 @@ TEST(EngineQueues, FileTransferMessagesLeaveThroughTheOutputThreadWithTheirPort)
 
 TEST(EngineQueues, ACorruptRecordDropsWhatWasPeekedAndTheQueueGoesOn) {
     Engine e;
-    for (MidiByteRing* ring : {&e.engine->outputQueueForTesting(3), &e.engine->fileTransferQueueForTesting()}) {
-        const Bytes junk = {0x02, 0x90, 0x40, 0x40};  // a length byte too small for any record
-        MidiByteRingWrite(ring, junk.data(), 4, true);
+    struct Case {
+        MidiByteRing* ring;
+        Bytes junk;  // length bytes too small for any record
+    };
+    for (const Case& c : {Case{&e.engine->outputQueueForTesting(3), {0x02, 0x90, 0x40, 0x40}},
+                          Case{&e.engine->outputQueueForTesting(1), {0x00, 0x90, 0x40, 0x40}},
+                          Case{&e.engine->fileTransferQueueForTesting(), {0x00, 0xF0, 0xF7, 0, 0, 0, 1}},
+                          Case{&e.engine->fileTransferQueueForTesting(), {0x05, 0xF0, 0, 0, 0, 1}}}) {
+        MidiByteRing* ring = c.ring;
+        MidiByteRingWrite(ring, c.junk.data(), static_cast<std::uint32_t>(c.junk.size()), true);
         e.cycle();
         EXPECT_EQ(MidiByteRingFreeCount(ring), MultiChannelAUPlayer::kQueueBytes - 1);
     }
