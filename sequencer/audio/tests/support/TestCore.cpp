@@ -25,9 +25,10 @@ KsynStatus TestCore::MidiIn(const uint8_t* bytes, int length) {
 KsynStatus TestCore::Process(float* const* out, int frames) {
     if (processFrames.size() < processFrames.capacity()) processFrames.push_back(frames);
     for (int i = 0; i < frames; ++i) {
-        float s = value;
+        const float v = value.load(std::memory_order_relaxed);
+        float s = v;
         if (signal == Signal::Sine) {
-            s = value * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(framesDone + i) / 44100.0));
+            s = v * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(framesDone + i) / 44100.0));
         } else if (signal == Signal::Ramp) {
             s = static_cast<float>(framesDone + i) / 16777216.0f;  // 8.24 of frame k is 2k
         } else if (signal == Signal::Counter) {

@@ -23,7 +23,7 @@ public:
     ~TestCore() override;
 
     Signal signal = Signal::Constant;
-    float value = 0.0f;       // Constant: every sample; Sine: amplitude
+    std::atomic<float> value{0.0f};  // Constant: every sample; Sine: amplitude (tests change it while rendering)
     double frequency = 1000;  // Sine
     std::uint64_t framesDone = 0;
     std::vector<int> processFrames;  // reserved; one entry per Process call
