@@ -118,6 +118,8 @@ public:
     double firstCallbackTime() const { return firstTime_.load(); }
     double lastCallbackTime() const { return lastTime_.load(); }
     std::uint64_t callbacks() const { return callbacks_.load(); }
+    // Cycles the device reported lost (xruns) since the last start.
+    std::uint64_t underflows() const { return underflows_.load(); }
 
     struct Impl;
 
@@ -125,7 +127,7 @@ private:
     std::unique_ptr<Impl> impl_;
     double sampleRate_;
     std::uint32_t frames_;
-    std::atomic<std::uint64_t> rendered_{0}, callbacks_{0};
+    std::atomic<std::uint64_t> rendered_{0}, callbacks_{0}, underflows_{0};
     std::atomic<double> firstTime_{0}, lastTime_{0};
     friend struct Impl;
 };

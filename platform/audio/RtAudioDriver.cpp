@@ -22,7 +22,7 @@ struct RtAudioDriver::Impl {
     }
 
     // RtAudio's callback thread: one graph cycle, converted to float.
-    static int callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
+    static int callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus status, void* user) {
         auto* self = static_cast<Impl*>(user);
         auto* o = static_cast<float*>(out);
         if (frames > self->left.size()) frames = static_cast<unsigned>(self->left.size());
@@ -30,6 +30,7 @@ struct RtAudioDriver::Impl {
         RtAudioDriver& d = *self->owner;
         if (d.callbacks_.fetch_add(1, std::memory_order_relaxed) == 0) d.firstTime_.store(now);
         d.lastTime_.store(now);
+        if (status & RTAUDIO_OUTPUT_UNDERFLOW) d.underflows_.fetch_add(1, std::memory_order_relaxed);
         self->graph->renderCycle(frames, self->left.data(), self->right.data(), now);
         constexpr float kScale = 1.0f / static_cast<float>(kFullScale824);
         for (unsigned i = 0; i < frames; ++i) {
@@ -80,6 +81,7 @@ bool RtAudioDriver::start(AudioGraph& graph) {
         impl_->graph = &graph;
         rendered_.store(0);
         callbacks_.store(0);
+        underflows_.store(0);
         impl_->rt->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate_), &frames,
                               &Impl::callback, impl_.get(), &options, nullptr);
         impl_->rt->startStream();

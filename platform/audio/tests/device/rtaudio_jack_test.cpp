@@ -59,25 +59,33 @@ TEST(RtAudioDriver, JackDummyServerClocksTheGraphAtItsRate) {
     PrivateJackServer server(name);
     ASSERT_TRUE(server.started());
 
-    AudioGraph graph;
-    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
-    graph.setDriver(driver);
-    bool running = false;
-    for (int i = 0; i < 100 && !running; ++i) {  // the server takes a moment to come up
-        running = graph.start();
-        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A run in which the server reported lost cycles (a loaded machine) says
+    // nothing about the driver's timing: such a run is tried again.
+    bool measured = false;
+    for (int attempt = 0; attempt < 6 && !measured; ++attempt) {
+        AudioGraph graph;
+        auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+        graph.setDriver(driver);
+        bool running = false;
+        for (int i = 0; i < 100 && !running; ++i) {  // the server takes a moment to come up
+            running = graph.start();
+            if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(running) << driver->lastError();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(graph.stop());
+        EXPECT_FALSE(graph.isRunning());
+        ASSERT_GT(driver->callbacks(), 10u);
+        if (driver->underflows() > 0) continue;
+        measured = true;
+        // Every callback but the last renders within the span from the first
+        // callback to the last one.
+        const double span = driver->lastCallbackTime() - driver->firstCallbackTime();
+        const double inSpan = static_cast<double>(driver->framesRendered()) - 256.0;
+        EXPECT_NEAR(inSpan, span * 44100.0, 2 * 256.0) << "callbacks " << driver->callbacks();
+        EXPECT_EQ(graph.framesRendered(), driver->framesRendered());
     }
-    ASSERT_TRUE(running) << driver->lastError();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(graph.stop());
-    EXPECT_FALSE(graph.isRunning());
-    ASSERT_GT(driver->callbacks(), 10u);
-    // Every callback but the last renders within the span from the first
-    // callback to the last one.
-    const double span = driver->lastCallbackTime() - driver->firstCallbackTime();
-    const double inSpan = static_cast<double>(driver->framesRendered()) - 256.0;
-    EXPECT_NEAR(inSpan, span * 44100.0, 2 * 256.0) << "callbacks " << driver->callbacks();
-    EXPECT_EQ(graph.framesRendered(), driver->framesRendered());
+    EXPECT_TRUE(measured) << "every run lost cycles";
     ::unsetenv("JACK_DEFAULT_SERVER");
     ::unsetenv("JACK_NO_START_SERVER");
 }
