@@ -327,6 +327,8 @@ TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
         [&](const std::uint8_t* b, std::uint16_t n) { out.emplace_back(b, b + n); });
     auto& sender = NoteweaveMidiSender::midiSender();
     ASSERT_NE(dynamic_cast<NoteweaveMidiSender*>(&sender), nullptr);
+    // The test releases the queue itself, as one update of a device at rest.
+    sender.stopMonitoringMotion();
     struct Case {
         Bytes in;
         std::int32_t options;
@@ -334,15 +336,16 @@ TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
     };
     const std::vector<Case> cases = {
         {{0x90, 0x3C, 0x20}, 0, {0x90, 0x3C, 0x28}},
-        {{0x90, 0x3C, 0x7F}, 0, {0x90, 0x3C, 0x64}},
+        {{0x90, 0x3C, 0x7F}, 0, {0x90, 0x3C, 0x28}},  // the motion velocity (5 at rest) is clamped
         {{0x90, 0x3C, 0x50}, 1, {0x90, 0x3C, 0x50}},
         {{0x80, 0x3C, 0x64}, 0, {0x80, 0x3C, 0x64}},
-        {{0x90, 0x3C, 0x7F}, 2, {0x90, 0x3C, 0x7F}},
+        {{0x90, 0x3C, 0x7F}, 2, {0x90, 0x3C, 0x05}},  // unclamped motion velocity
+        {{0x90, 0x3C, 0x7F}, 3, {0x90, 0x3C, 0x7F}},
     };
     for (const auto& c : cases) {
         out.clear();
         ASSERT_TRUE(sender.prepareToSendMidiMessage(c.in.data(), 3, c.options));
-        sender.drainQueue();
+        sender.motionDidUpdateWithData({});
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0], c.out) << ::testing::PrintToString(c.in) << " options " << c.options;
     }

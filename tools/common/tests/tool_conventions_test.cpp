@@ -159,7 +159,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
     const std::string blocked = at("a-file") + "/out";  // a path under a regular file: ENOTDIR
     const std::string sf2 = NW_BIN_NW_SF2TBL, style = NW_BIN_NW_STYLE, project = NW_BIN_NW_PROJECT,
                       tbldump = NW_BIN_NW_TBLDUMP, parse = NW_BIN_NW_MIDIPARSE, loop = NW_BIN_NW_MIDI_LOOP,
-                      app = NW_BIN_NOTEWEAVE;
+                      app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -218,6 +218,13 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"midiparse random", parse, {}, 0, "random"},
         {"midiparse folder", parse, {}, 1, "folder"},
         {"midiparse stdout full", parse, {}, 1, "random", true},
+
+        {"clickgen no arguments", clickgen, {}, 2},
+        {"clickgen help", clickgen, {"--help"}, 0},
+        {"clickgen two folders", clickgen, {folder, folder}, 2},
+        {"clickgen missing folder", clickgen, {missing}, 1},
+        {"clickgen under a file", clickgen, {blocked}, 1},
+        {"clickgen into a file", clickgen, {at("a-file")}, 1},
 
         {"midi-loop list", loop, {}, 0},
         {"midi-loop help", loop, {"--help"}, 0},
