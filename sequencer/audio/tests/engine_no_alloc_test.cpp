@@ -10,17 +10,23 @@
 #include "platform/audio/AudioFile.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/TestHome.h"
+#include "support/RenderAllocations.h"
 #include "support/TestCore.h"
 
-namespace {
+namespace nw::sequencer::test {
+thread_local bool tCountAllocations = false;
 std::atomic<int> gRenderAllocs{0};
 std::atomic<int> gRenderFrees{0};
+}  // namespace nw::sequencer::test
+
+namespace {
+bool counting() { return nw::sequencer::test::tCountAllocations || nw::dispatch::isRenderThread(); }
 }  // namespace
 
 // Every plain form is replaced, so whatever one form allocates another frees
 // consistently (the tone generator's core uses the nothrow form).
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (nw::dispatch::isRenderThread()) gRenderAllocs.fetch_add(1);
+    if (counting()) nw::sequencer::test::gRenderAllocs.fetch_add(1);
     return std::malloc(n ? n : 1);
 }
 void* operator new(std::size_t n) {
@@ -30,7 +36,7 @@ void* operator new(std::size_t n) {
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept {
-    if (p && nw::dispatch::isRenderThread()) gRenderFrees.fetch_add(1);
+    if (p && counting()) nw::sequencer::test::gRenderFrees.fetch_add(1);
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
@@ -131,8 +137,8 @@ TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
     EXPECT_EQ(engine.audioRecState(), 1);
     ASSERT_TRUE(engine.stopRecording());
     engine.midiOutputThread().stop();
-    EXPECT_EQ(gRenderAllocs.load(), 0);
-    EXPECT_EQ(gRenderFrees.load(), 0);
+    EXPECT_EQ(test::gRenderAllocs.load(), 0);
+    EXPECT_EQ(test::gRenderFrees.load(), 0);
     EXPECT_GT(port.sends.load(), 100);
     EXPECT_GT(recorder.bytes, 0);
     engine.setMidiTimer(nullptr);

@@ -1,5 +1,6 @@
 // The timer's render-thread side allocates and frees nothing: global
-// operator new and delete are counted while the callbacks run.
+// operator new and delete are counted while the callbacks run (see
+// support/RenderAllocations.h).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,23 +10,7 @@
 
 #include "platform/clock/Clock.h"
 #include "sequencer/audio/MidiTimer.h"
-
-namespace {
-thread_local bool tRendering = false;
-std::atomic<int> gRenderAllocs{0};
-std::atomic<int> gRenderFrees{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (tRendering) gRenderAllocs.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    if (p && tRendering) gRenderFrees.fetch_add(1);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "support/RenderAllocations.h"
 
 namespace nw::sequencer {
 namespace {
@@ -50,15 +35,15 @@ TEST(MidiTimerNoAlloc, TenSecondsOfCallbacksInEachModeAllocateNothing) {
             for (int i = 0; i < cycles; ++i) {
                 clock.advance(kCycle);
                 if (external && i % 4 == 0) timer.notifyF8();  // clocks arrive between cycles
-                tRendering = true;
+                test::tCountAllocations = true;
                 timer.timerCallbackFromTimerSource();
-                tRendering = false;
+                test::tCountAllocations = false;
             }
         }
     }).join();
     EXPECT_GT(count.ticks, 9000);
-    EXPECT_EQ(gRenderAllocs.load(), 0);
-    EXPECT_EQ(gRenderFrees.load(), 0);
+    EXPECT_EQ(test::gRenderAllocs.load(), 0);
+    EXPECT_EQ(test::gRenderFrees.load(), 0);
     MidiTimer::resetF8EstimatorForTesting();
 }
 
