@@ -19,7 +19,7 @@
 #include "midi/MidiNetworkPortInfo.h"
 #include "midi/MidiPort.h"
 #include "midi/NoteweaveMidiPortDelegates.h"
-#include "midi/standin/MidiTimer.h"
+#include "sequencer/audio/MidiTimer.h"
 #include "midi/standin/OXAFileSender.h"
 #include "sequencer/audio/MidiOutputPort.h"
 
@@ -58,8 +58,8 @@ public:
     std::shared_ptr<NoteweaveMidiPortDelegate> delegate() const { return delegate_.load(); }
     void setMidiIndicatorView(MidiIndicator* v) { indicator_.store(v); }
     MidiIndicator* midiIndicatorView() const { return indicator_.load(); }
-    void setMidiTimer(std::shared_ptr<standin::MidiTimer> t) { midiTimer_.store(std::move(t)); }
-    std::shared_ptr<standin::MidiTimer> midiTimer() const { return midiTimer_.load(); }
+    void setMidiTimer(std::shared_ptr<sequencer::MidiTimer> t) { midiTimer_.store(std::move(t)); }
+    std::shared_ptr<sequencer::MidiTimer> midiTimer() const { return midiTimer_.load(); }
     void setOxaFileSender(std::shared_ptr<standin::OXAFileSender> s) { oxaFileSender_.store(std::move(s)); }
     std::shared_ptr<standin::OXAFileSender> oxaFileSender() const { return oxaFileSender_.load(); }
     void setMRcvDtDelegate(MidiRcvDataDelegate* d) { rcvDtDelegate_.store(d); }
@@ -125,7 +125,7 @@ private:
     std::atomic<std::uint8_t> targetChannel_{0};
     std::atomic<bool> isCheckingFE_{false};
     std::atomic<bool> ignoreInput_{false};
-    std::atomic<std::shared_ptr<standin::MidiTimer>> midiTimer_;
+    std::atomic<std::shared_ptr<sequencer::MidiTimer>> midiTimer_;
     std::atomic<std::shared_ptr<standin::OXAFileSender>> oxaFileSender_;
     std::array<std::array<std::uint8_t, 128>, 16> held_{};  // main thread only
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

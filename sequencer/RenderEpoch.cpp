@@ -1,5 +1,7 @@
 #include "sequencer/RenderEpoch.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -32,8 +34,16 @@ RetireList& retireList() {
 
 }  // namespace
 
-void RenderEpoch::enterTick() { gEpoch.fetch_add(1, std::memory_order_acq_rel); }
-void RenderEpoch::leaveTick() { gEpoch.fetch_add(1, std::memory_order_release); }
+// A tick holds the render mark: two threads ticking at once would break the
+// odd/even count, and checking builds abort on it.
+void RenderEpoch::enterTick() {
+    dispatch::beginRenderThreadMark();
+    gEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+void RenderEpoch::leaveTick() {
+    gEpoch.fetch_add(1, std::memory_order_release);
+    dispatch::endRenderThreadMark();
+}
 std::uint64_t RenderEpoch::epoch() { return gEpoch.load(std::memory_order_acquire); }
 
 void RenderEpoch::retire(void* object, void (*release)(void*)) {

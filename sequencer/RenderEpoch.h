@@ -20,7 +20,9 @@ namespace nw::sequencer {
 
 class RenderEpoch {
 public:
-    // Render thread only. Never allocates, locks or waits. Ticks do not nest.
+    // Render thread only. Never allocates, locks or waits. Ticks do not nest,
+    // and only one thread ticks at a time: a tick holds the render mark
+    // (dispatch::RenderThreadScope), inside the audio cycle's own mark.
     static void enterTick();
     static void leaveTick();
 

@@ -44,10 +44,10 @@ std::uint8_t SongEvent::availableCh() const {
     return (t && t->isTrackChEnabled()) ? t->trackCh() : channel();
 }
 
-int foldNoteIntoRange(int note) {
-    while (note < 0) note += 12;
-    while (note > 127) note -= 12;
-    return note;
+int foldNoteIntoRange(std::int64_t note) {
+    if (note < 0) note = (note % 12 + 12) % 12;              // raised by whole octaves to 0..11
+    if (note > 127) note -= 12 * ((note - 127 + 11) / 12);  // lowered by whole octaves to 116..127
+    return static_cast<int>(note);
 }
 
 // ---- Note on ----
@@ -86,7 +86,7 @@ SongEventRef SongEventNoteOn::copy() const { return makeEvent<SongEventNoteOn>(*
 void SongEventNoteOn::SEQFireEventWithDelayTick(std::uint16_t) {
     SongTrack* t = songTrack();
     if (!t || t->isMute()) return;
-    const int sounding = foldNoteIntoRange(int(note()) + t->transposeOffset() + 12 * t->octaveOffset());
+    const int sounding = foldNoteIntoRange(std::int64_t{note()} + t->transposeOffset() + 12 * std::int64_t{t->octaveOffset()});
     t->SEQSendNoteOnCh(availableCh(), static_cast<std::uint8_t>(sounding), velocity(), gateTimeTickLength(),
                        eventTag());
 }
@@ -185,8 +185,22 @@ void SongEventProgramChange::SEQFireEventWithDelayTick(std::uint16_t) {
 
 // ---- Markers ----
 
-LoopStartEvent::LoopStartEvent() : SongEvent(kSongEventLoopStart) { setEventOrderPriority(5); }
-LoopStartEvent::LoopStartEvent(const LoopStartEvent& o) : SongEvent(o), length_(o.SEQLoopLengthTick()) {}
+LoopStartEvent::LoopStartEvent() : SongEvent(kSongEventLoopStart), range_(std::uint64_t{960} << 32) {
+    setEventOrderPriority(5);
+}
+LoopStartEvent::LoopStartEvent(const LoopStartEvent& o)
+    : SongEvent(o), range_(o.range_.load(std::memory_order_acquire)) {}
+
+void LoopStartEvent::SEQSetLoopRange(std::uint32_t start, std::uint32_t length) {
+    if (length == 0) length = 1;
+    SEQSetPosition(start);
+    range_.store(std::uint64_t{start} | (std::uint64_t{length} << 32), std::memory_order_release);
+}
+
+LoopRange LoopStartEvent::SEQLoopRange() const {
+    const std::uint64_t w = range_.load(std::memory_order_acquire);
+    return {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(w >> 32)};
+}
 SongEventRef LoopStartEvent::copy() const { return makeEvent<LoopStartEvent>(*this); }
 
 ChainStartEvent::ChainStartEvent() : SongEvent(kSongEventChainStart) { setEventOrderPriority(6); }

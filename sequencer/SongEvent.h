@@ -204,17 +204,30 @@ private:
     std::atomic<std::uint8_t> number_{0};
 };
 
+// A loop's start and length, read together: the render thread never sees the
+// start of one range with the length of another.
+struct LoopRange {
+    std::uint32_t start;
+    std::uint32_t length;
+    std::uint32_t end() const { return start + length; }
+};
+
 class LoopStartEvent : public SongEvent {
 public:
     LoopStartEvent();  // position 0, length 960
     LoopStartEvent(const LoopStartEvent& other);
-    void SEQSetLoopLength(std::uint32_t length) { length_.store(length == 0 ? 1 : length, std::memory_order_relaxed); }
-    std::uint32_t SEQLoopLengthTick() const { return length_.load(std::memory_order_relaxed); }
-    std::uint32_t SEQLoopEndPosition() const { return positionTick() + SEQLoopLengthTick(); }
+    // The owning track's calls (main thread). The start is also the marker's
+    // chain position, so it changes only while the marker is out of a chain.
+    void SEQSetLoopRange(std::uint32_t start, std::uint32_t length);
+    void SEQSetLoopLength(std::uint32_t length) { SEQSetLoopRange(SEQLoopRange().start, length); }
+    // Any thread: one word, start and length of the same change.
+    LoopRange SEQLoopRange() const;
+    std::uint32_t SEQLoopLengthTick() const { return SEQLoopRange().length; }
+    std::uint32_t SEQLoopEndPosition() const { return SEQLoopRange().end(); }
     SongEventRef copy() const override;
 
 private:
-    std::atomic<std::uint32_t> length_{960};
+    std::atomic<std::uint64_t> range_;  // start in the low half, length in the high half
 };
 
 class ChainStartEvent : public SongEvent {
@@ -233,7 +246,9 @@ public:
     SongEventRef copy() const override;
 };
 
-// Folds a sounding note into 0..127 by whole octaves.
-int foldNoteIntoRange(int note);
+// Folds a sounding note into 0..127 by whole octaves, in constant time. It
+// takes 64 bits so that a note plus any 32-bit transposition and 12 times any
+// 32-bit octave offset cannot overflow.
+int foldNoteIntoRange(std::int64_t note);
 
 }  // namespace nw::sequencer

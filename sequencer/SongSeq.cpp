@@ -140,8 +140,7 @@ bool SongSeq::setEndOfSeqMeasure(std::uint32_t measures) {
 bool SongSeq::setLoopRangeWithStartPosition(std::uint32_t start, std::uint32_t end, bool forcingLoopRange) {
     if (start >= end) return false;
     if (start == loopStartPosition() && end == loopEndPosition()) return true;
-    loopStart_.store(start, std::memory_order_relaxed);
-    loopEnd_.store(end, std::memory_order_relaxed);
+    loopRange_.store(std::uint64_t{start} | (std::uint64_t{end} << 32), std::memory_order_release);
     bool ok = true;
     const auto& tracks = trackList()->tracks;
     for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
@@ -206,8 +205,8 @@ void SongSeq::tickPlaying(std::uint16_t n) {
     std::uint32_t pos = old + n;
     auto beat = static_cast<std::int16_t>(beatRemainTick_.load(std::memory_order_relaxed) - n);
     auto click = static_cast<std::int16_t>(clickRemainTick_.load(std::memory_order_relaxed) - n);
-    const std::uint32_t loopEnd = loopEndPosition();
-    if (isLoopOn() && old < loopEnd && pos >= loopEnd) pos = loopStartPosition() + pos % loopEnd;
+    const auto [loopStart, loopEnd] = loopRange();
+    if (isLoopOn() && old < loopEnd && pos >= loopEnd) pos = loopStart + pos % loopEnd;
     seqPositionTick_.store(pos, std::memory_order_relaxed);
     if (beat <= 0) {
         setPendingNotice(SEQMeasAndBeatFromTick(pos));

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sequencer/CommandInvoker.h"
@@ -101,8 +103,13 @@ public:
     void setEndOfSeqPositionTick(std::uint32_t t) { endOfSeqPositionTick_.store(t, std::memory_order_relaxed); }
     bool setEndOfSeqMeasure(std::uint32_t measures);
     bool isLoopOn() const { return isLoopOn_.load(std::memory_order_relaxed); }
-    std::uint32_t loopStartPosition() const { return loopStart_.load(std::memory_order_relaxed); }
-    std::uint32_t loopEndPosition() const { return loopEnd_.load(std::memory_order_relaxed); }
+    std::uint32_t loopStartPosition() const { return loopRange().first; }
+    std::uint32_t loopEndPosition() const { return loopRange().second; }
+    // Start and end of the same change, in one read.
+    std::pair<std::uint32_t, std::uint32_t> loopRange() const {
+        const std::uint64_t w = loopRange_.load(std::memory_order_acquire);
+        return {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(w >> 32)};
+    }
     std::uint32_t seqPositionTick() const { return seqPositionTick_.load(std::memory_order_relaxed); }
     std::uint8_t timeSignatureNumerator() const { return numerator_.load(std::memory_order_relaxed); }
     std::uint8_t timeSignatureDenominator() const { return denominator_.load(std::memory_order_relaxed); }
@@ -175,6 +182,93 @@ public:
     std::uint32_t availableUndoCount() const { return mainThreadCommandInvoker_.availableUndoCount(); }
     std::uint32_t availableRedoCount() const { return mainThreadCommandInvoker_.availableRedoCount(); }
 
+    // ---- Undoable editing (main thread) ----
+    // Each operation builds one command, runs it at once on the main-thread
+    // invoker and answers NO when it refused its arguments (then nothing is
+    // recorded) or the command failed. Insertions and removals notify the
+    // track's delegate. Events a command keeps live as long as the command.
+
+    // Denominator 2^denominatorExp; refused for numerator 0 or an exponent above 4.
+    bool setTimeSignatureWithNumerator(std::uint8_t numerator, std::uint8_t denominatorExp);
+    bool setName(std::string name, const SongTrackRef& track);
+
+    bool setEvent(const SongEventRef& event, const SongTrackRef& track);
+    bool setEvents(const EventList& events, const SongTrackRef& track);
+    // From the event's own track.
+    bool removeEventFromTrack(const SongEventRef& event);
+    // From the track of the list's last event; refused for an empty list or
+    // one whose last event has no track.
+    bool removeEventsFromTrack(const EventList& events);
+    // Type 0: every event but the markers. YES without a record on an empty track.
+    bool removeEventsOfEventType(SongEventType type, const SongTrackRef& track);
+    bool replaceEvent(const SongEventRef& oldEvent, const SongEventRef& newEvent);
+    bool replaceEvents(const EventList& oldEvents, const EventList& newEvents);
+
+    // Straight lines of controller or pitch-bend events every `intervalTick`
+    // between the two ends (snapped down to that grid, in either order),
+    // replacing the old ones of the range; refused for an interval of 0.
+    bool replaceControlChangeEventsOfControlNumber(std::uint8_t number, std::uint32_t startPosition,
+                                                   std::uint8_t startValue, std::uint32_t lastPosition,
+                                                   std::uint8_t lastValue, std::uint16_t intervalTick,
+                                                   const SongTrackRef& track);
+    bool replacePitchBendEventsWithLineFromStartPosition(std::uint32_t startPosition, std::uint16_t startValue,
+                                                         std::uint32_t lastPosition, std::uint16_t lastValue,
+                                                         std::uint16_t intervalTick, const SongTrackRef& track);
+    struct SimpleEquation {
+        double slope;
+        double offset;
+    };
+    // The line through both ends on the interval grid, values normalised to
+    // 0..1; nearly level lines are flattened (to the centre with `offsetFlag`).
+    static SimpleEquation simpleEquationWithLineFromStartPosition(double startPosition, double normalizedStartValue,
+                                                                  double lastPosition, double normalizedLastValue,
+                                                                  std::uint16_t intervalTick, bool offsetFlag);
+
+    // Queries: the events with start <= tick < end (type 0: all but markers).
+    std::optional<EventList> eventsOfEventType(SongEventType type, std::uint32_t start, std::uint32_t end,
+                                               const SongTrackRef& track) const;
+    std::optional<EventList> eventsOfEventType(SongEventType type, const SongTrackRef& track) const;
+    std::optional<EventList> eventsOfEventTypeAtPosition(SongEventType type, std::uint32_t position,
+                                                         const SongTrackRef& track) const;
+
+    // Moves through the event's own track; quantisation by quantizeTickToGrid.
+    bool moveEvent(const SongEventRef& event, std::uint32_t positionTick);
+    bool moveEvents(const EventList& events, std::int32_t positionTickOffset);
+    bool quantizeEvents(const EventList& events, std::uint32_t quantizeTick);
+
+    // Value edits. `mode` tells the value blocks 0 invoke, 1 undo, 2 redo.
+    using ValueSetter = std::function<void(SongEvent&, std::uint32_t value)>;
+    using ModeValueGetter = std::function<std::uint32_t(int mode, SongEvent&)>;
+    using ModeOffsetGetter = std::function<std::uint32_t(int mode, SongEvent&, std::int32_t offset)>;
+    using ModeValueSetter = std::function<void(int mode, SongEvent&, std::uint32_t value)>;
+    // Refused when the values are equal.
+    bool editEvent(const SongEventRef& event, std::uint32_t newValue, std::uint32_t oldValue, ValueSetter setValue);
+    bool editNoteOnEventWithNote(const SongEventRef& event, std::uint8_t note);
+    bool editNoteOnEventWithVelocity(const SongEventRef& event, std::uint8_t velocity);
+    bool editNoteOnEventWithGateTime(const SongEventRef& event, std::uint16_t gateTime);
+    bool editNoteOnEvent(const SongEventRef& event, std::uint8_t note, std::uint8_t velocity, std::uint16_t gateTime);
+    bool editControlChangeEventWithNumber(const SongEventRef& event, std::uint8_t number);
+    bool editControlChangeEventWithValue(const SongEventRef& event, std::uint8_t value);
+    bool editPitchBendEvent(const SongEventRef& event, std::uint16_t value);
+    bool editProgramChangeEvent(const SongEventRef& event, std::uint8_t number);
+    // Many events of one type by an offset (the getter clamps) or to one value.
+    bool editEventsValueOffset(const EventList& events, SongEventType type, std::int32_t offset,
+                               ModeOffsetGetter getValue, ModeValueSetter setValue);
+    bool editEventsNewVal(const EventList& events, SongEventType type, std::uint32_t newValue,
+                          ModeValueGetter getValue, ModeValueSetter setValue);
+    bool editNoteOnEventsWithNoteOffset(const EventList& events, std::int8_t offset);
+    bool editNoteOnEventsWithVelocityOffset(const EventList& events, std::int8_t offset);
+    // A note shorter than the minimum that would stay shorter keeps its length;
+    // any other length below the minimum becomes the minimum.
+    bool editNoteOnEventsWithGateTimeOffset(const EventList& events, std::int16_t offset,
+                                            std::uint16_t minimumGateTime);
+    bool editControlChangeEventsWithValueOffset(const EventList& events, std::int8_t offset);
+    bool editPitchBendEventsWithValueOffset(const EventList& events, std::int16_t offset);
+    bool editNoteOnEventsWithVelocity(const EventList& events, std::uint8_t velocity);
+    bool editNoteOnEventsWithGateTime(const EventList& events, std::uint16_t gateTime);
+    // Each note gets the low byte of its number; refused for an empty list or unequal counts.
+    bool editNoteOnEventsWithVelocityArray(const EventList& notes, const std::vector<std::int64_t>& velocities);
+
     // ---- Jobs for the render thread (main thread pushes, next tick runs) ----
     void flushNoteOffAsynchronously();
     void flushNoteOffAsynchronouslyOnTrack(const SongTrackRef& track);
@@ -225,8 +319,7 @@ private:
     std::atomic<std::int16_t> beatRemainTick_{0};
     std::atomic<std::int32_t> clickIntervalTick_{240};
     std::atomic<SeqState> seqState_{kSeqStateStopped};
-    std::atomic<std::uint32_t> loopStart_{0};
-    std::atomic<std::uint32_t> loopEnd_{960};
+    std::atomic<std::uint64_t> loopRange_{std::uint64_t{960} << 32};  // start | end << 32
     std::atomic<std::uint32_t> totalSeqProceededTick_{0};
     std::atomic<std::int32_t> notifyMeas_{kNoMeasBeat};
     std::atomic<std::int32_t> notifyBeat_{kNoMeasBeat};

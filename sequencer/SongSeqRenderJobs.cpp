@@ -79,14 +79,17 @@ void SongSeq::trackDidSendNoteOn(SongTrack& track, std::uint8_t ch, std::uint8_t
                                                      &track);
 }
 
+// Only the main thread pushes render-thread jobs: from the render thread and
+// from workers the request hops there first.
 void SongSeq::trackCleanupSound(SongTrack& track) {
-    if (dispatch::isMainThread()) {
-        if (SongTrackRef ref = track.weak_from_this().lock()) cleanupSoundAsynchronouslyOnTrack(ref);
-        return;
-    }
-    // Only the main thread pushes render-thread jobs: hop there first.
     const std::uint64_t seqId = liveId_, trackId = track.liveId();
-    dispatch::postFromRenderThread([seqId, trackId] { cleanupOnMainThread(seqId, trackId); });
+    if (dispatch::isRenderThread()) {
+        dispatch::postFromRenderThread([seqId, trackId] { cleanupOnMainThread(seqId, trackId); });
+    } else if (dispatch::isMainThread()) {
+        if (SongTrackRef ref = track.weak_from_this().lock()) cleanupSoundAsynchronouslyOnTrack(ref);
+    } else {
+        dispatch::mainQueue()->async([seqId, trackId] { cleanupOnMainThread(seqId, trackId); });
+    }
 }
 
 }  // namespace nw::sequencer

@@ -20,10 +20,10 @@ void deliverOperation(std::uint64_t seqId, std::int32_t operation) {
 
 void SongSeq::postOperation(std::int32_t operation) {
     const std::uint64_t id = liveId_;
-    if (dispatch::isMainThread()) {
-        dispatch::mainQueue()->async([id, operation] { deliverOperation(id, operation); });
-    } else {
+    if (dispatch::isRenderThread()) {
         dispatch::postFromRenderThread([id, operation] { deliverOperation(id, operation); });
+    } else {
+        dispatch::mainQueue()->async([id, operation] { deliverOperation(id, operation); });
     }
 }
 

@@ -22,13 +22,14 @@ void deliverTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
     }
 }
 
-// From the main thread through the main queue; from the render thread
-// through its non-allocating post path. Only the track's number travels.
+// From the render thread through its non-allocating post path; from any
+// other thread (the main thread or a worker) through the main queue. Only the
+// track's number travels.
 void postTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
-    if (dispatch::isMainThread()) {
-        dispatch::mainQueue()->async([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
-    } else {
+    if (dispatch::isRenderThread()) {
         dispatch::postFromRenderThread([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
+    } else {
+        dispatch::mainQueue()->async([id, kind, arg] { deliverTrackNotice(id, kind, arg); });
     }
 }
 
@@ -39,9 +40,8 @@ void postTrackNotice(std::uint64_t id, TrackNotice kind, std::int32_t arg) {
 SongTrack::SongTrack(const EventList& events)
     : trackTickLengthMax_(kTrackTickLengthMax), liveId_(LiveRegistry<SongTrack>::add(this)) {
     initCommon();
-    // The initial block range's change notice is queued like any other; only
-    // the main thread may queue it.
-    if (dispatch::isMainThread()) postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
+    // The initial block range's change notice is queued like any other.
+    postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
     for (const auto& e : events) SEQInsertEventOnMainThreadOnly(e, true);
 }
 
@@ -83,14 +83,25 @@ void SongTrack::enableTrackVoiceBankSelectMsb(std::uint8_t msb, std::uint8_t lsb
     voiceProgram_ = program & 0x7F;
 }
 
+// Location and length share one word, so the render thread never reads the
+// location of one range with the length of another. Ticks are 32-bit: larger
+// values saturate, which changes no answer of contains() for a track's ticks.
+namespace {
+std::uint64_t packBlockRange(TrackBlockRange r) {
+    const std::uint64_t location = std::min<std::uint64_t>(r.location, 0xFFFFFFFF);
+    const std::uint64_t length = std::min<std::uint64_t>(r.length, 0xFFFFFFFF);
+    return location | (length << 32);
+}
+}  // namespace
+
 TrackBlockRange SongTrack::trackBlockRange() const {
-    return {blockLocation_.load(std::memory_order_acquire), blockLength_.load(std::memory_order_acquire)};
+    const std::uint64_t w = blockRange_.load(std::memory_order_acquire);
+    return {w & 0xFFFFFFFF, w >> 32};
 }
 
 void SongTrack::setTrackBlockRange(TrackBlockRange range) {
-    if (range == trackBlockRange()) return;
-    blockLocation_.store(range.location, std::memory_order_release);
-    blockLength_.store(range.length, std::memory_order_release);
+    const std::uint64_t w = packBlockRange(range);
+    if (blockRange_.exchange(w, std::memory_order_acq_rel) == w) return;
     postTrackNotice(liveId_, TrackNotice::BlockRangeChanged, 0);
 }
 
@@ -234,6 +245,18 @@ bool SongTrack::SEQRemoveEventFromHashTableOnMainThreadOnly(SongEvent* e) {
 }
 
 // ---- Fire pointer ----
+
+namespace {
+std::atomic<SongTrack::RenderStepHook> gRenderStepHook{nullptr};
+}  // namespace
+
+void SongTrack::setRenderStepHookForTesting(RenderStepHook hook) {
+    gRenderStepHook.store(hook, std::memory_order_release);
+}
+
+void SongTrack::renderStep(RenderStep step) {
+    if (RenderStepHook hook = gRenderStepHook.load(std::memory_order_relaxed)) hook(*this, step);
+}
 
 bool SongTrack::moveFirePointer(SongEvent* expected, SongEvent* desired) {
     return lastFired_.compare_exchange_strong(expected, desired, std::memory_order_seq_cst);
@@ -402,20 +425,16 @@ bool SongTrack::SEQEnableLoopOnMainThreadOnly(bool on) {
 }
 
 bool SongTrack::SEQSetLoopStartPositionOnMainThreadOnly(std::uint32_t start, std::uint32_t end) {
-    if (start >= end) return false;
+    // A marker there could never go into the chain: refused whether or not the loop is on.
+    if (start >= end || start >= trackTickLengthMax_) return false;
     LoopStartEvent* loop = loopStartEvent_.get();
-    if (start != loop->positionTick()) {
-        // A chained marker moves only out of the chain, and never to where it cannot go back.
-        if (containsEvent(loop)) {
-            if (start >= trackTickLengthMax_) return false;
-            if (!SEQRemoveEventOnMainThreadOnly(loopStartEvent_, false)) return false;
-            loop->SEQSetPosition(start);
-            loop->SEQSetLoopLength(end - start);
-            return SEQInsertEventOnMainThreadOnly(loopStartEvent_, false);
-        }
-        loop->SEQSetPosition(start);
+    // A chained marker moves only out of the chain.
+    if (start != loop->positionTick() && containsEvent(loop)) {
+        if (!SEQRemoveEventOnMainThreadOnly(loopStartEvent_, false)) return false;
+        loop->SEQSetLoopRange(start, end - start);
+        return SEQInsertEventOnMainThreadOnly(loopStartEvent_, false);
     }
-    loop->SEQSetLoopLength(end - start);
+    loop->SEQSetLoopRange(start, end - start);
     return true;
 }
 
@@ -508,7 +527,8 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
         }
     }
     LoopStartEvent* loop = loopStartEvent_.get();
-    const bool jumpsBack = SEQIsLoopOn() && loop->SEQLoopEndPosition() == next;
+    const LoopRange loopRange = loop->SEQLoopRange();
+    const bool jumpsBack = SEQIsLoopOn() && loopRange.end() == next;
     const TrackBlockRange range = trackBlockRange();
     std::uint32_t w = stateWord();
     if ((w & kStateMask) == kTrackStatePlaying && !(w & kNotifyEnterFlag) && next == range.location && !jumpsBack) {
@@ -527,10 +547,11 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
     SEQFireEventsUntilPositionOnSeqThreadOnly(next);
     if (jumpsBack && SEQIsLoopOn()) {
         SEQTrackWillGoBackToLoopStartFromEnd();
-        SEQSetTrackPosition(loop->positionTick());
+        SEQSetTrackPosition(loopRange.start);
         // The marker and everything after it play again.
         if (SongEvent* before = loop->prevEvent()) {
             SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
+            renderStep(RenderStep::LoopJumpReadBefore);
             // `before` may be leaving the chain right now: then stand on the
             // marker's new predecessor instead of an unchained event.
             if (moveFirePointer(f, before) && !before->prevEvent()) {
@@ -538,6 +559,32 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
             }
         }
         SEQTrackDidGoBackToLoopStartFromEnd();
+    }
+    settleFirePointerOnSeqThreadOnly();
+}
+
+// The moves above each step onto an event read a moment earlier. The main
+// thread takes the pointer off an event it unchains only when the pointer
+// already stands there, so two removals inside that moment (the event and
+// then its neighbour we step back to) can leave the pointer on an event that
+// is gone once this tick ends. Before the tick ends the pointer must stand on
+// a chained event: every move here lands on one the main thread will see when
+// it unchains it, since it reads the pointer after unlinking.
+void SongTrack::settleFirePointerOnSeqThreadOnly() {
+    for (int attempt = 0;; ++attempt) {
+        SongEvent* f = lastFired_.load(std::memory_order_seq_cst);
+        if (f && f->isChained()) return;
+        // The last event behind the play position counts as passed, as if the
+        // pointer had never left the chain; the chain start after repeated
+        // losses (it never leaves the chain).
+        SongEvent* to = &chainStart_;
+        if (attempt < 2) {
+            const std::uint32_t pos = trackPositionTick();
+            for (SongEvent* n = to->nextEvent(); n && n != &chainEnd_ && n->positionTick() < pos; n = n->nextEvent()) {
+                to = n;
+            }
+        }
+        moveFirePointer(f, to);
     }
 }
 
@@ -555,10 +602,12 @@ bool SongTrack::SEQFireEventsUntilPositionOnSeqThreadOnly(std::uint32_t next) {
         if (!nxt) break;
         const std::uint32_t tick = nxt->positionTick();
         if (tick >= next) break;
+        renderStep(RenderStep::FireReadNext);
         // Each step is an exchange from where we stood: when the main thread
         // moved the pointer meanwhile, its move wins and we go on next tick.
         if (!moveFirePointer(cur, nxt)) break;
         if (!nxt->prevEvent()) {  // nxt is leaving the chain right now
+            renderStep(RenderStep::FireSawNextLeave);
             moveFirePointer(nxt, cur);
             break;
         }
@@ -611,8 +660,8 @@ void SongTrack::SEQTrackWillGoBackToLoopStartFromEnd() {
 
 void SongTrack::SEQTrackDidGoBackToLoopStartFromEnd() {
     const TrackBlockRange range = trackBlockRange();
-    const LoopStartEvent* loop = loopStartEvent_.get();
-    if (!range.contains(loop->SEQLoopEndPosition()) && range.contains(loop->positionTick())) {
+    const LoopRange loop = loopStartEvent_->SEQLoopRange();
+    if (!range.contains(loop.end()) && range.contains(loop.start)) {
         if (SongTrackDelegate* d = delegate()) d->trackDidEnterTrackBlockRange(*this, range);
     }
 }

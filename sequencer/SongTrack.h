@@ -88,8 +88,9 @@ public:
     void disableTrackVoice() { voiceProgram_ = 255; }
     bool isTrackVoiceEnabled() const { return voiceProgram_ < 128 && isTrackChEnabled(); }
     const std::shared_ptr<LoopStartEvent>& loopStartEvent() const { return loopStartEvent_; }
+    // Any thread; location and length are read together. Values above 32 bits saturate.
     TrackBlockRange trackBlockRange() const;
-    // Tells the delegate on the main queue, later, with the range current then.
+    // Any thread. Tells the delegate on the main queue, later, with the range current then.
     void setTrackBlockRange(TrackBlockRange range);
     // Inserts as a batch, notifying.
     void setEvents(const EventList& events) { SEQInsertEventsOnMainThreadOnly(events, true); }
@@ -146,7 +147,8 @@ public:
     bool SEQIsLoopOn() const;
 
     // ---- Render thread ----
-    void SEQProceedTrackTimerForOneTickOnSeqThreadOnly();
+    // Overridable: a track kind that must act before each tick (recording) does it here.
+    virtual void SEQProceedTrackTimerForOneTickOnSeqThreadOnly();
     bool SEQFireEventsUntilPositionOnSeqThreadOnly(std::uint32_t next);
     // Fires `e` when the track plays and `e` lies in the block range; answers
     // the event from which firing continues.
@@ -158,6 +160,13 @@ public:
     virtual void SEQNotifyPreCountRemainTickOnSeqThread(std::int16_t /*remain*/) {}
     virtual void SEQTrackWillGoBackToLoopStartFromEnd();
     virtual void SEQTrackDidGoBackToLoopStartFromEnd();
+
+    // Test-only: the render thread's fire pointer moves step onto an event
+    // read a moment earlier; a test's hook makes main-thread edits at these
+    // points to force the interleavings deterministically. No hook in the app.
+    enum class RenderStep { LoopJumpReadBefore, FireReadNext, FireSawNextLeave };
+    using RenderStepHook = void (*)(SongTrack&, RenderStep);
+    static void setRenderStepHookForTesting(RenderStepHook hook);
 
     // ---- Either thread ----
     void SEQSetTrackState(TrackState state, bool automatically);
@@ -208,6 +217,8 @@ private:
     bool isOwnMarker(const SongEvent* e) const { return e == &chainStart_ || e == &chainEnd_; }
     bool comesAfter(const SongEvent* p, const SongEvent* f) const;
     bool removeFromChain(SongEvent* e);
+    void renderStep(RenderStep step);
+    void settleFirePointerOnSeqThreadOnly();
 
     std::atomic<SongTrackDelegate*> delegate_{nullptr};
     std::atomic<SongTrackDataSource*> dateSource_{nullptr};
@@ -229,8 +240,7 @@ private:
     std::atomic<std::int32_t> transposeOffset_{0};
     std::atomic<std::int32_t> octaveOffset_{0};
     std::string trackName_;
-    std::atomic<std::uint64_t> blockLocation_{0};
-    std::atomic<std::uint64_t> blockLength_{kTrackTickLengthMax};
+    std::atomic<std::uint64_t> blockRange_{std::uint64_t{kTrackTickLengthMax} << 32};  // location | length << 32
     const std::uint64_t liveId_;
 };
 

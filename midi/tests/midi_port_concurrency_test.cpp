@@ -92,7 +92,7 @@ TEST_F(HubTest, InputThreadsAndTheMainQueueShareTheAppPortSafely) {
     auto seq = std::make_shared<CountingSequencer>();
     port.setDelegate(seq);
     port.setSourceMap({0, 1});
-    auto timer = std::make_shared<standin::MidiTimer>();
+    auto timer = std::make_shared<sequencer::MidiTimer>();
     port.setMidiTimer(timer);
     port.setIsMidiAutoSync(true);
 

@@ -110,8 +110,11 @@ TEST_F(AppPortTest, LongChunksArriveInFullAndIgnoreInputDropsEverything) {
     }
 }
 
+// On the real timer: clocks 25 ms apart are 100 beats per minute, which the
+// timer can only know after 13 clocks (12 measured intervals).
 TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
-    auto timer = std::make_shared<standin::MidiTimer>();
+    sequencer::MidiTimer::resetF8EstimatorForTesting();
+    auto timer = std::make_shared<sequencer::MidiTimer>();
     port->setMidiTimer(timer);
     auto& app = model::ModelManager::sharedManager().appModel();
     auto& common = model::ModelManager::sharedManager().commonModel();
@@ -120,22 +123,25 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     common.addObserver(&tempoWrites, "tempo");
     port->setIsMidiAutoSync(true);
 
-    timer->setF8Bpm(120);
     in({0xF8});
     EXPECT_TRUE(timer->isExternalSync());
     dispatch::drainMainQueue();
     EXPECT_TRUE(app.isReceivingF8());
     const int writes = tempoWrites.count;
-    in({0xF8});
-    dispatch::drainMainQueue();
-    EXPECT_EQ(tempoWrites.count, writes);  // 120 = 120: nothing changes
-
-    timer->setF8Bpm(100);
-    in({0xF8});
+    for (int n = 2; n <= 12; ++n) {
+        clock.advance(0.025);
+        in({0xF8});
+        dispatch::drainMainQueue();
+        EXPECT_EQ(timer->f8Bpm(), 120) << "clock " << n;
+    }
+    EXPECT_EQ(tempoWrites.count, writes) << "120 = 120 until the window completes";
+    EXPECT_EQ(common.tempo(), 120);
+    clock.advance(0.025);
+    in({0xF8});  // the 13th
+    EXPECT_EQ(timer->f8Bpm(), 100);
     EXPECT_EQ(common.tempo(), 120);  // changed on the main queue, not here
     dispatch::drainMainQueue();
     EXPECT_EQ(common.tempo(), 100);
-    EXPECT_EQ(timer->f8Count(), 3);
 
     const double last = clock.now();
     double switchedBack = 0;
@@ -147,19 +153,24 @@ TEST_F(AppPortTest, ClockFollowSwitchesExternalSyncAndTheTempo) {
     EXPECT_LE(switchedBack - last, 3.1 + 1e-9);
     EXPECT_FALSE(app.isReceivingF8());
     common.removeObserver(&tempoWrites, "tempo");
+    sequencer::MidiTimer::resetF8EstimatorForTesting();
 }
 
 TEST_F(AppPortTest, WithAutoSyncOffClockChangesNothing) {
-    auto timer = std::make_shared<standin::MidiTimer>();
+    sequencer::MidiTimer::resetF8EstimatorForTesting();
+    auto timer = std::make_shared<sequencer::MidiTimer>();
     port->setMidiTimer(timer);
     auto& common = model::ModelManager::sharedManager().commonModel();
     common.setTempo(120);
-    timer->setF8Bpm(100);
-    in({0xF8, 0xF8});
+    for (int n = 0; n < 13; ++n) {
+        clock.advance(0.025);
+        in({0xF8});
+    }
     dispatch::drainMainQueue();
     EXPECT_FALSE(timer->isExternalSync());
-    EXPECT_EQ(timer->f8Count(), 0);
+    EXPECT_EQ(timer->f8Bpm(), 120) << "the timer heard none of the clocks";
     EXPECT_EQ(common.tempo(), 120);
+    sequencer::MidiTimer::resetF8EstimatorForTesting();
 }
 
 TEST_F(AppPortTest, ActiveSensingWatchEndsAfterOneSecondWithoutInput) {
@@ -215,7 +226,7 @@ TEST_F(WatchTickTest, AWatchTickAsClockOrActiveSensingBeginsDoesNotEndThem) {
     EXPECT_EQ(seq->disconnects, 0);
     EXPECT_TRUE(port.isCheckingFE());
 
-    auto timer = std::make_shared<standin::MidiTimer>();
+    auto timer = std::make_shared<sequencer::MidiTimer>();
     auto& app = model::ModelManager::sharedManager().appModel();
     port.setMidiTimer(timer);
     port.setIsMidiAutoSync(false);  // clears the app setting left by earlier tests

@@ -64,9 +64,17 @@ TEST(ModelArchive, KeysWrittenByFreshModels) {
     auto song = std::make_shared<CommonModel>();
     song->setSongLength(999.0);
 
-    Keys appKeys;
-    for (const auto& f : AppModel::fields())
-        if (f.archived()) appKeys.insert(f.key);
+    // Every archived key of the app settings, whatever the value.
+    const Keys appKeys{"CODE_KEY_LOCAL_MIDI",          "CODE_KEY_ACTIVE_FILEINFO",    "CODE_KEY_NETWORK_PORTNAME",
+                       "CODE_KEY_MIDIPORT_MAPS",       "CODE_KEY_BACKGROUND_PLAY",    "CODE_KEY_OPERATION_KNOB",
+                       "CODE_KEY_OPERATION_FADER",     "CODE_KEY_EXTERNAL_DEVICE",    "CODE_KEY_REC_TEMPO",
+                       "CODE_KEY_REC_IS_ONELOOP",      "CODE_KEY_MIDISYNC",           "CODE_KEY_CLOCKOUT",
+                       "CODE_KEY_METRO_REC_SW",        "CODE_KEY_METRO_PLY_SW",       "CODE_KEY_METRO_VOLUME",
+                       "CODE_KEY_METRO_BEAT",          "CODE_KEY_METRO_COUNT",        "CODE_KEY_IS_EDITING",
+                       "CODE_KEY_ICLOUD_ENABLED",      "CODE_KEY_ICLOUD_ACCESSIBLE",  "CODE_KEY_REC_MODE",
+                       "CODE_KEY_REC_QUANTIZE",        "CODE_KEY_LARGE_KEYBOARD",     "CODE_KEY_VELOCITY_RANGE",
+                       "CODE_KEY_VELOCITY_RANGE_MIN",  "CODE_KEY_VELOCITY_RANGE_MAX", "CODE_KEY_SECTION_LOAD_TARGET",
+                       "CODE_KEY_NEW_SECTION_LENGTH",  "CODE_KEY_NEW_VOICE_LINK",     "CODE_KEY_ACA_AUDIO_VOLUME"};
     const Keys phraseKeys{"CODE_KEY_FILE_PATH",       "CODE_KEY_SMF_DATA",        "CODE_KEY_PHRASE_NAME",
                           "CODE_KEY_REMIX_POSITION", "CODE_KEY_REMIX2_POSITION", "CODE_KEY_PHRASE_VERSION"};
     Keys noVoiceKeys = phraseKeys;

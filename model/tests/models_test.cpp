@@ -98,7 +98,16 @@ TEST(Models, CopyGoesThroughTheTargetsSettersInTableOrder) {
     KeyLog log;
     log.watch(dst);
     src.copyModel(dst);
-    EXPECT_EQ(log.keys, keyPaths<TrackModel>(true));
+    // The 33 archived fields in table order; the two transient ones are not copied.
+    const std::vector<std::string> trackOrder{
+        "trackName",      "muteSwitch",        "voiceLink",          "trackVceMSB",          "trackVceLSB",
+        "trackVcePgm",    "volume",            "pan",                "varDry",               "varSend",
+        "choSend",        "revSend",           "filterCutoff",       "filterReso",           "aegAttack",
+        "aegDecay",       "aegRelease",        "vibratoRate",        "vibratoDepth",         "vibratoDelay",
+        "portamentSwitch", "portamentTime",    "monoPoly",           "pitchBendRange",       "inputChannel",
+        "outputChannel",  "internalSwitch",    "externalSwitch",     "trackColor",           "interAppAudioType",
+        "interAppAudioSubType", "interAppAudioManufacturer", "interAppAudioOutChannel"};
+    EXPECT_EQ(log.keys, trackOrder);
     EXPECT_EQ(dst.vibratoDepth(), 80);
     EXPECT_EQ(dst.interAppAudioManufacturer(), 0xFFFFFFFEu);
     EXPECT_EQ(dst.activePhrase(), 12);  // transient: kept
@@ -109,7 +118,11 @@ TEST(Models, CopyGoesThroughTheTargetsSettersInTableOrder) {
     commonLog.watch(c2);
     c1.setTempo(90);
     c1.copyModel(c2);
-    EXPECT_EQ(commonLog.keys, keyPaths<CommonModel>(false));
+    const std::vector<std::string> commonOrder{"tempo",       "commonTimeSig",    "soloTrack",      "songLoopSw",
+                                               "songLoopA",   "songLoopB",        "songLength",     "songQuantize",
+                                               "defaultScreen", "fileVersion",    "sectionPositions", "trackPositions",
+                                               "masterVolume", "noteShift",       "masterTune",     "chainPlay"};
+    EXPECT_EQ(commonLog.keys, commonOrder);
     EXPECT_EQ(c2.tempo(), 90);
 
     EffectModel e1, e2;
@@ -117,7 +130,16 @@ TEST(Models, CopyGoesThroughTheTargetsSettersInTableOrder) {
     effectLog.watch(e2);
     e1.setEfxRevParam16(7);
     e1.copyModel(e2);
-    EXPECT_EQ(effectLog.keys, keyPaths<EffectModel>(false));
+    // The 60 values in table order: returns, then each block's type, its
+    // routing and its 16 parameters.
+    std::vector<std::string> effectOrder{"efxReturnVar", "efxReturnCho", "efxReturnRev",
+                                         "efxVarTypeIndex", "efxVarPan", "efxVarToCho", "efxVarToRev"};
+    for (int i = 1; i <= 16; ++i) effectOrder.push_back("efxVarParam" + std::to_string(i));
+    effectOrder.insert(effectOrder.end(), {"efxChoTypeIndex", "efxChoPan", "efxChoToRev"});
+    for (int i = 1; i <= 16; ++i) effectOrder.push_back("efxChoParam" + std::to_string(i));
+    effectOrder.insert(effectOrder.end(), {"efxRevTypeIndex", "efxRevPan"});
+    for (int i = 1; i <= 16; ++i) effectOrder.push_back("efxRevParam" + std::to_string(i));
+    EXPECT_EQ(effectLog.keys, effectOrder);
     EXPECT_EQ(e2.efxRevParam16(), 7);
 }
 

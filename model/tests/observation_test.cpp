@@ -131,10 +131,13 @@ TEST_F(Observation, PhraseCopyHidesTheInvalidationAndReportsValidLast) {
         if (line.rfind("screen phrase[9] ", 0) == 0) keys.push_back(line.substr(17, line.find(' ', 17) - 17));
         else EXPECT_EQ(line.rfind("screen app isEditing", 0), 0u) << line;
     }
-    Log expected;
-    for (const auto& k : ModelManager::observedKeyPaths(ModelClass::PhraseModel))
-        if (k != "isValid") expected.push_back(k);
-    expected.push_back("isValid");
+    // Every other field in table order (the version is not observed), then
+    // the one change of isValid once the copy is complete.
+    const Log expected{"phraseFile",      "smfData",        "phraseName",      "category",          "transpose",
+                       "playMode",        "phraseLength",   "remixType",       "remixVariation",    "remixPosition",
+                       "remix2Type",      "remix2Variation", "remix2Position", "phraseVceMSB",      "phraseVceLSB",
+                       "phraseVcePgm",    "chordType",      "chordRetrigger",  "chordHighKey",      "chordHighLimit",
+                       "chordLowLimit",   "sourceChordIsThru", "sourceChordRoot", "sourceChordType", "isValid"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(log->back(), "screen phrase[9] isValid NO->YES");
     EXPECT_EQ(std::count(log->begin(), log->end(), "screen phrase[9] isValid YES->NO"), 0);

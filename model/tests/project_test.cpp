@@ -16,15 +16,15 @@ TEST(Project, NewProjectContent) {
     EXPECT_EQ(p.section(25)->sectionName(), "Section Z");
     EXPECT_EQ(p.track(0)->trackName(), "Part 1");
     EXPECT_EQ(p.track(7)->trackName(), "Part 8");
+    // The default part voices: bank MSB, bank LSB, program.
+    const int voices[8][3] = {{127, 0, 27}, {0, 0, 39}, {0, 0, 1}, {0, 0, 81},
+                              {0, 0, 24},   {0, 0, 9},  {0, 0, 48}, {0, 0, 62}};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(p.track(i)->trackVceMSB(), kDefaultPartVoices[i].msb);
-        EXPECT_EQ(p.track(i)->trackVceLSB(), kDefaultPartVoices[i].lsb);
-        EXPECT_EQ(p.track(i)->trackVcePgm(), kDefaultPartVoices[i].program);
+        EXPECT_EQ(p.track(i)->trackVceMSB(), voices[i][0]);
+        EXPECT_EQ(p.track(i)->trackVceLSB(), voices[i][1]);
+        EXPECT_EQ(p.track(i)->trackVcePgm(), voices[i][2]);
     }
-    EXPECT_EQ(p.track(0)->trackVceMSB(), 127);
-    EXPECT_EQ(p.track(0)->trackVcePgm(), 27);
-    EXPECT_EQ(p.track(3)->trackVcePgm(), 81);
     for (const auto& s : p.sectionModelArray()) EXPECT_EQ(s->sectionLength(), 16.0);
     for (const auto& ph : p.phraseModelArray()) EXPECT_FALSE(ph->isValid());
     for (const auto& b : p.songPhraseModelArray()) EXPECT_FALSE(b->isValid());

@@ -2,6 +2,17 @@
 // or explicitly by tests), serial queues, global queues by priority, delayed
 // work and timers on the injectable clock, and the render thread's
 // non-allocating post path to the main queue.
+//
+// Which thread may call what:
+// - Any thread: mainQueue(), globalQueue(), makeSerialQueue(), Queue::async()
+//   and after(), scheduleTimer() and the Timer calls, isMainThread(),
+//   isRenderThread(), renderPostsDropped(). Queue::sync() from any thread but
+//   the queue's own. None of these is for the render thread: they allocate
+//   or lock.
+// - The main thread (the thread that drains the main queue): drainMainQueue(),
+//   runMainQueueUntil(). The event loop sets setMainQueueWakeup().
+// - The render thread (the thread that holds a RenderThreadScope):
+//   postFromRenderThread(), and nothing else of this layer.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +98,34 @@ public:
 std::shared_ptr<Timer> scheduleTimer(const std::shared_ptr<Queue>& queue, double interval, bool repeats,
                                      std::function<void(Timer&)> fire);
 
+// ---- The render thread ----
+
+// The render thread is whichever thread holds the render mark now: the audio
+// driver's callback holds it for each render cycle and the sequencer's tick
+// holds it inside that (the marks nest on one thread). It is not a thread
+// fixed for the process: when a driver changes, the new driver's callback
+// thread takes the mark on its first cycle once the old one let go.
+// The render post ring has one producer and the sequencer's epoch one ticker,
+// so only one thread may hold the mark at a time; debug and sanitizer builds
+// abort when a second thread takes it while another holds it.
+// Never allocates, locks or waits.
+void beginRenderThreadMark();
+void endRenderThreadMark();
+
+class RenderThreadScope {
+public:
+    RenderThreadScope() { beginRenderThreadMark(); }
+    ~RenderThreadScope() { endRenderThreadMark(); }
+    RenderThreadScope(const RenderThreadScope&) = delete;
+    RenderThreadScope& operator=(const RenderThreadScope&) = delete;
+};
+
+// Any thread: true while this thread holds the render mark.
+bool isRenderThread();
+
+// True when this build catches a second thread taking the render mark.
+bool checksRenderThreadOverlap();
+
 // ---- Render thread → main queue, without allocating or blocking ----
 
 // Each post copies a function pointer and up to kRenderTaskPayloadBytes of
@@ -97,8 +136,9 @@ inline constexpr std::size_t kRenderPostCapacity = 4096;
 
 using RenderTaskFn = void (*)(void* payload);
 
-// Render thread only. Never allocates, locks or waits; answers false (and
-// counts the drop) when the ring is full or the payload is too large.
+// Render thread only (a thread without the render mark holds it for the
+// post). Never allocates, locks or waits; answers false (and counts the drop)
+// when the ring is full or the payload is too large.
 bool postFromRenderThread(RenderTaskFn fn, const void* payload, std::size_t size);
 
 // Render thread only. `f` is a small trivially copyable callable (a lambda

@@ -28,6 +28,9 @@ constinit RenderRing gRing{};
 }  // namespace
 
 bool postFromRenderThread(RenderTaskFn fn, const void* payload, std::size_t size) {
+    // A caller without the mark holds it for this post, so that two producers
+    // at once are caught rather than racing on the tail.
+    RenderThreadScope producer;
     if (fn == nullptr || size > kRenderTaskPayloadBytes || (size > 0 && payload == nullptr)) {
         gRing.dropped.fetch_add(1, std::memory_order_relaxed);
         return false;

@@ -4,10 +4,12 @@
 // the main queue.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
@@ -29,8 +31,11 @@ public:
     // Any thread. `object` non-null: only notifications from that sender.
     // Returns a token for removeObserver.
     int addObserver(const std::string& name, Observer observer, const void* object = nullptr);
-    // Any thread. Once it returns, the observer is not called again (a call
-    // already running on another thread may still finish).
+    // Any thread. Once it returns, the observer is not called again and no
+    // call of it runs on another thread: a call under way there is waited
+    // for, so the observer's owner may be destroyed right after. A call under
+    // way on this thread (the observer removing itself) is not waited for.
+    // An observer must therefore not wait for a thread that removes it.
     void removeObserver(int token);
 
     // Any thread. Calls each matching observer, in registration order, before
@@ -44,8 +49,17 @@ private:
         const void* object;
         std::shared_ptr<Observer> observer;
     };
+    // An observer running now, on which thread.
+    struct Call {
+        int token;
+        std::thread::id thread;
+    };
+    bool callsElsewhere(int token) const;
+
     std::mutex mutex_;
+    std::condition_variable callEnded_;
     std::vector<Entry> entries_;
+    std::vector<Call> calls_;
     int nextToken_ = 1;
 };
 

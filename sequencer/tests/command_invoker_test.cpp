@@ -138,7 +138,7 @@ TEST_F(CommandInvokerTest, RenderInvokerHandsCommandsBackForRelease) {
     // With the post path full the command waits in the pending list and goes on the next run.
     std::size_t filled = 0;
     while (dispatch::postFromRenderThread([] {}) && filled < 2 * dispatch::kRenderPostCapacity) ++filled;
-    if (filled >= 2 * dispatch::kRenderPostCapacity) GTEST_SKIP() << "this post path never fills";
+    ASSERT_EQ(filled, dispatch::kRenderPostCapacity) << "the drained post path takes exactly its capacity, then refuses";
     auto d = std::make_shared<Command>("SeqThreadCommand_Test", [&runs](Command&) { return ++runs, kCommandDone; });
     watch = d;
     ASSERT_TRUE(render.pushCommand(std::move(d)));

@@ -2,6 +2,9 @@
 // released only after that tick.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/EventPool.h"
 #include "sequencer/RenderEpoch.h"
@@ -50,6 +53,28 @@ TEST(RenderEpoch, PoolSlotsAreReused) {
         reused = many.back().get() == first;
     }
     EXPECT_TRUE(reused);
+}
+
+void tickBesideARenderThread() {
+    std::atomic<bool> ticking{false}, done{false};
+    std::thread render([&] {
+        dispatch::RenderThreadScope cycle;  // the audio cycle, the tick inside it
+        RenderTickScope tick;
+        ticking = true;
+        while (!done) std::this_thread::yield();
+    });
+    while (!ticking) std::this_thread::yield();
+    RenderTickScope second;
+    done = true;
+    render.join();
+}
+
+// The epoch counts one ticker: a second thread ticking beside the render
+// thread would turn it even inside a tick and release what that tick walks.
+TEST(RenderEpochDeathTest, ASecondThreadTickingBesideTheRenderThreadIsCaught) {
+    if (!dispatch::checksRenderThreadOverlap()) GTEST_SKIP() << "this build does not check for a second render thread";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(tickBesideARenderThread(), "second thread took the render mark");
 }
 
 }  // namespace

@@ -70,8 +70,36 @@ TEST(SongEvent, PitchBendHalvesAndLoopLength) {
 }
 
 TEST(SongEvent, NotesFoldIntoRangeByOctaves) {
-    for (auto [in, out] : {std::pair{-1, 11}, {-13, 11}, {128, 116}, {140, 116}, {137, 125}, {-9, 3}, {60, 60}}) {
+    constexpr std::int64_t kLow = std::int64_t{INT32_MIN} * 13, kHigh = std::int64_t{INT32_MAX} * 13 + 127;
+    for (auto [in, out] : {std::pair<std::int64_t, int>{-1, 11}, {-13, 11}, {128, 116}, {140, 116}, {137, 125},
+                           {-9, 3}, {60, 60}, {0, 0}, {127, 127}, {-12, 0}, {139, 127}, {kLow, int((kLow % 12 + 12) % 12)},
+                           {kHigh, int(116 + (kHigh - 116) % 12)}}) {
         EXPECT_EQ(foldNoteIntoRange(in), out) << in;
+    }
+}
+
+// The sounding note of any note under any 32-bit transposition and octave
+// offset: no overflow on the way (UndefinedBehaviorSanitizer would stop the
+// run), and the same pitch class as the exact sum.
+TEST(SongEvent, ExtremeTranspositionsFoldWithoutOverflow) {
+    dispatch::markMainThread();
+    testing::TrackRecorder rec;
+    auto track = std::make_shared<SongTrack>();
+    track->setDelegate(&rec);
+    auto note = makeEvent<SongEventNoteOn>(0, 127, 100, 10);
+    note->SEQSetTrack(track.get());
+    for (auto [transpose, octave] : {std::pair{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN},
+                                     {INT32_MIN, 0}, {0, INT32_MAX}}) {
+        track->setTransposeOffset(transpose);
+        track->setOctaveOffset(octave);
+        rec.log.clear();
+        note->SEQFireEventWithDelayTick(0);
+        const std::int64_t exact = 127 + std::int64_t{transpose} + 12 * std::int64_t{octave};
+        const int pitchClass = int((exact % 12 + 12) % 12);
+        ASSERT_EQ(rec.log.size(), 1u);
+        const int sent = std::stoi(rec.log[0].substr(rec.log[0].find(' ', 3) + 1));
+        EXPECT_TRUE(sent >= 0 && sent <= 127) << transpose << " " << octave;
+        EXPECT_EQ(sent % 12, pitchClass) << transpose << " " << octave;
     }
 }
 

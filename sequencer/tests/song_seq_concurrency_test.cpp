@@ -220,5 +220,102 @@ TEST(SongSeqConcurrency, RenderInvokerRunsEveryJobInOrderAndHandsItBack) {
     EXPECT_EQ(alive.use_count(), 1) << "every job was released";
 }
 
+// Main-queue notices of one track, with the thread each arrived on.
+struct NoticeCounter : SongTrackDelegate {
+    std::atomic<int> ranges{0}, operations{0}, offMain{0};
+    std::atomic<std::uint64_t> lastLocation{0};
+    void trackDidChangedTrackBlockRange(SongTrack&, TrackBlockRange r) override {
+        if (!dispatch::isMainThread()) offMain.fetch_add(1);
+        lastLocation.store(r.location);
+        ranges.fetch_add(1);
+    }
+    void trackDidOperateTrack(SongTrack&, std::int32_t) override {
+        if (!dispatch::isMainThread()) offMain.fetch_add(1);
+        operations.fetch_add(1);
+    }
+};
+
+// A worker thread (neither main nor render) changes a track's block range
+// while the render thread plays it and mutes and unmutes it: the worker's
+// notices go through the main queue, never into the render thread's ring,
+// and every notice arrives on the main thread.
+TEST(SongSeqConcurrency, WorkerSetsABlockRangeWhileTheRenderThreadTicksAndMutes) {
+    constexpr int kRanges = 2000;
+    constexpr int kMutes = 200;
+    dispatch::markMainThread();
+    auto seq = std::make_shared<SongSeq>();
+    auto track = std::make_shared<SongTrack>();
+    NoticeCounter notices;
+    track->setDelegate(&notices);
+    dispatch::drainMainQueue();
+    const int initial = notices.ranges.load();
+    ASSERT_TRUE(seq->addTrack(track));
+    seq->startTrack(track);
+    ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
+
+    std::atomic<bool> stop{false};
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_acquire)) seq->proceedSeqTimer(1);
+    });
+    std::thread worker([&] {
+        while (seq->totalSeqProceededTick() < 100) std::this_thread::yield();  // the render thread is ticking
+        for (int i = 1; i <= kRanges; ++i) {
+            track->setTrackBlockRange({std::uint64_t(i), 960});
+            if (i % 16 == 0) std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kMutes; ++i) {
+        seq->setMuteAsynchronously(i % 2 == 0, track);
+        dispatch::drainMainQueue();
+    }
+    worker.join();
+    EXPECT_TRUE(dispatch::runMainQueueUntil(
+        [&] { return notices.ranges.load() == initial + kRanges && notices.operations.load() == kMutes; }, 60.0));
+    stop.store(true, std::memory_order_release);
+    render.join();
+    dispatch::drainMainQueue();
+    EXPECT_EQ(notices.ranges.load(), initial + kRanges);
+    EXPECT_EQ(notices.lastLocation.load(), std::uint64_t(kRanges)) << "told in order, the last one last";
+    EXPECT_EQ(notices.operations.load(), kMutes);
+    EXPECT_EQ(notices.offMain.load(), 0);
+    EXPECT_EQ(dispatch::renderPostsDropped(), 0u);
+}
+
+// The block range and both loop ranges are two numbers each: the render
+// thread must read the two of one change, never the location of one range
+// with the length of the other.
+TEST(SongSeqConcurrency, RangesAreReadWhole) {
+    constexpr int kFlips = 200'000;
+    dispatch::markMainThread();
+    auto seq = std::make_shared<SongSeq>();
+    auto track = std::make_shared<SongTrack>();
+    ASSERT_TRUE(seq->addTrack(track));
+    track->setTrackBlockRange({0, 100});
+    ASSERT_TRUE(seq->setLoopRangeWithStartPosition(0, 960, false));
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            dispatch::RenderThreadScope mark;
+            const TrackBlockRange b = track->trackBlockRange();
+            if (!(b == TrackBlockRange{0, 100}) && !(b == TrackBlockRange{5000, 960})) torn.fetch_add(1);
+            const LoopRange l = track->loopStartEvent()->SEQLoopRange();
+            if (!(l.start == 0 && l.length == 960) && !(l.start == 7680 && l.length == 1920)) torn.fetch_add(1);
+            const auto [start, end] = seq->loopRange();
+            if (!(start == 0 && end == 960) && !(start == 7680 && end == 9600)) torn.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < kFlips; ++i) {
+        const bool odd = i % 2 != 0;
+        track->setTrackBlockRange(odd ? TrackBlockRange{5000, 960} : TrackBlockRange{0, 100});
+        ASSERT_TRUE(seq->setLoopRangeWithStartPosition(odd ? 7680 : 0, odd ? 9600 : 960, false));
+        if (i % 1024 == 0) dispatch::drainMainQueue();
+    }
+    stop.store(true, std::memory_order_release);
+    render.join();
+    dispatch::drainMainQueue();
+    EXPECT_EQ(torn.load(), 0);
+}
+
 }  // namespace
 }  // namespace nw::sequencer

@@ -1,9 +1,12 @@
 // Count-in, play, loop, end of sequence, click and the measure notices.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/SongSeq.h"
 #include "support/SeqRecorder.h"
+#include "support/TrackChecks.h"
 
 namespace nw::sequencer {
 namespace {
@@ -159,6 +162,82 @@ TEST_F(SongSeqTransport, ForcedLoopRangeFoldsThePosition) {
     ASSERT_TRUE(seq->seekSeqPosition(5000));
     ASSERT_TRUE(seq->setLoopRangeWithStartPosition(960, 1920, true));
     EXPECT_EQ(seq->seqPositionTick(), 960u + (5000u - 1920u) % 960u);
+}
+
+// Three mended faults of the core, one row each (two for the rewind): a
+// late insert on the fire pointer's tick that ranks before the pointer's
+// event must not rewind onto it (that event would fire twice); the count-in
+// stops at what its 16-bit counter holds; a denominator above 16 is refused.
+TEST_F(SongSeqTransport, MendedCoreFaultsStayMended) {
+    using ::testing::AssertionFailure;
+    using ::testing::AssertionResult;
+    using ::testing::AssertionSuccess;
+    // A track that fired a note at 10 and stands at 11, then gets `late` at 10.
+    auto lateInsertAtTen = [](SongEventRef late, SongEvent** pointerAfter) {
+        testing::TrackRecorder log;
+        auto track = std::make_shared<SongTrack>();
+        track->setDelegate(&log);
+        auto fired = makeEvent<SongEventNoteOn>(10, 60, 100, 10);
+        EXPECT_TRUE(track->SEQInsertEventOnMainThreadOnly(fired, false));
+        track->SEQStartTrackOnMainThreadOnlyWithTimingTick(0);
+        testing::ticks(*track, 11);
+        EXPECT_EQ(log.only("on").size(), 1u);
+        EXPECT_TRUE(track->SEQInsertEventOnMainThreadOnly(late, false));
+        *pointerAfter = track->SEQLastFiredEvent();
+        log.log.clear();
+        testing::ticks(*track, 100);
+        return log.log;
+    };
+    struct Row {
+        const char* name;
+        std::function<AssertionResult()> check;
+    };
+    const Row rows[] = {
+        {"a bank select ranked before the fired note on its tick: nothing rewinds, nothing fires again",
+         [&]() -> AssertionResult {
+             SongEvent* pointer = nullptr;
+             auto bank = makeEvent<SongEventControlChange>(10, 0, 3);
+             const auto sent = lateInsertAtTen(bank, &pointer);
+             if (pointer == bank.get()) return AssertionFailure() << "the pointer went back onto the bank select";
+             if (!sent.empty()) return AssertionFailure() << "sent again: " << sent.front();
+             return AssertionSuccess();
+         }},
+        {"a note ranked after the fired note on its tick counts as passed",
+         [&]() -> AssertionResult {
+             SongEvent* pointer = nullptr;
+             auto second = makeEvent<SongEventNoteOn>(10, 64, 100, 10);
+             const auto sent = lateInsertAtTen(second, &pointer);
+             if (pointer != second.get()) return AssertionFailure() << "the pointer did not move onto it";
+             if (!sent.empty()) return AssertionFailure() << "fired late: " << sent.front();
+             return AssertionSuccess();
+         }},
+        {"a count-in of 35 measures of 960 ticks lasts 32767 ticks",
+         [&]() -> AssertionResult {
+             auto s = std::make_shared<SongSeq>();
+             testing::SeqRecorder log;
+             s->setDelegate(&log);
+             if (!s->startSeqWithPreCountMeasure(35)) return AssertionFailure() << "start refused";
+             log.run(*s, 40000);
+             const auto counting = log.matching("state 0"), playing = log.matching("state 2");
+             if (counting != std::vector<std::string>{"t1 state 0"}) return AssertionFailure() << "count-in did not start at t1";
+             if (playing != std::vector<std::string>{"t32768 state 2"})
+                 return AssertionFailure() << "plays at " << (playing.empty() ? "never" : playing.front());
+             return AssertionSuccess();
+         }},
+        {"a denominator above 16 is refused and 16 is taken",
+         [&]() -> AssertionResult {
+             auto s = std::make_shared<SongSeq>();
+             for (std::uint8_t d : {17, 32, 64, 255, 0}) {
+                 if (s->SEQSetTimeSignatureOnMainThreadOnlyNumerator(4, d)) return AssertionFailure() << "took " << int(d);
+                 if (s->timeSignatureDenominator() != 4 || s->oneBeatTick() != 240)
+                     return AssertionFailure() << "changed by " << int(d);
+             }
+             if (!s->SEQSetTimeSignatureOnMainThreadOnlyNumerator(7, 16)) return AssertionFailure() << "16 refused";
+             if (s->oneBeatTick() != 60 || s->oneMeasureTick() != 420) return AssertionFailure() << "7/16 measures wrong";
+             return AssertionSuccess();
+         }},
+    };
+    for (const Row& row : rows) EXPECT_TRUE(row.check()) << row.name;
 }
 
 }  // namespace

@@ -149,6 +149,25 @@ TEST_F(SongTrackEdit, MovesToOrPastTheBoundLoseNothing) {
     EXPECT_FALSE(track->SEQInsertEventOnMainThreadOnly(beyond, true));
 }
 
+// A loop start at or beyond the bound could never go into the chain: refused
+// with the loop off as with it on, and the old range kept.
+TEST_F(SongTrackEdit, LoopStartAtOrBeyondTheBoundIsRefusedWithTheLoopOnOrOff) {
+    for (bool on : {false, true}) {
+        ASSERT_TRUE(track->SEQEnableLoopOnMainThreadOnly(on));
+        ASSERT_TRUE(track->SEQSetLoopStartPositionOnMainThreadOnly(960, 1920));
+        for (std::uint32_t start : {kTrackTickLengthMax, kTrackTickLengthMax + 1, 0xFFFFFFF0u}) {
+            EXPECT_FALSE(track->SEQSetLoopStartPositionOnMainThreadOnly(start, start + 10)) << on << " " << start;
+            EXPECT_EQ(track->loopStartPositionTick(), 960u);
+            EXPECT_EQ(track->loopEndPositionTick(), 1920u);
+        }
+        EXPECT_EQ(track->SEQIsLoopOn(), on);
+        ASSERT_TRUE(track->SEQEnableLoopOnMainThreadOnly(true)) << "the marker still goes in";
+        EXPECT_TRUE(chainAndIndexHold(*track));
+        ASSERT_TRUE(track->SEQEnableLoopOnMainThreadOnly(false));
+    }
+    EXPECT_TRUE(track->SEQSetLoopStartPositionOnMainThreadOnly(kTrackTickLengthMax - 1, kTrackTickLengthMax + 100));
+}
+
 TEST_F(SongTrackEdit, RefusesMarkersAndEventsOfOtherTracks) {
     auto other = std::make_shared<SongTrack>();
     auto e = makeEvent<SongEventNoteOn>(10, 60, 100, 10);

@@ -92,9 +92,9 @@ TEST_F(SongTrackPlay, BatchInsertRestoresTheFirePointerBehindThePosition) {
     ticks(*track, 50);
     ASSERT_TRUE(track->SEQInsertEventsOnMainThreadOnly(
         {makeEvent<SongEventNoteOn>(20, 61, 100, 10), makeEvent<SongEventNoteOn>(60, 62, 100, 10)}, true));
+    EXPECT_EQ(rec.only("added"), (std::vector<std::string>{"added 20", "added 60"})) << "each insert told, in order";
     EXPECT_EQ(track->SEQLastFiredEvent()->positionTick(), 20u);
     EXPECT_EQ(notesAfter(20), std::vector<std::string>{"on 0 62 100 10"});
-    EXPECT_EQ(rec.only("added").size(), 0u) << "cleared by notesAfter";
 }
 
 TEST_F(SongTrackPlay, GridStartWaitsForTheGrid) {

@@ -117,9 +117,14 @@ WaveTableBuilder SyntheticBuilder(SyntheticIds* out) {
     b.map(64, 0, 10, b.addVoice(voice("Synth 8bit", {e8})));
     b.map(121, 0, 0, b.addVoice(voice("Synth GM2 Sine", {eSine, eNoise})));
 
-    // Drum kit: notes 36 (noise, group 0), 38 (saw 32) and 42 (noise, group 1).
+    // Drum kit: notes 36 (noise, level 100) and 38 (saw 32) in no alternate
+    // group (0: neither cuts the other), 42 (noise) in group 1. The fallback
+    // parameters carry group 64, which would put the kick and snare in one
+    // group, so the kit sets the groups of its own notes.
     DrumTable drums {};
     for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(drums.data() + k * 24, kDrumFallbackPrm, 24);
+    drums[(36 - 13) * 24 + 3] = 0;
+    drums[(38 - 13) * 24 + 3] = 0;
     drums[(42 - 13) * 24 + 3] = 1;
     drums[(36 - 13) * 24 + 2] = 100;
     int table = b.addDrumTable(drums);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using nwtest::TgMainFixture;
 
 namespace {
@@ -19,10 +21,17 @@ TEST(TgMain, WordsBeforeReadyOrOfAnotherSizeChangeNothing) {
     EXPECT_TRUE(fresh.parts[0].calls.items.empty());
     EXPECT_EQ(fresh.GetTgParameter(w), 255);
 
+    // Each message in a heap block of exactly its size, so that a read past
+    // its end lands in AddressSanitizer's guard zone.
+    const auto exact = [&w](int size) {
+        auto bytes = std::make_unique<uint8_t[]>(std::size_t(size));
+        for (int i = 0; i < size; ++i) bytes[i] = i < 4 ? w[i] : 0;
+        return bytes;
+    };
     TgMainFixture f;
-    f.main->SetTgParameter(w, 3);
+    for (int size : {0, 1, 2, 3}) f.main->SetTgParameter(exact(size).get(), size);  // too short: nothing is read
     f.main->SetTgParameter(nullptr, 4);
-    f.main->SetTgParameter(w, 8);  // formed and lock-checked, but not applied
+    f.main->SetTgParameter(exact(8).get(), 8);  // formed and lock-checked, but not applied
     EXPECT_TRUE(f.main->parts[0].calls.items.empty());
     EXPECT_TRUE(f.host.calls.empty());
     f.main->SetTgParameter(w, 4);
@@ -137,7 +146,6 @@ TEST(TgMain, EffectPartQueryReportsControllerSources) {
     EXPECT_EQ(out[0], 90);
     EXPECT_EQ(out[1], -100);
     EXPECT_FALSE(f.host.callback(0x30, out));
-    EXPECT_EQ(f.main->insertionEffects(), 0);
 }
 
 namespace {

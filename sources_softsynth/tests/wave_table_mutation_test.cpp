@@ -73,6 +73,8 @@ TEST(WaveTableMutation, UndamagedImageDumpsEveryVoiceAndKit) {
     for (const char* line : {"0 0 0 \"Synth Sine\" elements 1\n", "0 0 2 \"Synth Stereo\" elements 1\n",
                              "64 0 10 \"Synth 8bit\" elements 1\n", "121 0 0 \"Synth GM2 Sine\" elements 2\n",
                              "120 0 0 \"Synth Kit\" elements 3 drum\n", "kit 127 0 0 \"Synth Kit\"\n",
+                             "  note 36 elements 1 level 100 pan 64 group 0\n",
+                             "  note 38 elements 1 level 64 pan 64 group 0\n",
                              "  note 42 elements 1 level 64 pan 64 group 1\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("note 40"), std::string::npos);

@@ -55,8 +55,12 @@ TEST(ArrangioLibrary, ExportsExactlyThePublicInterface) {
 
 TEST(ArrangioLibrary, FrameworkSleepReturnsAtOnceWhileOtherLibrariesStillWait) {
     // This program links with --wrap=sleep, so its own sleep() is the framework's.
-    EXPECT_LT(secondsOf([] { EXPECT_EQ(sleep(3600), 0u); }), 60.0);
-    EXPECT_LT(secondsOf([] { EXPECT_EQ(Arrangio::sleep(3600), 0u); }), 60.0);
+    // A real sleep of 5 s would take 5 s: well past the 1 s allowed here, and
+    // well inside the test's own time limit, so a sleep that waits fails here.
+    const double wrapped = secondsOf([] { EXPECT_EQ(sleep(5), 0u); });
+    EXPECT_LT(wrapped, 1.0) << "sleep(5) waited";
+    const double framework = secondsOf([] { EXPECT_EQ(Arrangio::sleep(5), 0u); });
+    EXPECT_LT(framework, 1.0) << "Arrangio::sleep(5) waited";
     // The helper library's sleep() is the C library's, with libArrangio.so loaded.
     EXPECT_GE(secondsOf([] { nw_test_libc_sleep(1); }), 1.0);
 }

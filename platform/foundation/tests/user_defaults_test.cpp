@@ -13,17 +13,17 @@ TEST(UserDefaults, SynchronizedValuesReachAFreshObject) {
     nw::testing::TestHome home;
     const auto file = UserDefaults::defaultsFilePath();
     EXPECT_EQ(file, home.home() / "Library" / "Preferences" / "noteweave.plist");
-    {
-        UserDefaults d(file);
-        d.setBool("app_settings_load_result", true);
-        d.setInteger("count", -3);
-        d.setDouble("volume", 0.5);
-        d.setString("last_version", "2.0.0");
-        d.setObject("list", plist::Array{1, "a"});
-        d.setString("doomed", "x");
-        d.removeObjectForKey("doomed");
-        ASSERT_TRUE(d.synchronize());
-    }
+    UserDefaults d(file);
+    d.setBool("app_settings_load_result", true);
+    d.setInteger("count", -3);
+    d.setDouble("volume", 0.5);
+    d.setString("last_version", "2.0.0");
+    d.setObject("list", plist::Array{1, "a"});
+    d.setString("doomed", "x");
+    d.removeObjectForKey("doomed");
+    ASSERT_TRUE(d.synchronize());
+    // Read while the writer is still alive: only synchronize() can have
+    // written the file, not the writer's destructor.
     UserDefaults fresh(file);
     EXPECT_EQ(fresh.loadError(), plist::PlistError::None);
     EXPECT_TRUE(fresh.boolForKey("app_settings_load_result"));

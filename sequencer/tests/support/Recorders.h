@@ -46,6 +46,7 @@ struct TrackRecorder : SongTrackDelegate, SongTrackNoteDelegate {
     void trackDidRemoveEvent(SongTrack&, SongEvent& e) override {
         log.push_back("removed " + std::to_string(e.positionTick()));
     }
+    void trackDidEditEvent(SongTrack&, SongEvent& e) override { log.push_back("edited " + std::to_string(e.positionTick())); }
     void trackDidMoveEvent(SongTrack&, SongEvent& e, std::uint32_t from) override {
         log.push_back("moved " + std::to_string(from) + " " + std::to_string(e.positionTick()));
     }
