@@ -207,7 +207,7 @@ std::int32_t startSender(Slot& s, std::int32_t interval) {
     if (s.link.registerSender == nullptr || s.link.unregisterSender == nullptr) return kFail;
     waitSendersOut(b);
     resetSender(s);
-    standin::journalSenderInit(&b.journal);
+    journalSenderInit(&b.journal, !s.profile->appleMidi);  // chapter Q in vendor sessions
     const std::uint32_t now = stackNowMs();
     b.intervalMs = static_cast<std::uint32_t>(interval);
     b.nextSendMs = now + b.intervalMs;
@@ -386,7 +386,7 @@ void controlReady(Slot& s) {
     if (!s.profile->appleMidi) {
         b.silenceDeadlineMs = stackNowMs() + 30000;
         if (b.state.load() == 2)
-            standin::journalCheckpoint(&b.journal, static_cast<std::uint16_t>(peer.aboutUs.extendedHighest));
+            journalCheckpoint(&b.journal, static_cast<std::uint16_t>(peer.aboutUs.extendedHighest));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "midi/rtpmidi/JournalSender.h"
 #include "midi/rtpmidi/JournalStandIn.h"
 #include "midi/rtpmidi/MidiMessage.h"
 #include "midi/rtpmidi/RtpApi.h"
@@ -44,7 +45,7 @@ struct SenderBlock {
     ByteRing sysex;
     std::uint8_t mtcData[kSmallRingBytes];
     ByteRing mtc;
-    standin::JournalSenderStandIn journal;
+    JournalSenderState journal;
     std::uint8_t packet[kPacketBytes];
     std::uint8_t journalScratch[kPayloadBytes];
     RtpCommand eventRecords[20];

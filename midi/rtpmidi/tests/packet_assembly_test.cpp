@@ -49,13 +49,18 @@ TEST_F(PacketAssembly, FirstPacketHasNoJournalLaterOnesCarryItsHeaderAndRunningS
     EXPECT_EQ(sendAndCapture({{0x90, 0x3C, 0x64}}), (Bytes{0x24, 0x00, 0x90, 0x3C, 0x64}));
     const std::uint16_t first = lastSequence;
     const Bytes cp{static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first)};
-    Bytes expected{0x74, 0x00, 0x90, 0x3E, 0x64, 0x80};
+    // The journal covers the first packet's note (channel 0, chapter N, one log).
+    Bytes expected{0x74, 0x00, 0x90, 0x3E, 0x64, 0x20};
     expected.insert(expected.end(), cp.begin(), cp.end());
+    expected.insert(expected.end(), {0x00, 0x07, 0x08, 0x81, 0xF1, 0x3C, 0x64});
     EXPECT_EQ(sendAndCapture({{0x3E, 0x64}}), expected);  // status implied by running status
-    expected = {0x64, 0x00, 0x90, 0x3C, 0x64, 0x80};
+    // Now both notes, the older one aged to S 1.
+    expected = {0x64, 0x00, 0x90, 0x3C, 0x64, 0x20};
     expected.insert(expected.end(), cp.begin(), cp.end());
+    expected.insert(expected.end(), {0x00, 0x09, 0x08, 0x82, 0xF1, 0xBC, 0x64, 0x3E, 0x64});
     EXPECT_EQ(sendAndCapture({{0x90, 0x3C, 0x64}}), expected);
-    // "RS" acknowledges: the checkpoint moves past the acknowledged packet.
+    // "RS" acknowledges: the checkpoint moves past the acknowledged packet and
+    // the history up to it is gone, so only the header is left.
     const std::uint16_t acked = lastSequence;
     Bytes rs{0xFF, 0xFF, 'R', 'S'};
     put32(rs, 0x0A0B0C0D);
