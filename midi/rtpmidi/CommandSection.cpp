@@ -349,6 +349,7 @@ std::int32_t parseHeader(const std::uint8_t* p, std::uint32_t len, SectionHeader
     if (h->j != 0) {
         if (pos + 3 > len) return kApiMalformed;
         unpackByFormat(p + pos, len - pos, "b11114s", {&h->s, &h->y, &h->a, &h->h, &h->totchan, &h->checkpoint});
+        h->journalOffset = pos;
         pos += 3;
         h->hasJournal = true;
         if (h->y != 0) {
@@ -446,18 +447,18 @@ std::int32_t walkList(Slot& s, const std::uint8_t* p, const SectionHeader& h, st
         m.time = static_cast<std::int32_t>(ts + deltaSum + static_cast<std::uint32_t>(r.latency) +
                                            static_cast<std::uint32_t>(r.estimate));
         m.sequence = seq;
-        if (standin::journalReceiverTest(&r.journal, &m) != 0) {
+        if (journalReceiverTest(&r.journal, &m) != 0) {
             if (!rejected) raiseEvent(s, kEventMessageRejected);
             rejected = true;
             midiMsgRelease(&m);
             continue;
         }
         if (msgRingPush(&r.delivery, &m) != 0) {
-            standin::journalReceiverUndo(&r.journal, &m);
+            journalReceiverUndo(&r.journal, &m);
             if (m.inRing) midiMsgRewind(&m);
             return kApiNoRoom;
         }
-        if (standin::journalReceiverRecord(&r.journal, seq, &m) != 0 && !rejected) {
+        if (journalReceiverRecord(&r.journal, seq, &m) != 0 && !rejected) {
             rejected = true;
             raiseEvent(s, kEventMessageRejected);
         }
@@ -488,26 +489,84 @@ std::int32_t decodeList(Slot& s, const std::uint8_t* p, const SectionHeader& h, 
     return walkList(s, p, h, ts, seq, true);
 }
 
-std::int32_t receivePacketStandIn(Slot& s, const std::uint8_t* p, std::uint32_t len, std::uint32_t ts,
-                                  std::uint16_t seq) {
+namespace {
+
+// Checks the journal whole, then injects its repairs; the journal runs to the packet's end.
+std::int32_t applyJournal(Slot& s, const std::uint8_t* p, std::uint32_t len, const SectionHeader& h,
+                          std::uint32_t ts, std::uint16_t seq) {
     ReceiverBlock& r = s.receiver;
+    RepairContext ctx;
+    ctx.delivery = &r.delivery;
+    ctx.baseTime = static_cast<std::int32_t>(ts + static_cast<std::uint32_t>(r.latency) +
+                                             static_cast<std::uint32_t>(r.estimate));
+    ctx.sequence = static_cast<std::uint16_t>(seq - 1);
+    ctx.clockRate = s.clockRate;
+    smallSetInit(&r.journal.warnings);
+    const std::int32_t rc = journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, false);
+    if (rc != 0) return rc;
+    smallSetInit(&r.journal.warnings);
+    return journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, true);
+}
+
+}  // namespace
+
+std::int32_t receivePacket(Slot& s, const std::uint8_t* p, std::uint32_t len, std::uint32_t ts, std::uint16_t seq) {
+    ReceiverBlock& r = s.receiver;
+    JournalReceiverState& jr = r.journal;
     if (r.state == 0) return kApiEmpty;
     if (len > kPacketBytes) return kApiMalformed;
     SectionHeader h;
     std::int32_t rc = parseHeader(p, len, &h);
     if (rc != 0) return rc;
-    if (r.state == 2) {
+    bool apply = false;
+    if (r.state == 1) {
+        if (h.hasJournal && (h.y != 0 || h.a != 0)) {
+            journalReceiverCheckpoint(&jr, h.checkpoint);
+            apply = true;
+        }
+    } else {
         const auto back = static_cast<std::int16_t>(r.lastSequence - seq);
         if (back >= 0) {
             if (back >= 100) raiseEvent(s, kEventSequenceJump);
             return kApiMalformed;
         }
         const auto gap = static_cast<std::int16_t>(seq - r.lastSequence);
-        if (gap > 100) {
+        if (h.hasJournal) {
+            if (gap > 100) raiseEvent(s, kEventSequenceJump);
+            // A checkpoint after the packet itself, or before one already seen, is not to be trusted.
+            if (seqNewer(h.checkpoint, seq) || (jr.checkpointValid && seqNewer(jr.checkpoint, h.checkpoint)))
+                return kApiMalformed;
+            journalReceiverCheckpoint(&jr, h.checkpoint);
+            if (gap == 1 || (gap == 2 && h.s != 0)) {
+                // nothing lost that matters
+            } else if (!seqNewer(h.checkpoint, static_cast<std::uint16_t>(r.lastSequence + 1))) {
+                apply = true;
+            } else {
+                raiseEvent(s, kEventLossNotRepaired);
+            }
+        } else if (gap > 100) {
             raiseEvent(s, kEventSequenceJump);
             raiseEvent(s, kEventLossNotRepaired);
         } else if (gap >= 2) {
             raiseEvent(s, kEventLossNotRepaired);
+        }
+    }
+    if (apply) {
+        rc = applyJournal(s, p, len, h, ts, seq);
+        if (rc == kApiMalformed) return rc;
+        if (rc != 0) {
+            raiseForError(s, rc);
+        } else if (smallSetCount(&jr.warnings) == 0) {
+            raiseEvent(s, kEventJournalApplied);
+        } else {
+            bool drop = false;
+            for (std::uint64_t i = 0; i < smallSetCount(&jr.warnings); ++i) {
+                std::uint32_t w = 0;
+                smallSetGet(&jr.warnings, i, &w);
+                if (static_cast<std::int32_t>(w) == kApiMalformed) drop = true;
+                raiseForError(s, static_cast<std::int32_t>(w));
+            }
+            if (drop) return kApiMalformed;
         }
     }
     r.state = 2;

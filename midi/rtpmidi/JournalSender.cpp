@@ -72,7 +72,7 @@ void resetParameters(ChannelJournal& c) {
 
 void channelInit(ChannelJournal& c) {
     c.programPresent = false;
-    c.pending = false;
+    c.bank = ProgramBank{};
     listInit(c.controllers);
     resetParameters(c);
     c.bendPresent = false;
@@ -126,21 +126,13 @@ void selectParameter(ChannelJournal& c, std::uint8_t number, std::uint8_t value)
 void recordControl(ChannelJournal& c, std::uint16_t seq, std::uint8_t number, std::uint8_t value) {
     if (number == 120 || number >= 123) listInit(c.notes);
     if (number == 121) {
-        if (c.pending) c.pendingX = c.pendingB = 1;
+        bankResetControllers(c.bank);
         resetParameters(c);
         c.bendPresent = false;
     }
     switch (number) {
-        case 0:
-            c.pending = true;
-            c.pendingB = 1;
-            c.pendingMsb = value;
-            c.pendingLsb = 0;
-            c.pendingX = 0;
-            return;
-        case 32:
-            if (c.pending) c.pendingLsb = value;
-            return;
+        case 0: bankSelectMsb(c.bank, value); return;
+        case 32: bankSelectLsb(c.bank, value); return;
         case 98: case 99: case 100: case 101:
             selectParameter(c, number, value);
             return;
@@ -169,15 +161,7 @@ void recordChannel(JournalSenderState* j, std::uint16_t seq, const MidiMessage* 
             c.programSequence = seq;
             c.programS = 0;
             c.program = d1;
-            if (c.pending) {
-                c.bankB = c.pendingB;
-                c.bankMsb = c.pendingMsb;
-                c.bankX = c.pendingX;
-                c.bankLsb = c.pendingLsb;
-                c.pending = false;
-            } else {
-                c.bankB = c.bankMsb = c.bankX = c.bankLsb = 0;
-            }
+            bankTakeProgram(c.bank);
             break;
         case 0xE0:
             c.bendPresent = true;
@@ -274,8 +258,8 @@ bool encodeChannel(const ChannelJournal& c, std::uint32_t chan, Writer& w) {
     std::uint32_t s = 1;
     if (c.programPresent) {
         w.put((std::uint32_t{c.programS} << 7) | c.program);
-        w.put((std::uint32_t{c.bankB} << 7) | c.bankMsb);
-        w.put((std::uint32_t{c.bankX} << 7) | c.bankLsb);
+        w.put((std::uint32_t{c.bank.bank.b} << 7) | c.bank.bank.msb);
+        w.put((std::uint32_t{c.bank.bank.x} << 7) | c.bank.bank.lsb);
         s &= c.programS;
     }
     if (c.controllers.count > 0) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "midi/rtpmidi/BankSelect.h"
 #include "midi/rtpmidi/MidiMessage.h"
 
 namespace nw::rtpmidi {
@@ -36,9 +37,8 @@ struct ChannelJournal {
     // Chapter P.
     bool programPresent = false;
     std::uint16_t programSequence = 0;
-    std::uint8_t programS = 0, program = 0, bankB = 0, bankMsb = 0, bankX = 0, bankLsb = 0;
-    bool pending = false;
-    std::uint8_t pendingB = 0, pendingMsb = 0, pendingX = 0, pendingLsb = 0;
+    std::uint8_t programS = 0, program = 0;
+    ProgramBank bank;
     // Chapter C.
     NumberList controllers;
     // Chapter M, tracked only: which parameter is selected and which got a data entry.

@@ -237,7 +237,7 @@ std::int32_t startReceiver(Slot& s, std::int32_t latencyMs, std::int32_t mode) {
         msgRingClear(&r.delivery);
         return rc;
     }
-    standin::journalReceiverInit(&r.journal);
+    journalReceiverInit(&r.journal, !s.profile->appleMidi);
     r.mode = mode;
     r.latency = latencyMs * static_cast<std::int32_t>(s.clockRate / 1000u);
     r.nextFeedbackMs = stackNowMs() + 100;
@@ -295,7 +295,7 @@ void deliverDue(Slot& s) {
                 if (rc != 0) raiseEvent(s, kEventDeliverFailed);
             }
         }
-        if (standin::journalReceiverAfterDelivery(&r.journal, m) != 0 && !afterFailed) {
+        if (journalReceiverAfterDelivery(&r.journal, m) != 0 && !afterFailed) {
             afterFailed = true;
             raiseEvent(s, kEventMessageRejected);
         }
@@ -367,7 +367,7 @@ void receive(Slot& s) {
                 if (r.mode == 0) r.estimate = rtpVendorEstimateStep(r.estimate, sample);
             }
         }
-        receivePacketStandIn(s, p.data, p.length, p.timestamp, p.sequence);
+        receivePacket(s, p.data, p.length, p.timestamp, p.sequence);
     }
 }
 

@@ -1,0 +1,191 @@
+// The receiving side of the recovery journal, with crafted packets: which
+// packets are taken, dropped or repaired, what the repairs inject ahead of the
+// packet's own commands, and the events each case raises.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/RtpApiSession.h"
+
+namespace nw::rtpmidi {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A receiver block fed straight from the command thread's side.
+struct Receiver {
+    explicit Receiver(bool vendor) {
+        auto& r = slot->receiver;
+        msgRingInit(&r.delivery, r.deliveryRecords, api_detail::kDeliveryRecords);
+        byteRingInit(&r.sysex, r.sysexData, api_detail::kSysExRingBytes);
+        byteRingInit(&r.mtc, r.mtcData, api_detail::kSmallRingBytes);
+        byteRingInit(&r.f4f5, r.f4f5Data, api_detail::kSmallRingBytes);
+        journalReceiverInit(&r.journal, vendor);
+        r.state = 1;
+        slot->clockRate = 10000;
+        slot->eventCallback = [](std::int32_t, std::int32_t e, void* user) {
+            static_cast<Receiver*>(user)->events.push_back(e);
+        };
+        slot->eventUser = this;
+    }
+    // A packet with one note-on 90 40 50 as its own command, then the journal (if any).
+    std::int32_t feed(std::uint16_t seq, const Bytes& journal = {}) {
+        Bytes p(12, 0);
+        p[0] = 0x80;
+        p[1] = 97;
+        p.insert(p.end(), {static_cast<std::uint8_t>(journal.empty() ? 0x24 : 0x64), 0x00, 0x90, 0x40, 0x50});
+        p.insert(p.end(), journal.begin(), journal.end());
+        return api_detail::receivePacket(*slot, p.data(), static_cast<std::uint32_t>(p.size()), 0, seq);
+    }
+    // The delivery queue's messages as hex, emptied.
+    std::vector<std::string> drain() {
+        std::vector<std::string> out;
+        auto& r = slot->receiver;
+        while (MidiMessage* m = msgRingPeek(&r.delivery)) {
+            std::string s;
+            char buf[4];
+            for (std::uint64_t i = 0; i < m->length; ++i) {
+                std::snprintf(buf, sizeof buf, "%s%02x", i == 0 ? "" : " ", midiMsgByteAt(m, i));
+                s += buf;
+            }
+            out.push_back(s);
+            journalReceiverAfterDelivery(&r.journal, m);
+            msgRingDrop(&r.delivery);
+        }
+        return out;
+    }
+    std::unique_ptr<api_detail::Slot> slot = std::make_unique<api_detail::Slot>();
+    std::vector<std::int32_t> events;
+};
+
+using Strings = std::vector<std::string>;
+using Events = std::vector<std::int32_t>;
+
+Bytes journal(std::uint16_t checkpoint, std::initializer_list<std::uint8_t> channels, std::uint8_t header = 0x20) {
+    Bytes j{header, static_cast<std::uint8_t>(checkpoint >> 8), static_cast<std::uint8_t>(checkpoint)};
+    j.insert(j.end(), channels);
+    return j;
+}
+
+const std::initializer_list<std::uint8_t> kNote60On = {0x00, 0x07, 0x08, 0x81, 0xF1, 0x3C, 0x64};
+
+TEST(JournalReceiver, LossesAreRepairedOnlyWhenTheJournalCoversThem) {
+    struct Case {
+        const char* name;
+        Bytes last;  // journal of packet 13
+        std::int32_t rc;
+        Strings delivered;
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {"no journal", {}, 0, {"90 40 50"}, {kEventLossNotRepaired}},
+        {"S 1: the lost packet changed nothing", journal(12, kNote60On, 0xA0), 0, {"90 40 50"}, {}},
+        {"checkpoint 12 covers 12", journal(12, kNote60On), 0, {"90 3c 64", "90 40 50"}, {kEventJournalApplied}},
+        {"checkpoint 5 still covers it", journal(5, kNote60On), 0, {"90 3c 64", "90 40 50"}, {kEventJournalApplied}},
+        {"checkpoint 13 leaves 12 uncovered", journal(13, kNote60On), 0, {"90 40 50"}, {kEventLossNotRepaired}},
+        {"checkpoint 14 is after the packet", journal(14, kNote60On), kApiMalformed, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Receiver r(false);
+        ASSERT_EQ(r.feed(10), 0);
+        ASSERT_EQ(r.feed(11), 0);
+        r.drain();
+        EXPECT_EQ(r.feed(13, c.last), c.rc) << c.name;
+        EXPECT_EQ(r.drain(), c.delivered) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+    }
+}
+
+TEST(JournalReceiver, OldDuplicateAndBackwardCheckpointPacketsAreDropped) {
+    Receiver r(false);
+    ASSERT_EQ(r.feed(200), 0);
+    ASSERT_EQ(r.feed(201, journal(195, {0x00, 0x05, 0x10, 0x00, 0x40}, 0xA0)), 0);  // in order: checkpoint 195
+    r.drain();
+    EXPECT_EQ(r.feed(201), kApiMalformed);  // duplicate: silently
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(r.feed(51), kApiMalformed);  // 150 behind
+    EXPECT_EQ(r.events, Events{kEventSequenceJump});
+    r.events.clear();
+    // Checkpoint 190 is older than the 195 already seen.
+    EXPECT_EQ(r.feed(203, journal(190, kNote60On)), kApiMalformed);
+    EXPECT_TRUE(r.drain().empty());
+    EXPECT_TRUE(r.events.empty());
+    // A packet 13 later with no journal: loss reported, packet taken.
+    EXPECT_EQ(r.feed(214), 0);
+    EXPECT_EQ(r.drain(), Strings{"90 40 50"});
+    EXPECT_EQ(r.events, Events{kEventLossNotRepaired});
+}
+
+TEST(JournalReceiver, ChaptersInjectWhatTheReceiverMissed) {
+    struct Case {
+        const char* name;
+        bool vendor;
+        Bytes before;  // delivered as packet 11's journal-free content is always 90 40 50; these are prior repairs
+        Bytes journal13;
+        Strings delivered;
+        Events events;
+    };
+    // Packet 11 carries its note; the prior state comes from packet 11's journal applied as the first packet.
+    const std::vector<Case> cases = {
+        {"controller held with the same value", false, journal(1, {0x00, 0x06, 0x40, 0x00, 0x07, 0x5A}),
+         journal(12, {0x00, 0x06, 0x40, 0x00, 0x07, 0x5A}), {"90 40 50"}, {kEventJournalApplied}},
+        {"controller held with another value", false, journal(1, {0x00, 0x06, 0x40, 0x00, 0x07, 0x50}),
+         journal(12, {0x00, 0x06, 0x40, 0x00, 0x07, 0x5A}), {"b0 07 5a", "90 40 50"}, {kEventJournalApplied}},
+        {"pitch bend never received", false, {}, journal(12, {0x00, 0x05, 0x10, 0x00, 0x40}),
+         {"e0 00 40", "90 40 50"}, {kEventJournalApplied}},
+        {"note switched off in the lost packet", false, journal(1, kNote60On),
+         journal(12, {0x00, 0x06, 0x08, 0x00, 0x77, 0x08}), {"80 3c 00", "90 40 50"}, {kEventJournalApplied}},
+        {"program with a new bank", false, journal(1, {0x18, 0x06, 0x80, 0x05, 0x00, 0x00}),
+         journal(12, {0x18, 0x06, 0x80, 0x05, 0x81, 0x02}), {"b3 00 01", "b3 20 02", "c3 05", "90 40 50"},
+         {kEventJournalApplied}},
+        {"same program, same bank", false, journal(1, {0x18, 0x06, 0x80, 0x05, 0x81, 0x02}),
+         journal(12, {0x18, 0x06, 0x80, 0x05, 0x81, 0x02}), {"90 40 50"}, {kEventJournalApplied}},
+        {"controller log with A 1 is not supported", false, {}, journal(12, {0x00, 0x06, 0x40, 0x00, 0x07, 0xDA}),
+         {"90 40 50"}, {kEventLossNotRepaired}},
+        {"chapter C under H 1 is not supported", false, {}, journal(12, {0x04, 0x06, 0x40, 0x00, 0x07, 0x5A}),
+         {"90 40 50"}, {kEventLossNotRepaired}},
+        {"AppleMIDI: a 3-byte Q ahead of the channel journal", false, {},
+         journal(12, {0x10, 0x05, 0x10, 0x00, 0x60, 0x00, 0x06, 0x40, 0x00, 0x07, 0x5A}, 0x60),
+         {"b0 07 5a", "90 40 50"}, {kEventJournalApplied}},
+        {"channel journal longer than the packet", false, {}, journal(12, {0x00, 0x09, 0x40, 0x00, 0x07, 0x5A}), {},
+         {}},
+        {"system chapters running past the system journal", true, {},
+         journal(12, {0x10, 0x03, 0x10, 0x00, 0x60}, 0x40), {}, {}},
+        {"N logs and OFFBITS running past the chapter", false, {}, journal(12, {0x00, 0x07, 0x08, 0x01, 0x77, 0x3C, 0x64}),
+         {}, {}},
+    };
+    for (const Case& c : cases) {
+        Receiver r(c.vendor);
+        ASSERT_EQ(r.feed(11, c.before.empty() ? Bytes{} : c.before), 0) << c.name;
+        r.drain();
+        r.events.clear();
+        const std::int32_t rc = r.feed(13, c.journal13);
+        EXPECT_EQ(rc, c.delivered.empty() ? kApiMalformed : 0) << c.name;
+        EXPECT_EQ(r.drain(), c.delivered) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+    }
+}
+
+TEST(JournalReceiver, FirstPacketJournalSetsTheStateBeforeItsCommands) {
+    Receiver r(false);
+    ASSERT_EQ(r.feed(500, journal(490, {0x18, 0x06, 0x80, 0x05, 0x00, 0x00})), 0);
+    EXPECT_EQ(r.drain(), (Strings{"c3 05", "90 40 50"}));
+    EXPECT_EQ(r.events, Events{kEventJournalApplied});
+}
+
+TEST(JournalReceiver, NotesStillOnAreReplayedAfterTheFirstRepairOfTheChapter) {
+    Receiver r(false);
+    // 3C and 3E on with velocity 100 (from a first packet's journal).
+    ASSERT_EQ(r.feed(11, journal(1, {0x00, 0x09, 0x08, 0x82, 0xF1, 0x3C, 0x64, 0x3E, 0x64})), 0);
+    r.drain();
+    // The lost packet struck 3C again at 90; 3E follows it in the chapter and is struck again.
+    ASSERT_EQ(r.feed(13, journal(12, {0x00, 0x09, 0x08, 0x82, 0xF1, 0x3C, 0x5A, 0x3E, 0x64})), 0);
+    EXPECT_EQ(r.drain(), (Strings{"80 3c 00", "90 3c 5a", "80 3e 00", "90 3e 64", "90 40 50"}));
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi
