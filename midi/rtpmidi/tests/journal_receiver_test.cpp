@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/FieldPacker.h"
 #include "midi/rtpmidi/RtpApiSession.h"
 
 namespace nw::rtpmidi {
@@ -185,6 +187,78 @@ TEST(JournalReceiver, NotesStillOnAreReplayedAfterTheFirstRepairOfTheChapter) {
     // The lost packet struck 3C again at 90; 3E follows it in the chapter and is struck again.
     ASSERT_EQ(r.feed(13, journal(12, {0x00, 0x09, 0x08, 0x82, 0xF1, 0x3C, 0x5A, 0x3E, 0x64})), 0);
     EXPECT_EQ(r.drain(), (Strings{"80 3c 00", "90 3c 5a", "80 3e 00", "90 3e 64", "90 40 50"}));
+}
+
+
+// Journals holding every chapter, from which the fuzz test mutates.
+std::vector<Bytes> fuzzTemplates() {
+    return {
+        // Channel 0: P, C (two logs), M, W, N (two logs and OFFBITS), E, T, A.
+        {0x20, 0, 0, 0x00, 0x1E, 0xFF, 0x05, 0x81, 0x02, 0x01, 0x07, 0x5A, 0x0A, 0x40, 0x40, 0x03, 0x00,
+         0x00, 0x40, 0x02, 0x77, 0x3C, 0x64, 0x3E, 0x64, 0x08, 0x00, 0x3C, 0x40, 0x01, 0x00, 0x3C, 0x10},
+        // 128 note logs: LEN 127, LOW 15, HIGH 0.
+        [] {
+            Bytes j{0x20, 0, 0, 0x01, 0x05, 0x08, 0x7F, 0xF0};
+            for (int n = 0; n < 128; ++n) j.insert(j.end(), {static_cast<std::uint8_t>(n), 0x40});
+            j[3] = static_cast<std::uint8_t>(((j.size() - 3) >> 8) & 3);
+            j[4] = static_cast<std::uint8_t>((j.size() - 3) & 0xFF);
+            return j;
+        }(),
+        // System journal: D (B, J log, Y log), V, Q with TIMETOOLS, F with COMPLETE and PARTIAL, X with FIRST and DATA;
+        // then channel 1 with C.
+        {0x60, 0, 0, 0x7C, 0x1D, 0x4A, 0x01, 0x00, 0x02, 0x01, 0x01, 0x18, 0x00, 0x60, 0x01, 0x02, 0x03,
+         0x60, 0, 0, 0, 1, 0, 0, 0, 2, 0x1B, 0x05, 0x82, 0x01, 0x7D, 0x81, 0x08, 0x06, 0x40, 0x00, 0x07, 0x50},
+    };
+}
+
+TEST(JournalReceiver, MutatedJournalsAreDroppedOrTakenAndOnlyWellFormedMidiIsQueued) {
+    std::mt19937 rng(20261227);
+    const auto templates = fuzzTemplates();
+    for (const bool isVendor : {false, true}) {
+        for (const Bytes& t : templates) {  // unmutated, each is walked whole and applied
+            Receiver r(isVendor);
+            ASSERT_EQ(r.feed(1), 0);
+            Bytes j = t;
+            j[2] = 2;
+            ASSERT_EQ(r.feed(3, j), 0) << (&t - templates.data()) << (isVendor ? " vendor" : " AppleMIDI");
+            EXPECT_FALSE(r.drain().empty());
+            ASSERT_FALSE(r.events.empty());
+            EXPECT_EQ(r.events.back(), isVendor && t[0] == 0x60 ? kEventLossNotRepaired : kEventJournalApplied);
+        }
+    }
+    Receiver vendor(true), apple(false);
+    std::uint16_t seq = 1;
+    for (int i = 0; i < 100000; ++i) {
+        Receiver& r = (i & 1) != 0 ? vendor : apple;
+        Bytes j = templates[rng() % templates.size()];
+        const auto checkpoint = static_cast<std::uint16_t>(seq + 1);
+        j[1] = static_cast<std::uint8_t>(checkpoint >> 8);
+        j[2] = static_cast<std::uint8_t>(checkpoint);
+        switch (rng() % 4) {
+            case 0: j.resize(rng() % (j.size() + 1)); break;                    // cut short
+            case 1: j.insert(j.end(), rng() % 8, static_cast<std::uint8_t>(rng())); break;  // run on
+            default: break;
+        }
+        for (unsigned k = rng() % 4 + 1; k > 0 && !j.empty(); --k) {
+            std::uint8_t& b = j[rng() % j.size()];
+            b = (rng() % 2) != 0 ? static_cast<std::uint8_t>(rng()) : static_cast<std::uint8_t>(b ^ (1u << (rng() % 8)));
+        }
+        ASSERT_EQ(r.feed(seq), 0);  // a valid packet, then one lost, so that the journal is walked
+        const std::int32_t rc = r.feed(static_cast<std::uint16_t>(seq + 2), j);
+        ASSERT_TRUE(rc == 0 || rc == kApiMalformed) << i << " rc " << rc;
+        auto& ring = r.slot->receiver.delivery;
+        while (MidiMessage* m = msgRingPeek(&ring)) {
+            const std::uint8_t status = midiMsgByteAt(m, 0);
+            ASSERT_GE(status, 0x80) << i;
+            if (status < 0xF0) {
+                ASSERT_EQ(m->length, midiLengthOf(status)) << i;
+                for (std::uint64_t k = 1; k < m->length; ++k) ASSERT_LT(midiMsgByteAt(m, k), 0x80) << i;
+            }
+            journalReceiverAfterDelivery(&r.slot->receiver.journal, m);
+            msgRingDrop(&ring);
+        }
+        seq = static_cast<std::uint16_t>(seq + 3);
+    }
 }
 
 }  // namespace
