@@ -503,7 +503,7 @@ std::int32_t applyJournal(Slot& s, const std::uint8_t* p, std::uint32_t len, con
     ctx.clockRate = s.clockRate;
     smallSetInit(&r.journal.warnings);
     const std::int32_t rc = journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, false);
-    if (rc != 0) return rc;
+    if (rc == kApiMalformed) return rc;
     smallSetInit(&r.journal.warnings);
     return journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, true);
 }

@@ -68,8 +68,11 @@ struct Walk {
 
     // Appends a repair message to the delivery queue; false when it is full.
     bool inject(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, std::uint32_t length) {
+        return injectBytes(static_cast<std::uint8_t>(status | channel), d1, d2, length);
+    }
+    bool injectBytes(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, std::uint32_t length) {
         if (!commit) return true;
-        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status | channel), d1, d2};
+        const std::uint8_t bytes[3] = {status, d1, d2};
         MidiMessage m;
         midiMsgInit(&m);
         midiMsgSetInline(&m, bytes, length);
@@ -86,6 +89,111 @@ struct Walk {
     }
 
     ReceivedChannel& state() { return j->channels[channel]; }
+
+    std::int32_t sequencerError = 0;
+
+    // Transport messages that bring the receiver's transport to the journal's.
+    bool rt(std::uint8_t status) {
+        if (injectBytes(status, 0, 0, 1)) return true;
+        warn(kApiRepairIncomplete);
+        return false;
+    }
+    void clocks(std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) rt(0xF8);
+    }
+    std::int32_t songPosition(std::uint32_t clock) {
+        if (clock > 98298 || clock % 6 != 0) return kApiInternal;
+        const std::uint32_t p = clock / 6;
+        if (!injectBytes(0xF2, static_cast<std::uint8_t>(p & 0x7F), static_cast<std::uint8_t>(p >> 7), 3))
+            warn(kApiRepairIncomplete);
+        return 0;
+    }
+
+    std::int32_t chapterQ(std::uint8_t n, std::uint8_t d, std::uint8_t cflag, std::uint32_t clock) {
+        SequencerJournal& r = j->sequencerState;
+        if (r.n == n && r.d == d && r.c == cflag && r.clock == clock) return 0;
+        // Positions that a song position pointer cannot express make the repair fail before anything is sent.
+        if (d == 0 && (clock > 98298 || clock % 6 != 0)) return kApiInternal;
+        if (r.n == 0 && n != 0 && !r.transportSeen) rt(0xFC);
+        const bool seen = r.transportSeen;
+        const std::uint8_t go = cflag != 0 ? 0xFB : 0xFA;
+        if (r.clock != clock) {
+            constexpr std::uint32_t kHalf = 1u << 18, kWrap = 1u << 19;
+            const bool journalLarger = clock > r.clock;
+            const std::uint32_t raw = journalLarger ? clock - r.clock : r.clock - clock;
+            bool ahead = journalLarger;
+            if (raw > kHalf) {
+                const bool smallerIsZeroAtStart = journalLarger ? (r.clock == 0 && r.d == 0) : (clock == 0 && d == 0);
+                if (!smallerIsZeroAtStart) ahead = !journalLarger;
+            }
+            if (ahead) {
+                if (cflag == 0) return kApiInternal;
+                const std::uint32_t distance = (clock + (clock < r.clock ? kWrap : 0u) - r.clock) % 24;
+                const std::uint32_t k = distance + (r.d == 0 ? 1u : 0u) - (d == 0 && distance + (r.d == 0 ? 1u : 0u) > 0 ? 1u : 0u);
+                if (r.n == 0 && n != 0) rt(0xFB);
+                if (r.n == 0 && n == 0 && seen) rt(0xFB);
+                clocks(k);
+                if (n == 0 && (r.n != 0 || seen)) rt(0xFC);
+                return d == 0 ? songPosition(clock) : 0;
+            }
+            if (r.c == 0) return kApiInternal;
+            const std::uint32_t m = clock % 24 + (d != 0 ? 1u : 0u);
+            if (r.n != 0) rt(0xFC);  // restart: the start below with a leading stop
+            rt(0xFA);
+            if (clock == 0 && cflag != 0) {
+                rt(0xFC);
+                rt(0xFB);
+            }
+            clocks(m);
+            if (n == 0) rt(0xFC);
+            return d == 0 && clock != 0 ? songPosition(clock) : 0;
+        }
+        // Clocks equal: the first matching row for the two transport states.
+        const bool rRun = r.n != 0, jRun = n != 0;
+        const std::uint8_t rd = r.d, rc = r.c;
+        const bool rZero = r.clock == 0;
+        if (d == 0 && rd == 1 && !rZero) {
+            if (rRun && !jRun) rt(0xFC);
+            const std::int32_t e = songPosition(clock);
+            if (!rRun && jRun) rt(0xFB);
+            return e;
+        }
+        if (d == 0 && rd == 1 && rZero) {
+            if (rRun) rt(0xFC);
+            rt(go);
+            if (!jRun) rt(0xFC);
+            return 0;
+        }
+        if (d == 1 && rd == 0) {
+            if (!rRun && (jRun || seen)) rt(0xFB);
+            rt(0xF8);
+            if (!jRun && (rRun || seen)) rt(0xFC);
+            return 0;
+        }
+        if (!rRun && jRun && (rc == cflag || rZero)) {
+            rt(go);
+            if (go == 0xFA && d == 1) rt(0xF8);
+            return 0;
+        }
+        if (rRun && !jRun && rc == cflag) {
+            rt(0xFC);
+            return 0;
+        }
+        if (rZero && rc == 1 && cflag == 0) {
+            if (rRun) rt(0xFC);
+            rt(0xFA);
+            if (d == 1) rt(0xF8);
+            if (!jRun) rt(0xFC);
+            return 0;
+        }
+        if (rZero && rc == 0 && cflag == 1) {
+            if (rRun) rt(0xFC);
+            rt(0xFB);
+            if (!jRun) rt(0xFC);
+            return 0;
+        }
+        return kApiInternal;
+    }
 
     std::int32_t chapterP(Cursor& c) {
         if (!c.has(3)) return kApiMalformed;
@@ -251,8 +359,15 @@ struct Walk {
             const std::uint8_t q = c.at(0);
             std::uint32_t size = 1;
             if (j->sequencer) size += ((q & 0x10) != 0 ? 2u : 0u) + ((q & 0x08) != 0 ? 3u : 0u);
-            if (!c.take(size)) return kApiMalformed;
-            if (j->sequencer) warn(kApiUnsupported);  // the transport state is not rebuilt here
+            if (!c.has(size)) return kApiMalformed;
+            if (j->sequencer) {
+                std::uint32_t clock = 0;
+                if ((q & 0x10) != 0) clock = ((q & 7u) << 16) | (std::uint32_t{c.at(1)} << 8) | c.at(2);
+                if ((q & 0x08) != 0) warn(kApiUnsupported);  // TIMETOOLS: not rebuilt
+                const std::int32_t rc = chapterQ((q >> 6) & 1, (q >> 5) & 1, (q >> 4) & 1, clock);
+                if (rc != 0 && sequencerError == 0) sequencerError = rc;
+            }
+            c.take(size);
         }
         if (j->sequencer && (flags & 0x08) != 0) {  // F
             if (!c.has(1)) return kApiMalformed;
@@ -271,10 +386,15 @@ void journalReceiverInit(JournalReceiverState* j, bool vendorSession) {
     j->checkpointValid = false;
     j->checkpoint = 0;
     for (ReceivedChannel& c : j->channels) channelInit(c);
+    j->sequencerState = SequencerJournal{};
     smallSetInit(&j->warnings);
 }
 
 std::int32_t journalReceiverRecord(JournalReceiverState* j, std::uint16_t seq, const MidiMessage* m) {
+    if (j->sequencer && (m->kind == kKindRealTime || m->kind == kKindSystemCommon)) {
+        sequencerRecord(j->sequencerState, seq, m);
+        return 0;
+    }
     if (m->kind != kKindChannel || m->length < 2) return 0;
     const std::uint8_t status = midiMsgByteAt(m, 0);
     ReceivedChannel& c = j->channels[status & 0x0F];
@@ -340,7 +460,7 @@ std::int32_t journalApply(JournalReceiverState* j, RepairContext* ctx, const std
             if (rc != 0) return rc;
         }
     }
-    return 0;
+    return w.sequencerError;
 }
 
 }  // namespace nw::rtpmidi

@@ -1,5 +1,6 @@
 // The receiving side of the recovery journal: what this session has received
-// per channel (program with bank, controller values, pitch bend, notes), and
+// per channel (program with bank, controller values, pitch bend, notes) and
+// its transport state (vendor sessions), and
 // the journal walk that compares a packet's journal with it after a loss and
 // injects the missing messages ahead of the packet's own commands.
 //
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "midi/rtpmidi/BankSelect.h"
+#include "midi/rtpmidi/JournalSender.h"
 #include "midi/rtpmidi/MidiMessage.h"
 
 namespace nw::rtpmidi {
@@ -35,6 +37,7 @@ struct JournalReceiverState {
     bool checkpointValid = false;
     std::uint16_t checkpoint = 0;
     ReceivedChannel channels[16];
+    SequencerJournal sequencerState;  // vendor sessions: the transport as received
     SmallValueSet warnings;
 };
 

@@ -174,11 +174,13 @@ void recordChannel(JournalSenderState* j, std::uint16_t seq, const MidiMessage* 
     }
 }
 
-void recordSequencer(SequencerJournal& q, std::uint16_t seq, const MidiMessage* m) {
+}  // namespace
+
+bool sequencerRecord(SequencerJournal& q, std::uint16_t seq, const MidiMessage* m) {
     const std::uint8_t status = midiMsgByteAt(m, 0);
     switch (status) {
         case 0xF2: {
-            if (m->length != 3) return;
+            if (m->length != 3) return false;
             const std::uint32_t p = (std::uint32_t{midiMsgByteAt(m, 2)} << 7) | midiMsgByteAt(m, 1);
             q.d = 0;
             q.clock = (6 * p) & 0x7FFFF;
@@ -224,12 +226,15 @@ void recordSequencer(SequencerJournal& q, std::uint16_t seq, const MidiMessage* 
             q.n = 0;
             q.transportSeen = true;
             break;
-        default: return;
+        default: return false;
     }
     q.present = true;
     q.sequence = seq;
     q.s = 0;
+    return true;
 }
+
+namespace {
 
 struct Writer {
     std::uint8_t* dst;
@@ -347,7 +352,7 @@ std::int32_t journalRecord(JournalSenderState* j, std::uint16_t sequence, MidiMe
         if (m->kind == kKindChannel) {
             recordChannel(j, sequence, m);
         } else if (j->sequencer && (m->kind == kKindRealTime || m->kind == kKindSystemCommon)) {
-            recordSequencer(j->q, sequence, m);
+            sequencerRecord(j->q, sequence, m);
         }
     }
     return 0;

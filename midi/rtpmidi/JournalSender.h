@@ -72,6 +72,10 @@ struct JournalSenderState {
     SequencerJournal q;
 };
 
+// Keeps a transport state and clock position by the rules of chapter Q from
+// one message (song position, clock, start, continue, stop); false for others.
+bool sequencerRecord(SequencerJournal& q, std::uint16_t sequence, const MidiMessage* m);
+
 // True when a is newer than b (16-bit serial comparison).
 inline bool seqNewer(std::uint16_t a, std::uint16_t b) { return static_cast<std::int16_t>(a - b) > 0; }
 

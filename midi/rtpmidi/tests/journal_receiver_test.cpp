@@ -263,3 +263,65 @@ TEST(JournalReceiver, MutatedJournalsAreDroppedOrTakenAndOnlyWellFormedMidiIsQue
 
 }  // namespace
 }  // namespace nw::rtpmidi
+
+namespace nw::rtpmidi {
+namespace {
+
+// The receiver's transport from the messages it was given, then packet 13's
+// chapter Q after the loss of 12; what is injected ahead of the packet's note.
+TEST(JournalReceiver, ChapterQBringsTheTransportToTheJournals) {
+    struct Case {
+        const char* name;
+        Bytes before;  // real-time and song position messages received first
+        Bytes q;       // the chapter
+        Strings injected;
+    };
+    const std::vector<Case> cases = {
+        // Clocks differ.
+        {"running, journal 4 clocks ahead", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8}, {0x70, 0x00, 0x64},
+         {"f8", "f8", "f8", "f8"}},
+        {"stopped, journal running ahead", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8, 0xFC}, {0x70, 0x00, 0x64},
+         {"fb", "f8", "f8", "f8", "f8"}},
+        {"running, journal stopped ahead", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8}, {0x30, 0x00, 0x64},
+         {"f8", "f8", "f8", "f8", "fc"}},
+        {"running, journal behind at a song position", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8}, {0x50, 0x00, 0x30},
+         {"fc", "fa", "f2 08 00"}},
+        {"running, journal behind with its downbeat", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8}, {0x70, 0x00, 0x1A},
+         {"fc", "fa", "f8", "f8", "f8"}},
+        {"journal behind at clock 0 with its downbeat", {0xFA, 0xF8, 0xF8, 0xF8}, {0x60}, {"fc", "fa", "f8"}},
+        {"a position no song position pointer can express", {0xFA, 0xF8, 0xF8}, {0x50, 0x00, 0x07}, {}},
+        // Clocks equal.
+        {"stopped after a transport command, journal running with its downbeat", {0xFA, 0xFC}, {0x60}, {"fb", "f8"}},
+        {"running at a song position, journal at it without its downbeat", {0xFA, 0xF8, 0xF2, 0x10, 0x00, 0xF8},
+         {0x50, 0x00, 0x60}, {"f2 10 00"}},
+        {"running, journal stopped with the same state", {0xFA, 0xF8, 0xF8}, {0x30, 0x00, 0x01}, {"fc"}},
+        {"never started, journal running at 0", {}, {0x40}, {"fc", "fa"}},
+        {"same state: nothing", {0xFA, 0xF8, 0xF8}, {0x70, 0x00, 0x01}, {}},
+    };
+    for (const Case& c : cases) {
+        Receiver r(true);
+        ASSERT_EQ(r.feed(10), 0);
+        for (std::size_t i = 0; i < c.before.size();) {
+            const std::uint32_t n = c.before[i] == 0xF2 ? 3 : 1;
+            MidiMessage m;
+            midiMsgInit(&m);
+            midiMsgSetInline(&m, &c.before[i], n);
+            journalReceiverRecord(&r.slot->receiver.journal, 10, &m);
+            i += n;
+        }
+        ASSERT_EQ(r.feed(11), 0);
+        r.drain();
+        r.events.clear();
+        Bytes j{0x40, 0x00, 0x0C, 0x10, static_cast<std::uint8_t>(2 + c.q.size())};
+        j.insert(j.end(), c.q.begin(), c.q.end());
+        ASSERT_EQ(r.feed(13, j), 0) << c.name;
+        Strings expected = c.injected;
+        expected.push_back("90 40 50");
+        EXPECT_EQ(r.drain(), expected) << c.name;
+        const bool fails = std::string(c.name).find("express") != std::string::npos;
+        EXPECT_EQ(r.events, Events{fails ? kEventJournalApplyFailed : kEventJournalApplied}) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi
