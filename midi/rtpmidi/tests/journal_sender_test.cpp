@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/JournalReceiver.h"
 #include "midi/rtpmidi/JournalSender.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -252,6 +255,182 @@ TEST(JournalSender, FullJournalShrinksByMovingTheCheckpointPacketByPacket) {
     EXPECT_EQ(out[0], 0x28);  // S 0, A 1, TOTCHAN 8
     EXPECT_EQ((out[1] << 8) | out[2], kFirst + 7);
     EXPECT_EQ(journalEncode(j.state.get(), out.data(), 2), kApiNoRoom);
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi
+
+namespace nw::rtpmidi {
+namespace {
+
+// What a musician's stream leaves set per channel, kept independently of the journal.
+struct ChannelModel {
+    int notes[128];
+    int controllers[128];
+    int program = -1, bankMsb = -1, bankLsb = -1;
+    int pendingMsb = -1, pendingLsb = -1;
+    int bendLsb = -1, bendMsb = -1;
+    ChannelModel() {
+        std::fill(std::begin(notes), std::end(notes), 0);
+        std::fill(std::begin(controllers), std::end(controllers), -1);
+    }
+    void apply(const Bytes& m) {
+        const int kind = m[0] & 0xF0;
+        if (kind == 0x90 && m[2] != 0) notes[m[1]] = m[2];
+        if (kind == 0x80 || (kind == 0x90 && m[2] == 0)) notes[m[1]] = 0;
+        if (kind == 0xE0) bendLsb = m[1], bendMsb = m[2];
+        if (kind == 0xC0) {
+            program = m[1];
+            bankMsb = pendingMsb;
+            bankLsb = pendingMsb < 0 ? -1 : pendingLsb;
+            pendingMsb = pendingLsb = -1;
+        }
+        if (kind != 0xB0) return;
+        const int n = m[1];
+        if (n == 0) pendingMsb = m[2], pendingLsb = 0;
+        if (n == 32 && pendingMsb >= 0) pendingLsb = m[2];
+        if (n == 120 || n >= 123) std::fill(std::begin(notes), std::end(notes), 0);
+        if (n == 121) bendLsb = bendMsb = -1;
+        if (n != 0 && n != 32 && n != 6 && n != 38 && (n < 96 || n > 101)) controllers[n] = m[2];
+    }
+};
+
+// A seeded stream on four channels: every packet's journal fits, tshark finds
+// nothing malformed in any of them, and the last one rebuilds the stream's
+// state in a receiver that heard none of it.
+TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Journal j(false);
+    ChannelModel model[16];
+    bool modeUsed[16][8] = {};
+    std::vector<testing::CapturedDatagram> frames;
+    int messages = 0;
+    while (messages < 3000) {
+        Packet p;
+        for (int k = pick(6); k >= 0 && messages < 3000; --k, ++messages) {
+            const auto ch = static_cast<std::uint8_t>(pick(4) * 3);
+            const auto v = static_cast<std::uint8_t>(pick(128)), w = static_cast<std::uint8_t>(pick(128));
+            Bytes m;
+            switch (pick(10)) {
+                case 0: case 1: case 2: m = {static_cast<std::uint8_t>(0x90 | ch), v, static_cast<std::uint8_t>(1 + pick(127))}; break;
+                case 3: m = {static_cast<std::uint8_t>(0x80 | ch), v, w}; break;
+                case 4: m = {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(1 + pick(5) * 7), w}; break;
+                case 5:
+                    p.push_back({static_cast<std::uint8_t>(0xB0 | ch), 0, w});
+                    p.push_back({static_cast<std::uint8_t>(0xB0 | ch), 32, v});
+                    model[ch].apply(p[p.size() - 2]);
+                    model[ch].apply(p.back());
+                    m = {static_cast<std::uint8_t>(0xC0 | ch), v};
+                    break;
+                case 6: m = {static_cast<std::uint8_t>(0xE0 | ch), v, w}; break;
+                case 7: m = {static_cast<std::uint8_t>(0xD0 | ch), v}; break;
+                case 8:
+                    for (const Bytes& r : {Bytes{static_cast<std::uint8_t>(0xB0 | ch), 101, 0},
+                                           Bytes{static_cast<std::uint8_t>(0xB0 | ch), 100, static_cast<std::uint8_t>(pick(8))},
+                                           Bytes{static_cast<std::uint8_t>(0xB0 | ch), 6, v}}) {
+                        p.push_back(r);
+                        model[ch].apply(r);
+                    }
+                    m = {static_cast<std::uint8_t>(0xB0 | ch), 38, w};
+                    break;
+                default: {
+                    const int mode = pick(6);  // 120, 121, 123, 124, 125, 127: each at most once per channel
+                    static const std::uint8_t numbers[] = {120, 121, 123, 124, 125, 127};
+                    if (modeUsed[ch][mode]) continue;
+                    modeUsed[ch][mode] = true;
+                    m = {static_cast<std::uint8_t>(0xB0 | ch), numbers[mode], 0};
+                }
+            }
+            p.push_back(m);
+            model[ch].apply(m);
+        }
+        ASSERT_EQ(j.send(p), 0);
+        if (pick(8) == 0) {  // an acknowledgement somewhere between the checkpoint and the last packet
+            const auto back = static_cast<std::uint16_t>(pick(4));
+            journalCheckpoint(j.state.get(), static_cast<std::uint16_t>(j.next - 1 - back));
+        }
+        Bytes out(1200);
+        std::int32_t n;
+        while ((n = journalEncode(j.state.get(), out.data(), 1200)) == kApiNoRoom) {
+            const std::int32_t oldest = journalOldest(j.state.get());
+            ASSERT_GE(oldest, 0);
+            journalCheckpoint(j.state.get(), static_cast<std::uint16_t>(oldest));
+        }
+        ASSERT_GT(n, 0);
+        ASSERT_LE(n, 1200);
+        out.resize(static_cast<std::size_t>(n));
+        frames.push_back({5005, 5005, rtpWithJournal(j.next, out)});
+    }
+    NW_REQUIRE_PROGRAM("tshark", "tshark");
+    nw::testing::TestHome home;
+    const std::string pcap = (home.root() / "stream.pcap").string();
+    ASSERT_TRUE(testing::writePcap(pcap, frames));
+    const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
+                                            "rtp.pt==97,rtpmidi", "-Y", "_ws.malformed", "-T", "fields", "-e",
+                                            "frame.number"});
+    // tshark 4.0 misreads some chapters N that hold both two or more note logs
+    // and OFFBITS (the smallest: LEN 2, LOW = HIGH, one OFFBITS byte, written
+    // as the format lays it out) and calls the packet malformed. Every frame
+    // it flags must hold such a chapter; any other is a fault of ours.
+    std::size_t pos = 0;
+    while (pos < r.out.size()) {
+        const std::size_t end = r.out.find('\n', pos);
+        const std::size_t frame = std::stoul(r.out.substr(pos, end - pos));
+        pos = end + 1;
+        ASSERT_LE(frame, frames.size());
+        const Bytes& f = frames[frame - 1].bytes;
+        bool quirk = false;
+        for (std::size_t c = 13 + 3; c + 3 <= f.size();) {
+            const std::size_t length = static_cast<std::size_t>((f[c] & 3) << 8 | f[c + 1]);
+            const std::uint8_t toc = f[c + 2];
+            std::size_t k = c + 3;
+            if ((toc & 0x80) != 0) k += 3;
+            if ((toc & 0x40) != 0) k += 1 + 2 * ((f[k] & 0x7Fu) + 1);
+            if ((toc & 0x10) != 0) k += 2;
+            if ((toc & 0x08) != 0) {
+                const std::uint8_t low = f[k + 1] >> 4, high = f[k + 1] & 15;
+                quirk = quirk || ((f[k] & 0x7F) >= 2 && !(low == 15 && high <= 1));
+                k += 2 + 2 * (f[k] & 0x7Fu) + (low == 15 && high <= 1 ? 0u : high - low + 1u);
+            }
+            c += length;
+        }
+        EXPECT_TRUE(quirk) << "frame " << frame << " is malformed";
+    }
+    const auto all = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
+                                              "rtp.pt==97,rtpmidi", "-Y", "rtpmidi", "-T", "fields", "-e", "frame.number"});
+    EXPECT_EQ(static_cast<std::size_t>(std::count(all.out.begin(), all.out.end(), '\n')), frames.size());
+
+    // The last journal, after an acknowledgement of nothing, rebuilds everything.
+    // (The cut history is covered by what was acknowledged, so compare only
+    // what is still journaled against the model.)
+    JournalReceiverState receiver;
+    journalReceiverInit(&receiver, false);
+    MidiMessage records[1100];
+    MidiMessageRing delivery;
+    msgRingInit(&delivery, records, 1100);
+    RepairContext ctx;
+    ctx.delivery = &delivery;
+    ctx.clockRate = 10000;
+    const Bytes& last = frames.back().bytes;
+    const Bytes journalBytes(last.begin() + 13, last.end());
+    ASSERT_EQ(journalApply(&receiver, &ctx, journalBytes.data(), static_cast<std::uint32_t>(journalBytes.size()), true), 0);
+    const std::uint16_t checkpoint = j.state->checkpoint;
+    EXPECT_EQ(checkpoint, static_cast<std::uint16_t>((journalBytes[1] << 8) | journalBytes[2]));
+    for (int ch = 0; ch < 16; ch += 3) {
+        const ReceivedChannel& got = receiver.channels[ch];
+        const ChannelModel& want = model[ch];
+        for (int n = 0; n < 128; ++n) {
+            // Notes and controllers the journal still covers match the stream's last values.
+            if (got.noteValid[n]) EXPECT_EQ(got.noteVelocity[n], want.notes[n]) << ch << " note " << n;
+            if (got.controllerValid[n]) EXPECT_EQ(got.controllerValue[n], want.controllers[n]) << ch << " cc " << n;
+        }
+        if (got.programValid) {
+            EXPECT_EQ(got.program, want.program) << ch;
+            EXPECT_EQ(got.bank.bank.b != 0 ? got.bank.bank.msb : -1, want.bankMsb) << ch;
+        }
+        if (got.bendValid) EXPECT_EQ(got.bendMsb, want.bendMsb) << ch;
+    }
 }
 
 }  // namespace
