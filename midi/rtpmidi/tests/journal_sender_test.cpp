@@ -422,14 +422,20 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
         const ChannelModel& want = model[ch];
         for (int n = 0; n < 128; ++n) {
             // Notes and controllers the journal still covers match the stream's last values.
-            if (got.noteValid[n]) EXPECT_EQ(got.noteVelocity[n], want.notes[n]) << ch << " note " << n;
-            if (got.controllerValid[n]) EXPECT_EQ(got.controllerValue[n], want.controllers[n]) << ch << " cc " << n;
+            if (got.noteValid[n]) {
+                EXPECT_EQ(got.noteVelocity[n], want.notes[n]) << ch << " note " << n;
+            }
+            if (got.controllerValid[n]) {
+                EXPECT_EQ(got.controllerValue[n], want.controllers[n]) << ch << " cc " << n;
+            }
         }
         if (got.programValid) {
             EXPECT_EQ(got.program, want.program) << ch;
             EXPECT_EQ(got.bank.bank.b != 0 ? got.bank.bank.msb : -1, want.bankMsb) << ch;
         }
-        if (got.bendValid) EXPECT_EQ(got.bendMsb, want.bendMsb) << ch;
+        if (got.bendValid) {
+            EXPECT_EQ(got.bendMsb, want.bendMsb) << ch;
+        }
     }
 }
 
