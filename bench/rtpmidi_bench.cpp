@@ -82,7 +82,7 @@ void BM_ParseFullPacketIntoDeliveryQueue(benchmark::State& state) {
     for (int i = 0; i < 299; ++i) packet.insert(packet.end(), {0x00, 0x90, static_cast<std::uint8_t>(i & 0x7F), 0x64});
     for (auto _ : state) {
         gSlot.receiver.state = 1;
-        benchmark::DoNotOptimize(api_detail::receivePacketStandIn(gSlot, packet.data(),
+        benchmark::DoNotOptimize(api_detail::receivePacket(gSlot, packet.data(),
                                                                    static_cast<std::uint32_t>(packet.size()), 0, 1));
         state.PauseTiming();
         msgRingClear(&gSlot.receiver.delivery);

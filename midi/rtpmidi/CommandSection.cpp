@@ -36,7 +36,12 @@ std::int32_t emit(Slot& s, MidiMessage& m) {
         postSenderEvent(s, kEventQueueFailed);
         return kApiNoRoom;
     }
-    if (standin::journalSenderOffer(&b.journal, &m) != 0 || msgRingPush(&b.queue, &m) != 0) {
+    if (journalReserve(&b.journal, &m) != 0) {
+        postSenderEvent(s, kEventQueueFailed);
+        return kApiNoRoom;
+    }
+    if (msgRingPush(&b.queue, &m) != 0) {
+        journalUnreserve(&b.journal, &m);
         postSenderEvent(s, kEventQueueFailed);
         return kApiNoRoom;
     }
@@ -192,39 +197,79 @@ std::int32_t tokenizerFeed(Slot& s, const std::uint8_t* bytes, std::uint32_t len
     return 0;
 }
 
+namespace {
+
+// How many queued messages (from the oldest) fit with a journal of jlen bytes, and their list length.
+std::uint32_t fitMessages(SenderBlock& b, std::uint32_t remaining, std::int32_t jlen, std::uint32_t* listLen) {
+    std::uint32_t len = 0, k = 0;
+    std::int32_t prev = 0;
+    std::uint8_t vlq[4];
+    for (; k < remaining; ++k) {
+        const MidiMessage* m = msgRingAt(&b.queue, k);
+        std::int32_t delta = k == 0 ? 0 : m->time - prev;
+        if (delta < 0) delta = 0;
+        const std::int32_t vl = vlqEncode(static_cast<std::uint32_t>(delta), vlq, sizeof vlq);
+        const std::uint32_t next = len + static_cast<std::uint32_t>(vl) + static_cast<std::uint32_t>(m->length);
+        const std::uint32_t header = next >= 16 ? 2 : 1;
+        if (12 + header + next + static_cast<std::uint32_t>(jlen) > kPacketBytes || next > 4095) break;
+        len = next;
+        prev = m->time;
+    }
+    *listLen = len;
+    return k;
+}
+
+// Encodes the journal into the room left beside the oldest queued message
+// alone, moving the checkpoint past the oldest covered packet until it fits.
+std::int32_t encodeShrunk(SenderBlock& b, std::uint32_t remaining) {
+    std::uint32_t section = 1;
+    if (remaining > 0) {
+        const std::uint32_t list = 1 + static_cast<std::uint32_t>(msgRingAt(&b.queue, 0)->length);
+        section = (list >= 16 ? 2 : 1) + list;
+    }
+    for (;;) {
+        const std::int32_t jlen = journalEncode(&b.journal, b.journalScratch, kPayloadBytes - section);
+        if (jlen != kApiNoRoom) return jlen;
+        const std::int32_t oldest = journalOldest(&b.journal);
+        if (oldest < 0) return kApiNoRoom;
+        journalCheckpoint(&b.journal, static_cast<std::uint16_t>(oldest));
+    }
+}
+
+}  // namespace
+
 std::int32_t buildAndSend(Slot& s) {
     SenderBlock& b = s.sender;
     std::uint32_t remaining = msgRingCount(&b.queue);
     do {
         const bool journal = b.state.load() == 2;
         std::int32_t jlen = 0;
+        bool cut = false;
         if (journal) {
-            jlen = standin::journalEncode(&b.journal, b.journalScratch, kPayloadBytes);
+            jlen = journalEncode(&b.journal, b.journalScratch, kPayloadBytes);
+            if (jlen == kApiNoRoom) {
+                jlen = encodeShrunk(b, remaining);
+                cut = true;
+            }
             if (jlen < 0) {
                 raiseEvent(s, jlen == kApiNoRoom ? kEventJournalTooBig : kEventSendFailed);
                 return jlen;
             }
         }
         // As many messages as fit with the header and the journal.
-        std::uint32_t listLen = 0, k = 0;
-        std::int32_t prev = 0;
-        std::uint8_t vlq[4];
-        for (; k < remaining; ++k) {
-            const MidiMessage* m = msgRingAt(&b.queue, k);
-            std::int32_t delta = k == 0 ? 0 : m->time - prev;
-            if (delta < 0) delta = 0;
-            const std::int32_t vl = vlqEncode(static_cast<std::uint32_t>(delta), vlq, sizeof vlq);
-            const std::uint32_t next = listLen + static_cast<std::uint32_t>(vl) + static_cast<std::uint32_t>(m->length);
-            const std::uint32_t header = next >= 16 ? 2 : 1;
-            if (12 + header + next + static_cast<std::uint32_t>(jlen) > kPacketBytes || next > 4095) break;
-            listLen = next;
-            prev = m->time;
+        std::uint32_t listLen = 0;
+        std::uint32_t k = fitMessages(b, remaining, jlen, &listLen);
+        if (k == 0 && remaining > 0 && journal) {
+            jlen = encodeShrunk(b, remaining);
+            cut = true;
+            if (jlen >= 0) k = fitMessages(b, remaining, jlen, &listLen);
         }
         if (k == 0 && remaining > 0) {
-            // The stand-in journal holds no history to cut.
             raiseEvent(s, kEventJournalTooBig);
             return journal ? kApiNoRoom : kFail;
         }
+        if (cut) raiseEvent(s, kEventJournalLostHistory);
+        std::int32_t prev = 0;
         std::uint8_t* pkt = b.packet;
         std::uint32_t pos = 12;
         std::uint8_t pbit = 0;
@@ -271,13 +316,13 @@ std::int32_t buildAndSend(Slot& s) {
         }
         if (rtpSendPacket(s.handle, &out) != 0) raiseEvent(s, kEventSendFailed);
         if (b.state.load() == 1) {
-            standin::journalSenderStart(&b.journal, out.sequence);
+            journalSenderStart(&b.journal, out.sequence);
             b.state.store(2);
         }
+        if (journalRecord(&b.journal, out.sequence, &b.queue, k) != 0) raiseEvent(s, kEventJournalLostHistory);
         for (std::uint32_t i = 0; i < k; ++i) {
             MidiMessage* m = msgRingPeek(&b.queue);
-            standin::journalSenderRecord(&b.journal, out.sequence, m);
-            midiMsgRelease(m);  // both profiles free the bytes (the stand-in journal keeps no logs)
+            midiMsgRelease(m);  // no chapter keeps System Exclusive bytes
             msgRingDrop(&b.queue);
         }
         remaining -= k;
@@ -304,6 +349,7 @@ std::int32_t parseHeader(const std::uint8_t* p, std::uint32_t len, SectionHeader
     if (h->j != 0) {
         if (pos + 3 > len) return kApiMalformed;
         unpackByFormat(p + pos, len - pos, "b11114s", {&h->s, &h->y, &h->a, &h->h, &h->totchan, &h->checkpoint});
+        h->journalOffset = pos;
         pos += 3;
         h->hasJournal = true;
         if (h->y != 0) {
@@ -401,18 +447,18 @@ std::int32_t walkList(Slot& s, const std::uint8_t* p, const SectionHeader& h, st
         m.time = static_cast<std::int32_t>(ts + deltaSum + static_cast<std::uint32_t>(r.latency) +
                                            static_cast<std::uint32_t>(r.estimate));
         m.sequence = seq;
-        if (standin::journalReceiverTest(&r.journal, &m) != 0) {
+        if (journalReceiverTest(&r.journal, &m) != 0) {
             if (!rejected) raiseEvent(s, kEventMessageRejected);
             rejected = true;
             midiMsgRelease(&m);
             continue;
         }
         if (msgRingPush(&r.delivery, &m) != 0) {
-            standin::journalReceiverUndo(&r.journal, &m);
+            journalReceiverUndo(&r.journal, &m);
             if (m.inRing) midiMsgRewind(&m);
             return kApiNoRoom;
         }
-        if (standin::journalReceiverRecord(&r.journal, seq, &m) != 0 && !rejected) {
+        if (journalReceiverRecord(&r.journal, seq, &m) != 0 && !rejected) {
             rejected = true;
             raiseEvent(s, kEventMessageRejected);
         }
@@ -443,26 +489,84 @@ std::int32_t decodeList(Slot& s, const std::uint8_t* p, const SectionHeader& h, 
     return walkList(s, p, h, ts, seq, true);
 }
 
-std::int32_t receivePacketStandIn(Slot& s, const std::uint8_t* p, std::uint32_t len, std::uint32_t ts,
-                                  std::uint16_t seq) {
+namespace {
+
+// Checks the journal whole, then injects its repairs; the journal runs to the packet's end.
+std::int32_t applyJournal(Slot& s, const std::uint8_t* p, std::uint32_t len, const SectionHeader& h,
+                          std::uint32_t ts, std::uint16_t seq) {
     ReceiverBlock& r = s.receiver;
+    RepairContext ctx;
+    ctx.delivery = &r.delivery;
+    ctx.baseTime = static_cast<std::int32_t>(ts + static_cast<std::uint32_t>(r.latency) +
+                                             static_cast<std::uint32_t>(r.estimate));
+    ctx.sequence = static_cast<std::uint16_t>(seq - 1);
+    ctx.clockRate = s.clockRate;
+    smallSetInit(&r.journal.warnings);
+    const std::int32_t rc = journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, false);
+    if (rc == kApiMalformed) return rc;
+    smallSetInit(&r.journal.warnings);
+    return journalApply(&r.journal, &ctx, p + h.journalOffset, len - h.journalOffset, true);
+}
+
+}  // namespace
+
+std::int32_t receivePacket(Slot& s, const std::uint8_t* p, std::uint32_t len, std::uint32_t ts, std::uint16_t seq) {
+    ReceiverBlock& r = s.receiver;
+    JournalReceiverState& jr = r.journal;
     if (r.state == 0) return kApiEmpty;
     if (len > kPacketBytes) return kApiMalformed;
     SectionHeader h;
     std::int32_t rc = parseHeader(p, len, &h);
     if (rc != 0) return rc;
-    if (r.state == 2) {
+    bool apply = false;
+    if (r.state == 1) {
+        if (h.hasJournal && (h.y != 0 || h.a != 0)) {
+            journalReceiverCheckpoint(&jr, h.checkpoint);
+            apply = true;
+        }
+    } else {
         const auto back = static_cast<std::int16_t>(r.lastSequence - seq);
         if (back >= 0) {
             if (back >= 100) raiseEvent(s, kEventSequenceJump);
             return kApiMalformed;
         }
         const auto gap = static_cast<std::int16_t>(seq - r.lastSequence);
-        if (gap > 100) {
+        if (h.hasJournal) {
+            if (gap > 100) raiseEvent(s, kEventSequenceJump);
+            // A checkpoint after the packet itself, or before one already seen, is not to be trusted.
+            if (seqNewer(h.checkpoint, seq) || (jr.checkpointValid && seqNewer(jr.checkpoint, h.checkpoint)))
+                return kApiMalformed;
+            journalReceiverCheckpoint(&jr, h.checkpoint);
+            if (gap == 1 || (gap == 2 && h.s != 0)) {
+                // nothing lost that matters
+            } else if (!seqNewer(h.checkpoint, static_cast<std::uint16_t>(r.lastSequence + 1))) {
+                apply = true;
+            } else {
+                raiseEvent(s, kEventLossNotRepaired);
+            }
+        } else if (gap > 100) {
             raiseEvent(s, kEventSequenceJump);
             raiseEvent(s, kEventLossNotRepaired);
         } else if (gap >= 2) {
             raiseEvent(s, kEventLossNotRepaired);
+        }
+    }
+    if (apply) {
+        rc = applyJournal(s, p, len, h, ts, seq);
+        if (rc == kApiMalformed) return rc;
+        if (rc != 0) {
+            raiseForError(s, rc);
+        } else if (smallSetCount(&jr.warnings) == 0) {
+            raiseEvent(s, kEventJournalApplied);
+        } else {
+            bool drop = false;
+            for (std::uint64_t i = 0; i < smallSetCount(&jr.warnings); ++i) {
+                std::uint32_t w = 0;
+                smallSetGet(&jr.warnings, i, &w);
+                if (static_cast<std::int32_t>(w) == kApiMalformed) drop = true;
+                raiseForError(s, static_cast<std::int32_t>(w));
+            }
+            if (drop) return kApiMalformed;
         }
     }
     r.state = 2;

@@ -207,7 +207,7 @@ std::int32_t startSender(Slot& s, std::int32_t interval) {
     if (s.link.registerSender == nullptr || s.link.unregisterSender == nullptr) return kFail;
     waitSendersOut(b);
     resetSender(s);
-    standin::journalSenderInit(&b.journal);
+    journalSenderInit(&b.journal, !s.profile->appleMidi);  // chapter Q in vendor sessions
     const std::uint32_t now = stackNowMs();
     b.intervalMs = static_cast<std::uint32_t>(interval);
     b.nextSendMs = now + b.intervalMs;
@@ -237,7 +237,7 @@ std::int32_t startReceiver(Slot& s, std::int32_t latencyMs, std::int32_t mode) {
         msgRingClear(&r.delivery);
         return rc;
     }
-    standin::journalReceiverInit(&r.journal);
+    journalReceiverInit(&r.journal, !s.profile->appleMidi);
     r.mode = mode;
     r.latency = latencyMs * static_cast<std::int32_t>(s.clockRate / 1000u);
     r.nextFeedbackMs = stackNowMs() + 100;
@@ -295,7 +295,7 @@ void deliverDue(Slot& s) {
                 if (rc != 0) raiseEvent(s, kEventDeliverFailed);
             }
         }
-        if (standin::journalReceiverAfterDelivery(&r.journal, m) != 0 && !afterFailed) {
+        if (journalReceiverAfterDelivery(&r.journal, m) != 0 && !afterFailed) {
             afterFailed = true;
             raiseEvent(s, kEventMessageRejected);
         }
@@ -367,7 +367,7 @@ void receive(Slot& s) {
                 if (r.mode == 0) r.estimate = rtpVendorEstimateStep(r.estimate, sample);
             }
         }
-        receivePacketStandIn(s, p.data, p.length, p.timestamp, p.sequence);
+        receivePacket(s, p.data, p.length, p.timestamp, p.sequence);
     }
 }
 
@@ -386,7 +386,7 @@ void controlReady(Slot& s) {
     if (!s.profile->appleMidi) {
         b.silenceDeadlineMs = stackNowMs() + 30000;
         if (b.state.load() == 2)
-            standin::journalCheckpoint(&b.journal, static_cast<std::uint16_t>(peer.aboutUs.extendedHighest));
+            journalCheckpoint(&b.journal, static_cast<std::uint16_t>(peer.aboutUs.extendedHighest));
     }
 }
 

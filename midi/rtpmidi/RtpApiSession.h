@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "midi/rtpmidi/JournalStandIn.h"
+#include "midi/rtpmidi/JournalSender.h"
+#include "midi/rtpmidi/JournalReceiver.h"
 #include "midi/rtpmidi/MidiMessage.h"
 #include "midi/rtpmidi/RtpApi.h"
 #include "midi/rtpmidi/RtpCommand.h"
@@ -44,7 +45,7 @@ struct SenderBlock {
     ByteRing sysex;
     std::uint8_t mtcData[kSmallRingBytes];
     ByteRing mtc;
-    standin::JournalSenderStandIn journal;
+    JournalSenderState journal;
     std::uint8_t packet[kPacketBytes];
     std::uint8_t journalScratch[kPayloadBytes];
     RtpCommand eventRecords[20];
@@ -68,7 +69,7 @@ struct ReceiverBlock {
     ByteRing mtc;
     std::uint8_t f4f5Data[kSmallRingBytes];
     ByteRing f4f5;
-    standin::JournalReceiverStandIn journal;
+    JournalReceiverState journal;
     std::uint8_t deliveryBuffer[kPacketBytes];
 };
 
@@ -114,6 +115,7 @@ struct SectionHeader {
     std::uint8_t b = 0, j = 0, z = 0, p = 0;
     std::uint32_t len = 0;
     std::uint32_t listOffset = 0;  // from the start of the packet
+    std::uint32_t journalOffset = 0;
     bool hasJournal = false;
     std::uint8_t s = 0, y = 0, a = 0, h = 0, totchan = 0;
     std::uint16_t checkpoint = 0;
@@ -121,9 +123,9 @@ struct SectionHeader {
 std::int32_t parseHeader(const std::uint8_t* packet, std::uint32_t length, SectionHeader* out);
 std::int32_t decodeList(Slot& s, const std::uint8_t* packet, const SectionHeader& h, std::uint32_t timestamp,
                         std::uint16_t sequence);
-// Stand-in for the journal receiver's per-packet logic (replaced by the recovery
-// journal work): each newer packet is taken as one without a journal.
-std::int32_t receivePacketStandIn(Slot& s, const std::uint8_t* packet, std::uint32_t length, std::uint32_t timestamp,
+// Decides whether an arriving packet is taken, repairs losses from its journal
+// ahead of its own commands, and queues them (command thread).
+std::int32_t receivePacket(Slot& s, const std::uint8_t* packet, std::uint32_t length, std::uint32_t timestamp,
                                   std::uint16_t sequence);
 // Posts an event from the host's send path (a ring of 20 records).
 void postSenderEvent(Slot& s, std::int32_t event);

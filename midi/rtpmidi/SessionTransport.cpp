@@ -57,7 +57,7 @@ void transportControl(Slot& s, const std::uint8_t* b, std::uint32_t len, const S
     if (s.profile->appleMidi && len == 12 && command(b, len, "RS") && s.sender.state.load() == 2) {
         std::uint16_t seq = 0;
         unpackByFormat(b + 8, 2, "s", {&seq});
-        standin::journalCheckpoint(&s.sender.journal, static_cast<std::uint16_t>(seq + 1));
+        journalCheckpoint(&s.sender.journal, seq);  // "RS" names the last packet received
     }
 }
 

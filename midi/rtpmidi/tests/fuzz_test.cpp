@@ -176,7 +176,7 @@ TEST_F(Fuzz, MutatedDatagramsOnEveryPortAndStateLeaveTheStackWorking) {
         if (rc == 0) {
             ASSERT_LE(h.listOffset + h.len, exact.size());
         }
-        api_detail::receivePacketStandIn(parserSlot, exact.data(), static_cast<std::uint32_t>(exact.size()), 0,
+        api_detail::receivePacket(parserSlot, exact.data(), static_cast<std::uint32_t>(exact.size()), 0,
                                          static_cast<std::uint16_t>(i));
         if (msgRingCount(&r.delivery) > 900) msgRingClear(&r.delivery);
     }

@@ -3,6 +3,8 @@
 // peer), and the receiver's parse, playout times and System Exclusive forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "midi/rtpmidi/RtpApiSession.h"
 #include "midi/rtpmidi/RtpCore.h"
 #include "support/StackFixture.h"
@@ -49,13 +51,18 @@ TEST_F(PacketAssembly, FirstPacketHasNoJournalLaterOnesCarryItsHeaderAndRunningS
     EXPECT_EQ(sendAndCapture({{0x90, 0x3C, 0x64}}), (Bytes{0x24, 0x00, 0x90, 0x3C, 0x64}));
     const std::uint16_t first = lastSequence;
     const Bytes cp{static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first)};
-    Bytes expected{0x74, 0x00, 0x90, 0x3E, 0x64, 0x80};
+    // The journal covers the first packet's note (channel 0, chapter N, one log).
+    Bytes expected{0x74, 0x00, 0x90, 0x3E, 0x64, 0x20};
     expected.insert(expected.end(), cp.begin(), cp.end());
+    expected.insert(expected.end(), {0x00, 0x07, 0x08, 0x81, 0xF1, 0x3C, 0x64});
     EXPECT_EQ(sendAndCapture({{0x3E, 0x64}}), expected);  // status implied by running status
-    expected = {0x64, 0x00, 0x90, 0x3C, 0x64, 0x80};
+    // Now both notes, the older one aged to S 1.
+    expected = {0x64, 0x00, 0x90, 0x3C, 0x64, 0x20};
     expected.insert(expected.end(), cp.begin(), cp.end());
+    expected.insert(expected.end(), {0x00, 0x09, 0x08, 0x82, 0xF1, 0xBC, 0x64, 0x3E, 0x64});
     EXPECT_EQ(sendAndCapture({{0x90, 0x3C, 0x64}}), expected);
-    // "RS" acknowledges: the checkpoint moves past the acknowledged packet.
+    // "RS" acknowledges: the checkpoint moves past the acknowledged packet and
+    // the history up to it is gone, so only the header is left.
     const std::uint16_t acked = lastSequence;
     Bytes rs{0xFF, 0xFF, 'R', 'S'};
     put32(rs, 0x0A0B0C0D);
@@ -169,6 +176,41 @@ TEST_F(PacketAssembly, SysExFormsReachTheHostAsAPlainByteStream) {
     clock.advance(0.05);
     ASSERT_TRUE(eventually([&] { return received().size() == forms.size(); }));
     for (std::size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(received()[i], forms[i].second) << i;
+}
+
+}  // namespace
+}  // namespace nw::rtpmidi
+
+namespace nw::rtpmidi {
+namespace {
+
+using namespace testing;
+
+TEST_F(PacketAssembly, LostNoteOffTravelsInTheKeepAlivesJournalAndIsRebuilt) {
+    // Sending: the keep-alive after a note-off carries it in chapter N (OFFBITS bit 60).
+    sendAndCapture({{0x90, 0x3C, 0x64}});
+    const std::uint16_t first = lastSequence;
+    sendAndCapture({{0x80, 0x3C, 0x40}});
+    clock.advance(0.25);
+    auto keepAlive = nextRtp();
+    ASSERT_TRUE(keepAlive);
+    Bytes journal(keepAlive->begin() + 12, keepAlive->end());
+    EXPECT_EQ(journal, (Bytes{0x60, 0x20, static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first),
+                              0x00, 0x06, 0x08, 0x00, 0x77, 0x08}));
+    // Receiving: the peer's note-on arrives, its note-off packet is lost, and
+    // that keep-alive (checkpoint at the lost packet) follows.
+    peerSends({0x24, 0x00, 0x90, 0x3C, 0x64});
+    const std::uint16_t lost = peerSequence++;
+    journal[2] = static_cast<std::uint8_t>(lost >> 8);
+    journal[3] = static_cast<std::uint8_t>(lost);
+    peerSends(journal);
+    clock.advance(0.05);
+    ASSERT_TRUE(eventually([&] { return received().size() == 2; }));
+    EXPECT_EQ(received()[0], (Bytes{0x90, 0x3C, 0x64}));
+    EXPECT_EQ(received()[1], (Bytes{0x80, 0x3C, 0x00}));
+    std::lock_guard lock(collected().mutex);
+    EXPECT_NE(std::find(collected().events.begin(), collected().events.end(), kEventJournalApplied),
+              collected().events.end());
 }
 
 }  // namespace
