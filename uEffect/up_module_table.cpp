@@ -17,7 +17,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"IsolatorModule", &IsolatorModule},
     {"Lofi", &Lofi},
     {"MultibandModule", &MultibandModule},
-    {"ModulationFamily", &standin::ModulationFamily},
+    {"ModulationFamily", &ModulationFamily},
     {"PitchEqModule", &standin::PitchEqModule},
     {"PhaserModule", &standin::PhaserModule},
     {"ReverbModuleA", &standin::ReverbModuleA},

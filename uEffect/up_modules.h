@@ -1,4 +1,4 @@
-// The 25 module records in module-table order. The records of positions 13 to
+// The 25 module records in module-table order. The records of positions 14 to
 // 24 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
@@ -22,9 +22,9 @@ extern const EffectTypeModule ReflectionModule;
 extern const EffectTypeModule IsolatorModule;
 extern const EffectTypeModule Lofi;
 extern const EffectTypeModule MultibandModule;
+extern const EffectTypeModule ModulationFamily;
 
 namespace standin {
-extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule PhaserModule;
 extern const EffectTypeModule ReverbModuleA;

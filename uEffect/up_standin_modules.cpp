@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 13 to 24: variant counts,
+// Stand-ins for the module records of positions 14 to 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -28,9 +28,6 @@ uint16_t typeNumber(Prm* p, int request) {
     constexpr int n = sizeof(Record.typeNumbers) / sizeof(Record.typeNumbers[0]);
     return request == 0 && p->variant < n ? Record.typeNumbers[p->variant] : 0;
 }
-
-constexpr StandIn<40> kModulationFamily{{0, 16384, 16640, 16641, 16642, 16648, 16896, 16897, 16898, 16904, 16643, 16644, 16645, 16646, 16647, 17152, 17153, 17160, 17159, 17408, 1280, 1536, 1792, 2048, 5376, 5384, 5632, 17664, 22016, 17920, 18176, 22528, 27392, 36096, 30464, 37888, 37889, 30720, 30976, 38400}};
-const ProgramImage<4> kModulationFamilyImage{};
 
 constexpr StandIn<8> kPitchEqModule{{20480, 20481, 22272, 19456, 19712, 21760, 39168, 39169}};
 const ProgramImage<4> kPitchEqModuleImage{};
@@ -67,8 +64,6 @@ const ProgramImage<2> kWahModuleImage{};
 
 }  // namespace
 
-const EffectTypeModule ModulationFamily = {40, kModulationFamilyImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kModulationFamily>, noDispatch, kModulationFamilyImage.levelSlots, 4};
 const EffectTypeModule PitchEqModule = {8, kPitchEqModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kPitchEqModule>, noDispatch, kPitchEqModuleImage.levelSlots, 4};
 const EffectTypeModule PhaserModule = {4, kPhaserModuleImage.program, noProgram, noParamMap, noRange,
