@@ -75,7 +75,7 @@ const EffectTypeRow EffectTypeRows[kEffectTypeRowCount] = {
     {95, &RotaryModule, 5, 0x0060},
     {155, &standin::PitchEqModule, 2, 0x0060},
     {141, &ModulationFamily, 31, 0x0060},
-    {214, &standin::ResonatorBankModule, 0, 0x0060},
+    {214, &ResonatorBankModule, 0, 0x0060},
     {115, &Lofi, 0, 0x0060},
     {62, &DriveModule, 6, 0x0060},
     {63, &DriveModule, 7, 0x0060},

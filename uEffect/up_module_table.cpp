@@ -24,7 +24,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"ReverbModuleB", &standin::ReverbModuleB},
     {"RingModModule", &standin::RingModModule},
     {"DistortionModule", &standin::DistortionModule},
-    {"ResonatorBankModule", &standin::ResonatorBankModule},
+    {"ResonatorBankModule", &ResonatorBankModule},
     {"AmpCabinetModule", &standin::AmpCabinetModule},
     {"VFlanger", &standin::VFlanger},
     {"DriveDelayModule", &standin::DriveDelayModule},

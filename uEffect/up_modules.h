@@ -23,6 +23,7 @@ extern const EffectTypeModule IsolatorModule;
 extern const EffectTypeModule Lofi;
 extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
+extern const EffectTypeModule ResonatorBankModule;
 
 namespace standin {
 extern const EffectTypeModule PitchEqModule;
@@ -31,7 +32,6 @@ extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
 extern const EffectTypeModule RingModModule;
 extern const EffectTypeModule DistortionModule;
-extern const EffectTypeModule ResonatorBankModule;
 extern const EffectTypeModule AmpCabinetModule;
 extern const EffectTypeModule VFlanger;
 extern const EffectTypeModule DriveDelayModule;

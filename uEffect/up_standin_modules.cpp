@@ -47,9 +47,6 @@ const ProgramImage<4> kRingModModuleImage{};
 constexpr StandIn<9> kDistortionModule{{18696, 18952, 19208, 62214, 62215, 62216, 62217, 62218, 62219}};
 const ProgramImage<2> kDistortionModuleImage{};
 
-constexpr StandIn<1> kResonatorBankModule{{23808}};
-const ProgramImage<2> kResonatorBankModuleImage{};
-
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
 
@@ -76,8 +73,6 @@ const EffectTypeModule RingModModule = {2, kRingModModuleImage.program, noProgra
     typeNumber<kRingModModule>, noDispatch, kRingModModuleImage.levelSlots, 4};
 const EffectTypeModule DistortionModule = {9, kDistortionModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDistortionModule>, noDispatch, kDistortionModuleImage.levelSlots, 2};
-const EffectTypeModule ResonatorBankModule = {1, kResonatorBankModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kResonatorBankModule>, noDispatch, kResonatorBankModuleImage.levelSlots, 2};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
 const EffectTypeModule VFlanger = {1, kVFlangerImage.program, noProgram, noParamMap, noRange,
