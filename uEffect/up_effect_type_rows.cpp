@@ -94,7 +94,7 @@ const EffectTypeRow EffectTypeRows[kEffectTypeRowCount] = {
     {253, &standin::DriveDelayModule, 2, 0x0060},
     {254, &standin::DriveDelayModule, 3, 0x0060},
     {236, &standin::AmpCabinetModule, 4, 0x0060},
-    {239, &standin::VFlanger, 0, 0x0060},
+    {239, &VFlanger, 0, 0x0060},
     {116, &MultibandModule, 0, 0x0060},
     {142, &ModulationFamily, 32, 0x0060},
     {164, &standin::PhaserModule, 2, 0x0060},

@@ -26,7 +26,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"DistortionModule", &standin::DistortionModule},
     {"ResonatorBankModule", &ResonatorBankModule},
     {"AmpCabinetModule", &standin::AmpCabinetModule},
-    {"VFlanger", &standin::VFlanger},
+    {"VFlanger", &VFlanger},
     {"DriveDelayModule", &standin::DriveDelayModule},
     {"WahModule", &standin::WahModule},
 };

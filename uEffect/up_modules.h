@@ -1,5 +1,5 @@
-// The 25 module records in module-table order. The records of positions 14 to
-// 24 are stand-ins (namespace standin): they carry their variant counts, level
+// The 25 module records in module-table order. The records of positions 14-19,
+// 21, 23 and 24 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
 // reverbs and the modules of effect ids 123 to 261) replaces them.
@@ -24,6 +24,7 @@ extern const EffectTypeModule Lofi;
 extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule ResonatorBankModule;
+extern const EffectTypeModule VFlanger;
 
 namespace standin {
 extern const EffectTypeModule PitchEqModule;
@@ -33,7 +34,6 @@ extern const EffectTypeModule ReverbModuleB;
 extern const EffectTypeModule RingModModule;
 extern const EffectTypeModule DistortionModule;
 extern const EffectTypeModule AmpCabinetModule;
-extern const EffectTypeModule VFlanger;
 extern const EffectTypeModule DriveDelayModule;
 extern const EffectTypeModule WahModule;
 }  // namespace standin

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 14 to 24: variant counts,
+// Stand-ins for the module records of positions 14-19, 21, 23 and 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -50,9 +50,6 @@ const ProgramImage<2> kDistortionModuleImage{};
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
 
-constexpr StandIn<1> kVFlanger{{26624}};
-const ProgramImage<4> kVFlangerImage{};
-
 constexpr StandIn<6> kDriveDelayModule{{24832, 24833, 26112, 26113, 62212, 62213}};
 const ProgramImage<2> kDriveDelayModuleImage{};
 
@@ -75,8 +72,6 @@ const EffectTypeModule DistortionModule = {9, kDistortionModuleImage.program, no
     typeNumber<kDistortionModule>, noDispatch, kDistortionModuleImage.levelSlots, 2};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
-const EffectTypeModule VFlanger = {1, kVFlangerImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kVFlanger>, noDispatch, kVFlangerImage.levelSlots, 4};
 const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDriveDelayModule>, noDispatch, kDriveDelayModuleImage.levelSlots, 2};
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
