@@ -97,15 +97,6 @@ void writeN(Prm* p, uint16_t first, int n, int16_t w) {
     for (int i = 0; i < n; ++i) write(p, static_cast<uint16_t>(first + i), w);
 }
 
-void filterTo(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, kind, frequency, gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t s[5];
-    for (int i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
-    p->WriteCoefficients(p, n, w, s);
-}
-
 int speedIndex(const Prm* p) { return p->param[0] > 127 ? 127 : p->param[0]; }
 
 void speed(Prm* p) {
@@ -193,20 +184,20 @@ void parameter(Prm* p, int index) {
     case 4: feedback(p); break;
     case 5:
     case 6:
-        filterTo(p, 1, 1, 2, p->param[5], p->param[6], 7, 0x10);
-        filterTo(p, 1, 1, 2, p->param[5], p->param[6], 7, 0x13);
+        up_WriteFilter(p, 1, 1, 2, p->param[5], p->param[6], 7, 0x10);
+        up_WriteFilter(p, 1, 1, 2, p->param[5], p->param[6], 7, 0x13);
         break;
     case 7:
     case 8:
-        filterTo(p, 1, 4, 3, p->param[7], p->param[8], 0, 0x16);
-        filterTo(p, 1, 4, 3, p->param[7], p->param[8], 0, 0x19);
+        up_WriteFilter(p, 1, 4, 3, p->param[7], p->param[8], 0, 0x16);
+        up_WriteFilter(p, 1, 4, 3, p->param[7], p->param[8], 0, 0x19);
         break;
     case 9: dryWet(p); break;
     case 10:
     case 11:
     case 12:
-        filterTo(p, 2, 2, 10, p->param[10], p->param[11], p->param[12], 0x1C);
-        filterTo(p, 2, 2, 10, p->param[10], p->param[11], p->param[12], 0x21);
+        up_WriteFilter(p, 2, 2, 10, p->param[10], p->param[11], p->param[12], 0x1C);
+        up_WriteFilter(p, 2, 2, 10, p->param[10], p->param[11], p->param[12], 0x21);
         break;
     case 13: write(p, 0x2E, colour(p->param[13])); break;
     case 14: {
@@ -231,8 +222,8 @@ void initialise(Prm* p) {
     p->SetHold(p, 48);
     const uint32_t a = fixed ? 5384 : p->tableBase;
     up_Addrs(p, {0, 1, 2, 3}, {a, a, a, a});
-    filterTo(p, 1, 0, 1, 10, 60, 7, 0x34);
-    filterTo(p, 1, 0, 1, 10, 60, 7, 0x37);
+    up_WriteFilter(p, 1, 0, 1, 10, 60, 7, 0x34);
+    up_WriteFilter(p, 1, 0, 1, 10, 60, 7, 0x37);
     for (int index : {1, 2, 4, 5, 7, 10, 13, 14, 9}) parameter(p, index);
     p->initialising = 0;
 }

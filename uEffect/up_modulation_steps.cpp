@@ -14,12 +14,7 @@ void address(Prm* p, uint16_t s, uint32_t a) { p->WriteAddresses(p, 1, &a, &s); 
 void addresses(Prm* p, int n, const uint16_t* s, const uint32_t* a) { p->WriteAddresses(p, n, a, s); }
 
 void filterGroup(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, kind, frequency, gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t s[5];
-    for (int i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
-    p->WriteCoefficients(p, n, w, s);
+    up_WriteFilter(p, form, shift, kind, frequency, gain, q, first);
 }
 
 void eqLow(Prm* p, int frequency, int gain) {
