@@ -23,7 +23,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"ReverbModuleA", &standin::ReverbModuleA},
     {"ReverbModuleB", &standin::ReverbModuleB},
     {"RingModModule", &standin::RingModModule},
-    {"DistortionModule", &standin::DistortionModule},
+    {"DistortionModule", &DistortionModule},
     {"ResonatorBankModule", &ResonatorBankModule},
     {"AmpCabinetModule", &standin::AmpCabinetModule},
     {"VFlanger", &VFlanger},

@@ -1,4 +1,4 @@
-// The 25 module records in module-table order. The records of positions 14-19,
+// The 25 module records in module-table order. The records of positions 14-18,
 // 21, 23 and 24 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
@@ -25,6 +25,7 @@ extern const EffectTypeModule MultibandModule;
 extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule ResonatorBankModule;
 extern const EffectTypeModule VFlanger;
+extern const EffectTypeModule DistortionModule;
 
 namespace standin {
 extern const EffectTypeModule PitchEqModule;
@@ -32,7 +33,6 @@ extern const EffectTypeModule PhaserModule;
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
 extern const EffectTypeModule RingModModule;
-extern const EffectTypeModule DistortionModule;
 extern const EffectTypeModule AmpCabinetModule;
 extern const EffectTypeModule DriveDelayModule;
 extern const EffectTypeModule WahModule;

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 14-19, 21, 23 and 24: variant counts,
+// Stand-ins for the module records of positions 14-18, 21, 23 and 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -44,9 +44,6 @@ const ProgramImage<2> kReverbModuleBImage{};
 constexpr StandIn<2> kRingModModule{{28928, 28672}};
 const ProgramImage<4> kRingModModuleImage{};
 
-constexpr StandIn<9> kDistortionModule{{18696, 18952, 19208, 62214, 62215, 62216, 62217, 62218, 62219}};
-const ProgramImage<2> kDistortionModuleImage{};
-
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
 
@@ -68,8 +65,6 @@ const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgr
     typeNumber<kReverbModuleB>, noDispatch, kReverbModuleBImage.levelSlots, 2};
 const EffectTypeModule RingModModule = {2, kRingModModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kRingModModule>, noDispatch, kRingModModuleImage.levelSlots, 4};
-const EffectTypeModule DistortionModule = {9, kDistortionModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDistortionModule>, noDispatch, kDistortionModuleImage.levelSlots, 2};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
 const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, noProgram, noParamMap, noRange,
