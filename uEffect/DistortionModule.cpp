@@ -86,14 +86,7 @@ void edge(Prm* p) {
 }
 
 void dryWet(Prm* p) {
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
+    const int wet = up_WetByConnection(p, p->param[9]);
     const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
     const int16_t words[6] = {d, d, w, w, 0, 0};
     write(p, 0x04, 6, words);

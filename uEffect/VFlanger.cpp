@@ -153,14 +153,7 @@ bool negative(const Prm* p) { return p->param[4] < 100; }
 
 void dryWet(Prm* p) {
     writeN(p, 0x26, 2, 8192);
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
+    const int wet = up_WetByConnection(p, p->param[9]);
     const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
     int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
     if (negative(p)) w = static_cast<int16_t>(-w);

@@ -19,6 +19,15 @@ void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int ga
     p->WriteCoefficients(p, n, w, s);
 }
 
+int up_WetByConnection(Prm* p, int value) {
+    if (p->connection == 1) {
+        p->wetForced = 1;
+        return 127;
+    }
+    p->wetForced = 0;
+    return value > 127 ? 127 : value;
+}
+
 namespace {
 const VariantParams* variantOf(const ModuleParams& params, const Prm* p) {
     return p->variant < params.variantCount ? &params.variants[p->variant] : nullptr;

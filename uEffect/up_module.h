@@ -46,6 +46,10 @@ uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request);
 // three (form 1: b0, b1, a1), written in one call.
 void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
 
+// The wet amount of the common dry/wet rule: 127 with wetForced set when the
+// connection is 1 (fully wet), else `value` (at most 127) with wetForced clear.
+int up_WetByConnection(Prm* p, int value);
+
 // Host service short forms; the lists live on the caller's stack.
 template <int N>
 inline void up_Coefs(Prm* p, const uint16_t (&slots)[N], const int16_t (&words)[N]) {
