@@ -19,7 +19,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"MultibandModule", &MultibandModule},
     {"ModulationFamily", &ModulationFamily},
     {"PitchEqModule", &standin::PitchEqModule},
-    {"PhaserModule", &standin::PhaserModule},
+    {"PhaserModule", &PhaserModule},
     {"ReverbModuleA", &standin::ReverbModuleA},
     {"ReverbModuleB", &standin::ReverbModuleB},
     {"RingModModule", &standin::RingModModule},

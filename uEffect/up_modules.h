@@ -1,4 +1,4 @@
-// The 25 module records in module-table order. The records of positions 14-18,
+// The 25 module records in module-table order. The records of positions 14, 16-18,
 // 21, 23 and 24 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
@@ -26,10 +26,10 @@ extern const EffectTypeModule ModulationFamily;
 extern const EffectTypeModule ResonatorBankModule;
 extern const EffectTypeModule VFlanger;
 extern const EffectTypeModule DistortionModule;
+extern const EffectTypeModule PhaserModule;
 
 namespace standin {
 extern const EffectTypeModule PitchEqModule;
-extern const EffectTypeModule PhaserModule;
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
 extern const EffectTypeModule RingModModule;

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 14-18, 21, 23 and 24: variant counts,
+// Stand-ins for the module records of positions 14, 16-18, 21, 23 and 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -32,9 +32,6 @@ uint16_t typeNumber(Prm* p, int request) {
 constexpr StandIn<8> kPitchEqModule{{20480, 20481, 22272, 19456, 19712, 21760, 39168, 39169}};
 const ProgramImage<4> kPitchEqModuleImage{};
 
-constexpr StandIn<4> kPhaserModule{{18432, 18440, 27648, 42496}};
-const ProgramImage<2> kPhaserModuleImage{};
-
 constexpr StandIn<12> kReverbModuleA{{34304, 34305, 34306, 34307, 34308, 34309, 34310, 34311, 34561, 34562, 34563, 34564}};
 const ProgramImage<2> kReverbModuleAImage{};
 
@@ -57,8 +54,6 @@ const ProgramImage<2> kWahModuleImage{};
 
 const EffectTypeModule PitchEqModule = {8, kPitchEqModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kPitchEqModule>, noDispatch, kPitchEqModuleImage.levelSlots, 4};
-const EffectTypeModule PhaserModule = {4, kPhaserModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kPhaserModule>, noDispatch, kPhaserModuleImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleA>, noDispatch, kReverbModuleAImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgram, noParamMap, noRange,
