@@ -1,11 +1,31 @@
 #include "uEffect/up_module.h"
 
+#include "uEffect/up_com.h"
+
 namespace keff::up {
 
 uint16_t up_MemoryRangeMax(Prm* p) {
     if (p->sampleRate == 0 || p->GetMemorySize == nullptr) return 0;
     const uint64_t tenths = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * 10000u / p->sampleRate;
     return tenths > 65535u ? 65535u : static_cast<uint16_t>(tenths);
+}
+
+void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first) {
+    int16_t w[5];
+    up_CalFilter(p->sampleRate, form, shift, shift, kind, frequency, gain, q, w);
+    const int n = form == 1 ? 3 : 5;
+    uint16_t s[5];
+    for (int i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
+    p->WriteCoefficients(p, n, w, s);
+}
+
+int up_WetByConnection(Prm* p, int value) {
+    if (p->connection == 1) {
+        p->wetForced = 1;
+        return 127;
+    }
+    p->wetForced = 0;
+    return value > 127 ? 127 : value;
 }
 
 namespace {

@@ -42,6 +42,14 @@ void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* co
 uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index);
 uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request);
 
+// One filter group from `first` on: up_CalFilter's five words (form 2) or
+// three (form 1: b0, b1, a1), written in one call.
+void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
+
+// The wet amount of the common dry/wet rule: 127 with wetForced set when the
+// connection is 1 (fully wet), else `value` (at most 127) with wetForced clear.
+int up_WetByConnection(Prm* p, int value);
+
 // Host service short forms; the lists live on the caller's stack.
 template <int N>
 inline void up_Coefs(Prm* p, const uint16_t (&slots)[N], const int16_t (&words)[N]) {

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 13 to 24: variant counts,
+// Stand-ins for the module records of positions 14, 16-18, 21, 23 and 24: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -29,14 +29,8 @@ uint16_t typeNumber(Prm* p, int request) {
     return request == 0 && p->variant < n ? Record.typeNumbers[p->variant] : 0;
 }
 
-constexpr StandIn<40> kModulationFamily{{0, 16384, 16640, 16641, 16642, 16648, 16896, 16897, 16898, 16904, 16643, 16644, 16645, 16646, 16647, 17152, 17153, 17160, 17159, 17408, 1280, 1536, 1792, 2048, 5376, 5384, 5632, 17664, 22016, 17920, 18176, 22528, 27392, 36096, 30464, 37888, 37889, 30720, 30976, 38400}};
-const ProgramImage<4> kModulationFamilyImage{};
-
 constexpr StandIn<8> kPitchEqModule{{20480, 20481, 22272, 19456, 19712, 21760, 39168, 39169}};
 const ProgramImage<4> kPitchEqModuleImage{};
-
-constexpr StandIn<4> kPhaserModule{{18432, 18440, 27648, 42496}};
-const ProgramImage<2> kPhaserModuleImage{};
 
 constexpr StandIn<12> kReverbModuleA{{34304, 34305, 34306, 34307, 34308, 34309, 34310, 34311, 34561, 34562, 34563, 34564}};
 const ProgramImage<2> kReverbModuleAImage{};
@@ -47,17 +41,8 @@ const ProgramImage<2> kReverbModuleBImage{};
 constexpr StandIn<2> kRingModModule{{28928, 28672}};
 const ProgramImage<4> kRingModModuleImage{};
 
-constexpr StandIn<9> kDistortionModule{{18696, 18952, 19208, 62214, 62215, 62216, 62217, 62218, 62219}};
-const ProgramImage<2> kDistortionModuleImage{};
-
-constexpr StandIn<1> kResonatorBankModule{{23808}};
-const ProgramImage<2> kResonatorBankModuleImage{};
-
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
-
-constexpr StandIn<1> kVFlanger{{26624}};
-const ProgramImage<4> kVFlangerImage{};
 
 constexpr StandIn<6> kDriveDelayModule{{24832, 24833, 26112, 26113, 62212, 62213}};
 const ProgramImage<2> kDriveDelayModuleImage{};
@@ -67,26 +52,16 @@ const ProgramImage<2> kWahModuleImage{};
 
 }  // namespace
 
-const EffectTypeModule ModulationFamily = {40, kModulationFamilyImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kModulationFamily>, noDispatch, kModulationFamilyImage.levelSlots, 4};
 const EffectTypeModule PitchEqModule = {8, kPitchEqModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kPitchEqModule>, noDispatch, kPitchEqModuleImage.levelSlots, 4};
-const EffectTypeModule PhaserModule = {4, kPhaserModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kPhaserModule>, noDispatch, kPhaserModuleImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleA>, noDispatch, kReverbModuleAImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleB>, noDispatch, kReverbModuleBImage.levelSlots, 2};
 const EffectTypeModule RingModModule = {2, kRingModModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kRingModModule>, noDispatch, kRingModModuleImage.levelSlots, 4};
-const EffectTypeModule DistortionModule = {9, kDistortionModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDistortionModule>, noDispatch, kDistortionModuleImage.levelSlots, 2};
-const EffectTypeModule ResonatorBankModule = {1, kResonatorBankModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kResonatorBankModule>, noDispatch, kResonatorBankModuleImage.levelSlots, 2};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
-const EffectTypeModule VFlanger = {1, kVFlangerImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kVFlanger>, noDispatch, kVFlangerImage.levelSlots, 4};
 const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDriveDelayModule>, noDispatch, kDriveDelayModuleImage.levelSlots, 2};
 const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,

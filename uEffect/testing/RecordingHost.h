@@ -32,7 +32,7 @@ struct HostCall {
 struct HostOptions {
     uint32_t sampleRate = 44100;
     uint32_t memoryWords = 65536;
-    uint32_t tableSize = 2048;
+    uint32_t tableSize = 4096;  // room for the largest loaded curve (2144 words)
     uint16_t tempo = 1200;
     uint8_t mode = 0;
     uint16_t memoryMode = 0;
