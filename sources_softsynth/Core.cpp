@@ -1,8 +1,8 @@
 #include "sources_softsynth/Core.h"
 
 #include "sources_softsynth/CtrlState.h"
-#include "sources_softsynth/MidiParserStandIn.h"
 #include "sources_softsynth/TgMain.h"
+#include "sources_softsynth/midiin/TgMidiParser.h"
 
 #include <cmath>
 #include <new>
@@ -183,7 +183,7 @@ CSutg::~CSutg() {
 
 KsynStatus CSutg::MidiIn(const uint8_t* bytes, int length) {
     KlibFtzDaz scope(1);
-    if (parser_) parser_->MidiIn(bytes, length);
+    if (parser_) parser_->Receive(bytes, length);
     return kKsynOk;
 }
 

@@ -1,6 +1,6 @@
 #include "sources_softsynth/CtrlState.h"
 
-#include "sources_softsynth/PartStandIn.h"
+#include "sources_softsynth/parts/PartGroup.h"
 
 #include <algorithm>
 #include <array>

@@ -37,6 +37,12 @@ public:
     virtual void ConnectVariation(int partId) = 0;       // operation (0, 4, part)
     virtual void SetVariationConnection(int value) = 0;  // connection operation
     virtual void UpdateVariationControl(int part) = 0;
+    // What the part connected to an insertion input feeds it: pan 1-127,
+    // input level as an attenuation (255 off), and sends 0 dry, 1 reverb,
+    // 2 chorus as level codes (255 off).
+    virtual void SetInsertionPan(int unit, int pan) = 0;
+    virtual void SetInsertionLevel(int unit, int level) = 0;
+    virtual void SetInsertionSend(int unit, int send, int code) = 0;
 };
 
 // Stand-in until the voice renderer lands: renders silence.
@@ -59,7 +65,8 @@ private:
 class PassThroughEffectHost final : public CSuefIF {
 public:
     struct Call {
-        char what;  // 'p' parameter, 'w' word, 'c' connect, 'v' connection, 'u' update, 'r' reset
+        char what;  // 'p' parameter, 'w' word, 'c' connect, 'v' connection, 'u' update, 'r' reset,
+                    // 'P' insertion pan, 'L' insertion level, 'S' insertion send
         int a, b, c;
     };
     explicit PassThroughEffectHost(float* mix) : mix_(mix) { calls.reserve(4096); }
@@ -72,6 +79,9 @@ public:
     void ConnectVariation(int part) override { record({'c', part, 0, 0}); }
     void SetVariationConnection(int v) override { record({'v', v, 0, 0}); }
     void UpdateVariationControl(int part) override { record({'u', part, 0, 0}); }
+    void SetInsertionPan(int unit, int pan) override { record({'P', unit, pan, 0}); }
+    void SetInsertionLevel(int unit, int level) override { record({'L', unit, level, 0}); }
+    void SetInsertionSend(int unit, int send, int code) override { record({'S', unit, send, code}); }
     float rate() const { return rate_; }
 
     std::vector<Call> calls;

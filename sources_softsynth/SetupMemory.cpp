@@ -1,6 +1,6 @@
 #include "sources_softsynth/SetupMemory.h"
 
-#include "sources_softsynth/PartStandIn.h"
+#include "sources_softsynth/parts/PartGroup.h"
 #include "sources_softsynth/VoiceLibrary.h"
 
 #include <cstring>

@@ -55,26 +55,9 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
     }
     voices.InitVceLib(r.voiceLibrary, r.voiceLibraryLength);
 
-    PartGroup& g0 = groups[0];
-    PartGroup& g1 = groups[1];
-    g0.number = 0;
-    g1.number = 1;
-    g0.parts.clear();
-    g1.parts.clear();
-    for (int i = 0; i < 16; ++i) g0.parts.push_back(&parts[i]);
-    g1.parts.push_back(&parts[16]);
-    g0.setups[0] = &setups[0];
-    g0.setups[1] = &setups[1];
-    g0.setupCount = 2;
-    g0.defaultBlock = &setups[2];
-    g1.setupCount = 0;
-    g1.defaultBlock = &setups[3];
-    InitSetupBlock(&setups[0], &g0, &voices, 0, 128);
-    InitSetupBlock(&setups[1], &g0, &voices, 1, 128);
-    InitSetupBlock(&setups[2], &g0, &voices, 255, 128);
-    InitSetupBlock(&setups[3], &g1, &voices, 255, 128);
-    for (int i = 0; i < 16; ++i) parts[i].InitPart(this, &g0, i);
-    parts[16].InitPart(this, &g1, 64);
+    resources.InitResources(this);
+    for (int g = 0; g < kUtgGroups; ++g) groups[static_cast<size_t>(g)].InitGroup(this, g, 0x80);
+    adPart.InitAdp(this);
     InsSetting();
     ready_ = kUtgReady;
 }
@@ -100,9 +83,16 @@ bool UTG_C::EffectPartQuery(int part, int16_t out[5]) {
 }
 
 void UTG_C::EffectAddressHook(const uint8_t* r) {
-    if (!r || r[1] != 1 || !effectHost_) return;
-    if (r[2] == 0x5B) effectHost_->ConnectVariation(r[3]);
-    else if (r[2] == 0x5A) effectHost_->SetVariationConnection(r[3]);
+    if (!r || r[1] != 1) return;
+    if (r[2] == 0x5B) {
+        if (effectHost_) effectHost_->ConnectVariation(r[3]);
+        // 7F (and any id naming no part) disconnects.
+        const int part = r[3] == kUtgAdPartId || PartById(r[3]) ? r[3] : kNoPart;
+        resources.ConnectRsc(0, 4, part);
+    } else if (r[2] == 0x5A) {
+        if (effectHost_) effectHost_->SetVariationConnection(r[3]);
+        resources.SetVarMode(r[3] != 0);
+    }
 }
 
 void UTG_C::SetTgParameter(const uint8_t* bytes, int size) {
@@ -177,12 +167,7 @@ void UTG_C::onAdPart(uint32_t w) {
     Bytes b(w);
     if (b.b3 != kUtgAdPartId) return;
     int family = b.b0 == 0x10 ? 2 : 3;
-    adPart.Set(family, b.b1, b.b2);
-    adPart.PartMsg(family, b.b1, b.b2, 0);
-    if (family == 2 && b.b1 == 4) {
-        adPart.receiveChannel = b.b2;
-        for (PartGroup& g : groups) g.receiveFlags |= 2;
-    }
+    adPart.AdpMsg(family, b.b1, b.b2);
 }
 
 SetupBlock* UTG_C::drumSetupOfWord(uint8_t b0) {
@@ -299,8 +284,8 @@ void UTG_C::onChannel(uint32_t w) {
     uint8_t status = b.b0 & 0xF0;
     if (status == 0x90 && b.b2 != 0 && (flags_ & 0x40)) return;
     auto adTake = [&]() {
-        if (status == 0xC0) adPart.PartMsg(0, 0xC0, b.b2, 0);
-        else if (status == 0xB0) adPart.PartMsg(1, b.b1, b.b2, 0);
+        if (status == 0xC0) adPart.AdpMsg(0, 0xC0, b.b2);
+        else if (status == 0xB0) adPart.AdpMsg(1, b.b1, b.b2);
     };
     if ((b.b3 & 0xE0) == 0xE0) {
         if (b.b3 == kUtgAdPartId) adTake();
@@ -325,7 +310,7 @@ void UTG_C::onChannel(uint32_t w) {
         for (PART_C* p : group.parts)
             if (p->receiveChannel() == (b.b3 & 0x3F)) p->PartMsg(family, number, v1, v2);
     }
-    if ((group.receiveFlags & 2) && adPart.receiveChannel == b.b3) adTake();
+    if ((group.receiveFlags & 2) && adPart.receiveChannel() == b.b3) adTake();
 }
 
 uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
@@ -342,12 +327,12 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
     if (b0 == 0x00 || b0 == 0x70) {
         if (b3 >= 128) return 255;
         const PartGroup& g = groups[b3 >> 6];
-        int v = b0 == 0x00 ? g.SystemValue(b1) : g.GmValue(b1);
+        int v = g.GrpGet(b0 == 0x00 ? kGroupRowSystem : kGroupRowUniversal, b1);
         return static_cast<uint8_t>(v);
     }
     if (b0 == 0x10 || b0 == 0x11) {
         if (b3 != kUtgAdPartId) return 255;
-        return static_cast<uint8_t>(adPart.Value(b0 == 0x10 ? 2 : 3, b1));
+        return static_cast<uint8_t>(adPart.GetAdpPrm(b0 == 0x10 ? 2 : 3, b1));
     }
     if (b0 == 0x78) {
         int current = voiceCount();
@@ -356,7 +341,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
             return static_cast<uint8_t>(std::min(peakVoices, 255));
         }
         if (b1 == 4) return static_cast<uint8_t>(std::min(current, 255));
-        if (b1 <= 3) return groups[(b3 >> 6) == 1 ? 1 : 0].masterTune[b1];
+        if (b1 <= 3) return static_cast<uint8_t>(groups[(b3 >> 6) == 1 ? 1 : 0].GrpGet(kGroupRowSavedTune, b1));
         return 255;
     }
     int family = -1;
@@ -367,7 +352,7 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
     if (family < 0) return 255;
     PART_C* p = PartById(b3);
     if (!p) return 255;
-    return static_cast<uint8_t>(p->PartRead(family, b1));
+    return static_cast<uint8_t>(p->GetPrmByRow(family, b1));
 }
 
 void UTG_C::TgTick() {

@@ -4,11 +4,13 @@
 // hands the same word to the effect host. Render thread only; no locks.
 #pragma once
 
-#include "sources_softsynth/PartStandIn.h"
 #include "sources_softsynth/Renderer.h"
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/TgTimer.h"
 #include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/parts/AdPart.h"
+#include "sources_softsynth/parts/PartGroup.h"
+#include "sources_softsynth/parts/Resources.h"
 
 #include <array>
 #include <cstdint>

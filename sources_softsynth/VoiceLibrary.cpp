@@ -237,8 +237,51 @@ int WD_C::FindWave(int list, int note, int velocity, FoundWave* result) const {
 }
 
 void VCE_LIB::InitVceLib(const uint8_t* library, size_t length) {
-    pvd.BindImage(library, length);
-    wd.Init(0, library, length);
+    libraries_[0].BindImage(library, length);
+    waves_[0].Init(0, library, length);
+    count_ = 1;
+    cachedVoice_ = nullptr;
+    cachedOwner_ = nullptr;
+}
+
+const uint8_t* VCE_LIB::FindVce(int msb, int lsb, int program) const {
+    for (int i = 0; i < count_; ++i)
+        if (const uint8_t* v = libraries_[i].FindVce(msb, lsb, program)) return v;
+    return nullptr;
+}
+
+bool VCE_LIB::VceExists(int msb, int lsb, int program) const {
+    for (int i = 0; i < count_; ++i)
+        if (libraries_[i].VceExists(msb, lsb, program)) return true;
+    return false;
+}
+
+const PVD_C* VCE_LIB::OwnerOfVce(const uint8_t* voice) const {
+    if (!voice) return nullptr;
+    if (voice == cachedVoice_) return cachedOwner_;
+    const PVD_C* owner = nullptr;
+    for (int i = 0; i < count_ && !owner; ++i)
+        if (libraries_[i].Contains(voice) == 0) owner = &libraries_[i];
+    cachedVoice_ = voice;
+    cachedOwner_ = owner;
+    return owner;
+}
+
+uint16_t VCE_LIB::VceKind(const uint8_t* voice) const {
+    const PVD_C* owner = OwnerOfVce(voice);
+    return owner ? owner->VceKind(voice) : 0;
+}
+
+const uint8_t* VCE_LIB::DrumNoteData(int msb, int lsb, int program, int note) const {
+    for (int i = 0; i < count_; ++i)
+        if (const uint8_t* d = libraries_[i].DrumNoteData(msb, lsb, program, note)) return d;
+    return nullptr;
+}
+
+TgVoiceInfo VCE_LIB::VceInfo(int msb, int lsb, int program) const {
+    for (int i = 0; i < count_; ++i)
+        if (libraries_[i].FindVce(msb, lsb, program)) return libraries_[i].VceInfo(msb, lsb, program);
+    return TgVoiceInfo {0, 0};
 }
 
 int PVD_C::EntryOf(int bank, int program, int secondKey) const {

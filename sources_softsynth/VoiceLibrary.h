@@ -105,18 +105,38 @@ private:
     size_t length_ = 0;
 };
 
+// The ordered list of voice libraries: every question goes to each library
+// in turn and takes the first answer; the library that holds a voice record is
+// cached for the last record asked about. This system binds one library, the
+// tone generator's wave-table image.
 class VCE_LIB {
 public:
-    void InitVceLib(const uint8_t* library, size_t length);
-    const uint8_t* FindVce(int msb, int lsb, int program) const { return pvd.FindVce(msb, lsb, program); }
-    bool VceExists(int msb, int lsb, int program) const { return pvd.VceExists(msb, lsb, program); }
-    const PVD_C* OwnerOfVce(const uint8_t* voice) const { return pvd.Contains(voice) == 0 ? &pvd : nullptr; }
-    uint16_t VceKind(const uint8_t* voice) const { return pvd.VceKind(voice); }
-    const uint8_t* DrumNoteData(int msb, int lsb, int program, int note) const {
-        return pvd.DrumNoteData(msb, lsb, program, note);
-    }
-    TgVoiceInfo VceInfo(int msb, int lsb, int program) const { return pvd.VceInfo(msb, lsb, program); }
+    static constexpr int kMaxLibraries = 4;
 
-    PVD_C pvd;
-    WD_C wd;
+    VCE_LIB() = default;
+    VCE_LIB(const VCE_LIB&) = delete;
+    VCE_LIB& operator=(const VCE_LIB&) = delete;
+
+    // Binds the one library of this system (and its wave directory).
+    void InitVceLib(const uint8_t* library, size_t length);
+    int libraryCount() const { return count_; }
+
+    const uint8_t* FindVce(int msb, int lsb, int program) const;
+    // program 255 asks whether the bank exists.
+    bool VceExists(int msb, int lsb, int program) const;
+    const PVD_C* OwnerOfVce(const uint8_t* voice) const;
+    uint16_t VceKind(const uint8_t* voice) const;
+    const uint8_t* DrumNoteData(int msb, int lsb, int program, int note) const;
+    TgVoiceInfo VceInfo(int msb, int lsb, int program) const;
+
+    // The first library and its wave directory.
+    PVD_C& pvd = libraries_[0];
+    WD_C& wd = waves_[0];
+
+private:
+    PVD_C libraries_[kMaxLibraries];
+    WD_C waves_[kMaxLibraries];
+    int count_ = 0;
+    mutable const uint8_t* cachedVoice_ = nullptr;
+    mutable const PVD_C* cachedOwner_ = nullptr;
 };

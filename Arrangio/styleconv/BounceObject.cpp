@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Arrangio/styleconv/HostCallbacks.h"
+
 namespace Arrangio::styleconv::bounce {
 namespace {
 
@@ -48,15 +50,20 @@ void setMapRenderer(std::shared_ptr<MapRenderer> renderer) {
     installedRenderer() = std::move(renderer);
 }
 
-Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) {
+Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) try {
     auto object = std::make_unique<BounceObject>();
     object->logger = logger;
     object->outInitSetup = (flags & 0xFF) != 0;
     object->outAllCC = ((flags >> 8) & 0xFF) != 0;
     BounceObject* expected = nullptr;
     if (!sStyleBounceMap.compare_exchange_strong(expected, object.get())) return fail(1);
+    // The engine reads the two output flags through its host callbacks.
+    _setOutInitSetupMode(object->outInitSetup ? 1 : 0);
+    _setOutAllCCMode(object->outAllCC ? 1 : 0);
     object.release();
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // out of memory (styleconv/Result.h)
 }
 
 Result execute(const std::uint8_t* style, std::size_t styleLength, const std::uint8_t* map, std::size_t mapLength,

@@ -11,11 +11,21 @@ public:
     explicit VirtualDriver(VirtualMidi& owner) : owner_(owner) {}
     const char* name() const override { return "virtual"; }
     OSStatus send(std::int32_t address, const MIDIPacketList* list) override {
-        std::lock_guard lock(owner_.mutex_);
-        auto& log = owner_.sent_[static_cast<MIDIEndpointRef>(address)];
-        const MIDIPacket* p = &list->packet[0];
-        for (std::uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
-            log.emplace_back(p->data, p->data + p->length);
+        std::vector<VirtualMidi::Bytes> packets;
+        std::shared_ptr<const VirtualMidi::SentObserver> observer;
+        {
+            std::lock_guard lock(owner_.mutex_);
+            auto& log = owner_.sent_[static_cast<MIDIEndpointRef>(address)];
+            const MIDIPacket* p = &list->packet[0];
+            for (std::uint32_t i = 0; i < list->numPackets; ++i, p = MIDIPacketNext(p)) {
+                log.emplace_back(p->data, p->data + p->length);
+                packets.push_back(log.back());
+            }
+            observer = owner_.sentObserver_;
+        }
+        // Outside the lock: an observer may inject the device's answer at once.
+        if (observer) {
+            for (const auto& packet : packets) (*observer)(static_cast<MIDIEndpointRef>(address), packet);
         }
         return noErr;
     }
@@ -100,6 +110,11 @@ std::vector<VirtualMidi::Bytes> VirtualMidi::sent(MIDIEndpointRef destination) c
     std::lock_guard lock(mutex_);
     auto it = sent_.find(destination);
     return it == sent_.end() ? std::vector<Bytes>{} : it->second;
+}
+
+void VirtualMidi::setSentObserver(SentObserver observer) {
+    std::lock_guard lock(mutex_);
+    sentObserver_ = observer ? std::make_shared<const SentObserver>(std::move(observer)) : nullptr;
 }
 
 void VirtualMidi::clearSent() {

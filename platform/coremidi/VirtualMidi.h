@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     void inject(MIDIEndpointRef source, const Bytes& bytes, MIDITimeStamp timestamp = 0);
     // Every packet sent to a device destination, in order. Any thread.
     std::vector<Bytes> sent(MIDIEndpointRef destination) const;
+    // Called with each packet sent to a device destination, on the sending
+    // thread, after it is logged and outside the system's lock (so it may
+    // inject input). Empty: none.
+    using SentObserver = std::function<void(MIDIEndpointRef destination, const Bytes& packet)>;
+    void setSentObserver(SentObserver observer);
     void clearSent();
     int restartCount() const;
 
@@ -58,6 +65,7 @@ private:
     std::shared_ptr<MidiServer> server_;
     mutable std::mutex mutex_;
     std::map<MIDIEndpointRef, std::vector<Bytes>> sent_;
+    std::shared_ptr<const SentObserver> sentObserver_;
     int restarts_ = 0;
     bool acceptNetwork_ = false;
 };

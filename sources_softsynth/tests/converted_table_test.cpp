@@ -64,7 +64,7 @@ protected:
     std::filesystem::path tbl = home.tmp() / "tim.tbl";
     std::filesystem::path voices = home.tmp() / "tim.json";
     void SetUp() override {
-        if (std::string(NW_TIMGM_SF2).empty()) GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+        NW_REQUIRE_AVAILABLE(std::string(NW_TIMGM_SF2).empty() ? "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)" : "");
         std::filesystem::create_directories(home.tmp());
         nw::testing::ProcessResult r =
             nw::testing::runProcess({NW_SF2TBL_BIN, NW_TIMGM_SF2, tbl.string(), "--voices", voices.string()});
@@ -156,7 +156,7 @@ TEST_F(ConvertedTable, DamagedConvertedTablesAreRefusedOrSafeToWalk) {
 
 TEST(BuiltWaveTable, FluidTableInTheResourceFolderIsGeneralMidi) {
     std::filesystem::path tbl = std::filesystem::path(NW_RESOURCE_DIR) / "Noteweave.tbl";
-    if (!std::filesystem::exists(tbl)) GTEST_SKIP() << "the build made no Noteweave.tbl";
+    NW_REQUIRE_FILE(tbl.string(), "fluid-soundfont-gm");
     nw::testing::ProcessResult dump = nw::testing::runProcess({NW_TBLDUMP_BIN, tbl.string()});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     expectGeneralMidi(dump.out);

@@ -1,6 +1,6 @@
 #include "sources_softsynth/Core.h"
-#include "sources_softsynth/MidiParserStandIn.h"
 #include "sources_softsynth/TgMain.h"
+#include "sources_softsynth/midiin/TgMidiParser.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
 
 #include <gtest/gtest.h>
@@ -145,12 +145,20 @@ TEST(TgCore, SampleRateResetAndLevelParameters) {
     EXPECT_EQ(core.sampleRate(), 32000.0f);
     EXPECT_EQ(c.host->rate(), 44100.0f);  // not one of the five rates: nobody re-rates
     EXPECT_EQ(core.masterRamp().rate, 44100.0f);
-    const TgMidiParser& parser = *core.parser();
-    ASSERT_EQ(parser.messages.size(), 32u);  // all sound off and reset all controllers, 16 channels
-    EXPECT_EQ(parser.bytes[0], 0xB0);
-    EXPECT_EQ(parser.bytes[1], 0x78);
-    EXPECT_EQ(parser.bytes[3 * 31], 0xBF);
-    EXPECT_EQ(parser.bytes[3 * 31 + 1], 0x79);
+    // All sound off and reset all controllers reach every channel's part,
+    // through the parser, in that order.
+    UTG_C& main = *core.main();
+    for (int ch = 0; ch < 16; ++ch) {
+        const auto& calls = main.parts[static_cast<size_t>(ch)].calls.items;
+        ASSERT_GE(calls.size(), 2u) << ch;
+        const auto& off = calls[calls.size() - 2];
+        const auto& reset = calls[calls.size() - 1];
+        EXPECT_EQ(off.family, 1) << ch;
+        EXPECT_EQ(off.number, 0x78) << ch;
+        EXPECT_EQ(reset.family, 1) << ch;
+        EXPECT_EQ(reset.number, 0x79) << ch;
+    }
+    EXPECT_EQ(core.parser()->channelHandler().record(0), TgRecord(0xB0, 0x79, 0x00, 0x0F));
     EXPECT_EQ(core.SetSampleRate(48000.0f), kKsynOk);
     EXPECT_EQ(c.host->rate(), 48000.0f);
     EXPECT_EQ(core.masterRamp().rate, 48000.0f);

@@ -15,12 +15,12 @@ TEST(SetupMemory, DrumSetupWordsStoreClampAndNotifyOnce) {
     f.main->parts[10].SetPrm(17, 3);
     f.word(0x30, 36, 0x04, 80);
     EXPECT_EQ(GetNoteData(&f.main->setups[0], 36)[4], 80);
-    ASSERT_EQ(f.main->parts[9].notices.items.size(), 1u);
-    EXPECT_EQ(f.main->parts[9].notices.items[0].kind, 1);
-    EXPECT_EQ(f.main->parts[9].notices.items[0].note, 36);
-    EXPECT_TRUE(f.main->parts[10].notices.items.empty());
+    ASSERT_EQ(f.notices[9].items.size(), 1u);
+    EXPECT_EQ(f.notices[9].items[0].kind, 1);
+    EXPECT_EQ(f.notices[9].items[0].note, 36);
+    EXPECT_TRUE(f.notices[10].items.empty());
     f.word(0x30, 36, 0x04, 80);
-    EXPECT_EQ(f.main->parts[9].notices.items.size(), 1u);  // unchanged: no notice
+    EXPECT_EQ(f.notices[9].items.size(), 1u);  // unchanged: no notice
     EXPECT_EQ(f.read(0x30, 36, 0x04, 0), 80);
 
     f.word(0x30, 40, 0x24, 2);
@@ -128,13 +128,13 @@ TEST(CtrlState, ControllerBurstGivesOneNoticePerDestinationPerTick) {
     p.SetPrm(122, 0);   // to level
     f.clearRecords();
     for (int i = 0; i < 100; ++i) p.ctrl.CtrlSrc(3, i, 255);
-    EXPECT_TRUE(p.notices.items.empty());  // nothing before the tick
+    EXPECT_TRUE(f.notices[1].items.empty());  // nothing before the tick
     f.main->TgTick();
     std::map<int, int> perKind;
-    for (const NoticeCall& n : p.notices.items) ++perKind[n.kind];
+    for (const NoticeCall& n : f.notices[1].items) ++perKind[n.kind];
     EXPECT_EQ(perKind, (std::map<int, int> {{0, 1}, {7, 1}, {8, 1}, {10, 1}}));
     f.main->TgTick();
-    EXPECT_EQ(p.notices.items.size(), 4u);  // nothing new without a change
+    EXPECT_EQ(f.notices[1].items.size(), 4u);  // nothing new without a change
     EXPECT_EQ(f.host.calls.size(), 100u);   // the variation control hears every change
 }
 
@@ -180,7 +180,7 @@ TEST(CtrlState, PolyPressureInsertionAndCutoffQueries) {
     p.SetPrm(21, 64);
     p.ctrl.CtrlReeval(0);
     ASSERT_GT(p.ctrl.CtrlGet(254, 60), 0);
-    p.variationInsertion = true;
+    f.word(0x02, 0x01, 0x5B, 3);  // part 3 on the variation input
     EXPECT_EQ(p.ctrl.CtrlGet(0, 60), 0);
     EXPECT_GT(p.ctrl.CtrlGet(254, 60), 0);
 

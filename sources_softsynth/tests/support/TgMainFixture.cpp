@@ -7,21 +7,26 @@ TgMainFixture::TgMainFixture() {
     UtgInitRecord r {config.voiceLibrary, config.voiceLibraryLength, config.waveData, config.waveDataLength,
                      &host, &renderer, main.get()};
     main->InitTg(r);
+    listen();
     clearRecords();
+}
+
+void TgMainFixture::listen() {
+    for (size_t i = 0; i < main->parts.size(); ++i) main->parts[i].chgCh.Append(&notices[i]);
 }
 
 void TgMainFixture::clearRecords() {
     for (PART_C& p : main->parts) {
         p.calls.items.clear();
-        p.notices.items.clear();
         p.programChanges.items.clear();
         p.resets.items.clear();
+        for (int k = 0; k < 3; ++k) p.key(k).clear();
     }
+    for (NoticeRecorder& n : notices) n.items.clear();
     for (PartGroup& g : main->groups) {
         g.systemWords.items.clear();
         g.gmWords.items.clear();
     }
-    main->resources.calls.items.clear();
     host.calls.clear();
 }
 

@@ -1,0 +1,59 @@
+#include "analysis/spectrum/CFft.h"
+
+#include "platform/dsp/Vector.h"
+
+#include <algorithm>
+
+namespace {
+
+std::size_t floorLog2(std::size_t n) {
+    std::size_t bits = 0;
+    while (n > 1) {
+        n >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+
+}  // namespace
+
+CFft::CFft(std::size_t n)
+    : size_(n), window_(n, 0.0f), work_(2 * n, 0.0f), split_(n, 0.0f), log2Size_(floorLog2(n)),
+      setup_(nw::dsp::createFftSetup(log2Size_)) {}
+
+CFft::~CFft() { nw::dsp::destroyFftSetup(setup_); }
+
+int CFft::setWindow(std::size_t length, int type) {
+    length = std::min(length, size_);
+    switch (type) {
+        case kHamming: nw::dsp::hammingWindow(window_.data(), length); return 0;
+        case kHann: nw::dsp::hannWindow(window_.data(), length); return 0;
+        case kBlackman: nw::dsp::blackmanWindow(window_.data(), length); return 0;
+        default: return -1;
+    }
+}
+
+void CFft::transform(const float* input, std::size_t count, int direction, std::size_t stride) {
+    const std::size_t n = size_;
+    std::fill(work_.begin(), work_.end(), 0.0f);
+    if (stride == 0) stride = 1;
+    if (n * stride > count) {
+        for (std::size_t i = 0; i < n && i * stride < count; ++i) work_[i] = input[i * stride];
+    } else {
+        for (std::size_t i = 0; i < n; ++i) work_[i] = input[i * stride];
+    }
+    nw::dsp::multiply(work_.data(), window_.data(), work_.data(), n);
+    const nw::dsp::SplitComplex split{split_.data(), split_.data() + n / 2};
+    nw::dsp::interleavedToSplit(work_.data(), split, n / 2);
+    // A transform of fewer than two samples has no setup and leaves the
+    // packed frame as it is.
+    if (setup_)
+        nw::dsp::fftRealInPlace(setup_, split, log2Size_,
+                                direction == -1 ? nw::dsp::FftDirection::Forward : nw::dsp::FftDirection::Inverse);
+}
+
+void CFft::magnitude(float* output, const float* input, std::size_t count, int direction, std::size_t stride) {
+    transform(input, count, direction, stride);
+    const std::size_t half = size_ / 2;
+    nw::dsp::complexMagnitude({split_.data(), split_.data() + half}, output, half);
+}

@@ -1,0 +1,200 @@
+// nw-beats and the pitch-class features against files made by independent
+// tools: click tracks written by python, MIDI written by mido and rendered
+// by fluidsynth, and Debian's aubiotrack as a peer on a groove.
+#include "analysis/spectrum/CHpcp.h"
+
+#include "platform/testing/Process.h"
+#include "support/Oracles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nw::analysis::testing;
+using nw::testing::runProcess;
+using nw::testing::runPython;
+
+const char* kClickScript = R"(
+import math, struct, sys, wave
+rate, seconds = 48000, 60
+frames = [0] * (rate * seconds)
+t = 0.25
+while t < seconds:
+    start = int(t * rate)
+    for i in range(480):
+        if start + i < len(frames):
+            frames[start + i] = int(26000 * math.exp(-i / 87.0) * math.sin(2 * math.pi * 1000 * i / rate))
+    t += 0.5
+with wave.open(sys.argv[1], 'wb') as w:
+    w.setnchannels(2)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    # the right channel at half level: the harness mixes both
+    w.writeframes(b''.join(struct.pack('<hh', s, s // 2) for s in frames))
+)";
+
+const char* kGrooveScript = R"(
+import sys, mido
+tpb = 480
+events = []  # (tick, message)
+bass = [36, 36, 43, 41]
+for beat in range(120):
+    t = beat * tpb
+    drum = 36 if beat % 2 == 0 else 38
+    events.append((t, mido.Message('note_on', channel=9, note=drum, velocity=110)))
+    events.append((t + 60, mido.Message('note_off', channel=9, note=drum, velocity=0)))
+    for half in (0, tpb // 2):
+        events.append((t + half, mido.Message('note_on', channel=9, note=42, velocity=70)))
+        events.append((t + half + 40, mido.Message('note_off', channel=9, note=42, velocity=0)))
+    note = bass[(beat // 4) % 4]
+    events.append((t, mido.Message('note_on', channel=0, note=note, velocity=100)))
+    events.append((t + tpb * 3 // 4, mido.Message('note_off', channel=0, note=note, velocity=0)))
+events.sort(key=lambda e: (e[0], e[1].type == 'note_on'))
+mid = mido.MidiFile(ticks_per_beat=tpb)
+track = mido.MidiTrack()
+mid.tracks.append(track)
+track.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))
+track.append(mido.Message('program_change', channel=0, program=33, time=0))
+last = 0
+for tick, msg in events:
+    track.append(msg.copy(time=tick - last))
+    last = tick
+track.append(mido.MetaMessage('end_of_track', time=tpb * 2))
+mid.save(sys.argv[1])
+)";
+
+const char* kChordScript = R"(
+import sys, mido
+mid = mido.MidiFile(ticks_per_beat=480)
+track = mido.MidiTrack()
+mid.tracks.append(track)
+track.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))
+track.append(mido.Message('program_change', channel=0, program=0, time=0))
+for n in (60, 64, 67):
+    track.append(mido.Message('note_on', channel=0, note=n, velocity=100, time=0))
+for i, n in enumerate((60, 64, 67)):
+    track.append(mido.Message('note_off', channel=0, note=n, velocity=0, time=2880 if i == 0 else 0))
+mid.save(sys.argv[1])
+)";
+
+bool render(const std::string& midi, const std::string& wav) {
+    const auto r = runProcess({"fluidsynth", "-ni", "-F", wav, "-r", "44100", kSoundFont, midi});
+    if (r.exitCode != 0) ADD_FAILURE() << "fluidsynth: " << r.err;
+    return r.exitCode == 0;
+}
+
+TEST(NwBeats, UsageAndErrors) {
+    const auto help = runProcess({NW_BEATS_BIN, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: nw-beats"), std::string::npos);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{NW_BEATS_BIN},
+                                                 std::vector<std::string>{NW_BEATS_BIN, "a.wav", "b.wav"},
+                                                 std::vector<std::string>{NW_BEATS_BIN, "--frames", "a.wav"}}) {
+        const auto r = runProcess(args);
+        EXPECT_EQ(r.exitCode, 2) << args.size();
+        EXPECT_NE(r.err.find("usage: nw-beats"), std::string::npos);
+        EXPECT_TRUE(r.out.empty());
+    }
+    TempDir dir;
+    const std::string missing = dir.path("missing.wav");
+    const auto gone = runProcess({NW_BEATS_BIN, missing});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_EQ(gone.err, "nw-beats: " + missing + ": No such file or directory\n");
+    const std::string text = dir.path("notes.wav");
+    std::ofstream(text) << "not a sound file\n";
+    const auto bad = runProcess({NW_BEATS_BIN, text});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err.rfind("nw-beats: " + text + ": ", 0), 0u) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
+    EXPECT_TRUE(bad.out.empty());
+    if (::access("/dev/full", W_OK) == 0) {
+        const auto full = runProcess({"/bin/sh", "-c", std::string(NW_BEATS_BIN) + " --help > /dev/full"});
+        EXPECT_EQ(full.exitCode, 1);
+    }
+}
+
+TEST(NwBeats, ClickTrackAt120Bpm) {
+    NW_REQUIRE_ORACLES({}, {});
+    TempDir dir;
+    const std::string wav = dir.path("clicks.wav");
+    const auto made = runPython(kClickScript, {wav});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto r = runProcess({NW_BEATS_BIN, wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto beats = parseTimes(r.out);
+    ASSERT_FALSE(beats.empty());
+    EXPECT_TRUE(std::is_sorted(beats.begin(), beats.end()));
+    const double window = 4 * 180 / 44100.0;
+    int clicks = 0, matched = 0;
+    for (double c = 0.25; c < 59.0; c += 0.5) {
+        ++clicks;
+        matched += std::any_of(beats.begin(), beats.end(), [&](double b) { return std::fabs(b - c) <= window; });
+    }
+    EXPECT_GE(matched * 100, clicks * 95) << matched << " of " << clicks;
+    // With period halving the list holds beats and half-beats.
+    EXPECT_NEAR(double(beats.size()), 2.0 * 120, 10.0);
+}
+
+TEST(NwBeats, GrooveRenderedByFluidsynthAgainstAubio) {
+    NW_REQUIRE_ORACLES({"fluidsynth", "aubiotrack"}, {"mido"}, {kSoundFont});
+    TempDir dir;
+    const std::string mid = dir.path("groove.mid"), wav = dir.path("groove.wav");
+    const auto made = runPython(kGrooveScript, {mid});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(render(mid, wav));
+
+    std::vector<double> beats, withHalves;
+    for (int k = 0; k < 120; ++k) {
+        beats.push_back(0.5 * k);
+        withHalves.push_back(0.5 * k);
+        withHalves.push_back(0.5 * k + 0.25);
+    }
+    std::sort(withHalves.begin(), withHalves.end());
+    auto score = [&](const std::vector<double>& found) {
+        return std::max(fMeasure(found, beats, 0.07), fMeasure(found, withHalves, 0.07));
+    };
+    const auto ours = runProcess({NW_BEATS_BIN, wav});
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    const auto aubio = runProcess({"aubiotrack", "-i", wav});
+    ASSERT_EQ(aubio.exitCode, 0) << aubio.err;
+    const double oursScore = score(parseTimes(ours.out)), aubioScore = score(parseTimes(aubio.out));
+    std::printf("groove beat F-measure (70 ms): nw-beats %.3f, aubiotrack %.3f\n", oursScore, aubioScore);
+    EXPECT_GE(oursScore, 0.9);
+}
+
+TEST(PitchClassFeature, PianoTriadRenderedByFluidsynth) {
+    NW_REQUIRE_ORACLES({"fluidsynth"}, {"mido"}, {kSoundFont});
+    TempDir dir;
+    const std::string mid = dir.path("chord.mid"), wav = dir.path("chord.wav");
+    const auto made = runPython(kChordScript, {mid});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(render(mid, wav));
+    int rate = 0;
+    const auto mono = readMono(wav, &rate);
+    ASSERT_EQ(rate, 44100);
+    const std::size_t start = 22050;  // half a second into the chord
+    ASSERT_GT(mono.size(), start + 16384);
+
+    Hpcp::CHpcp hpcp(12, 6, "C0", 16384, 0, 10, 0, 44100, 48, 3, 0, true);
+    hpcp.process(mono.data() + start, 16384);
+    std::vector<float> f(26);
+    Hpcp::CHpcp::convertToHpcpfeature<float>(f.data(), f[25], f[24], hpcp.featureData(Hpcp::CHpcp::kSemitonePower),
+                                             6, 12, 72, true);
+    std::vector<int> order(12);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return f[12 + a] > f[12 + b]; });
+    std::vector<int> top(order.begin(), order.begin() + 3);
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<int>{0, 4, 7}));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "SimInstrument.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "instrument/oxa/MidiModuleCtrl.h"
+#include "instrument/oxa/OxaModuleBridge.h"
+#include "instrument/oxa/OxaModuleState.h"
+#include "instrument/oxa/OxaTransaction.h"
+#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "OxaHub.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/testing/Process.h"
+
+namespace nw::instrument::oxa::testing {
+namespace {
+coremidi::VirtualMidi& installed() {
+    dispatch::markMainThread();
+    return coremidi::VirtualMidi::install();
+}
+}  // namespace
+
+SimInstrumentTest::SimInstrumentTest()
+    : midi(installed()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
+    device = midi.addDevice(makeDevice("Sim", 1, 1));
+    hub.resetupMidiPorts();
+    hub.setOxaFileSender(fileSender);
+    fileSender->setBasePortNo(0);
+    standin::MultiChannelAUPlayer::instance().reset();
+    standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
+    OxaModuleBridge::instance();
+    MidiModuleCtrl::instance();
+    OxaModuleBridge::instance().clearMidiRcvData();
+    OxaModuleBridge::instance().clearMidiRcvCancel();
+    oxaModuleStateReset();
+    oxaTransaction().replyTimeout = kOxaDefaultReplyTimeout;
+    std::filesystem::create_directories(drive());
+}
+
+SimInstrumentTest::~SimInstrumentTest() {
+    midi.setSentObserver(nullptr);
+    sim.reset();
+    standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
+    dispatch::drainMainQueue();
+}
+
+std::filesystem::path SimInstrumentTest::drive(int n) const {
+    const auto root = home->root() / "drives";
+    return n < 0 ? root : root / std::to_string(n);
+}
+
+bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
+    const std::string missing = nw::testing::missingPythonModules({"mido"});
+    if (!missing.empty()) {
+        if (std::getenv("CI")) ADD_FAILURE() << missing;  // under CI a missing oracle fails
+        return false;
+    }
+    std::vector<std::string> argv = {nw::testing::systemPython(), NW_SIM_INSTRUMENT, "--drive", drive().string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    sim = std::make_unique<nw::testing::InteractiveProcess>(argv, 600, [this](const std::uint8_t* b, std::size_t n) {
+        // The simulator's reader thread plays the device's MIDI input thread.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (b[i] == 0xF0) partial_.clear();
+            partial_.push_back(b[i]);
+            if (b[i] == 0xF7) {
+                {
+                    std::lock_guard lock(exchangeMutex_);
+                    if (!exchanges_.empty()) exchanges_.back().replies.push_back(partial_);
+                }
+                midi.inject(midi.source(device), partial_);
+                partial_.clear();
+            }
+        }
+    });
+    const coremidi::MIDIEndpointRef dest = midi.destination(device);
+    midi.setSentObserver([this, dest](coremidi::MIDIEndpointRef to, const coremidi::VirtualMidi::Bytes& packet) {
+        if (to != dest || !sim) return;
+        {
+            std::lock_guard lock(exchangeMutex_);
+            exchanges_.push_back({packet, {}});
+        }
+        sim->write(packet.data(), packet.size());
+    });
+    return sim->started();
+}
+
+OxaResult SimInstrumentTest::run(const std::function<OxaResult()>& operation, double limitSeconds) {
+    std::atomic<bool> done{false};
+    OxaResult result = 0;
+    std::thread worker([&] {
+        result = operation();
+        done = true;
+    });
+    const bool finished = dispatch::runMainQueueUntil([&] { return done.load(); }, limitSeconds);
+    if (!finished) {
+        ADD_FAILURE() << "operation still running after " << limitSeconds << " s";
+        // The instrument's abort ends any wait.
+        const std::uint8_t abort[] = {0xF0, 0x43, 0x50, 0x00, 0x00, 0x04, 0x02, 0xF7};
+        OxaModuleBridge::instance().setMidiRcvData(abort, sizeof abort);
+        dispatch::runMainQueueUntil([&] { return done.load(); }, 600);
+    }
+    worker.join();
+    return result;
+}
+
+void SimInstrumentTest::startMode() { ASSERT_EQ(run([] { return oxaExeStartOxaMode(); }), kOxaOk); }
+
+std::vector<SimInstrumentTest::Exchange> SimInstrumentTest::exchanges() const {
+    std::lock_guard lock(exchangeMutex_);
+    return exchanges_;
+}
+
+std::vector<std::string> SimInstrumentTest::requests() const {
+    std::vector<std::string> out;
+    for (const auto& l : sim->errorLines()) {
+        if (l.rfind("req ", 0) == 0) out.push_back(l.substr(4));
+    }
+    return out;
+}
+
+std::vector<std::string> SimInstrumentTest::bads() const {
+    std::vector<std::string> out;
+    for (const auto& l : sim->errorLines()) {
+        if (l.rfind("bad ", 0) == 0) out.push_back(l.substr(4));
+    }
+    return out;
+}
+
+std::vector<std::string> SimInstrumentTest::requestKinds() const {
+    std::vector<std::string> out;
+    for (const auto& r : requests()) out.push_back(r.substr(0, r.find(' ')));
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> SimInstrumentTest::sentToDevice() const {
+    return midi.sent(midi.destination(device));
+}
+
+}  // namespace nw::instrument::oxa::testing
