@@ -61,10 +61,7 @@ protected:
         EXPECT_TRUE(track->SEQInsertEventOnMainThreadOnly(e, false));
         return e;
     }
-    std::uint32_t noteOnsSent(std::uint8_t note) const {
-        return static_cast<std::uint32_t>(std::count(rec.log.begin(), rec.log.end(), "on 0 " + std::to_string(note) + " 90 20") +
-                                          std::count(rec.log.begin(), rec.log.end(), "on 0 " + std::to_string(note) + " 100 5"));
-    }
+    std::size_t noteOnsSent(std::uint8_t note) const { return rec.only("on 0 " + std::to_string(note) + " ").size(); }
 
     Silence silence;
     TrackRecorder rec;
@@ -170,18 +167,20 @@ TEST_F(SongTrackRecording, ReplaceModeSparesNotesOfEarlierPassesOfTheTake) {
     put(300, 51);
     seq->clearSeqUndo();
     track->enableToReplaceAll();
-    ASSERT_TRUE(seq->recStandby(track, 0, 0));
+    // The grid puts the new note ahead of the head: it must stay silent until
+    // the next pass all the same.
+    ASSERT_TRUE(seq->recStandby(track, 0, 60));
     ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
-    playTo(40);
+    playTo(91);
     ASSERT_TRUE(on(60));
-    playTo(45);
+    playTo(95);
     ASSERT_TRUE(off(60));
     playTo(479);
-    EXPECT_EQ(notes(*track), (std::vector<std::string>{"40:60:5"}));
+    EXPECT_EQ(notes(*track), (std::vector<std::string>{"120:60:4"}));
     EXPECT_EQ(noteOnsSent(50) + noteOnsSent(51) + noteOnsSent(60), 0u);
     playTo(470);  // round the loop once more
     EXPECT_EQ(noteOnsSent(60), 1u);
-    EXPECT_EQ(notes(*track), (std::vector<std::string>{"40:60:5"}));
+    EXPECT_EQ(notes(*track), (std::vector<std::string>{"120:60:4"}));
     EXPECT_TRUE(track->isRecording());
     ASSERT_TRUE(seq->stopSeq());
     ticks(1);
