@@ -140,6 +140,7 @@ public:
     // ---- Transport (main thread) ----
     bool continueSeqWithPreCountMeasure(std::uint8_t measures);
     bool startSeqWithPreCountMeasure(std::uint8_t measures);
+    // Stops the record tracks of currentRecordingTracks (recStop) first.
     bool stopSeq();
     bool seekSeqPosition(std::uint32_t tick);
     bool SEQSeekSeqPositionOnMainThreadOnly(std::uint32_t tick);

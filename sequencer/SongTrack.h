@@ -13,7 +13,10 @@
 // state word (state plus the block-range flags, changed by compare-and-swap)
 // are atomics; events taken out of the chain are released only after the
 // render thread finished the tick that could still reach them (RenderEpoch).
-// Tracks are owned through std::shared_ptr.
+// A record track's take (SongTrackRec) is the one time the render thread
+// edits a chain; meanwhile the main thread's edits and queries of that track
+// are refused, and a main-thread seek reads only atomics (the tick-index
+// slots and the chain links). Tracks are owned through std::shared_ptr.
 #pragma once
 
 #include <array>
@@ -98,6 +101,8 @@ public:
 
     // ---- Queries (main thread) ----
     bool isEmptyTrack() const;
+    // Not during a record track's take: the render thread changes the holder then.
+    // Not during a record track's take: the render thread changes the holder then.
     std::uint32_t eventCount() const { return static_cast<std::uint32_t>(holder_.size()) + foreignCount(); }
     virtual bool containsEvent(const SongEvent* e) const;
     std::uint32_t trackEndPositionTick() const;
