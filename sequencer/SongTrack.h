@@ -102,7 +102,6 @@ public:
     // ---- Queries (main thread) ----
     bool isEmptyTrack() const;
     // Not during a record track's take: the render thread changes the holder then.
-    // Not during a record track's take: the render thread changes the holder then.
     std::uint32_t eventCount() const { return static_cast<std::uint32_t>(holder_.size()) + foreignCount(); }
     virtual bool containsEvent(const SongEvent* e) const;
     std::uint32_t trackEndPositionTick() const;

@@ -103,6 +103,8 @@ TEST(SongSeqNoAlloc, ATakeRecordsReplacesWrapsAndStopsAllocatingNothing) {
     ASSERT_TRUE(seq->addTrack(track));
     seq->startTrack(track);
     seq->clearSeqUndo();
+    dispatch::drainMainQueue();  // an empty ring: what earlier tests left is not counted
+    const std::uint64_t droppedBefore = dispatch::renderPostsDropped();
     auto render = [&](int n, bool play) {
         std::thread([&] {
             dispatch::RenderThreadScope mark;
@@ -142,7 +144,7 @@ TEST(SongSeqNoAlloc, ATakeRecordsReplacesWrapsAndStopsAllocatingNothing) {
     EXPECT_TRUE(seq->notifyRecStop(track));
     EXPECT_EQ(seq->availableUndoCount(), 2u);
     EXPECT_GT(track->eventCount(), 0u);
-    EXPECT_EQ(dispatch::renderPostsDropped(), 0u);
+    EXPECT_EQ(dispatch::renderPostsDropped(), droppedBefore);
     EXPECT_EQ(gRenderAllocs.load(), 0);
     EXPECT_EQ(gRenderFrees.load(), 0);
 }
