@@ -133,6 +133,8 @@ public:
     SongEvent* tickIndexSlot(std::uint32_t i) const { return eventHashTable_[i].load(std::memory_order_acquire); }
 
     // ---- Editing (main thread) ----
+    // NO during a record track's take: its chain is the render thread's then.
+    bool isEditableOnMainThread() const { return !refusesMainThreadEdits(); }
     virtual bool SEQInsertEventOnMainThreadOnly(const SongEventRef& e, bool notify);
     bool SEQInsertEventsOnMainThreadOnly(const EventList& events, bool notify);
     virtual bool SEQRemoveEventOnMainThreadOnly(const SongEventRef& e, bool notify);

@@ -70,6 +70,9 @@ TEST(SongTrackRecConcurrency, ATakeOnTheRenderThreadBesideMainThreadSeeksQueries
         refusedQueries += !rec->SEQControlChangeEventsOfControlNumberOnMainThreadOnly(1, 0, 1920).has_value();
         refusedEdits += !seq->setEvent(makeEvent<SongEventNoteOn>(tick, 30, 80, 10), rec);
         refusedEdits += !rec->SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(true);
+        refusedEdits += !seq->setEvents({makeEvent<SongEventNoteOn>(tick, 31, 80, 10)}, rec);
+        refusedEdits += !seq->removeEventsOfEventType(0, rec);
+        refusedEdits += !seq->replaceControlChangeEventsOfControlNumber(1, 0, 0, 480, 127, 60, rec);
         auto e = makeEvent<SongEventControlChange>(tick, 7, 100);
         EXPECT_TRUE(seq->setEvent(e, other));
         EXPECT_TRUE(seq->removeEventFromTrack(e));
@@ -77,7 +80,7 @@ TEST(SongTrackRecConcurrency, ATakeOnTheRenderThreadBesideMainThreadSeeksQueries
     } while (!done.load());
     render.join();
     EXPECT_EQ(refusedQueries, 2 * rounds);
-    EXPECT_EQ(refusedEdits, 2 * rounds);
+    EXPECT_EQ(refusedEdits, 5 * rounds);
     EXPECT_TRUE(rec->isRecording());
     seq->clearSeqUndo();
     ASSERT_TRUE(seq->recStop(rec));
