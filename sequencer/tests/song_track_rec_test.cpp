@@ -109,7 +109,11 @@ TEST_F(SongTrackRecording, OneTakeIsOneUndoStepWithHeldNoteClosedAtTheStop) {
     SongEventRef kept = put(400, 51);
     track->enableToReplaceNote();
     ASSERT_TRUE(seq->recStandby(track, 0, 0));
-    ASSERT_FALSE(seq->setEvent(makeEvent<SongEventNoteOn>(10, 1, 1, 1), track));  // armed: edits refused
+    // Armed: edits of the track and of its events are refused.
+    EXPECT_FALSE(seq->setEvent(makeEvent<SongEventNoteOn>(10, 1, 1, 1), track));
+    EXPECT_FALSE(seq->editNoteOnEventWithVelocity(kept, 10));
+    EXPECT_FALSE(seq->editNoteOnEventsWithVelocityOffset({kept}, 10));
+    EXPECT_FALSE(seq->moveEvent(kept, 410));
     ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
     playTo(10);
     on(70);
