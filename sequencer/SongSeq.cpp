@@ -86,9 +86,11 @@ bool SongSeq::startSeqWithPreCountMeasure(std::uint8_t measures) {
 
 bool SongSeq::stopSeq() {
     if (seqState() == kSeqStateStopped) return true;
+    // Armed and recording tracks stop first, newest first: their takes end on
+    // the next tick, before the sequence stops, at the stop position.
+    const std::vector<SongTrackRecRef> recording = currentRecordingTracks_;
+    for (auto it = recording.rbegin(); it != recording.rend(); ++it) recStop(*it);
     seqState_.store(kSeqStateStopRequested, std::memory_order_release);
-    // Armed record tracks stop here once recording is built; the list stays
-    // empty until then.
     tellState(kSeqStateStopRequested);
     return true;
 }

@@ -25,6 +25,7 @@
 #include "sequencer/CommandInvoker.h"
 #include "sequencer/SongTrack.h"
 #include "sequencer/SongTrackNoteOff.h"
+#include "sequencer/SongTrackRec.h"
 
 namespace nw::sequencer {
 
@@ -123,9 +124,9 @@ public:
     CommandInvoker& seqThreadCommandInvoker() { return seqThreadCommandInvoker_; }
     const std::shared_ptr<SongTrackNoteOff>& noteOffTrack() const { return noteOffTrack_; }
     void setNoteOffTrackDelegate(SongTrackNoteOffDelegate* d) { noteOffTrack_->setNotOffDelegate(d); }
-    // The record tracks armed or recording: filled by the recording operations
-    // (still to come); stopSeq() stops each of them.
-    const std::vector<SongTrackRef>& currentRecordingTracks() const { return currentRecordingTracks_; }
+    // The record tracks armed or recording, in the order they were armed;
+    // stopSeq() stops each of them, newest first.
+    const std::vector<SongTrackRecRef>& currentRecordingTracks() const { return currentRecordingTracks_; }
 
     // ---- State queries ----
     bool isPlaying() const { return seqState() == kSeqStatePlaying; }
@@ -139,6 +140,7 @@ public:
     // ---- Transport (main thread) ----
     bool continueSeqWithPreCountMeasure(std::uint8_t measures);
     bool startSeqWithPreCountMeasure(std::uint8_t measures);
+    // Stops the record tracks of currentRecordingTracks (recStop) first.
     bool stopSeq();
     bool seekSeqPosition(std::uint32_t tick);
     bool SEQSeekSeqPositionOnMainThreadOnly(std::uint32_t tick);
@@ -269,6 +271,27 @@ public:
     // Each note gets the low byte of its number; refused for an empty list or unequal counts.
     bool editNoteOnEventsWithVelocityArray(const EventList& notes, const std::vector<std::int64_t>& velocities);
 
+    // ---- Recording (main thread) ----
+    // Arms the track (adding it to currentRecordingTracks) with its option
+    // bits and note grid; answers the track's arming.
+    bool recStandby(const SongTrackRecRef& track, std::int32_t recOptionFlag, std::int32_t recQuantizeTick);
+    // Takes the track out of currentRecordingTracks and asks it to stop; YES
+    // when it accepted. The take ends on the render thread (on the next tick,
+    // or through a render-thread job when the sequence is not playing); its
+    // undo step (notifyRecStop) is made once it has ended: at once when it
+    // already has, else on the main queue.
+    bool recStop(const SongTrackRecRef& track);
+    // One undo step for the take that ended; NO while the track is armed, is
+    // stopping or records. A take that changed nothing records nothing.
+    bool notifyRecStop(const SongTrackRecRef& track);
+    // Forwards one message to the track's taker, which runs on the render
+    // thread during a take.
+    bool recMidiMessage(const std::uint8_t* bytes, std::uint16_t length, const SongTrackRecRef& track) {
+        return recMidiMessage(bytes, length, 0, track);
+    }
+    bool recMidiMessage(const std::uint8_t* bytes, std::uint16_t length, std::uint32_t eventTag,
+                        const SongTrackRecRef& track);
+
     // ---- Jobs for the render thread (main thread pushes, next tick runs) ----
     void flushNoteOffAsynchronously();
     void flushNoteOffAsynchronouslyOnTrack(const SongTrackRef& track);
@@ -335,7 +358,7 @@ private:
     std::atomic<std::uint32_t> seqPositionTick_{0};
     CommandInvoker mainThreadCommandInvoker_{4096, 32, 32};
     CommandInvoker seqThreadCommandInvoker_{4096, 1, 1, CommandInvoker::HandBack::ToMainThread};
-    std::vector<SongTrackRef> currentRecordingTracks_;
+    std::vector<SongTrackRecRef> currentRecordingTracks_;
     std::vector<std::weak_ptr<SongTrack>> formerTracks_;  // removed tracks that may still name us
     std::atomic<SongSeqDelegate*> delegate_{nullptr};
     std::string seqName_;

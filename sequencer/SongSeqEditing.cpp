@@ -11,6 +11,7 @@
 namespace nw::sequencer {
 
 using editing::result;
+using editing::editable;
 using editing::trackOf;
 
 // ---- Settings and tracks ----
@@ -55,7 +56,7 @@ bool SongSeq::setName(std::string name, const SongTrackRef& track) {
 // ---- Adding and removing events ----
 
 bool SongSeq::setEvent(const SongEventRef& event, const SongTrackRef& track) {
-    if (!event || !track) return false;
+    if (!event || !editable(track)) return false;
     return runUndoable(std::make_shared<Command>(
         "MainThreadCommand_Seq_TrackAddEvent",
         [track, event](Command&) { return result(track->SEQInsertEventOnMainThreadOnly(event, true)); },
@@ -64,7 +65,7 @@ bool SongSeq::setEvent(const SongEventRef& event, const SongTrackRef& track) {
 
 // A refused insert inside a batch does not fail the command.
 bool SongSeq::setEvents(const EventList& events, const SongTrackRef& track) {
-    if (!track) return false;
+    if (!editable(track)) return false;
     return runUndoable(std::make_shared<Command>(
         "MainThreadCommand_Seq_TrackAddEvents",
         [track, events](Command&) {
@@ -103,7 +104,7 @@ bool SongSeq::removeEventsFromTrack(const EventList& events) {
 }
 
 bool SongSeq::removeEventsOfEventType(SongEventType type, const SongTrackRef& track) {
-    if (!track) return false;
+    if (!editable(track)) return false;
     static const std::string kKept = "Key_RemoveAllEvents";
     return runUndoable(std::make_shared<Command>(
         "MainThreadCommand_Seq_TrackRemoveEventsOfEventType",
@@ -240,7 +241,7 @@ bool SongSeq::replaceControlChangeEventsOfControlNumber(std::uint8_t number, std
                                                         std::uint8_t startValue, std::uint32_t lastPosition,
                                                         std::uint8_t lastValue, std::uint16_t intervalTick,
                                                         const SongTrackRef& track) {
-    if (intervalTick == 0 || !track) return false;
+    if (intervalTick == 0 || !editable(track)) return false;
     std::uint32_t a = startPosition, b = lastPosition, va = startValue, vb = lastValue;
     snapEnds(a, va, b, vb, intervalTick);
     EventList line = lineEvents(a, b, va, vb, intervalTick, 127.0, number == 10, [number](std::uint32_t t, std::uint32_t v) {
@@ -255,7 +256,7 @@ bool SongSeq::replaceControlChangeEventsOfControlNumber(std::uint8_t number, std
 bool SongSeq::replacePitchBendEventsWithLineFromStartPosition(std::uint32_t startPosition, std::uint16_t startValue,
                                                               std::uint32_t lastPosition, std::uint16_t lastValue,
                                                               std::uint16_t intervalTick, const SongTrackRef& track) {
-    if (intervalTick == 0 || !track) return false;
+    if (intervalTick == 0 || !editable(track)) return false;
     std::uint32_t a = startPosition, b = lastPosition, va = startValue, vb = lastValue;
     snapEnds(a, va, b, vb, intervalTick);
     EventList line = lineEvents(a, b, va, vb, intervalTick, 16383.0, true, [](std::uint32_t t, std::uint32_t v) {

@@ -8,11 +8,21 @@ namespace nw::sequencer::editing {
 
 inline CommandResult result(bool ok) { return ok ? kCommandDone : kCommandFailed; }
 
-// The track an event belongs to, as an owner, or null (no track, or one not
-// owned through a shared pointer). Main thread.
+// A track the main thread may edit now: not a record track during its take.
+inline bool editable(const SongTrackRef& track) { return track && track->isEditableOnMainThread(); }
+
+// An event of a record track during its take: its values are not edited then.
+inline bool inRecordingTrack(const SongEvent& event) {
+    const SongTrack* t = event.songTrack();
+    return t && !t->isEditableOnMainThread();
+}
+
+// The track an event belongs to, as an owner, or null (no track, one not
+// owned through a shared pointer, or one that is recording). Main thread.
 inline SongTrackRef trackOf(const SongEventRef& event) {
     SongTrack* t = event ? event->songTrack() : nullptr;
-    return t ? t->weak_from_this().lock() : nullptr;
+    SongTrackRef track = t ? t->weak_from_this().lock() : nullptr;
+    return editable(track) ? track : nullptr;
 }
 
 }  // namespace nw::sequencer::editing

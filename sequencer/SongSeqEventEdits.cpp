@@ -102,10 +102,11 @@ bool SongSeq::quantizeEvents(const EventList& events, std::uint32_t quantizeTick
 }
 
 // ---- One value of one event ----
+// Refused for the events of a recording track, like every edit of it.
 
 bool SongSeq::editEvent(const SongEventRef& event, std::uint32_t newValue, std::uint32_t oldValue,
                         ValueSetter setValue) {
-    if (!event || !setValue || newValue == oldValue) return false;
+    if (!event || !setValue || newValue == oldValue || editing::inRecordingTrack(*event)) return false;
     auto write = [event, setValue](std::uint32_t v) {
         setValue(*event, v);
         tellEdited(*event);
@@ -244,8 +245,10 @@ CommandRef manyValuesCommand(const char* type, EventList events, SongEventType e
         exchangeValues(events, eventType, 1, get, set), exchangeValues(events, eventType, 2, get, set));
 }
 
-bool holdsNull(const EventList& events) {
-    return std::any_of(events.begin(), events.end(), [](const SongEventRef& e) { return !e; });
+// Also refuses a list holding an event of a recording track.
+bool holdsNullOrRecording(const EventList& events) {
+    return std::any_of(events.begin(), events.end(),
+                       [](const SongEventRef& e) { return !e || editing::inRecordingTrack(*e); });
 }
 
 std::uint32_t clampedSum(std::uint32_t value, std::int32_t offset, std::int64_t high) {
@@ -256,7 +259,7 @@ std::uint32_t clampedSum(std::uint32_t value, std::int32_t offset, std::int64_t 
 
 bool SongSeq::editEventsValueOffset(const EventList& events, SongEventType type, std::int32_t offset,
                                     ModeOffsetGetter getValue, ModeValueSetter setValue) {
-    if (offset == 0 || events.empty() || holdsNull(events) || !getValue || !setValue) return false;
+    if (offset == 0 || events.empty() || holdsNullOrRecording(events) || !getValue || !setValue) return false;
     ModeValueGetter plain = [getValue](int mode, SongEvent& e) { return getValue(mode, e, 0); };
     return runUndoable(manyValuesCommand(
         "MainThreadCommand_Seq_EventsOffsetEdit", events, type,
@@ -265,7 +268,7 @@ bool SongSeq::editEventsValueOffset(const EventList& events, SongEventType type,
 
 bool SongSeq::editEventsNewVal(const EventList& events, SongEventType type, std::uint32_t newValue,
                                ModeValueGetter getValue, ModeValueSetter setValue) {
-    if (events.empty() || holdsNull(events) || !getValue || !setValue) return false;
+    if (events.empty() || holdsNullOrRecording(events) || !getValue || !setValue) return false;
     return runUndoable(manyValuesCommand(
         "MainThreadCommand_Seq_EventsEdit", events, type, [newValue](SongEvent&) { return newValue; }, getValue,
         setValue));

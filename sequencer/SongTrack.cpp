@@ -54,8 +54,8 @@ void SongTrack::initCommon() {
     loopStartEvent_ = makeEvent<LoopStartEvent>();
     chainStart_.chainEventToNext(&chainEnd_);
     lastFired_.store(&chainStart_);
-    eventHashTable_[0] = &chainStart_;
-    eventHashTable_[kTickIndexSlots - 1] = &chainEnd_;
+    eventHashTable_[0].store(&chainStart_, std::memory_order_release);
+    eventHashTable_[kTickIndexSlots - 1].store(&chainEnd_, std::memory_order_release);
 }
 
 SongTrack::~SongTrack() {
@@ -163,8 +163,8 @@ SongEvent* SongTrack::SEQSeekEventAtPosition(std::uint32_t pos, SongEvent* from)
     if (pos < from->positionTick()) return nullptr;
     if (pos == from->positionTick()) return from;
     std::uint32_t slot = SEQHashIndexFromTick(pos);
-    while (!eventHashTable_[slot]) ++slot;  // the last slot always holds the chain end
-    SongEvent* e = eventHashTable_[slot];
+    SongEvent* e;
+    while (!(e = tickIndexSlot(slot))) ++slot;  // the last slot always holds the chain end
     while (e && e->positionTick() < pos) e = e->nextEvent();
     return e;
 }
@@ -180,6 +180,7 @@ SongEvent* SongTrack::SEQReverseSeekEventAtPosition(std::uint32_t pos, SongEvent
 
 std::optional<EventList> SongTrack::SEQEventsStartPositionOnMainThreadOnly(
     std::uint32_t start, std::uint32_t end, const std::function<bool(const SongEvent&)>& check) const {
+    if (refusesMainThreadEdits()) return std::nullopt;
     if (start >= end) return EventList{};
     SongEvent* r = SEQSeekEventAtPosition(start, const_cast<ChainStartEvent*>(&chainStart_));
     if (!r || !r->isChained()) return std::nullopt;
@@ -218,13 +219,14 @@ bool SongTrack::SEQSetEventToHashTableOnMainThreadOnly(SongEvent* e) {
     const std::uint32_t b = SEQHashIndexFromTick(e->positionTick());
     if (b == 0) return true;
     if (b == kTickIndexSlots - 1) return false;
-    SongEvent*& slot = eventHashTable_[b];
+    std::atomic<SongEvent*>& cell = eventHashTable_[b];
+    SongEvent* slot = cell.load(std::memory_order_acquire);
     if (!slot || slot->positionTick() > e->positionTick()) {
-        slot = e;
+        cell.store(e, std::memory_order_release);
     } else if (slot->positionTick() == e->positionTick()) {
         for (SongEvent* x = slot->prevEvent(); x && x->positionTick() == slot->positionTick(); x = x->prevEvent()) {
             if (x == e) {
-                slot = e;
+                cell.store(e, std::memory_order_release);
                 break;
             }
         }
@@ -237,9 +239,10 @@ bool SongTrack::SEQRemoveEventFromHashTableOnMainThreadOnly(SongEvent* e) {
     const std::uint32_t b = SEQHashIndexFromTick(e->positionTick());
     if (b == 0) return true;
     if (b == kTickIndexSlots - 1) return false;
-    if (eventHashTable_[b] == e) {
+    if (tickIndexSlot(b) == e) {
         SongEvent* n = e->nextEvent();
-        eventHashTable_[b] = (n && SEQHashIndexFromTick(n->positionTick()) == b) ? n : nullptr;
+        eventHashTable_[b].store((n && SEQHashIndexFromTick(n->positionTick()) == b) ? n : nullptr,
+                                 std::memory_order_release);
     }
     return true;
 }
@@ -359,13 +362,14 @@ bool SongTrack::SEQRemoveEventOnMainThreadOnly(const SongEventRef& ref, bool not
 
 // Both collection removals notify each removal, whatever the flag says.
 bool SongTrack::SEQRemoveEventsOnMainThreadOnly(const EventList& events, bool) {
-    if (events.empty()) return false;
+    if (events.empty() || refusesMainThreadEdits()) return false;
     bool ok = true;
     for (const auto& e : events) ok = SEQRemoveEventOnMainThreadOnly(e, true) && ok;
     return ok;
 }
 
 bool SongTrack::SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(bool) {
+    if (refusesMainThreadEdits()) return false;
     EventList all;
     for (SongEvent* e = chainStart_.nextEvent(); e && e != &chainEnd_; e = e->nextEvent()) {
         if (e != loopStartEvent_.get()) all.push_back(holderRef(e));
@@ -395,7 +399,7 @@ bool SongTrack::SEQMoveEventOnMainThreadOnly(const SongEventRef& ref, std::uint3
 }
 
 bool SongTrack::SEQInsertEventsOnMainThreadOnly(const EventList& events, bool notify) {
-    if (events.empty()) return false;
+    if (events.empty() || refusesMainThreadEdits()) return false;
     const std::uint32_t pos = trackPositionTick();
     SongEvent* noted = lastFired_.load(std::memory_order_seq_cst);
     lastFired_.store(&chainEnd_, std::memory_order_seq_cst);  // parked: the render thread fires nothing meanwhile

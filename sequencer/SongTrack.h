@@ -13,7 +13,10 @@
 // state word (state plus the block-range flags, changed by compare-and-swap)
 // are atomics; events taken out of the chain are released only after the
 // render thread finished the tick that could still reach them (RenderEpoch).
-// Tracks are owned through std::shared_ptr.
+// A record track's take (SongTrackRec) is the one time the render thread
+// edits a chain; meanwhile the main thread's edits and queries of that track
+// are refused, and a main-thread seek reads only atomics (the tick-index
+// slots and the chain links). Tracks are owned through std::shared_ptr.
 #pragma once
 
 #include <array>
@@ -98,6 +101,7 @@ public:
 
     // ---- Queries (main thread) ----
     bool isEmptyTrack() const;
+    // Not during a record track's take: the render thread changes the holder then.
     std::uint32_t eventCount() const { return static_cast<std::uint32_t>(holder_.size()) + foreignCount(); }
     virtual bool containsEvent(const SongEvent* e) const;
     std::uint32_t trackEndPositionTick() const;
@@ -124,9 +128,13 @@ public:
     // Last event with tick <= pos.
     SongEvent* SEQReverseSeekEventAtPosition(std::uint32_t pos, SongEvent* from) const;
     static std::uint32_t SEQHashIndexFromTick(std::uint32_t tick);
-    SongEvent* tickIndexSlot(std::uint32_t i) const { return eventHashTable_[i]; }
+    // Atomic: a record track's take writes the slots on the render thread
+    // while a main-thread seek reads them.
+    SongEvent* tickIndexSlot(std::uint32_t i) const { return eventHashTable_[i].load(std::memory_order_acquire); }
 
     // ---- Editing (main thread) ----
+    // NO during a record track's take: its chain is the render thread's then.
+    bool isEditableOnMainThread() const { return !refusesMainThreadEdits(); }
     virtual bool SEQInsertEventOnMainThreadOnly(const SongEventRef& e, bool notify);
     bool SEQInsertEventsOnMainThreadOnly(const EventList& events, bool notify);
     virtual bool SEQRemoveEventOnMainThreadOnly(const SongEventRef& e, bool notify);
@@ -204,6 +212,13 @@ protected:
     bool moveFirePointerOff(SongEvent* e, SongEvent* prev);
     // Main thread: the events the render thread cannot own (the note-off track's pool).
     virtual std::uint32_t foreignCount() const { return 0; }
+    // Main thread: true while the render thread writes this track's chain (a
+    // record track's take); batch edits then answer NO and queries no list.
+    virtual bool refusesMainThreadEdits() const { return false; }
+    // Main thread: room for `extra` more events, so that inserts made later
+    // (on the render thread) never reallocate the holder.
+    void reserveHolderRoom(std::size_t extra) { holder_.reserve(holder_.size() + extra); }
+    SongEventRef holderRef(SongEvent* e) const;
 
     ChainStartEvent chainStart_;
     ChainEndEvent chainEnd_;
@@ -213,7 +228,6 @@ private:
     void initCommon();
     void holderAdd(const SongEventRef& e);
     void holderRemove(SongEvent* e);
-    SongEventRef holderRef(SongEvent* e) const;
     bool isOwnMarker(const SongEvent* e) const { return e == &chainStart_ || e == &chainEnd_; }
     bool comesAfter(const SongEvent* p, const SongEvent* f) const;
     bool removeFromChain(SongEvent* e);
@@ -223,13 +237,13 @@ private:
     std::atomic<SongTrackDelegate*> delegate_{nullptr};
     std::atomic<SongTrackDataSource*> dateSource_{nullptr};
     std::atomic<SongTrackNoteDelegate*> noteOnDelegate_{nullptr};
-    std::vector<SongEventRef> holder_;  // owns every chained event (main thread)
+    std::vector<SongEventRef> holder_;  // owns every chained event (the chain's editor)
     const std::uint32_t trackTickLengthMax_;
     std::shared_ptr<LoopStartEvent> loopStartEvent_;
     std::atomic<std::uint32_t> position_{0};
     std::atomic<std::uint32_t> stateWord_{kTrackStateStopped};
     std::atomic<std::uint32_t> transitionTick_{0};
-    std::array<SongEvent*, kTickIndexSlots> eventHashTable_{};  // main thread
+    std::array<std::atomic<SongEvent*>, kTickIndexSlots> eventHashTable_{};  // written by the chain's editor
     std::array<std::uint16_t, 128> sentCcBuf_{};                // render thread
     std::atomic<std::uint8_t> trackCh_{0};
     std::atomic<bool> isMute_{false};

@@ -10,6 +10,7 @@
 namespace nw::sequencer {
 
 class SongTrack;
+class SongTrackRec;
 class SongEvent;
 
 // Location and length in ticks: events fire when location <= tick < location + length.
@@ -41,11 +42,18 @@ public:
     virtual void trackDidChangeTrackState(SongTrack&, std::int32_t /*state*/, bool /*automatically*/) {}
     // On the main queue, later: 2 muted, 3 unmuted.
     virtual void trackDidOperateTrack(SongTrack&, std::int32_t /*operation*/) {}
-    // Edits: on the main thread.
+    // Edits: on the main thread, except a record track's take: the events it
+    // records and the older ones it replaces are told on the render thread,
+    // so an implementer must take those notices without allocating, locking
+    // or waiting (a notice ring carries them on to the main thread).
     virtual void trackDidAddEvent(SongTrack&, SongEvent&) {}
     virtual void trackDidRemoveEvent(SongTrack&, SongEvent&) {}
     virtual void trackDidMoveEvent(SongTrack&, SongEvent&, std::uint32_t /*fromPosition*/) {}
     virtual void trackDidEditEvent(SongTrack&, SongEvent&) {}
+    // Optional, on the main queue, later: a record track's record state
+    // changed; `state` is the state the track holds when the notice runs.
+    virtual bool respondsToRecTrackDidChangeRecState() const { return false; }
+    virtual void recTrackDidChangeRecState(SongTrackRec&, std::int32_t /*state*/, bool /*automatically*/) {}
     // Optional: error 2, the track holds its maximum of events.
     virtual bool respondsToTrackDidFailWithError() const { return false; }
     virtual void trackDidFailWithError(SongTrack&, std::int32_t /*error*/) {}
