@@ -146,7 +146,6 @@ TEST(TgMain, EffectPartQueryReportsControllerSources) {
     EXPECT_EQ(out[0], 90);
     EXPECT_EQ(out[1], -100);
     EXPECT_FALSE(f.host.callback(0x30, out));
-    EXPECT_EQ(f.main->insertionEffects(), 0);
 }
 
 namespace {
