@@ -22,7 +22,7 @@ StyleAndMap::~StyleAndMap() {
     map_.clear();
 }
 
-TaskBasicInfo MemoryInfo::used() {
+TaskBasicInfo MemoryInfo::used() try {
     TaskBasicInfo info;
     const long page = ::sysconf(_SC_PAGESIZE);
     const long ticks = ::sysconf(_SC_CLK_TCK);
@@ -46,6 +46,8 @@ TaskBasicInfo MemoryInfo::used() {
     }
     info.policy = ::sched_getscheduler(0);
     return info;
+} catch (...) {
+    return {};  // out of memory (styleconv/Result.h)
 }
 
 }  // namespace Arrangio

@@ -57,7 +57,7 @@ void SMFToStyleConverter::resetAllParameters() {
     p.sourcePatternSMF = nullptr;
 }
 
-bool SMFToStyleConverter::setSourcePatternSMFData(const Data& data, std::uint8_t trackChunkNumber) {
+bool SMFToStyleConverter::setSourcePatternSMFData(const Data& data, std::uint8_t trackChunkNumber) try {
     if (!data) return false;
     const Bytes& d = *data;
     const std::size_t len = d.size();
@@ -85,6 +85,8 @@ bool SMFToStyleConverter::setSourcePatternSMFData(const Data& data, std::uint8_t
     }
     impl_->params.sourcePatternSMF = nullptr;
     return true;
+} catch (...) {
+    return false;  // out of memory (styleconv/Result.h)
 }
 
 Bytes headerChunk(const StyleImageParams& p) {
@@ -170,15 +172,37 @@ StyleImageParams snapshot(const SMFToStyleConverter::Impl& impl) {
 }
 }  // namespace
 
-Data SMFToStyleConverter::hedaerChunkData() const { return makeData(headerChunk(snapshot(*impl_))); }
-Data SMFToStyleConverter::trackChunkData() const {
-    const auto p = snapshot(*impl_);
-    return p.sourcePatternSMF ? makeData(trackChunk(p)) : nullptr;
+namespace {
+// A chunk built by `make`, or nullptr when memory runs out.
+template <class F>
+Data guardedChunk(F&& make) noexcept {
+    try {
+        return make();
+    } catch (...) {
+        return nullptr;
+    }
 }
-Data SMFToStyleConverter::casmChunkData() const { return makeData(casmChunk(snapshot(*impl_))); }
-Data SMFToStyleConverter::csegChunkData() const { return makeData(csegChunk(snapshot(*impl_))); }
-Data SMFToStyleConverter::sdecChunkData() const { return makeData(sdecChunk()); }
-Data SMFToStyleConverter::ctab2ChunkData() const { return makeData(ctb2Chunk(snapshot(*impl_))); }
+}  // namespace
+
+Data SMFToStyleConverter::hedaerChunkData() const {
+    return guardedChunk([&] { return makeData(headerChunk(snapshot(*impl_))); });
+}
+Data SMFToStyleConverter::trackChunkData() const {
+    return guardedChunk([&] {
+        const auto p = snapshot(*impl_);
+        return p.sourcePatternSMF ? makeData(trackChunk(p)) : nullptr;
+    });
+}
+Data SMFToStyleConverter::casmChunkData() const {
+    return guardedChunk([&] { return makeData(casmChunk(snapshot(*impl_))); });
+}
+Data SMFToStyleConverter::csegChunkData() const {
+    return guardedChunk([&] { return makeData(csegChunk(snapshot(*impl_))); });
+}
+Data SMFToStyleConverter::sdecChunkData() const { return guardedChunk([] { return makeData(sdecChunk()); }); }
+Data SMFToStyleConverter::ctab2ChunkData() const {
+    return guardedChunk([&] { return makeData(ctb2Chunk(snapshot(*impl_))); });
+}
 
 void SMFToStyleConverter::resetLengthDataOfChunk(Bytes& chunk) {
     if (chunk.size() < 8) return;
@@ -197,7 +221,7 @@ Data SMFToStyleConverter::convertToStyle() const {
     }
 }
 
-void SMFToStyleConverter::convertToStyleOutputUsingBlockAsynchronously(std::function<void(Data)> block) {
+void SMFToStyleConverter::convertToStyleOutputUsingBlockAsynchronously(std::function<void(Data)> block) try {
     auto canceller = std::make_shared<Canceller>();
     std::lock_guard lock(impl_->mutex);
     if (impl_->convertCanceller) impl_->convertCanceller->cancel();
@@ -217,6 +241,8 @@ void SMFToStyleConverter::convertToStyleOutputUsingBlockAsynchronously(std::func
         }
         if (block) block(image);
     });
+} catch (...) {
+    return;  // out of memory (styleconv/Result.h)
 }
 
 #define NW_ACCESSOR(type, name, setter, field)                            \

@@ -2,10 +2,13 @@
 // the batches that render them through the flat interface.
 #include "Arrangio/StyleToSMFConverter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -97,10 +100,12 @@ std::uint32_t StyleToSMFConverter::tickFromMeasure(std::uint32_t measure) const 
 }
 
 bool StyleToSMFConverter::setChordRootAtTime(std::int32_t root, std::int32_t type, std::int32_t bass,
-                                             std::uint32_t tick) {
+                                             std::uint32_t tick) try {
     if (std::uint32_t(root) > 11 || std::uint32_t(type) > 34) return false;
     impl_->chordDict[std::to_string(tick)] = sc::chordName(root, type, bass);
     return true;
+} catch (...) {
+    return false;  // out of memory (styleconv/Result.h)
 }
 
 bool StyleToSMFConverter::setChordRootAtTime(std::int32_t root, std::int32_t type, std::uint32_t tick) {
@@ -116,46 +121,58 @@ bool StyleToSMFConverter::setChordRootAtMeasure(std::int32_t root, std::int32_t 
     return setChordRootAtTime(root, type, 12, tickFromMeasure(measure));
 }
 
-bool StyleToSMFConverter::setTempo(std::uint16_t bpm, std::uint32_t tick) {
+bool StyleToSMFConverter::setTempo(std::uint16_t bpm, std::uint32_t tick) try {
     // An out-of-range tempo becomes the minimum, also one above the maximum.
     if (bpm < tempoMin() || bpm > tempoMax()) bpm = tempoMin();
     impl_->tempoDict[std::to_string(tick)] = std::to_string(bpm);
     return true;
+} catch (...) {
+    return false;  // out of memory (styleconv/Result.h)
 }
 
-bool StyleToSMFConverter::setSectionAtMeasure(std::int32_t section, std::uint32_t measure) {
+bool StyleToSMFConverter::setSectionAtMeasure(std::int32_t section, std::uint32_t measure) try {
     if (section < 0 || section > 24) return false;
     impl_->sectionDict[std::to_string(tickFromMeasure(measure))] = sc::SectionStrings[section];
     return true;
+} catch (...) {
+    return false;  // out of memory (styleconv/Result.h)
 }
 
-bool StyleToSMFConverter::setSectionMeasureLength(std::int32_t section, std::uint16_t measures) {
+bool StyleToSMFConverter::setSectionMeasureLength(std::int32_t section, std::uint16_t measures) try {
     if (section < 0 || section > 24) return false;
     impl_->sectionDict.clear();
     impl_->sectionDict["0"] = sc::SectionStrings[section];
     impl_->sectionDict[std::to_string(tickFromMeasure(measures))] = sc::SectionStrings[sc::kEndOfSection];
     return true;
+} catch (...) {
+    return false;  // out of memory (styleconv/Result.h)
 }
 
-void StyleToSMFConverter::readyForConvertCancellingPreviouseConvert(bool cancelPrevious) {
+void StyleToSMFConverter::readyForConvertCancellingPreviouseConvert(bool cancelPrevious) try {
     if (cancelPrevious && impl_->convertCanceller) impl_->convertCanceller->cancel();
     impl_->convertCanceller = std::make_shared<Canceller>();
     impl_->styleDictionary = std::make_shared<StyleDictionary>();
+} catch (...) {
+    impl_->styleDictionary = nullptr;  // out of memory (styleconv/Result.h)
 }
 
-void StyleToSMFConverter::addStyle(const Data& style, const std::string& dataKey) {
+void StyleToSMFConverter::addStyle(const Data& style, const std::string& dataKey) try {
     if (!style || !impl_->styleDictionary) return;
     (*impl_->styleDictionary)[dataKey] = std::make_shared<StyleAndMap>(style, currentMapInfoString());
+} catch (...) {
+    return;  // out of memory (styleconv/Result.h)
 }
 
-DataDictionary StyleToSMFConverter::convertToSmf() {
+DataDictionary StyleToSMFConverter::convertToSmf() try {
     const auto styles = impl_->styleDictionary ? *impl_->styleDictionary : StyleDictionary{};
     impl_->styleDictionary = nullptr;
     const auto result = convertBatch(*impl_, styles, nullptr);
     return result ? *result : DataDictionary{};
+} catch (...) {
+    return {};  // out of memory (styleconv/Result.h)
 }
 
-void StyleToSMFConverter::convertToSmfOutputUsingBlockAsynchronously(std::function<void(DataDictionary)> block) {
+void StyleToSMFConverter::convertToSmfOutputUsingBlockAsynchronously(std::function<void(DataDictionary)> block) try {
     auto canceller = impl_->convertCanceller;
     auto styles = impl_->styleDictionary ? *impl_->styleDictionary : StyleDictionary{};
     impl_->styleDictionary = nullptr;
@@ -163,31 +180,34 @@ void StyleToSMFConverter::convertToSmfOutputUsingBlockAsynchronously(std::functi
         const auto result = convertBatch(*impl, styles, canceller);
         if (result && block) block(*result);
     });
+} catch (...) {
+    return;  // out of memory (styleconv/Result.h)
 }
 
 std::shared_ptr<DataDictionary> StyleToSMFConverter::convertStyleDictionaryToSmf(
-    const StyleDictionary& styles, const std::shared_ptr<Canceller>& canceller) {
+    const StyleDictionary& styles, const std::shared_ptr<Canceller>& canceller) try {
     return convertBatch(*impl_, styles, canceller);
+} catch (...) {
+    return nullptr;  // out of memory (styleconv/Result.h)
 }
 
-Data StyleToSMFConverter::convertToSmfFromStyle(const Data& style, const std::string& map) {
+Data StyleToSMFConverter::convertToSmfFromStyle(const Data& style, const std::string& map) try {
     return smfDataWithStyleData(style, makeData(Bytes(map.begin(), map.end())));
+} catch (...) {
+    return nullptr;  // out of memory (styleconv/Result.h)
 }
 
-Data StyleToSMFConverter::smfDataWithStyleData(const Data& style, const Data& mapData) {
+Data StyleToSMFConverter::smfDataWithStyleData(const Data& style, const Data& mapData) try {
     return renderPair(style, mapData);
+} catch (...) {
+    return nullptr;  // out of memory (styleconv/Result.h)
 }
 
-std::string StyleToSMFConverter::currentMapInfoString() const {
-    char head[128];
-    std::snprintf(head, sizeof head, "$TimeDivision$,%d,\n$TimeSignature$,1,\n\t,0,%d,%d,\n", impl_->timeDivision,
-                  impl_->timeSignatureNumerator, impl_->timeSignatureDenominatorExponent);
-    return head + stringDictionary(impl_->sectionDict, "$Section$") + stringDictionary(impl_->chordDict, "$Chord$") +
-           stringDictionary(impl_->tempoDict, "$Tempo$");
-}
+namespace {
 
-std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictionary,
-                                                  const std::string& identifierName) {
+// One block of map text; throws when memory runs out, so that a map is never
+// made with a block missing.
+std::string dictionaryText(const StringDictionary& dictionary, const std::string& identifierName) {
     if (dictionary.empty()) return {};
     // Keys in ascending numeric order (the dictionary's own order is textual).
     std::vector<std::pair<long long, const std::pair<const std::string, std::string>*>> entries;
@@ -198,12 +218,48 @@ std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictio
     return text;
 }
 
-Data StyleToSMFConverter::dataFromURL(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
+}  // namespace
+
+std::string StyleToSMFConverter::currentMapInfoString() const try {
+    char head[128];
+    std::snprintf(head, sizeof head, "$TimeDivision$,%d,\n$TimeSignature$,1,\n\t,0,%d,%d,\n", impl_->timeDivision,
+                  impl_->timeSignatureNumerator, impl_->timeSignatureDenominatorExponent);
+    return head + dictionaryText(impl_->sectionDict, "$Section$") + dictionaryText(impl_->chordDict, "$Chord$") +
+           dictionaryText(impl_->tempoDict, "$Tempo$");
+} catch (...) {
+    return {};  // out of memory (styleconv/Result.h)
+}
+
+std::string StyleToSMFConverter::stringDictionary(const StringDictionary& dictionary,
+                                                  const std::string& identifierName) try {
+    return dictionaryText(dictionary, identifierName);
+} catch (...) {
+    return {};  // out of memory (styleconv/Result.h)
+}
+
+Data StyleToSMFConverter::dataFromURL(const std::string& path) try {
+    // A regular file only: a folder opens like a file and then fails on the
+    // first read, a pipe or a device may never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    Bytes bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return nullptr;
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
     return makeData(std::move(bytes));
+} catch (...) {
+    return nullptr;  // out of memory (styleconv/Result.h)
 }
 
 std::uint8_t StyleToSMFConverter::timeSignatureNumerator() const { return impl_->timeSignatureNumerator; }

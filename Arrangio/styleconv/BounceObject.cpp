@@ -48,7 +48,7 @@ void setMapRenderer(std::shared_ptr<MapRenderer> renderer) {
     installedRenderer() = std::move(renderer);
 }
 
-Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) {
+Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) try {
     auto object = std::make_unique<BounceObject>();
     object->logger = logger;
     object->outInitSetup = (flags & 0xFF) != 0;
@@ -57,6 +57,8 @@ Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) {
     if (!sStyleBounceMap.compare_exchange_strong(expected, object.get())) return fail(1);
     object.release();
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // out of memory (styleconv/Result.h)
 }
 
 Result execute(const std::uint8_t* style, std::size_t styleLength, const std::uint8_t* map, std::size_t mapLength,

@@ -61,13 +61,15 @@ Result CSection::getNameList(Bytes& bytes) const {
 
 Result CSection::addCtabData(CCtabData* record) {
     if (!record) return fail(1);
-    ctabs_.emplace_back(record);
+    std::unique_ptr<CCtabData> owned(record);  // freed, not leaked, if the list cannot grow
+    ctabs_.push_back(std::move(owned));
     return kOk;
 }
 
 Result CSection::addCnttData(CCnttData* record) {
     if (!record) return fail(1);
-    cntts_.emplace_back(record);
+    std::unique_ptr<CCnttData> owned(record);
+    cntts_.push_back(std::move(owned));
     return kOk;
 }
 

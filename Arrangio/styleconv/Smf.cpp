@@ -42,14 +42,18 @@ CTrk& CTrk::operator<<(const CTrk& other) {
     return *this;
 }
 
+// The list owns an event from the call on, also when growing it runs out of
+// memory (the event is then freed, not leaked).
 Result CTrk::pushBackEvent(CEvnt* e) {
     if (!e) return fail(1);
-    events_.emplace_back(e);
+    std::unique_ptr<CEvnt> owned(e);
+    events_.push_back(std::move(owned));
     return kOk;
 }
 
 Result CTrk::insertEvnt(CEvnt* e) {
     if (!e) return fail(1);
+    std::unique_ptr<CEvnt> owned(e);
     // After the last event whose time is not later than e's.
     auto it = events_.end();
     while (it != events_.begin()) {
@@ -57,15 +61,16 @@ Result CTrk::insertEvnt(CEvnt* e) {
         if ((*prev)->getTime() <= e->getTime()) break;
         it = prev;
     }
-    events_.emplace(it, e);
+    events_.insert(it, std::move(owned));
     return kOk;
 }
 
 Result CTrk::insertBeforeEvnt(CEvnt* e) {
     if (!e) return fail(1);
+    std::unique_ptr<CEvnt> owned(e);
     auto it = std::find_if(events_.begin(), events_.end(),
                            [&](const auto& x) { return x->getTime() >= e->getTime(); });
-    events_.emplace(it, e);
+    events_.insert(it, std::move(owned));
     return kOk;
 }
 
@@ -157,7 +162,7 @@ Result CSmf::load(const Bytes& bytes) {
     return r ? nest(r, 2) : kOk;
 }
 
-Result CSmf::load(const std::uint8_t* b, std::size_t len) {
+Result CSmf::load(const std::uint8_t* b, std::size_t len) try {
     if (!b || len == 0) return fail(1);
     tracks_.clear();
     std::size_t pos = 0;
@@ -174,6 +179,8 @@ Result CSmf::load(const std::uint8_t* b, std::size_t len) {
         }
         if (pos >= len) return kOk;
     }
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 Result CSmf::getStatus(const std::uint8_t* b, std::size_t len, std::size_t& pos, std::uint8_t& v) const {
@@ -318,7 +325,7 @@ Result CSmf::getEvent(const std::uint8_t* b, std::size_t len, std::size_t& pos, 
 
 // ---- CSmf: writing ----
 
-Result CSmf::store(Bytes& bytes) const {
+Result CSmf::store(Bytes& bytes) const try {
     bytes.clear();
     Bytes mthd, mtrk;
     Result r = setMThdChunk(mthd);
@@ -327,6 +334,8 @@ Result CSmf::store(Bytes& bytes) const {
     bytes = std::move(mthd);
     bytes.insert(bytes.end(), mtrk.begin(), mtrk.end());
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 Result CSmf::setMThdChunk(Bytes& out) const {

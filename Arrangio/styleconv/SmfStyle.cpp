@@ -53,6 +53,29 @@ std::size_t openChunk(Bytes& out, std::uint8_t type) {
 
 }  // namespace
 
+const char* styleLoadFailure(Result r) {
+    // The steps from the outermost: load(bytes), load(pointer), then the
+    // model's chunk loop (CSmfStyle::load) or the decorator's own steps.
+    unsigned steps[8] = {}, n = 0;
+    for (Result rest = r & 0x7FFFFFFFu; rest && n < 8; rest >>= 4) steps[n++] = rest & 0xF;
+    for (unsigned i = 0; i < n; ++i)
+        if (steps[i] == (kOutOfMemory & 0xF)) return "out of memory";
+    if (n == 0) return "no failure";
+    if (steps[0] == 1) return "no data";
+    if (n < 3 || steps[0] != 2) return "unreadable style data";
+    if (steps[1] == 2) return "a bad file version marker";
+    if (steps[1] == 3) return "channel tables that cannot be converted";
+    switch (steps[2]) {
+    case 1: return "no data";
+    case 4: return n > 3 && steps[3] == 3 ? "a chunk of unknown type" : "a chunk header cut short";
+    case 5: return "a bad header chunk (MThd)";
+    case 6: return "a bad track chunk (MTrk)";
+    case 7: return "a bad channel-table chunk (CASM)";
+    case 9: return "a bad chunk";
+    default: return "unreadable style data";
+    }
+}
+
 // ---- CSmfStyle: loading and storing ----
 
 Result CSmfStyle::load(const Bytes& bytes) {
@@ -61,7 +84,7 @@ Result CSmfStyle::load(const Bytes& bytes) {
     return r ? nest(r, 2) : kOk;
 }
 
-Result CSmfStyle::load(const std::uint8_t* b, std::size_t len) {
+Result CSmfStyle::load(const std::uint8_t* b, std::size_t len) try {
     if (!b || len == 0) return fail(1);
     tracks_.clear();
     sections_.clear();
@@ -78,9 +101,11 @@ Result CSmfStyle::load(const std::uint8_t* b, std::size_t len) {
         if (result) return result;
     }
     return result;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
-Result CSmfStyle::store(Bytes& bytes) const {
+Result CSmfStyle::store(Bytes& bytes) const try {
     bytes.clear();
     Bytes mthd, mtrk, casm;
     if (const Result r = setMThdChunk(mthd)) return nest(r, 4);
@@ -90,6 +115,8 @@ Result CSmfStyle::store(Bytes& bytes) const {
     bytes.insert(bytes.end(), mtrk.begin(), mtrk.end());
     bytes.insert(bytes.end(), casm.begin(), casm.end());
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 // ---- CASM readers ----
@@ -482,19 +509,23 @@ Result CSmfStyleDecorator::load(const Bytes& bytes) {
     return r ? nest(r, 2) : kOk;
 }
 
-Result CSmfStyleDecorator::load(const std::uint8_t* b, std::size_t len) {
+Result CSmfStyleDecorator::load(const std::uint8_t* b, std::size_t len) try {
     if (const Result r = CSmfStyle::load(b, len)) return nest(r, 1);
     if (sections_.empty()) return kOk;
     if (const Result r = resetFileVersion()) return nest(r, 2);
     if (const Result r = copyNttFromCnttToCtabAll()) return nest(r, 3);
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
-Result CSmfStyleDecorator::store(Bytes& bytes) {
+Result CSmfStyleDecorator::store(Bytes& bytes) try {
     bytes.clear();
     if (const Result r = copyNttFromCtabToCnttAll()) return nest(r, 1);
     if (const Result r = CSmfStyle::store(bytes)) return nest(r, 2);
     return kOk;
+} catch (...) {
+    return kOutOfMemory;  // see Result.h
 }
 
 Result CSmfStyleDecorator::getFileVersion(std::uint8_t* out) const {

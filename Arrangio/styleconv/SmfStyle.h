@@ -11,6 +11,10 @@ namespace Arrangio::styleconv {
 
 using SectionList = std::vector<std::unique_ptr<CSection>>;
 
+// What a failed CSmfStyleDecorator::load(const Bytes&) ran into, in words for
+// a user ("a chunk of unknown type" for 0x80003412).
+const char* styleLoadFailure(Result r);
+
 class CSmfStyle : public CSmf {
 public:
     ~CSmfStyle() override = default;

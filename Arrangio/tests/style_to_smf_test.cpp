@@ -141,6 +141,9 @@ TEST(StyleToSMFBatch, DataFromURLReadsAWholeFile) {
     ASSERT_TRUE(d);
     EXPECT_EQ(*d, (Bytes{0, 1, 2, 255}));
     EXPECT_EQ(StyleToSMFConverter::dataFromURL((home.tmp() / "missing").string()), nullptr);
+    // A folder opens like a file; reading it must answer nil, not throw.
+    EXPECT_EQ(StyleToSMFConverter::dataFromURL(home.tmp().string()), nullptr);
+    EXPECT_EQ(StyleToSMFConverter::dataFromURL("/dev/null"), nullptr) << "a device is no file";
 }
 
 TEST(FlatInterface, StatusCodesAndFlags) {

@@ -9,7 +9,11 @@
 
 namespace nw::coremidi {
 
-// A server over a new ALSA sequencer client, or nullptr with the reason.
+class AlsaSeq;
+
+// A server over new ALSA sequencer clients, or nullptr with the reason.
 std::shared_ptr<MidiServer> makeAlsaServer(std::string& whyNot);
+// The same over a given sequencer (tests drive the driver through a fake one).
+std::shared_ptr<MidiServer> makeAlsaServer(std::unique_ptr<AlsaSeq> seq, std::string& whyNot);
 
 }  // namespace nw::coremidi

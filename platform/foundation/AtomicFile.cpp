@@ -18,8 +18,16 @@ bool fail(std::string* error, const std::string& what, const std::filesystem::pa
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
-                         std::string* error) {
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::discard() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool StagedFile::stage(const std::filesystem::path& path, const void* bytes, std::size_t size, std::string* error) {
+    discard();
+    path_ = path;
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     // mkstemp gives a unique name in the same folder, so the rename stays on
@@ -27,6 +35,7 @@ bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, s
     std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
+    temporary_ = tmpl;
 
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     std::size_t left = size;
@@ -44,13 +53,25 @@ bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, s
     if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(tmpl.c_str());
+        discard();
         return fail(error, "cannot write", path, err);
     }
+    return true;
+}
+
+bool StagedFile::commit(std::string* error) {
+    if (temporary_.empty()) return fail(error, "nothing staged for", path_, EINVAL);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        discard();
+        return fail(error, "cannot write", path_, err);
+    }
+    temporary_.clear();
     // Make the rename itself durable.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::filesystem::path folder = path_.parent_path();
+    if (folder.empty()) folder = ".";
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -58,12 +79,15 @@ bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, s
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        fail(error, "cannot open", path, errno);
-        return std::nullopt;
-    }
+bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
+                         std::string* error) {
+    StagedFile file;
+    return file.stage(path, bytes, size, error) && file.commit(error);
+}
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> readAll(int fd, const std::filesystem::path& path, std::string* error) {
     std::vector<std::uint8_t> out;
     std::uint8_t buf[65536];
     for (;;) {
@@ -80,6 +104,40 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(error, "cannot open", path, errno);
+        return std::nullopt;
+    }
+    return readAll(fd, path, error);
+}
+
+std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path, std::string* error) {
+    // O_NONBLOCK: opening a pipe without a writer must not hang; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(error, "cannot read", path, errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = "cannot read " + path.string() + ": not a regular file";
+        return std::nullopt;
+    }
+    if (err == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+    if (err != 0) {
+        ::close(fd);
+        fail(error, "cannot read", path, err);
+        return std::nullopt;
+    }
+    return readAll(fd, path, error);
 }
 
 }  // namespace nw::foundation

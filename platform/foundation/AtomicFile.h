@@ -12,6 +12,29 @@
 
 namespace nw::foundation {
 
+// One file written in two steps, for writers that replace several files
+// together: stage() writes and fsyncs a unique temporary beside `path`,
+// commit() renames it over `path`. A staged file that is not committed is
+// removed when the object goes, so a failure leaves no temporary behind.
+// One thread at a time.
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // False, with the reason naming `path`, when the temporary cannot be written.
+    bool stage(const std::filesystem::path& path, const void* bytes, std::size_t size, std::string* error = nullptr);
+    // False, with the reason, when the rename fails; `path` is then untouched.
+    bool commit(std::string* error = nullptr);
+    void discard();
+
+private:
+    std::filesystem::path path_;
+    std::string temporary_;
+};
+
 // Any thread. False, with the reason in `error`, when the file could not be
 // written; the previous content of `path` is then untouched.
 bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,
@@ -24,5 +47,10 @@ inline bool writeFileAtomically(const std::filesystem::path& path, const std::ve
 // Any thread. The whole file, or nullopt (reason in `error`) when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
                                                       std::string* error = nullptr);
+// Any thread. The same for a regular file only: a folder is refused with the
+// OS reason ("Is a directory"), a device or a pipe as "not a regular file", so
+// input named by a user never blocks or reads without end.
+std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path,
+                                                        std::string* error = nullptr);
 
 }  // namespace nw::foundation

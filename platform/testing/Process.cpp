@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace nw::testing {
@@ -89,6 +90,33 @@ std::string missingPythonModules(const std::vector<std::string>& modules) {
             return "python module '" + m + "' is missing for " + py;
     }
     return {};
+}
+
+std::string missingProgram(const std::string& program, const std::string& package) {
+    const std::string from = package.empty() ? "" : " (Debian package " + package + ")";
+    if (program.find('/') != std::string::npos)
+        return ::access(program.c_str(), X_OK) == 0 ? std::string() : program + " is missing" + from;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        if (::access((dir + "/" + program).c_str(), X_OK) == 0) return {};
+        at = end + 1;
+    }
+    return "program '" + program + "' is not on PATH" + from;
+}
+
+std::string missingFile(const std::string& path, const std::string& package) {
+    if (!path.empty() && std::filesystem::exists(path)) return {};
+    return (path.empty() ? std::string("a data file") : path) + " is missing" +
+           (package.empty() ? "" : " (Debian package " + package + ")");
+}
+
+bool underCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
 }
 
 ProcessResult runPython(const std::string& script, const std::vector<std::string>& args, const std::string& input) {

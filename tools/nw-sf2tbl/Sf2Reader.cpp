@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+
+#include "platform/foundation/AtomicFile.h"
 
 namespace sf2 {
 
@@ -105,12 +106,12 @@ bool readZones(const Chunk& bag, const Chunk& gen, const Chunk& mod, uint32_t fi
 
 bool Read(const std::string& path, SoundFont* out, std::string* error) {
     auto fail = [&](const char* why) {
-        *error = why;
+        *error = path + ": " + why;
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto read = nw::foundation::readRegularFile(path, error);
+    if (!read) return false;
+    const std::vector<uint8_t>& file = *read;
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) || std::memcmp(file.data() + 8, "sfbk", 4))
         return fail("not a SoundFont 2 file");
     // The RIFF length counts the form type; one below 4 is no SoundFont (and

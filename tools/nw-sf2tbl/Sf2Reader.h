@@ -61,7 +61,8 @@ struct SoundFont {
 // Instrument-level defaults of every generator.
 int32_t DefaultGen(int g);
 
-// Reads a whole file; false with a reason on any structural fault.
+// Reads a whole file; false with a reason naming the file when it cannot be
+// read (the OS reason) or on any structural fault.
 bool Read(const std::string& path, SoundFont* out, std::string* error);
 
 }  // namespace sf2

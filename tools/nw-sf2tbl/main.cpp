@@ -1,9 +1,15 @@
-// nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json
+// nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json [--verbose]
 // Converts a General MIDI SoundFont into our wave table and writes the
 // built-in voice list beside it. Presets, zones, stereo pairs, attenuation,
 // pan, tuning, envelopes, LFOs, filters and exclusive classes are mapped as
-// far as the records hold them; what cannot be expressed is logged.
+// far as the records hold them; what cannot be expressed is counted (one
+// summary line, the list with --verbose). Voices carry our General MIDI names.
+// Both files are replaced together or not at all.
+#include "GeneralMidiNames.h"
 #include "Sf2Reader.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "tools/common/Tool.h"
 
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/SvtgTables.h"
@@ -14,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -23,11 +27,25 @@ using namespace nwtbl;
 
 namespace {
 
+constexpr nw::tools::ToolSpec kSpec{
+    "nw-sf2tbl", "nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json [--verbose]",
+    "  converts a General MIDI SoundFont into a wave table and its voice list\n"
+    "  --verbose  list each kind of SoundFont data the table cannot express, with its count"};
+
+// What the table approximates or leaves out, by kind.
 struct Log {
     std::map<std::string, int> counts;
     void note(const std::string& what, int n = 1) { counts[what] += n; }
-    void print() const {
-        for (const auto& [what, n] : counts) std::cerr << "nw-sf2tbl: " << what << ": " << n << "\n";
+    void print(bool verbose) const {
+        if (verbose)
+            for (const auto& [what, n] : counts) std::cerr << "nw-sf2tbl: " << what << ": " << n << "\n";
+    }
+    std::string summary() const {
+        if (counts.empty()) return "";
+        int items = 0;
+        for (const auto& entry : counts) items += entry.second;
+        return "; " + std::to_string(items) + " details of " + std::to_string(counts.size()) +
+               " kinds approximated (--verbose lists them)";
     }
 };
 
@@ -96,7 +114,7 @@ public:
             int v = convertPreset(b, *p);
             if (v < 0) continue;
             b.map(msb, lsb, p->program, v);
-            voices.push_back({{"name", p->name},
+            voices.push_back({{"name", GeneralMidiVoiceName(p->bank, p->program)},
                               {"category", p->bank == 128 ? "Drum Kit" : kCategories[p->program / 8]},
                               {"msb", msb},
                               {"lsb", lsb},
@@ -152,7 +170,8 @@ private:
                     continue;
                 }
                 const sf2::SampleHeader& h = sf_.samples[m.sample];
-                if ((h.type & 0x8000) || h.end <= h.start + 1 || h.end > sf_.data.size()) {
+                // end - start only once end > start: a start near 2^32 must not wrap.
+                if ((h.type & 0x8000) || h.end <= h.start || h.end - h.start <= 1 || h.end > sf_.data.size()) {
                     log_.note("zones with ROM or empty samples skipped");
                     continue;
                 }
@@ -330,7 +349,7 @@ private:
             return -1;
         }
         VoiceSpec v;
-        v.name = p.name;
+        v.name = GeneralMidiVoiceName(p.bank, p.program);
         v.drum = drum;
         v.hold = drum ? 0 : 0x30;  // sustain holds melodic notes
         DrumTable table {};
@@ -387,42 +406,31 @@ private:
     std::map<int, int> dataOf_;
 };
 
-bool writeAtomically(const std::filesystem::path& path, const void* data, size_t size) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(const nw::tools::Args& args) {
     std::string in, out, voicesPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--voices" && i + 1 < argc) voicesPath = argv[++i];
-        else if (in.empty()) in = a;
-        else if (out.empty()) out = a;
-        else in.clear();
+    bool verbose = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--voices") {
+            if (i + 1 == args.size()) return nw::tools::usageError(kSpec, "--voices needs a file");
+            voicesPath = args[++i];
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return nw::tools::usageError(kSpec, "unknown option " + a);
+        } else if (in.empty()) {
+            in = a;
+        } else if (out.empty()) {
+            out = a;
+        } else {
+            return nw::tools::usageError(kSpec, "too many files");
+        }
     }
-    if (in.empty() || out.empty() || voicesPath.empty()) {
-        std::cerr << "usage: nw-sf2tbl IN.sf2 OUT.tbl --voices VOICES.json\n";
-        return 2;
-    }
+    if (in.empty() || out.empty() || voicesPath.empty())
+        return nw::tools::usageError(kSpec, "a SoundFont, a table and --voices are needed");
     sf2::SoundFont sf;
     std::string error;
-    if (!sf2::Read(in, &sf, &error)) {
-        std::cerr << "nw-sf2tbl: " << in << ": " << error << "\n";
-        return 1;
-    }
+    if (!sf2::Read(in, &sf, &error)) return nw::tools::failure(kSpec, error);
     Log log;
     WaveTableBuilder builder;
     nlohmann::ordered_json voices = nlohmann::ordered_json::array();
@@ -430,16 +438,19 @@ int main(int argc, char** argv) {
     conv.run(builder, voices);
     if (conv.sendZones_) log.note("zone reverb/chorus sends not expressed (drum kits keep the setup's)", conv.sendZones_);
     std::vector<uint8_t> image = builder.build(&error);
-    if (image.empty()) {
-        std::cerr << "nw-sf2tbl: cannot build the table: " << error << "\n";
-        return 1;
-    }
-    std::string json = voices.dump(1) + "\n";
-    if (!writeAtomically(out, image.data(), image.size()) || !writeAtomically(voicesPath, json.data(), json.size())) {
-        std::cerr << "nw-sf2tbl: cannot write " << out << " or " << voicesPath << "\n";
-        return 1;
-    }
-    log.print();
-    std::cerr << "nw-sf2tbl: " << voices.size() << " voices, " << image.size() << " bytes\n";
+    if (image.empty()) return nw::tools::failure(kSpec, "cannot build the table from " + in + ": " + error);
+    const std::string json = voices.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    // Both files staged first; the voice list goes in place, then the table,
+    // so a table is never left beside a voice list of another build.
+    nw::foundation::StagedFile table, list;
+    if (!table.stage(out, image.data(), image.size(), &error) || !list.stage(voicesPath, json.data(), json.size(), &error) ||
+        !list.commit(&error) || !table.commit(&error))
+        return nw::tools::failure(kSpec, error);
+    log.print(verbose);
+    std::cerr << "nw-sf2tbl: " << voices.size() << " voices, " << image.size() << " bytes" << log.summary() << "\n";
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return nw::tools::runTool(kSpec, argc, argv, run); }

@@ -4,71 +4,57 @@
 //   nw-style phrase2style IN.mid TRACK OUT.sty
 //   nw-style dump FILE.sty
 //
-// Exit status 0 on success; otherwise 1 with a one-line reason on stderr.
-#include <unistd.h>
-
+// Exit status 0 on success, 2 for bad usage, otherwise 1 with a one-line
+// reason on stderr (tools/common/Tool.h).
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "Arrangio/Arrangio.h"
 #include "Arrangio/styleconv/SmfStyle.h"
+#include "platform/foundation/AtomicFile.h"
+#include "tools/common/Tool.h"
 
 namespace {
 
-int failWith(const std::string& reason) {
-    std::fprintf(stderr, "nw-style: %s\n", reason.c_str());
-    return 1;
-}
+constexpr nw::tools::ToolSpec kSpec{
+    "nw-style", "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty",
+    "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
+    "  dump          list a style's header, segments, channel tables and section markers"};
 
-int usage() {
-    return failWith("usage: nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty");
-}
+int failWith(const std::string& reason) { return nw::tools::failure(kSpec, reason); }
 
-// Writes the whole file or nothing: a temporary beside it, then a rename.
-bool writeAtomically(const std::string& path, const Arrangio::Bytes& bytes) {
-    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    if (std::fclose(f) != 0 || !written || !flushed || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+Arrangio::Data readData(const std::string& path, std::string* error) {
+    auto bytes = nw::tools::readInputFile(path, error);
+    return bytes ? Arrangio::makeData(std::move(*bytes)) : nullptr;
 }
 
 int phrase2style(const std::string& in, const std::string& trackText, const std::string& out) {
-    char* end = nullptr;
-    const long track = std::strtol(trackText.c_str(), &end, 10);
-    if (trackText.empty() || *end != '\0' || track < 0 || track > 255)
-        return failWith("track must be a number from 0 to 255: " + trackText);
-    const auto data = Arrangio::StyleToSMFConverter::dataFromURL(in);
-    if (!data) return failWith("cannot read " + in);
+    const auto track = nw::tools::parseInteger(trackText, 0, 255);
+    if (!track) return nw::tools::usageError(kSpec, "track must be a number from 0 to 255: " + trackText);
+    std::string error;
+    const auto data = readData(in, &error);
+    if (!data) return failWith(error);
     Arrangio::SMFToStyleConverter converter;
-    if (!converter.setSourcePatternSMFData(data, std::uint8_t(track)))
+    if (!converter.setSourcePatternSMFData(data, std::uint8_t(*track)))
         return failWith(in + " is not a MIDI file whose tracks can be read up to track " + trackText);
     const auto image = converter.convertToStyle();
     if (!image) return failWith(in + " has no track " + trackText);
-    if (!writeAtomically(out, *image)) return failWith("cannot write " + out);
+    if (!nw::foundation::writeFileAtomically(out, *image, &error)) return failWith(error);
     return 0;
 }
 
 int dump(const std::string& path) {
     using namespace Arrangio::styleconv;
-    const auto data = Arrangio::StyleToSMFConverter::dataFromURL(path);
-    if (!data) return failWith("cannot read " + path);
+    std::string error;
+    const auto data = readData(path, &error);
+    if (!data) return failWith(error);
     CSmfStyleDecorator style;
-    if (const Result r = style.load(*data)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%08X", r);
-        return failWith(path + " is not style data (code 0x" + code + ")");
-    }
+    if (const Result r = style.load(*data))
+        return failWith(path + ": not style data: " + nw::tools::namedCode(styleLoadFailure(r), r));
     std::printf("division %u\n", style.getHead().division);
     std::printf("version %u\n", style.fileVersion());
     std::printf("tracks %zu\n", style.getTrkList().size());
+    if (style.getSectionList().empty()) std::printf("no style segment: a plain MIDI file\n");
     for (std::size_t i = 0; i < style.getSectionList().size(); ++i) {
         const CSection& s = *style.getSection(i);
         std::printf("segment %zu:", i);
@@ -117,9 +103,11 @@ int dump(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    const std::string command = argv[1];
-    if (command == "phrase2style" && argc == 5) return phrase2style(argv[2], argv[3], argv[4]);
-    if (command == "dump" && argc == 3) return dump(argv[2]);
-    return usage();
+    return nw::tools::runTool(kSpec, argc, argv, [](const nw::tools::Args& a) {
+        if (a.empty()) return nw::tools::usageError(kSpec, "no command");
+        if (a[0] == "phrase2style" && a.size() == 4) return phrase2style(a[1], a[2], a[3]);
+        if (a[0] == "dump" && a.size() == 2) return dump(a[1]);
+        if (a[0] == "phrase2style" || a[0] == "dump") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
+        return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
+    });
 }

@@ -4,29 +4,29 @@
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
+#include "tools/common/Tool.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
+namespace {
+
+constexpr nw::tools::ToolSpec kSpec{"nw-tbldump", "nw-tbldump FILE.tbl",
+                                    "  lists a wave table's banks, programs and drum kits"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: nw-tbldump FILE.tbl\n";
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << "nw-tbldump: cannot open " << argv[1] << "\n";
-        return 1;
-    }
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TgWaveConfig config;
-    uint32_t r = PrepareWaveTable(image.data(), image.size(), &config);
-    if (r != 0) {
-        std::cerr << "nw-tbldump: " << argv[1] << ": refused: " << WaveTableErrorText(r) << " (code " << r << ")\n";
-        return 1;
-    }
-    DumpWaveTable(config, std::cout);
-    return std::cout.good() ? 0 : 1;
+    return nw::tools::runTool(kSpec, argc, argv, [](const nw::tools::Args& a) {
+        if (a.size() != 1) return nw::tools::usageError(kSpec, a.empty() ? "no file" : "one file only");
+        if (a[0].rfind("-", 0) == 0 && a[0] != "-") return nw::tools::usageError(kSpec, "unknown option " + a[0]);
+        std::string error;
+        auto image = nw::tools::readInputFile(a[0], &error);
+        if (!image) return nw::tools::failure(kSpec, error);
+        TgWaveConfig config;
+        const uint32_t r = PrepareWaveTable(image->data(), image->size(), &config);
+        if (r != 0) return nw::tools::failure(kSpec, a[0] + ": refused: " + nw::tools::namedCode(WaveTableErrorText(r), r));
+        DumpWaveTable(config, std::cout);
+        return 0;
+    });
 }

@@ -4,7 +4,10 @@
 // render at a time (StyleToSMFConverter does so under a process-wide mutex).
 //
 // Status codes: 0 success; a failure is 0x80000000 plus the failing step, an
-// inner failure passed up as (inner << 4) | (0x80000000 + step).
+// inner failure passed up as (inner << 4) | (0x80000000 + step). Step 15
+// (0x8000000F, or an F nibble in a passed-up code) means memory ran out: no
+// exception leaves the framework, every entry point answers its failure
+// value instead (nullptr, NO, an empty text, or this code).
 #pragma once
 
 #include <cstddef>

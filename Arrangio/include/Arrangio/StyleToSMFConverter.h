@@ -72,7 +72,8 @@ public:
     std::string currentMapInfoString() const;
     static std::string stringDictionary(const StringDictionary& dictionary, const std::string& identifierName);
 
-    // The whole file, nullptr when it cannot be read.
+    // The whole of a regular file; nullptr when it cannot be read, and for a
+    // folder, a device or a pipe.
     static Data dataFromURL(const std::string& path);
 
     std::uint8_t timeSignatureNumerator() const;

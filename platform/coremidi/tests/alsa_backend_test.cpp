@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,9 +145,10 @@ TEST(AlsaTopology, ClientsBecomeDevicesWithStableIdsAndTheUnusableAreLeftOut) {
     constexpr unsigned rd = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
     constexpr unsigned wr = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
     const std::vector<AlsaClientInfo> first = {
-        {0, "System", {{0, "Timer", rd}, {1, "Announce", rd}}},
-        {14, "Midi Through", {{0, "Midi Through Port-0", rd | wr}}},
-        {20, "USB Keys", {{0, "USB Keys MIDI 1", rd | wr}, {1, "USB Keys Ctrl", SND_SEQ_PORT_CAP_READ}}},
+        {0, "System", {{0, "Timer", rd}, {1, "Announce", rd}}, true},
+        {14, "Through (renamed)", {{0, "Through Port-0", rd | wr}}, true},
+        {20, "USB Keys", {{0, "USB Keys MIDI 1", rd | wr}, {1, "USB Keys Ctrl", SND_SEQ_PORT_CAP_READ}}, true,
+         "usb-0000:00:14.0-2"},
         {128, "Noteweave", {{0, "Noteweave In", wr}}},
         {130, "Synth", {{0, "Synth In", wr}}},
     };
@@ -160,7 +162,8 @@ TEST(AlsaTopology, ClientsBecomeDevicesWithStableIdsAndTheUnusableAreLeftOut) {
     EXPECT_FALSE(devices[0].manufacturer.has_value());
     EXPECT_TRUE(devices[1].entities[0].sources.empty());
 
-    // Re-plugged: a new client number, the same names, the same ids.
+    // Re-plugged into the same socket: a new client number, the same names
+    // and bus address, the same ids.
     auto second = first;
     second[2].client = 24;
     const auto again = alsaDevices(second, {128, 129});
@@ -182,6 +185,38 @@ TEST(AlsaTopology, ClientsBecomeDevicesWithStableIdsAndTheUnusableAreLeftOut) {
     EXPECT_EQ(MIDIObjectGetStringProperty(d, kMIDIPropertyManufacturer, &maker), kMIDIUnknownProperty);
     v.server().syncDevices({devices[1]});
     EXPECT_EQ(MIDIGetNumberOfDevices(), 1u);
+}
+
+TEST(AlsaTopology, TwoIdenticalDevicesGetTwoIdsAndOnlyTheSystemsThroughClientIsLeftOut) {
+    constexpr unsigned both = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE |
+                              SND_SEQ_PORT_CAP_SUBS_WRITE;
+    const std::vector<AlsaClientInfo> clients = {
+        {20, "Keys", {{0, "Keys MIDI 1", both}}, true, "usb-0000:00:14.0-1"},
+        {24, "Keys", {{0, "Keys MIDI 1", both}}, true, "usb-0000:00:14.0-2"},
+        {129, "Soft Synth", {{0, "In", both}}},
+        {131, "Soft Synth", {{0, "In", both}}},
+        {132, "Midi Through", {{0, "a user client that only borrows the name", both}}},
+    };
+    const auto devices = alsaDevices(clients, {128});
+    ASSERT_EQ(devices.size(), 5u);
+    std::set<std::int32_t> deviceIds, endpointIds;
+    for (const auto& d : devices) {
+        deviceIds.insert(d.uniqueId);
+        endpointIds.insert(d.entities[0].sources[0].uniqueId);
+    }
+    EXPECT_EQ(deviceIds.size(), 5u);
+    EXPECT_EQ(endpointIds.size(), 5u);
+    EXPECT_EQ(devices[4].name, "Midi Through");
+}
+
+TEST(AlsaTopology, BusAddressComesFromTheCardsLongName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Keys at usb-0000:00:14.0-2, full speed", "usb-0000:00:14.0-2"},
+        {"HDA Intel PCH at 0xf7f10000 irq 33", "0xf7f10000 irq 33"},
+        {"Virtual MIDI Card 1", ""},
+        {"", ""},
+    };
+    for (const auto& [longName, bus] : cases) EXPECT_EQ(alsaBusAddress(longName), bus) << longName;
 }
 
 TEST(Backend, ASequencerDeviceThatDoesNotOpenChoosesTheVirtualSystemAndSaysWhy) {

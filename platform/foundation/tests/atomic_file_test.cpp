@@ -57,3 +57,42 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(home.root() / "folder"));
     EXPECT_FALSE(readWholeFile(home.root() / "folder"));
 }
+
+TEST(AtomicFile, AStagedFileGoesInPlaceOnlyWhenCommitted) {
+    nw::testing::TestHome home;
+    const auto table = home.root() / "a.tbl", list = home.root() / "a.json";
+    ASSERT_TRUE(writeFileAtomically(table, bytesOf("old table")));
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.stage(table, "new table", 9));
+        EXPECT_EQ(readWholeFile(table), bytesOf("old table")) << "staged, not yet in place";
+        EXPECT_EQ(filesIn(home.root()), 4u) << "the temporary beside it";
+    }
+    EXPECT_EQ(readWholeFile(table), bytesOf("old table"));
+    EXPECT_EQ(filesIn(home.root()), 3u) << "an uncommitted stage leaves nothing behind";
+
+    StagedFile first, second;
+    ASSERT_TRUE(first.stage(table, "new table", 9));
+    std::string error;
+    EXPECT_FALSE(second.stage(home.root() / "no-folder" / "a.json", "[]", 2, &error));
+    EXPECT_NE(error.find("no-folder/a.json: No such file or directory"), std::string::npos) << error;
+    ASSERT_TRUE(second.stage(list, "[]", 2));
+    ASSERT_TRUE(second.commit());
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(readWholeFile(table), bytesOf("new table"));
+    EXPECT_EQ(readWholeFile(list), bytesOf("[]"));
+    EXPECT_EQ(filesIn(home.root()), 4u);
+}
+
+TEST(AtomicFile, ARegularFileReadRefusesFoldersAndDevicesWithTheReason) {
+    nw::testing::TestHome home;
+    std::string error;
+    EXPECT_FALSE(readRegularFile(home.root(), &error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(readRegularFile("/dev/zero", &error)) << "a device would never end";
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(readRegularFile(home.root() / "missing", &error));
+    EXPECT_NE(error.find("missing: No such file or directory"), std::string::npos) << error;
+    ASSERT_TRUE(writeFileAtomically(home.root() / "f", bytesOf("abc")));
+    EXPECT_EQ(readRegularFile(home.root() / "f"), bytesOf("abc"));
+}

@@ -33,3 +33,23 @@ TEST(Paths, ResourceDirectoryFollowsEnvironment) {
     ::setenv("NOTEWEAVE_RESOURCES", "/res", 1);
     EXPECT_EQ(resourceDirectory(), fs::path("/res"));
 }
+
+TEST(Paths, RelativeHomesAreMadeAbsoluteOrIgnored) {
+    nw::testing::TestHome home;
+    const fs::path before = fs::current_path();
+    fs::current_path(home.root());
+    ::setenv("NOTEWEAVE_HOME", "rel/home", 1);
+    std::string error;
+    ASSERT_TRUE(ensureHomeLayout(&error)) << error;
+    fs::current_path(before);
+    // Fixed at start: moving the working folder afterwards moves nothing.
+    EXPECT_EQ(homeDirectory(), home.root() / "rel/home");
+    EXPECT_EQ(std::string(std::getenv("NOTEWEAVE_HOME")), (home.root() / "rel/home").string());
+    EXPECT_TRUE(fs::is_directory(home.root() / "rel/home/Library/Caches"));
+
+    ::unsetenv("NOTEWEAVE_HOME");
+    ::setenv("XDG_DATA_HOME", "relative-xdg", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(homeDirectory(), fs::path("/home/u/.local/share/noteweave"));
+    ::unsetenv("XDG_DATA_HOME");
+}

@@ -38,6 +38,21 @@ f.save(sys.argv[1])
     EXPECT_NE(d.out.find("marker 0 DVN2\nmarker 0 SInt\nmarker 0 Main A\n"), std::string::npos) << d.out;
 }
 
+TEST(NwStyle, DumpSaysWhenAMidiFileHoldsNoStyleSegment) {
+    nw::testing::TestHome home;
+    const auto plain = home.tmp() / "plain.mid";
+    writeBytes(plain, std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\4\0\xFF\x2F\0", 26));
+    const auto d = nw::testing::runProcess({NW_STYLE_BIN, "dump", plain.string()});
+    ASSERT_EQ(d.exitCode, 0) << d.err;
+    EXPECT_NE(d.out.find("no style segment"), std::string::npos) << d.out;
+    // A style names its failing step in words, with the code beside it.
+    const auto text = home.tmp() / "t.sty";
+    writeBytes(text, "XXXXnot a chunk");
+    const auto bad = nw::testing::runProcess({NW_STYLE_BIN, "dump", text.string()});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("a chunk of unknown type (0x80003412)"), std::string::npos) << bad.err;
+}
+
 TEST(NwStyle, BadInputGivesAOneLineReason) {
     nw::testing::TestHome home;
     const auto text = home.tmp() / "t.txt", header = home.tmp() / "h.mid", out = home.tmp() / "o.sty";
