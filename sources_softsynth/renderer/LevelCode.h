@@ -12,16 +12,18 @@ namespace ksyn::spcm::svtg {
 constexpr int32_t kLevelSilent = 0x100000;
 constexpr int32_t kLevelFloor = 0xFF000;  // the envelopes' bottom
 
-inline float LevelGain(int32_t c) {
-    if (c < 1) return 1.0f;
-    if (c >= kLevelSilent) return 0.0f;
+inline double LevelGainExact(int32_t c) {
+    if (c < 1) return 1.0;
+    if (c >= kLevelSilent) return 0.0;
     int e = c >> 16, m = c & 0xFFFF;
-    return static_cast<float>((131071.0 - m) / std::ldexp(131071.0, e));
+    return (131071.0 - m) / std::ldexp(131071.0, e);
 }
+inline float LevelGain(int32_t c) { return static_cast<float>(LevelGainExact(c)); }
 
-inline int32_t GainLevel(float g) {
-    if (g >= 1.0f) return 0;
-    double x = static_cast<double>(g) * 131071.0;
+// The code of a gain, the exact inverse of LevelGainExact.
+inline int32_t GainLevel(double g) {
+    if (g >= 1.0) return 0;
+    double x = g * 131071.0;
     if (x < 2.0) return 0xFFFFF;
     int e = 0;
     auto w = static_cast<int64_t>(x);
