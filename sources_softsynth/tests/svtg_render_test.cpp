@@ -103,7 +103,7 @@ TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
         int32_t loopLen, pos, step;
     } cases[] = {
         {"one sample a frame", 0, 1000, 0, 32768},
-        {"one-shot end", 1, 1000, 900, 5 * 32768},
+        {"one-shot end", 1, 1000, 900, 3 * 32768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,12 +123,13 @@ TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
             EXPECT_EQ(osc.pos, 64);
             EXPECT_EQ(osc.frac, 123);
         } else {
-            // 900 + 5k: 995 is the last position below 999; it then stays.
+            // 900 + 3k: 996 is the last position below 999 (999 itself is
+            // never taken); it then stays.
             EXPECT_EQ(osc.Step(0), 1);
-            EXPECT_EQ(osc.pos, 995);
+            EXPECT_EQ(osc.pos, 996);
             EXPECT_EQ(osc.frac, 123);
             EXPECT_EQ(osc.Step(0), 1);  // and in every later block
-            EXPECT_EQ(osc.pos, 995);
+            EXPECT_EQ(osc.pos, 996);
         }
     }
 }
