@@ -44,6 +44,8 @@ void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex) {
     curOsc = &osc0_;
     lfo.Setup(cmn);
     dcf.Setup(cmn, 0);
+    peg.Setup(cmn, CSvtgCmn::GetSetting(1));
+    feg.Setup(cmn, CSvtgCmn::GetSetting(5));
     egSustainStep = at(cmn->decayStep, CSvtgCmn::GetSetting(7), 1, 127);
     outSendRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(9), 0, 15);
     outPanRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(10), 0, 15);
@@ -86,7 +88,9 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
         default: curOsc = &osc0_; break;
     }
     curOsc->SetWave(rec->wave);
-    dcf.KeyOn(rec->filter);
+    peg.KeyOn(rec->peg);
+    feg.KeyOn(rec->feg);
+    dcf.KeyOn(rec->filter, feg.value);
     EnvelopeKeyOn();
     // Output set-up: level, rate and connection, starting on their targets.
     Apply(VtgField::Level);
@@ -106,6 +110,10 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
 }
 
 void CSvtgCh::KeyOff() {
+    if (state >= 1 && state <= 3 && param) {
+        peg.KeyOff(param->peg);
+        feg.KeyOff(param->feg);
+    }
     if (state == 1 || state == 3) {
         EnvelopeKeyOff(false);
         state = 5;
@@ -497,7 +505,8 @@ void CSvtgCh::LfoStep() {
 }
 
 void CSvtgCh::PitchStep() {
-    const int32_t p = CentsToPitch(param ? param->pitch : 0) + lfoOut[0];
+    peg.Tick();
+    const int32_t p = CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
     curOsc->SetPitch(p);
 }
 
@@ -520,7 +529,8 @@ uint32_t CSvtgCh::Render() {
     }
     LfoStep();
     PitchStep();
-    dcf.Tick(lfoOut[2]);
+    feg.Tick();
+    dcf.Tick(feg.value + lfoOut[2]);
     const bool finished = EnvelopeStep();
     OutputStep();
     const int lane = cmn_->lane();

@@ -1,4 +1,5 @@
-// One voice channel: its delayed start, LFO depth and unit, amplitude
+// One voice channel: its delayed start, LFO depth and unit, pitch and
+// filter envelopes, amplitude
 // envelope (twelve stages, linear attack and fast release), output gains of
 // four stereo routes, filter unit and sample oscillators. Bound to one voice
 // parameter record at a time. Every operation runs on the render thread
@@ -8,6 +9,7 @@
 #include "sources_softsynth/renderer/LevelCode.h"
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/SvtgLfo.h"
+#include "sources_softsynth/renderer/SvtgModEg.h"
 #include "sources_softsynth/renderer/SvtgUnitDcf.h"
 #include "sources_softsynth/renderer/SvtgUnitOsc.h"
 #include "sources_softsynth/renderer/VtgChnl.h"
@@ -70,6 +72,7 @@ public:
     CSvtgUnitOsc* curOsc = nullptr;
     CSvtgUnitDcf_00 dcf;
     CSvtgUnitLfo lfo;
+    SvtgModEg peg, feg;
 
 private:
     void LfoStep();

@@ -27,7 +27,7 @@ void CSvtgUnitDcf_00::SetResonance(int word) {
     ceiling = DcfCeiling(type, word, firstVariant_);
 }
 
-void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f) {
+void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f, int32_t m) {
     type = f.type;
     firstVariant_ = f.firstVariant != 0;
     top = DcfTop(firstVariant_);
@@ -39,7 +39,7 @@ void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f) {
     band = low = 0.0f;
     // Low-pass types 0 and 8 pass the input; the others are silent in this model.
     inGain = (type == 0 || type == 8) ? 1.0f : 0.0f;
-    coefPrev = coefNow = Coefficient(0);
+    coefPrev = coefNow = Coefficient(m);
 }
 
 float CSvtgUnitDcf_00::Coefficient(int32_t m) const {

@@ -15,7 +15,7 @@ namespace ksyn::spcm::svtg {
 class CSvtgUnitDcf_00 {
 public:
     void Setup(CSvtgCmn* cmn, int index);
-    void KeyOn(const VtgFilter& f);
+    void KeyOn(const VtgFilter& f, int32_t m = 0);
     void SetCutoff(int word);
     void SetResonance(int word);
     // Once a block: glides, then moves the coefficient (modulation m in 1/65536 octave).

@@ -32,6 +32,18 @@ struct VtgFilter {
     uint8_t firstVariant = 0;  // 1: top 0x110000 (a zone without its own filter)
 };
 
+// A pitch or filter envelope: delay (1/100 s), rate indexes 0-127 (larger
+// is faster), start and target levels in cents.
+struct VtgModEg {
+    uint8_t on = 0;
+    int16_t delay = 0;
+    int16_t rate[3] = {127, 127, 127};
+    int16_t releaseRate = 127;
+    int16_t start = 0;
+    int16_t level[3] = {0, 0, 0};
+    int16_t releaseLevel = 0;
+};
+
 struct VtgLfo {
     int32_t wave = 0;   // 0 triangle, 1 saw up, 2 square, 3 sine-like (others: triangle)
     int32_t speed = 0;  // 1/100 Hz
@@ -45,7 +57,9 @@ struct VtgChnl {
     int16_t delayTime = 0;  // 1/100 s
     VtgWave wave;
     int16_t pitch = 0;  // cents
+    VtgModEg peg;       // pitch envelope
     VtgFilter filter;
+    VtgModEg feg;       // filter envelope
     int16_t lfoDelay = 0, lfoFade = 0;  // 1/100 s
     VtgLfo lfo;
     uint8_t aegDamper = 0;

@@ -268,3 +268,69 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Power-weighted mean frequency of n frames from `from` (plain DFT).
+double centroid(const std::vector<float>& x, size_t from, size_t n) {
+    double num = 0, den = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        std::complex<double> s = 0;
+        for (size_t i = 0; i < n; ++i) s += double(x[from + i]) * std::polar(1.0, -2 * M_PI * double(k * i) / double(n));
+        const double p = std::norm(s);
+        num += double(k) * 44100.0 / double(n) * p;
+        den += p;
+    }
+    return den > 0 ? num / den : 0;
+}
+
+TEST(SvtgRenderer, FilterEnvelopeLowersTheSpectralCentroid) {
+    std::vector<int16_t> noise(64 * 700 + 2);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> d(-12000, 12000);
+    for (int16_t& s : noise) s = static_cast<int16_t>(d(rng));
+    Model m;
+    VtgWave w;
+    w.format = 3;
+    w.data = noise.data();
+    w.loopLen = static_cast<int32_t>(noise.size() - 1);
+    VtgChnl* rec = m.start(0, w);
+    rec->filter.cutoff = 17000;
+    rec->filter.resonance = 13;
+    rec->feg.on = 1;
+    rec->feg.rate[0] = 40;
+    rec->feg.level[0] = -4800;
+    rec->feg.level[1] = rec->feg.level[2] = -4800;
+    m.play(rec);
+    std::vector<float> x = m.render(700);
+    double c0 = centroid(x, 512, 512), c1 = centroid(x, x.size() / 2, 512), c2 = centroid(x, x.size() - 512, 512);
+    EXPECT_GT(c0, c1 * 1.2) << c0 << " " << c1;
+    EXPECT_GT(c1, c2 * 1.2) << c1 << " " << c2;
+}
+
+TEST(SvtgRenderer, PitchEnvelopeRatesAreLimitedToTheTable) {
+    std::vector<double> steps[2];
+    for (int i = 0; i < 2; ++i) {
+        Model m;
+        std::vector<int16_t> silent(70, 0);
+        VtgWave w;
+        w.format = 3;
+        w.data = silent.data();
+        w.loopLen = 64;
+        VtgChnl* rec = m.start(0, w);
+        rec->peg.on = 1;
+        rec->peg.rate[0] = static_cast<int16_t>(i == 0 ? 200 : 127);
+        rec->peg.level[0] = rec->peg.level[1] = rec->peg.level[2] = 9600;
+        m.play(rec);
+        CSvtgCh& ch = m.m->channel(0);
+        for (int b = 0; b < 8; ++b) {
+            m.m->Render();
+            steps[i].push_back(ch.peg.value);
+        }
+    }
+    EXPECT_EQ(steps[0], steps[1]);
+    EXPECT_GT(steps[1][0], 0.0);
+    EXPECT_LT(steps[1][0], steps[1][1]);  // it moves at a finite rate
+}
+
+}  // namespace
