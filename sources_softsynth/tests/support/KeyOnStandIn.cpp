@@ -1,6 +1,12 @@
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
 
+#include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/renderer/SvtgModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace nwtest {
 using namespace nwtbl;
@@ -44,6 +50,40 @@ void PlainRecordStandIn(VtgChnl* rec) {
     rec->panLeft = rec->panRight = 0;
     for (int16_t& s : rec->send) s = 0;
     rec->connection = 0;
+}
+
+int WavePitchCents(const uint8_t* w, int note) {
+    auto seven = [](uint8_t b) { return (b & 0x40) ? int(b & 0x7F) - 128 : int(b & 0x7F); };
+    double cents = (note - (w[kWrRootKey] & 0x7F)) * 100.0 + seven(w[kWrCoarse]) * 100.0 + seven(w[kWrFine]) * 25.0 / 32.0;
+    const uint32_t rate = rd32(w + kWrRate);
+    if (rate > 0) cents += std::round(1200.0 * std::log2(rate / 44100.0) * 128.0 / 100.0) * 100.0 / 128.0;
+    return static_cast<int>(std::lround(std::clamp(cents, -9600.0, 9600.0)));
+}
+
+int RenderEveryZone(const TgWaveConfig& table, double seconds) {
+    VCE_LIB lib;
+    lib.InitVceLib(table.voiceLibrary, table.voiceLibraryLength);
+    float mix[8 * ksyn::spcm::svtg::kBlock] = {};
+    std::unique_ptr<ksyn::spcm::svtg::SQV048::CSvtgModel> m(ksyn::spcm::svtg::SQV048::CSvtgModel::Create(mix));
+    const int blocks = static_cast<int>(seconds * 44100.0 / ksyn::spcm::svtg::kBlock);
+    int zones = 0;
+    // Every wave a zone can find is a node of the wave directory: each plays once.
+    for (int n = 0; n < lib.wd.nodes(); ++n) {
+        const uint8_t* wave = lib.wd.Node(n);
+        if (!wave) continue;
+        wave += kNodeHeader;
+        VtgChnl* rec = m->GetRecord(zones & 31);
+        m->Rebind(rec, 127);
+        PlainRecordStandIn(rec);
+        rec->wave = WaveSetupStandIn(wave, table.waveData);
+        rec->pitch = static_cast<int16_t>(WavePitchCents(wave, 60));
+        m->KeyOn(rec);
+        m->StartPending();
+        for (int b = 0; b < blocks; ++b) m->Render();
+        m->KeyOff(rec);
+        ++zones;
+    }
+    return zones;
 }
 
 }  // namespace nwtest

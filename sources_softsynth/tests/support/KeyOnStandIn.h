@@ -5,6 +5,7 @@
 // filter open and the envelope at its fastest.
 #pragma once
 
+#include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/renderer/VtgChnl.h"
 
 #include <cstdint>
@@ -13,5 +14,11 @@ namespace nwtest {
 
 ksyn::spcm::svtg::VtgWave WaveSetupStandIn(const uint8_t* waveRecord, const uint8_t* waveData);
 void PlainRecordStandIn(ksyn::spcm::svtg::VtgChnl* rec);
+// The base pitch of `note` on a wave record in cents: note - root key, the
+// coarse and fine indexes, and the sample rate against 44 100 Hz.
+int WavePitchCents(const uint8_t* waveRecord, int note);
+// Holds note 60 for `seconds` on every wave of the table's directory (every
+// wave a zone can find), one voice at a time; answers the waves rendered.
+int RenderEveryZone(const TgWaveConfig& table, double seconds);
 
 }  // namespace nwtest
