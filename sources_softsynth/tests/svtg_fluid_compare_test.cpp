@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,15 +29,35 @@ using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
 const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
-// Format 0: program change, note-on at tick 0 (velocity 100), note-off at 1 s.
-std::string noteFile(int program, int note) {
+constexpr int kPrograms[] = {0, 19, 40, 73}, kNotes[] = {48, 60, 72};
+constexpr double kSpacing = 4.0;  // seconds from one note to the next
+
+// Format 0, 480 ticks a quarter at 120 bpm (960 a second): note k starts at
+// k x 4 s with its program change, velocity 100, ends 1 s later, and an all
+// sound off 3 s in silences its tail before the next one.
+std::string notesFile() {
     std::string t;
     auto put = [&](std::initializer_list<int> b) {
         for (int x : b) t.push_back(static_cast<char>(x));
     };
-    put({0x00, 0xC0, program, 0x00, 0x90, note, 100});
-    put({0x87, 0x40, 0x80, note, 0x00});  // 960 ticks = 1 s at 120 bpm, 480 a quarter
-    put({0x00, 0xFF, 0x2F, 0x00});
+    auto delta = [&](int ticks) {
+        put({0x80 | ((ticks >> 14) & 0x7F), 0x80 | ((ticks >> 7) & 0x7F), ticks & 0x7F});
+    };
+    for (int program : kPrograms)
+        for (int note : kNotes) {
+            delta(0);
+            put({0xC0, program});
+            delta(0);
+            put({0x90, note, 100});
+            delta(960);
+            put({0x80, note, 0});
+            delta(1920);
+            put({0xB0, 120, 0});
+            delta(960);
+            put({0xB0, 121, 0});
+        }
+    delta(0);
+    put({0xFF, 0x2F, 0x00});
     std::string f = "MThd";
     f += std::string("\0\0\0\6\0\0\0\1\1\xE0", 10);
     f += "MTrk";
@@ -139,9 +160,10 @@ std::vector<float> ours(const Table& t, int program, int note, float rate) {
     return out;
 }
 
-std::vector<float> fluid(const std::filesystem::path& dir, int program, int note, int rate) {
-    const auto mid = dir / "note.mid", raw = dir / "out.raw";
-    std::ofstream(mid, std::ios::binary) << noteFile(program, note);
+// All the notes through fluidsynth at one rate, mono sums.
+std::vector<float> fluid(const std::filesystem::path& dir, int rate) {
+    const auto mid = dir / "notes.mid", raw = dir / "out.raw";
+    std::ofstream(mid, std::ios::binary) << notesFile();
     nw::testing::ProcessResult r = nw::testing::runProcess({"fluidsynth", "-F", raw.string(), "-T", "raw", "-O", "float",
                                                             "-r", std::to_string(rate), "-ni", "-R", "0", "-C", "0",
                                                             kSoundFont, mid.string()});
@@ -167,11 +189,15 @@ TEST(SvtgAgainstFluidsynth, SingleNotesAgreeInPitchAndOnset) {
     nw::testing::TestHome home;
     std::filesystem::create_directories(home.tmp());
     for (int rate : {44100, 48000}) {
-        for (int program : {0, 19, 40, 73}) {
-            for (int note : {48, 60, 72}) {
+        const std::vector<float> all = fluid(home.tmp(), rate);
+        int k = 0;
+        for (int program : kPrograms) {
+            for (int note : kNotes) {
                 SCOPED_TRACE(testing::Message() << "rate " << rate << " program " << program << " note " << note);
                 std::vector<float> a = ours(t, program, note, float(rate));
-                std::vector<float> b = fluid(home.tmp(), program, note, rate);
+                const size_t from = static_cast<size_t>(k++ * kSpacing * rate);
+                ASSERT_GT(all.size(), from + size_t(1.2 * rate));
+                std::vector<float> b(all.begin() + long(from), all.begin() + long(from + size_t(1.2 * rate)));
                 ASSERT_GT(a.size(), size_t(rate));
                 ASSERT_GT(b.size(), size_t(rate));
                 auto window = [&](const std::vector<float>& x) {
