@@ -40,6 +40,7 @@ void BM_RenderBlock64Voices(benchmark::State& state) {
     }
     for (auto _ : state) {
         KlibFtzDaz guard;
+        KlibFill(mix, 8 * kBlock, 0.0f);
         m->Render();
         benchmark::DoNotOptimize(mix[0]);
     }

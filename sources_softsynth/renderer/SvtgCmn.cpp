@@ -42,7 +42,6 @@ void CSvtgCmn::SetSampleRate(float rate) {
 }
 
 void CSvtgCmn::BeginBlock() {
-    std::memset(out_, 0, sizeof(float) * kBlock * 8);
     laneCount_ = 0;
     BeginGroup();
 }

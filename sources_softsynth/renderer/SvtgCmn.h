@@ -29,7 +29,8 @@ public:
     // The model's fixed settings 0-12; any other index gives 0.
     static int GetSetting(int index);
 
-    // Block sequence (render thread).
+    // Block sequence (render thread). The routes add into the output lanes;
+    // the core clears them before each block.
     void BeginBlock();
     void LaneDone();  // a channel filled lane `lane()`
     void Flush();     // renders a partly filled group

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -60,6 +62,7 @@ struct Voice {
     }
     CSvtgCh& ch(VtgChnl* rec) { return m->channel(m->boundChannel(rec)); }
     double block() {
+        std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
         m->Render();
         double e = 0;
         for (float v : mix) e += double(v) * v;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -154,6 +155,7 @@ std::vector<float> ours(const Table& t, int program, int note, float rate) {
     for (int k = 0; k < blocks; ++k) {
         if (k == static_cast<int>(rate / kBlock))
             for (int i = 0; i < n; ++i) m->KeyOff(m->GetRecord(i));
+        std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
         m->Render();
         for (int f = 0; f < kBlock; ++f) out.push_back(mix[f] + mix[kBlock + f]);
     }

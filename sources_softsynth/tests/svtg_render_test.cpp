@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -42,6 +44,7 @@ struct Model {
         std::vector<float> out;
         out.reserve(size_t(blocks) * kBlock);
         for (int b = 0; b < blocks; ++b) {
+            std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
             m->Render();
             out.insert(out.end(), mix, mix + kBlock);
         }
@@ -94,7 +97,7 @@ struct Image {
 };
 
 TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
-    float mix[8 * kBlock];
+    float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
     std::vector<int16_t> data(1200, 0);
     struct Case {
@@ -135,7 +138,7 @@ TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
 }
 
 TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
-    float mix[8 * kBlock];
+    float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
     std::vector<int16_t> data(102);
     for (int i = 0; i < 102; ++i) data[size_t(i)] = static_cast<int16_t>(i);
@@ -252,7 +255,7 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
     EXPECT_GT(energy, 0.0);
     // A lane no channel wrote reads zero weights and scale: exact zeros even
     // with its route enabled.
-    float mix[8 * kBlock];
+    float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
     cmn.BeginBlock();
     cmn.route[0].enable[2] = 1.0f;
@@ -324,7 +327,7 @@ TEST(SvtgRenderer, PitchEnvelopeRatesAreLimitedToTheTable) {
         m.play(rec);
         CSvtgCh& ch = m.m->channel(0);
         for (int b = 0; b < 8; ++b) {
-            m.m->Render();
+            m.render(1);
             steps[i].push_back(ch.peg.value);
         }
     }
