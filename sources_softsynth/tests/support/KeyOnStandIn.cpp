@@ -60,15 +60,18 @@ int WavePitchCents(const uint8_t* w, int note) {
     return static_cast<int>(std::lround(std::clamp(cents, -9600.0, 9600.0)));
 }
 
-int RenderEveryZone(const TgWaveConfig& table, double seconds) {
+int RenderEveryZone(const TgWaveConfig& table, double seconds, int maxWaves) {
     VCE_LIB lib;
     lib.InitVceLib(table.voiceLibrary, table.voiceLibraryLength);
     float mix[8 * ksyn::spcm::svtg::kBlock] = {};
     std::unique_ptr<ksyn::spcm::svtg::SQV048::CSvtgModel> m(ksyn::spcm::svtg::SQV048::CSvtgModel::Create(mix));
     const int blocks = static_cast<int>(seconds * 44100.0 / ksyn::spcm::svtg::kBlock);
     int zones = 0;
-    // Every wave a zone can find is a node of the wave directory: each plays once.
-    for (int n = 0; n < lib.wd.nodes(); ++n) {
+    // Every wave a zone can find is a node of the wave directory: each plays
+    // once, or, in a large table, `maxWaves` of them spread over it.
+    const int nodes = lib.wd.nodes();
+    const int stride = maxWaves > 0 && nodes > maxWaves ? (nodes + maxWaves - 1) / maxWaves : 1;
+    for (int n = 0; n < nodes; n += stride) {
         const uint8_t* wave = lib.wd.Node(n);
         if (!wave) continue;
         wave += kNodeHeader;

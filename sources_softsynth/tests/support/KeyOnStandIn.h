@@ -18,7 +18,8 @@ void PlainRecordStandIn(ksyn::spcm::svtg::VtgChnl* rec);
 // coarse and fine indexes, and the sample rate against 44 100 Hz.
 int WavePitchCents(const uint8_t* waveRecord, int note);
 // Holds note 60 for `seconds` on every wave of the table's directory (every
-// wave a zone can find), one voice at a time; answers the waves rendered.
-int RenderEveryZone(const TgWaveConfig& table, double seconds);
+// wave a zone can find; at most `maxWaves` spread over a larger one, 0 no
+// limit), one voice at a time; answers the waves rendered.
+int RenderEveryZone(const TgWaveConfig& table, double seconds, int maxWaves = 0);
 
 }  // namespace nwtest
