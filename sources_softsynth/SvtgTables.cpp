@@ -100,8 +100,12 @@ int32_t DcfCeiling(int type, int word, bool firstVariant) {
         case 2: case 3: case 4: case 9: v = std::min(4095, 3840 + 8 * k); break;
         default: v = 3832; break;
     }
-    // The first variant's entries sit one octave (256 x 256) lower on a base of 0x10000.
-    return firstVariant ? 0x10000 + (v - 256) * 256 : v * 256;
+    // The first variant (top 0x110000) keeps the same entries on a base of
+    // 0x10000, so its ceiling lies an octave higher: an open filter at
+    // damping 2 then passes the whole band. Types 6 and 7 hold one octave
+    // lower there (3576), the same ceiling as in the second variant.
+    if (!firstVariant) return v * 256;
+    return 0x10000 + (type == 6 || type == 7 || type > 9 || type < 0 ? v - 256 : v) * 256;
 }
 
 int32_t DcfCutoffZ(int word, double sampleRate, int resonanceWord, int type, bool firstVariant) {

@@ -29,7 +29,10 @@ struct VtgFilter {
     int16_t cutoff = -1;
     int16_t glide = 68;
     int16_t resonance = 32;
-    uint8_t firstVariant = 0;  // 1: top 0x110000 (a zone without its own filter)
+    // 1: top 0x110000 and the ceiling an octave up. A zone without its own
+    // filter plays with this variant at cutoff 19200 and resonance word 32
+    // (damping 2), which passes the whole band.
+    uint8_t firstVariant = 0;
 };
 
 // A pitch or filter envelope: delay (1/100 s), rate indexes 0-127 (larger

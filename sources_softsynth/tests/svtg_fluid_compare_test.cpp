@@ -141,7 +141,6 @@ std::vector<float> ours(const Table& t, int program, int note, float rate) {
         nwtest::PlainRecordStandIn(rec);
         rec->wave = nwtest::WaveSetupStandIn(found.wave, t.config.waveData);
         rec->pitch = static_cast<int16_t>(nwtest::WavePitchCents(found.wave, note));
-        rec->filter.resonance = 0;  // the open filter's highest ceiling
         rec->aegInitLevel = 255;
         rec->aegAttackRate = c[kAegRate1];
         rec->aegDecay1Rate = c[kAegRate2];

@@ -183,7 +183,7 @@ TEST(SvtgRenderer, SineLoopSoundsAtItsPitchAtEveryOutputRate) {
 struct NoiseFilter {
     std::vector<int16_t> noise;
     std::vector<float> in, out;
-    NoiseFilter(int type, int cutoff, int resonance, int blocks = 1600) {
+    NoiseFilter(int type, int cutoff, int resonance, int blocks = 1600, bool firstVariant = false) {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> d(-12000, 12000);
         noise.resize(size_t(blocks) * kBlock + 2);
@@ -197,6 +197,7 @@ struct NoiseFilter {
         rec->filter.type = static_cast<int16_t>(type);
         rec->filter.cutoff = static_cast<int16_t>(cutoff);
         rec->filter.resonance = static_cast<int16_t>(resonance);
+        rec->filter.firstVariant = firstVariant ? 1 : 0;
         m.play(rec);
         out = m.render(blocks);
         for (size_t i = 0; i < out.size(); ++i) in.push_back(noise[i] / 32768.0f);
@@ -334,6 +335,19 @@ TEST(SvtgRenderer, PitchEnvelopeRatesAreLimitedToTheTable) {
     EXPECT_EQ(steps[0], steps[1]);
     EXPECT_GT(steps[1][0], 0.0);
     EXPECT_LT(steps[1][0], steps[1][1]);  // it moves at a finite rate
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvtgRenderer, AZoneWithoutAFilterPassesTheWholeBand) {
+    // First variant, cutoff 19200, resonance word 32: flat within 1 dB up to 16 kHz.
+    NoiseFilter open(0, 19200, 32, 400, true);
+    for (double f : {200.0, 2000.0, 8000.0, 16000.0}) {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(20 * std::log10(open.gain(f)), 0.0, 1.0);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ void PlainRecordStandIn(VtgChnl* rec) {
     rec->filter.type = 0;
     rec->filter.cutoff = 19200;
     rec->filter.resonance = 32;
+    rec->filter.firstVariant = 1;  // a zone without its own filter: open
     rec->lfoDelay = rec->lfoFade = 0;
     rec->lfo = {};
     rec->aegDamper = 0;
