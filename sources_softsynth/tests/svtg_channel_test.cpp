@@ -1,7 +1,8 @@
 // Voice channels and their binding: delayed start, LFO delay and rate, level
 // codes, Detach and the fast release, the one-shot end, Rebind with free and
 // with busy channels, record indexes from a damaged table limited to their
-// tables, and no allocation inside a render call.
+// tables, and no allocation inside a render call (global operator new and
+// delete are counted while the test marks its thread as rendering).
 #include "sources_softsynth/renderer/LevelCode.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/SvtgTables.h"
@@ -33,6 +34,17 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// Every other form goes through the two above, so each block meets its own free.
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (tRendering) gRenderAllocs.fetch_add(1);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
