@@ -239,6 +239,40 @@ TEST(SvtgChannel, RecordIndexesFromADamagedTableStayInsideTheirTables) {
     EXPECT_EQ(ch.egReleaseParam, 127);
 }
 
+TEST(SvtgChannel, ConnectionPanAndSendsPickTheOutputLanes) {
+    // connection, pan left, pan right, send 0, send 3: which of the eight lanes sound.
+    struct Case {
+        int32_t connection;
+        int16_t panL, panR, send0, send3;
+        bool lanes[8];
+    } cases[] = {
+        {0, 0, 0, 0, 0, {true, true, true, true, true, true, true, true}},
+        {1, 0, 0, 0, 0, {true, true, true, true, true, true, false, false}},
+        {2, 0, 0, 0, 0, {false, false, false, false, false, false, true, true}},
+        {7, 0, 0, 0, 0, {false, false, false, false, false, false, false, false}},
+        {0, 255, 0, 0, 0, {false, true, false, true, false, true, false, true}},
+        {0, 0, 0, 255, 255, {false, false, true, true, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "connection " << c.connection << " pan " << c.panL << " sends " << c.send0);
+        Voice v;
+        VtgChnl* rec = v.record(0);
+        rec->connection = c.connection;
+        rec->panLeft = c.panL;
+        rec->panRight = c.panR;
+        rec->send[0] = c.send0;
+        rec->send[3] = c.send3;
+        v.play(rec);
+        double energy[8] = {};
+        for (int b = 0; b < 40; ++b) {
+            v.block();
+            for (int l = 0; l < 8; ++l)
+                for (int f = 0; f < kBlock; ++f) energy[l] += double(v.mix[l * kBlock + f]) * v.mix[l * kBlock + f];
+        }
+        for (int l = 0; l < 8; ++l) EXPECT_EQ(energy[l] > 0.0, c.lanes[l]) << "lane " << l;
+    }
+}
+
 TEST(SvtgRenderer, SixtyFourSoundingVoicesRenderWithoutAllocating) {
     Voice v;
     // Each record plays one note and, rebound, a second one: the first
