@@ -3,6 +3,7 @@
 #include "sources_softsynth/CtrlState.h"
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
+#include "sources_softsynth/renderer/SvtgModel.h"
 
 #include <cmath>
 #include <new>
@@ -189,7 +190,7 @@ KsynStatus CSutg::MidiIn(const uint8_t* bytes, int length) {
 
 CSvtgIF* CSutg::CreateRenderer(float* mixBuffer) {
     if (hooks_.renderer) return hooks_.renderer(mixBuffer);
-    return new (std::nothrow) SilentRenderer(mixBuffer);  // stand-in until the voice renderer lands
+    return svtg::SQV048::CSvtgModel::Create(mixBuffer);
 }
 
 CSuefIF* CSutg::CreateEffectHost(float* mixBuffer) {

@@ -8,14 +8,29 @@
 
 namespace ksyn::spcm {
 
+// What the renderer reports of itself at start-up.
+struct SvtgInfo {
+    int records = 0, channels = 0;
+    int rateCode = 2;           // 0 11025, 1 22050, 2 44100, 3 48000, 4 96000 Hz
+    uint8_t settings[3] = {};   // LFO units a voice, portamento units, channel-EQ switch
+};
+
 // Voice renderer (render thread only). Render accumulates every sounding
 // voice into the eight 64-frame lanes of the mix buffer it was created with.
 class CSvtgIF {
 public:
     virtual ~CSvtgIF() = default;
-    virtual void SetSampleRate(float rate) = 0;
     virtual void Render() = 0;
-    virtual int SoundingVoices() const = 0;
+    virtual void SetSampleRate(float rate) = 0;
+    // Channels running (neither pending, fading nor waiting).
+    virtual int CountRunning() const { return SoundingVoices(); }
+    // Model descriptor: false when the renderer has none.
+    virtual bool GetInfo(SvtgInfo* out) const {
+        (void)out;
+        return false;
+    }
+    // The count's former name, still overridden by older test renderers.
+    virtual int SoundingVoices() const { return 0; }
 };
 
 // Variation-control callback: fills modulation, pitch bend, channel pressure,
@@ -43,20 +58,6 @@ public:
     virtual void SetInsertionPan(int unit, int pan) = 0;
     virtual void SetInsertionLevel(int unit, int level) = 0;
     virtual void SetInsertionSend(int unit, int send, int code) = 0;
-};
-
-// Stand-in until the voice renderer lands: renders silence.
-class SilentRenderer final : public CSvtgIF {
-public:
-    explicit SilentRenderer(float* mix) : mix_(mix) {}
-    void SetSampleRate(float rate) override { rate_ = rate; }
-    void Render() override {}
-    int SoundingVoices() const override { return 0; }
-    float rate() const { return rate_; }
-
-private:
-    float* mix_;
-    float rate_ = 44100.0f;
 };
 
 // Stand-in until the effect host lands: passes lanes 0 and 1 through and

@@ -66,16 +66,63 @@ double DcfCoefficient(int32_t z) {
     return std::ldexp(1.0 + (z & 0xFFFF) / 65536.0, (z >> 16) - 16);
 }
 
-double CutoffWordToHz(int word, double sampleRate) {
-    constexpr int32_t kFloor = 0x10000, kTop = 0x100000;
-    int32_t z = kFloor;
-    if (word >= 0) {
-        int64_t target = word <= 24000 ? int64_t(word) * 65536 / 1200 : 0x140000;
-        target += static_cast<int64_t>(std::lround(std::log2(44100.0 / sampleRate) * 65536));
-        z = static_cast<int32_t>(std::clamp<int64_t>(target, kFloor, kTop));
+namespace {
+
+int32_t cutoffTarget(int word, double sampleRate, int32_t* floor) {
+    if (word < 0) {
+        *floor = kDcfOffFloor;
+        return kDcfOffFloor;
     }
+    *floor = kDcfFloor;
+    int64_t target = word <= 24000 ? int64_t(word) * 65536 / 1200 : 0x140000;
+    target += static_cast<int64_t>(std::lround(std::log2(44100.0 / sampleRate) * 65536));
+    return static_cast<int32_t>(std::clamp<int64_t>(target, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+double coefficientHz(int32_t z, double sampleRate) {
     double f = std::min(DcfCoefficient(z), 2.0);
     return sampleRate / M_PI * std::asin(f / 2.0);
+}
+
+}  // namespace
+
+int32_t DcfCeiling(int type, int word, bool firstVariant) {
+    int b;
+    if (type == 6 || type == 7) b = 32;
+    else if (type == 8 || type == 9) b = 0;
+    else b = std::clamp(word, -223, 32);
+    // Ceiling mode 1 (0x7FFF) never lies below b: the table holds.
+    int k = std::clamp(32 - b, 0, 255);
+    int v;
+    switch (type) {
+        case 0: case 8: v = k >= 32 ? 4095 : 3839 + static_cast<int>(k * 7.5 + 0.5); break;
+        case 1: case 5: v = k >= 32 ? 4063 : 3832 + (k * 231 + 16) / 32; break;
+        case 2: case 3: case 4: case 9: v = std::min(4095, 3840 + 8 * k); break;
+        default: v = 3832; break;
+    }
+    // The first variant (top 0x110000) keeps the same entries on a base of
+    // 0x10000, so its ceiling lies an octave higher: an open filter at
+    // damping 2 then passes the whole band. Types 6 and 7 hold one octave
+    // lower there (3576), the same ceiling as in the second variant.
+    if (!firstVariant) return v * 256;
+    return 0x10000 + (type == 6 || type == 7 || type > 9 || type < 0 ? v - 256 : v) * 256;
+}
+
+int32_t DcfCutoffZ(int word, double sampleRate, int resonanceWord, int type, bool firstVariant) {
+    int32_t floor;
+    int32_t z = std::clamp(cutoffTarget(word, sampleRate, &floor), floor, DcfTop(firstVariant));
+    z = std::min(z, DcfCeiling(type, resonanceWord, firstVariant));
+    return std::max(std::min(DcfTop(firstVariant), z), kDcfOffFloor);
+}
+
+double CutoffWordToHz(int word, double sampleRate) {
+    int32_t floor;
+    int32_t z = std::clamp(cutoffTarget(word, sampleRate, &floor), floor, DcfTop(false));
+    return coefficientHz(z, sampleRate);
+}
+
+double CutoffWordToHz(int word, double sampleRate, int resonanceWord, int type, bool firstVariant) {
+    return coefficientHz(DcfCutoffZ(word, sampleRate, resonanceWord, type, firstVariant), sampleRate);
 }
 
 int HzToCutoffWord(double hz) {

@@ -28,8 +28,21 @@ double SvtgRateSeconds(const float* table, int index, bool inSamples = true);
 // octave, top 16 octaves, piecewise-linear 2^(z/65536) / 65536), and the
 // frequency the state-variable kernel (f = 2 sin(pi fc / fs)) gives it at
 // 44 100 Hz.
+// The filter unit floors a sounding cutoff at 0x80000 (about 27 Hz; an off
+// filter, word < 0, sits at 0x10000), tops it at 0x100000 (0x110000 in the
+// first variant) and caps it at the resonance's ceiling; the two-argument
+// form leaves the ceiling out (the top holds).
 double DcfCoefficient(int32_t z);
+constexpr int32_t kDcfFloor = 0x80000, kDcfOffFloor = 0x10000;
+inline int32_t DcfTop(bool firstVariant) { return firstVariant ? 0x110000 : 0x100000; }
+// Ceiling in 1/65536 octave for a type and resonance word (k = 32 - b).
+int32_t DcfCeiling(int filterType, int resonanceWord, bool firstVariant);
+// The limited cutoff position z of a word at a sample rate, as the unit sets
+// it at key-on (no modulation).
+int32_t DcfCutoffZ(int cutoffWord, double sampleRate, int resonanceWord, int filterType, bool firstVariant);
 double CutoffWordToHz(int cutoffWord, double sampleRate = 44100.0);
+double CutoffWordToHz(int cutoffWord, double sampleRate, int resonanceWord, int filterType = 0,
+                      bool firstVariant = false);
 // The cutoff word nearest to `hz` within the driver's 4800-19200 range.
 int HzToCutoffWord(double hz);
 

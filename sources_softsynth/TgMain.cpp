@@ -48,6 +48,11 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
     waveData_ = r.waveData;
     effectHost_ = r.effectHost;
     renderer_ = r.renderer;
+    if (renderer_) {
+        // The renderer's model descriptor is asked once; this model needs none of it.
+        ksyn::spcm::SvtgInfo info;
+        (void)renderer_->GetInfo(&info);
+    }
     timers_ = TgTimerList {};
     if (effectHost_) {
         effectHost_->Reset();
@@ -122,7 +127,7 @@ void UTG_C::allSoundOff() {
         for (PART_C* p : g.parts) p->PartMsg(1, 0x78, 0, 0);
 }
 
-int UTG_C::voiceCount() const { return renderer_ ? renderer_->SoundingVoices() : 0; }
+int UTG_C::voiceCount() const { return renderer_ ? renderer_->CountRunning() : 0; }
 
 void UTG_C::onSystem(uint32_t w) {
     Bytes b(w);

@@ -16,7 +16,9 @@
 struct TgCondition {
     uint16_t mask = 0;
     uint8_t value = 0;
-    // Stand-in until the voice-rendering issue decides: every element passes.
+    // Stand-in: every element passes. No renderer code selects elements; the
+    // element-group selector of "Tone generator drivers, keys and voice
+    // assignment: the first sound" decides and replaces this.
     int Decide(int /*flags*/, int /*note*/, int /*velocity*/) const { return 0; }
 };
 

@@ -6,6 +6,7 @@
 #include "sources_softsynth/WaveTableFormat.h"
 
 #include <array>
+#include <iterator>
 
 namespace nwtbl {
 
@@ -178,14 +179,17 @@ private:
         if (const uint8_t* b = at(kBitB, kSA[bits >> 7], kSA[(bits >> 7) ^ 1])) {
             if (!curveOk(rd16(b + kSubPanCurve)) || !curveOk(rd16(b + kSubPitchCurve))) return false;
             if (b[kSubFine] & 0x80) return false;
+            if (!RatesOk(b, kBlockBRates, std::size(kBlockBRates))) return false;
         }
         if (const uint8_t* c = at(kBitC, kSB[bits >> 6], kSB[(bits >> 6) ^ 3])) {
             for (size_t f : kBlockCCurves)
                 if (!curveOk(rd16(c + f))) return false;
+            if (!RatesOk(c, kBlockCRates, std::size(kBlockCRates))) return false;
         }
         if (const uint8_t* d = at(kBitD, kSC[bits >> 5], kSC[(bits >> 5) ^ 7])) {
             for (size_t f : kBlockDCurves)
                 if (!curveOk(rd16(d + f))) return false;
+            if (!RatesOk(d, kBlockDRates, std::size(kBlockDRates))) return false;
         }
         return true;
     }

@@ -194,6 +194,17 @@ inline constexpr size_t kBlockDCurves[] = {kFegCurves, kFegCurves + 2, kFegCurve
                                            kFegCurves + 8, kDcfVelCurve, kDcf0 + kDcfCurve1, kDcf0 + kDcfCurve2,
                                            kDcf0 + kDcfCurve3, kDcf0 + kDcfResCurve, kDcf1 + kDcfCurve1,
                                            kDcf1 + kDcfCurve2, kDcf1 + kDcfCurve3, kDcf1 + kDcfResCurve};
+// Rate bytes the renderer indexes its 128-entry tables with: the LFO rate of
+// block B, the amplitude and pitch envelope rates of block C, the filter
+// envelope rates of block D.
+inline constexpr size_t kBlockBRates[] = {17};
+inline constexpr size_t kBlockCRates[] = {0, 1, 2, 3, 26, 27, 28};
+inline constexpr size_t kBlockDRates[] = {4, 5, 6, 7, 8};
+inline bool RatesOk(const uint8_t* block, const size_t* at, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (block[at[i]] >= 128) return false;
+    return true;
+}
 
 // Wave directory header (at kLibWaveDirectory): list-head table offset,
 // node offset table offset. A list head is two u16: first node, 0.

@@ -21,7 +21,7 @@ public:
         ++renders;
         for (int i = 0; i < 128; ++i) mix_[i] = 1.0f;
     }
-    int SoundingVoices() const override { return 0; }
+    int CountRunning() const override { return 0; }
     float rate = 44100.0f;
     int renders = 0;
 

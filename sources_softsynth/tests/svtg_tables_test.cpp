@@ -1,4 +1,5 @@
 #include "sources_softsynth/SvtgTables.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,12 @@ TEST(SvtgTables, AnchorsHoldAndTablesFall) {
 TEST(SvtgTables, CutoffResonanceAndLfoMappings) {
     // 19200 cents reach coefficient 1: fs / 6.
     EXPECT_NEAR(CutoffWordToHz(19200), 44100.0 / 6, 1e-6);
-    EXPECT_NEAR(CutoffWordToHz(-1), CutoffWordToHz(0), 1e-9);  // off: the floor
+    // A sounding cutoff floors at word 9600 (0x80000); an off filter sits an octave up from zero.
+    EXPECT_NEAR(CutoffWordToHz(0), CutoffWordToHz(9600), 1e-9);
+    EXPECT_LT(CutoffWordToHz(-1), CutoffWordToHz(0) / 100);
+    // The resonance's ceiling caps the open filter below the top.
+    EXPECT_LT(CutoffWordToHz(19200, 44100.0, 32), CutoffWordToHz(19200, 44100.0, 0));
+    EXPECT_NEAR(CutoffWordToHz(19200, 44100.0, 0), 44100.0 / M_PI * std::asin(DcfCoefficient(4095 * 256) / 2), 1e-6);
     for (double hz : {50.0, 440.0, 1000.0, 5000.0}) {
         int w = HzToCutoffWord(hz);
         EXPECT_NEAR(CutoffWordToHz(w), hz, hz * 0.002) << hz;

@@ -5,7 +5,7 @@ namespace nwtest {
 TgMainFixture::TgMainFixture() {
     PrepareWaveTable(image.data(), image.size(), &config);
     UtgInitRecord r {config.voiceLibrary, config.voiceLibraryLength, config.waveData, config.waveDataLength,
-                     &host, &renderer, main.get()};
+                     &host, renderer.get(), main.get()};
     main->InitTg(r);
     listen();
     clearRecords();

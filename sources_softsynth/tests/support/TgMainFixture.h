@@ -1,11 +1,12 @@
-// A main object initialised on the synthetic wave table with the stand-in
-// renderer and effect host, for the tests of parameter words, timers, the
+// A main object initialised on the synthetic wave table with the voice
+// renderer and the stand-in effect host, for the tests of parameter words, timers, the
 // setup memory and the controller state. Each part's change notices are
 // recorded by a member appended to its notice list.
 #pragma once
 
 #include "sources_softsynth/Renderer.h"
 #include "sources_softsynth/TgMain.h"
+#include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
 
 #include <array>
@@ -31,7 +32,7 @@ struct TgMainFixture {
     TgWaveConfig config;
     float mix[512] = {};
     ksyn::spcm::PassThroughEffectHost host {mix};
-    ksyn::spcm::SilentRenderer renderer {mix};
+    std::unique_ptr<ksyn::spcm::svtg::SQV048::CSvtgModel> renderer {ksyn::spcm::svtg::SQV048::CSvtgModel::Create(mix)};
     std::unique_ptr<UTG_C> main = std::make_unique<UTG_C>();
     std::array<NoticeRecorder, kUtgParts> notices;
 

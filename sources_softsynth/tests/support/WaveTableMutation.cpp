@@ -1,5 +1,7 @@
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
 
+#include "sources_softsynth/tests/support/KeyOnStandIn.h"
+
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
 
@@ -102,6 +104,9 @@ MutationStats RunMutations(const std::vector<uint8_t>& plain, int count, uint32_
         TgWaveConfig apart {waves.get(), cfg.waveDataLength, library.data(), library.size()};
         std::ostringstream sink;
         DumpWaveTable(apart, sink);
+        // Every wave also plays (32 spread over a converted table's hundreds):
+        // the renderer reads inside the wave data.
+        RenderEveryZone(apart, 0.1, 32);
         if (onAccepted) onAccepted(sealed, stats.accepted);
     }
     return stats;

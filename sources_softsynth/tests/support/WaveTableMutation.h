@@ -20,7 +20,9 @@ struct MutationStats {
     int accepted = 0, refused = 0;
 };
 // Runs `count` mutations of `plain`; every `staleEvery`-th keeps its old
-// checksum. Accepted images are walked through the voice data lookups and
+// checksum. Accepted images are walked through the voice data lookups, each
+// wave holds a note for 0.1 s through the renderer (at most 32 spread over a
+// large table), and
 // the dump. Calls `onAccepted` with each accepted image (sealed form).
 MutationStats RunMutations(const std::vector<uint8_t>& plain, int count, uint32_t seed, int staleEvery,
                            void (*onAccepted)(const std::vector<uint8_t>& sealed, int index) = nullptr);

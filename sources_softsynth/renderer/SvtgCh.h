@@ -1,0 +1,102 @@
+// One voice channel: its delayed start, LFO depth and unit, pitch and
+// filter envelopes, amplitude
+// envelope (twelve stages, linear attack and fast release), output gains of
+// four stereo routes, filter unit and sample oscillators. Bound to one voice
+// parameter record at a time. Every operation runs on the render thread
+// (setters between blocks, Render in the block loop); nothing allocates.
+#pragma once
+
+#include "sources_softsynth/renderer/LevelCode.h"
+#include "sources_softsynth/renderer/SvtgCmn.h"
+#include "sources_softsynth/renderer/SvtgLfo.h"
+#include "sources_softsynth/renderer/SvtgModEg.h"
+#include "sources_softsynth/renderer/SvtgUnitDcf.h"
+#include "sources_softsynth/renderer/SvtgUnitOsc.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+namespace ksyn::spcm::svtg {
+
+// Render results, also the renderer's channel states.
+constexpr uint32_t kChFree = 0, kChRunning = 0x80000000u, kChFading = 0x80000001u, kChWaiting = 0x80000002u;
+
+class CSvtgCh {
+public:
+    void Setup(CSvtgCmn* cmn, int chIndex);
+    void Reset();
+    uint32_t Render();
+    int GetChNum() const { return chIndex_; }
+    void KeyOn(VtgChnl* rec);
+    void KeyOff();
+    uint32_t Detach();
+    int GetStatus() const;
+    int GetAegPhase() const;
+    int GetAegLevel() const;
+    int GetMeterLevel() const;
+    // Applies one record field to the channel (nothing while not active).
+    void Apply(VtgField f);
+
+    // State, for the renderer and tests.
+    uint32_t state = 0;
+    bool active = false, oscEnded = false;
+    VtgChnl* param = nullptr;
+    int32_t delayPos = 0, delayLen = 0;
+    int32_t lfoPhase = 2, lfoPos = 0, lfoDelayLen = 0, lfoFadeLen = 0;
+    float lfoFadeRecip = 0.0f, lfoDepth = 0.0f;
+    int32_t lfoOut[4] = {0, 0, 0, 0};
+    // Amplitude envelope.
+    int32_t egStage = 11, egCode = kLevelSilent;
+    float egGainStart = 0.0f, egGainEnd = 0.0f;
+    uint32_t egPhaseBlocks = 0;
+    float egAttackStep = 0, egDecay1Step = 0, egDecay2Step = 0, egDecay3Step = 0, egSustainStep = 0,
+          egReleaseStep = 0;
+    int16_t egReleaseParam = 96;
+    int32_t egAttackCode = 0, egDecay1Code = 0, egDecay2Code = 0, egKeyOffMode = 0;
+    bool egDamper = false, egAttackPending = false, egFastRelease = false, egLinearPending = false;
+    bool egHold = false;
+    float segPos = 0, segTarget = 0, segSlope = 0, segOffset = 0, segRate = 0;
+    float meterLevel = 0.0f;
+    int32_t meterPos = 0, meterLen = 4096;
+    // Output gains.
+    int32_t outPhase = 2;
+    float outLevel = 0, outLevelTarget = 0, outLevelRate = 0, outFadeRate = 0;
+    float outPanL = 0, outPanR = 0, outPanLTarget = 0, outPanRTarget = 0, outPanRate = 0;
+    float outSend[4] = {}, outSendTarget[4] = {}, outSendRate = 0;
+    bool outRouteOn[4] = {}, outRightOn = true;
+    struct RouteGains {
+        bool enabled;
+        float startL, startR, endL, endR;
+    } routes[4] = {};
+
+    CSvtgUnitOsc* curOsc = nullptr;
+    CSvtgUnitDcf_00 dcf;
+    CSvtgUnitLfo lfo;
+    SvtgModEg peg, feg;
+
+private:
+    void LfoStep();
+    void PitchStep();
+    bool EnvelopeStep();
+    void OutputStep();
+    void EnvelopeKeyOn();
+    void EnvelopeKeyOff(bool forced);
+    void ApplyRelease(int index);
+    void ApplyConnection();
+    void SetupLine(float startGain, int32_t targetCode, float step);
+    bool MoveLine();
+    int PhaseCode() const;
+    void DamperPath();
+    void PutAegLane(int lane);
+    void PutOutputLane(int lane);
+
+    CSvtgCmn* cmn_ = nullptr;
+    int chIndex_ = 0;
+    CSvtgUnitOsc osc0_;
+    CSvtgUnitOsc00_08 osc8_;
+    CSvtgUnitOsc00_16 osc16_;
+    CSvtgUnitOsc00_24 osc24_;
+    CSvtgUnitOsc00_32 osc32_;
+};
+
+}  // namespace ksyn::spcm::svtg

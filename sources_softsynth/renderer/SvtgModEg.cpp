@@ -1,0 +1,87 @@
+#include "sources_softsynth/renderer/SvtgModEg.h"
+
+#include "sources_softsynth/renderer/LevelCode.h"
+
+#include <algorithm>
+
+namespace ksyn::spcm::svtg {
+
+namespace {
+int32_t move(int32_t v, int32_t target, int32_t rate) {
+    int64_t d = int64_t(target) - v;
+    if (d >= -rate && d <= rate) return target;
+    return d > 0 ? v + rate : v - rate;
+}
+}  // namespace
+
+void SvtgModEg::Setup(const CSvtgCmn* cmn, int sustainRateIndex) {
+    cmn_ = cmn;
+    sustainRate = Rate(sustainRateIndex);
+}
+
+// Rate indexes from a record are limited to the table, whatever wrote them.
+int32_t SvtgModEg::Rate(int index) const {
+    return std::max<int32_t>(1, static_cast<int32_t>(cmn_->decayStep[std::clamp(index, 0, 127)]));
+}
+
+void SvtgModEg::KeyOn(const VtgModEg& eg) {
+    counter = 0;
+    if (!eg.on) {
+        state = 7;
+        value = 0;
+        level[2] = 0;
+        return;
+    }
+    value = CentsToPitch(eg.start);
+    delay = CentiSecondsToFrames(eg.delay, cmn_->sampleRate());
+    for (int i = 0; i < 3; ++i) {
+        rate[i] = Rate(eg.rate[i]);
+        level[i] = CentsToPitch(eg.level[i]);
+    }
+    if (delay >= 1) state = 0;
+    else if (value != level[0]) state = 1;
+    else After(1);
+}
+
+void SvtgModEg::After(int from) {
+    if (from <= 1) state = value != level[1] ? 3 : value == level[2] ? 7 : 5;
+    else if (from == 3) state = value == level[2] ? 7 : 5;
+    else state = 7;
+}
+
+void SvtgModEg::KeyOff(const VtgModEg& eg) {
+    releaseRate = Rate(eg.releaseRate);
+    releaseLevel = CentsToPitch(eg.on ? eg.releaseLevel : 0);
+    state = 8;
+}
+
+void SvtgModEg::Tick() {
+    switch (state) {
+        case 0:
+            counter = std::min(counter + kBlock, delay);
+            if (counter >= delay) {
+                if (value != level[0]) state = 1;
+                else After(1);
+            }
+            break;
+        case 1: case 3: case 5: {
+            const int i = (state - 1) / 2;
+            value = move(value, level[i], rate[i]);
+            if (value == level[i]) After(state);
+            break;
+        }
+        case 7: value = move(value, level[2], sustainRate); break;
+        case 8:
+            value = move(value, releaseLevel, releaseRate);
+            if (value == releaseLevel) state = 10;
+            break;
+        default: break;
+    }
+}
+
+int SvtgModEg::Stage() const {
+    static constexpr int kStage[11] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 5};
+    return state >= 0 && state <= 10 ? kStage[state] : 5;
+}
+
+}  // namespace ksyn::spcm::svtg

@@ -1,0 +1,62 @@
+// The sample-playback voice renderer of this model: 64 voice channels, the
+// common group renderer and 32 voice parameter records, which record is bound
+// to which channel, and the block loop that renders every running channel.
+// Built on the main thread by Create; everything else runs on the core's
+// render thread (the drivers' record writes happen between blocks).
+#pragma once
+
+#include "sources_softsynth/Renderer.h"
+#include "sources_softsynth/renderer/SvtgCh.h"
+#include "sources_softsynth/renderer/SvtgCmn.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+namespace ksyn::spcm::svtg::SQV048 {
+
+class CSvtgModel final : public CSvtgIF {
+public:
+    static constexpr int kRecords = 32, kChannels = 64, kMask = 63;
+
+    // Null when memory runs out; `mix` holds eight 64-frame output lanes.
+    static CSvtgModel* Create(float* mix);
+    explicit CSvtgModel(float* mix);
+
+    void Render() override;
+    void SetSampleRate(float rate) override;  // 11025, 22050, 44100, 48000 or 96000; others ignored
+    int CountRunning() const override;
+    bool GetInfo(SvtgInfo* out) const override;
+
+    VtgChnl* GetRecord(int index) { return &records_[index & (kRecords - 1)]; }
+    // Starts the bound channel; it sounds from the next StartPending.
+    void KeyOn(VtgChnl* rec);
+    void StartPending();
+    void KeyOff(VtgChnl* rec);
+    // Moves the record to a free channel, leaving the old one to fade.
+    void Rebind(VtgChnl* rec, uint16_t releaseRate);
+    // A record field was written: the bound channel applies it.
+    void Set(VtgChnl* rec, VtgField field);
+    int GetRateCode() const { return rateCode_; }
+    int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }
+
+    // For tests and the benchmark.
+    CSvtgCh& channel(int i) { return channels_[i & kMask]; }
+    int boundChannel(const VtgChnl* rec) const { return binding_[rec->index & (kRecords - 1)]; }
+    uint32_t& channelState(int i) { return state_[i & kMask]; }
+    CSvtgCmn& common() { return cmn_; }
+
+private:
+    void ResetBindings();
+    const CSvtgCh* bound(const VtgChnl* rec) const { return &channels_[boundChannel(rec)]; }
+    CSvtgCh* bound(const VtgChnl* rec) { return &channels_[boundChannel(rec)]; }
+
+    CSvtgCmn cmn_;
+    CSvtgCh channels_[kChannels];
+    VtgChnl records_[kRecords];
+    int binding_[kRecords] = {};
+    uint32_t state_[kChannels] = {};
+    int cursor_ = kRecords;
+    int rateCode_ = 2;
+};
+
+}  // namespace ksyn::spcm::svtg::SQV048

@@ -1,0 +1,72 @@
+#include "sources_softsynth/renderer/SvtgUnitDcf.h"
+
+#include "sources_softsynth/SvtgTables.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ksyn::spcm::svtg {
+
+void CSvtgUnitDcf_00::Setup(CSvtgCmn* cmn, int index) {
+    cmn_ = cmn;
+    first_ = index == 0;
+}
+
+void CSvtgUnitDcf_00::SetCutoff(int word) {
+    if (word < 0) {
+        target = floor = kDcfOffFloor;
+        return;
+    }
+    floor = kDcfFloor;
+    target = (word <= 24000 ? word * 65536 / 1200 : 0x140000) + cmn_->rateCorrection;
+}
+
+void CSvtgUnitDcf_00::SetResonance(int word) {
+    int b = type == 6 || type == 7 ? 32 : type == 8 || type == 9 ? 0 : std::clamp(word, -223, 32);
+    damping = static_cast<float>(ResonanceWordToDamping(b, 0));
+    ceiling = DcfCeiling(type, word, firstVariant_);
+}
+
+void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f, int32_t m) {
+    type = f.type;
+    firstVariant_ = f.firstVariant != 0;
+    top = DcfTop(firstVariant_);
+    // Glide steps come from the decay table as a per-block move, index limited.
+    glideStep = static_cast<int32_t>(cmn_->decayStep[std::clamp<int>(f.glide, 0, 127)] / 16);
+    SetCutoff(f.cutoff);
+    SetResonance(f.resonance);
+    current = target;
+    band = low = 0.0f;
+    // Low-pass types 0 and 8 pass the input; the others are silent in this model.
+    inGain = (type == 0 || type == 8) ? 1.0f : 0.0f;
+    coefPrev = coefNow = Coefficient(m);
+}
+
+float CSvtgUnitDcf_00::Coefficient(int32_t m) const {
+    int32_t x = std::clamp(current + m, floor, top);
+    int32_t z = std::max(std::min(top, std::min(ceiling, x)), kDcfOffFloor);
+    return static_cast<float>(DcfCoefficient(z));
+}
+
+void CSvtgUnitDcf_00::Tick(int32_t m) {
+    if (current != target) {
+        int32_t d = target - current;
+        current += std::abs(d) <= glideStep ? d : (d > 0 ? glideStep : -glideStep);
+    }
+    coefPrev = coefNow;
+    coefNow = Coefficient(m);
+}
+
+void CSvtgUnitDcf_00::PutLane(int lane) {
+    CSvtgCmn& c = *cmn_;
+    c.dcfDamp[lane] = damping;
+    c.dcfF1[lane] = c.dcfF2[lane] = coefPrev;
+    c.dcfF1Inc[lane] = c.dcfF2Inc[lane] = (coefNow - coefPrev) / kBlock;
+    c.dcfBand[lane] = band;
+    c.dcfLow[lane] = low;
+    c.dcfGain[lane] = inGain;
+    c.dcfBandOut[lane] = &band;
+    c.dcfLowOut[lane] = &low;
+}
+
+}  // namespace ksyn::spcm::svtg

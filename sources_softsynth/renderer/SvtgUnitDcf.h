@@ -1,0 +1,35 @@
+// The voice filter unit: turns the record's filter element into a cutoff
+// target with glide, floor, top and the resonance's ceiling, a damping, and
+// once a block the coefficient ramp it publishes into its lane of the common
+// filter. The cutoff and resonance mappings are SvtgTables.h's (the
+// converter uses the same ones). Render thread only.
+#pragma once
+
+#include "sources_softsynth/renderer/SvtgCmn.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+namespace ksyn::spcm::svtg {
+
+class CSvtgUnitDcf_00 {
+public:
+    void Setup(CSvtgCmn* cmn, int index);
+    void KeyOn(const VtgFilter& f, int32_t m = 0);
+    void SetCutoff(int word);
+    void SetResonance(int word);
+    // Once a block: glides, then moves the coefficient (modulation m in 1/65536 octave).
+    void Tick(int32_t m);
+    void PutLane(int lane);
+
+    int32_t type = 0, current = 0, target = 0, floor = 0, top = 0x100000, ceiling = 0x100000, glideStep = 0;
+    float damping = 2.0f, coefPrev = 0.0f, coefNow = 0.0f, inGain = 0.0f;
+    float band = 0.0f, low = 0.0f;
+
+private:
+    float Coefficient(int32_t m) const;
+    CSvtgCmn* cmn_ = nullptr;
+    bool first_ = true, firstVariant_ = false;
+};
+
+}  // namespace ksyn::spcm::svtg

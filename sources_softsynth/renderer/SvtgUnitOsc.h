@@ -1,0 +1,53 @@
+// The sample oscillators of a voice channel: the silent base unit and one
+// unit per sample width. Each steps through its wave (loop or one-shot) and
+// writes, per frame, the two neighbouring words and their interpolation
+// weights into its lane of the common renderer. Render thread only.
+#pragma once
+
+#include "sources_softsynth/renderer/SvtgCmn.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+namespace ksyn::spcm::svtg {
+
+class CSvtgUnitOsc {
+public:
+    virtual ~CSvtgUnitOsc() = default;
+    void Setup(CSvtgCmn* cmn);
+    // Reads the wave block at key-on: position at -loopStart, mode by the block.
+    void SetWave(const VtgWave& w);
+    // Pitch code (1/65536 octave, 0 = the wave's own pitch at 44.1 kHz).
+    void SetPitch(int32_t p);
+    // Steps the lane for one block and publishes its format; 1 when a
+    // one-shot sample stands at its end.
+    int Process(int lane);
+    virtual int Step(int lane);
+
+    int32_t pos = 0, frac = 0, step = 0, mode = 0;
+    int32_t loopStart = 0, loopLen = 0, loopTune = 0;
+    const void* dataPtr = nullptr;
+    static constexpr int32_t pitchMax = 0x80000, pitchMin = -0x80000;
+
+protected:
+    template <typename Fetch>
+    int StepWith(int lane, Fetch fetch);
+    CSvtgCmn* cmn_ = nullptr;
+    float scale_ = 0.0f;
+    int32_t mask_ = 0;
+};
+
+// Sample widths: 1, 2, 3 or 4 bytes a word, little-endian, stored plain.
+template <int Width>
+class CSvtgUnitOsc00 final : public CSvtgUnitOsc {
+public:
+    CSvtgUnitOsc00();
+    int Step(int lane) override;
+    static int32_t Fetch(const void* data, int32_t n);
+};
+using CSvtgUnitOsc00_08 = CSvtgUnitOsc00<1>;
+using CSvtgUnitOsc00_16 = CSvtgUnitOsc00<2>;
+using CSvtgUnitOsc00_24 = CSvtgUnitOsc00<3>;
+using CSvtgUnitOsc00_32 = CSvtgUnitOsc00<4>;
+
+}  // namespace ksyn::spcm::svtg

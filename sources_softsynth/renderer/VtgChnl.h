@@ -1,0 +1,87 @@
+// The voice parameter record the channel drivers write and the voice channel
+// bound to it reads (main/core thread writes between blocks; the render
+// thread reads). Only the fields the renderer reads are laid out here; the
+// drivers fill them when they land, tests write them directly.
+#pragma once
+
+#include <cstdint>
+
+namespace ksyn::spcm::svtg {
+
+// Wave block: what the oscillator reads at key-on. `data` points at the loop
+// point; `loopStart` samples of attack lie before it, `loopLen` after it (the
+// end of a one-shot). The table guarantees loopStart + max(loopLen, 1) + 1
+// readable samples.
+struct VtgWave {
+    int32_t format = 0;  // 1 8-bit, 3 16-bit, 4 24-bit, 5 32-bit; else silent
+    const void* data = nullptr;
+    int32_t loopStart = 0;
+    int32_t loopLen = 0;
+    int8_t loopTune = 0;  // inside the loop only, 1/2048 octave a unit
+    uint8_t mode = 0;     // 0 loop, 1 one-shot
+    uint8_t off0 = 0, off1 = 0;
+};
+
+// One filter unit's element: type 0-9, cutoff word (cents, negative = off),
+// glide index, resonance word.
+struct VtgFilter {
+    int16_t type = 0;
+    int16_t cutoff = -1;
+    int16_t glide = 68;
+    int16_t resonance = 32;
+    // 1: top 0x110000 and the ceiling an octave up. A zone without its own
+    // filter plays with this variant at cutoff 19200 and resonance word 32
+    // (damping 2), which passes the whole band.
+    uint8_t firstVariant = 0;
+};
+
+// A pitch or filter envelope: delay (1/100 s), rate indexes 0-127 (larger
+// is faster), start and target levels in cents.
+struct VtgModEg {
+    uint8_t on = 0;
+    int16_t delay = 0;
+    int16_t rate[3] = {127, 127, 127};
+    int16_t releaseRate = 127;
+    int16_t start = 0;
+    int16_t level[3] = {0, 0, 0};
+    int16_t releaseLevel = 0;
+};
+
+struct VtgLfo {
+    int32_t wave = 0;   // 0 triangle, 1 saw up, 2 square, 3 sine-like (others: triangle)
+    int32_t speed = 0;  // 1/100 Hz
+    int16_t voicePitch = 0;  // cents at full depth
+    int16_t voiceAmp = 0;    // level-code units >> 12 (0-128)
+    int16_t voiceFilter = 0; // cents
+};
+
+struct VtgChnl {
+    uint16_t index = 0;
+    int16_t delayTime = 0;  // 1/100 s
+    VtgWave wave;
+    int16_t pitch = 0;  // cents
+    VtgModEg peg;       // pitch envelope
+    VtgFilter filter;
+    VtgModEg feg;       // filter envelope
+    int16_t lfoDelay = 0, lfoFade = 0;  // 1/100 s
+    VtgLfo lfo;
+    uint8_t aegDamper = 0;
+    int32_t aegKeyOffMode = 0;
+    int16_t aegAttackRate = 127, aegDecay1Rate = 127, aegDecay2Rate = 127, aegDecay3Rate = 0;
+    uint16_t aegReleaseRate = 64;
+    int16_t aegInitLevel = 0, aegAttackLevel = 0, aegDecay1Level = 0, aegDecay2Level = 0;
+    int16_t level = 0, levelRate = 127;
+    int16_t panLeft = 0, panRight = 0;
+    int16_t send[4] = {0, 0, 0, 0};
+    int32_t connection = 0;
+    void* owner = nullptr;
+};
+
+// Record fields a setter can name (what the renderer forwards to the channel).
+enum class VtgField {
+    Connection, Send0, Send1, Send2, Send3, PanLeft, PanRight, LfoDelay, LfoFade, LfoSpeed,
+    Level, LevelRate, AegDamper, AegKeyOffMode, AegAttackRate, AegDecay1Rate, AegDecay2Rate, AegDecay3Rate,
+    AegReleaseRate, AegDecay1Level, AegDecay2Level, FilterCutoff, FilterResonance, Pitch,
+};
+
+}  // namespace ksyn::spcm::svtg

@@ -1,0 +1,25 @@
+// Stand-in for the channel drivers' wave set-up and key-on (replaced by "Tone
+// generator drivers, keys and voice assignment: the first sound"): turns a
+// wave record of a prepared table into the voice record's wave block, and
+// fills a record that plays it at full level, centred, route 0, with the
+// filter open and the envelope at its fastest.
+#pragma once
+
+#include "sources_softsynth/KsynIF.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+namespace nwtest {
+
+ksyn::spcm::svtg::VtgWave WaveSetupStandIn(const uint8_t* waveRecord, const uint8_t* waveData);
+void PlainRecordStandIn(ksyn::spcm::svtg::VtgChnl* rec);
+// The base pitch of `note` on a wave record in cents: note - root key, the
+// coarse and fine indexes, and the sample rate against 44 100 Hz.
+int WavePitchCents(const uint8_t* waveRecord, int note);
+// Holds note 60 for `seconds` on every wave of the table's directory (every
+// wave a zone can find; at most `maxWaves` spread over a larger one, 0 no
+// limit), one voice at a time; answers the waves rendered.
+int RenderEveryZone(const TgWaveConfig& table, double seconds, int maxWaves = 0);
+
+}  // namespace nwtest

@@ -1,0 +1,353 @@
+// The voice renderer's sound path: oscillator stepping, pitch against the
+// output rate (measured by a DFT written here), the low-pass filter on white
+// noise against the cutoff mapping, and silence where nothing should sound.
+#include "sources_softsynth/KsynIF.h"
+#include "sources_softsynth/SvtgTables.h"
+#include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/renderer/SvtgModel.h"
+#include "sources_softsynth/testing/SyntheticWaveTable.h"
+#include "sources_softsynth/tests/support/KeyOnStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace ksyn::spcm::svtg;
+using namespace nwtbl;
+using ksyn::spcm::svtg::SQV048::CSvtgModel;
+
+struct Model {
+    float mix[8 * kBlock] = {};
+    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
+    explicit Model(float rate = 44100.0f) { m->SetSampleRate(rate); }
+    VtgChnl* start(int r, const VtgWave& w) {
+        VtgChnl* rec = m->GetRecord(r);
+        nwtest::PlainRecordStandIn(rec);
+        rec->wave = w;
+        return rec;
+    }
+    void play(VtgChnl* rec) {
+        m->KeyOn(rec);
+        m->StartPending();
+    }
+    // Route 0 left of `blocks` blocks.
+    std::vector<float> render(int blocks) {
+        std::vector<float> out;
+        out.reserve(size_t(blocks) * kBlock);
+        for (int b = 0; b < blocks; ++b) {
+            std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
+            m->Render();
+            out.insert(out.end(), mix, mix + kBlock);
+        }
+        return out;
+    }
+};
+
+// |DTFT| of a Hann-windowed signal at f Hz.
+double magnitude(const std::vector<float>& x, double f, double rate) {
+    std::complex<double> s = 0;
+    const double w = 2 * M_PI * f / rate;
+    const size_t n = x.size();
+    for (size_t i = 0; i < n; ++i) {
+        double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
+        s += double(x[i]) * hann * std::polar(1.0, -w * double(i));
+    }
+    return std::abs(s);
+}
+
+// The spectral peak near `guess` (within +/- span Hz), refined by golden-section search.
+double peakNear(const std::vector<float>& x, double guess, double span, double rate) {
+    // Coarse scan, then refine around the best bin.
+    double best = guess, bestMag = -1;
+    for (int k = -40; k <= 40; ++k) {
+        double f = guess + span * k / 40.0;
+        double m = magnitude(x, f, rate);
+        if (m > bestMag) bestMag = m, best = f;
+    }
+    double lo = best - span / 40.0, hi = best + span / 40.0;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int i = 0; i < 40; ++i) {
+        double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+        if (magnitude(x, a, rate) > magnitude(x, b, rate)) hi = b;
+        else lo = a;
+    }
+    return (lo + hi) / 2;
+}
+
+struct Image {
+    std::vector<uint8_t> image = nwtest::SyntheticImage();
+    TgWaveConfig config;
+    VCE_LIB lib;
+    nwtest::SyntheticIds ids;
+    Image() {
+        nwtest::SyntheticBuilder(&ids);
+        EXPECT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
+        lib.InitVceLib(config.voiceLibrary, config.voiceLibraryLength);
+    }
+    const uint8_t* wave(int node) const { return lib.wd.Node(node) + kNodeHeader; }
+};
+
+TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
+    float mix[8 * kBlock] = {};
+    CSvtgCmn cmn(mix);
+    std::vector<int16_t> data(1200, 0);
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        int32_t loopLen, pos, step;
+    } cases[] = {
+        {"one sample a frame", 0, 1000, 0, 32768},
+        {"one-shot end", 1, 1000, 900, 3 * 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSvtgUnitOsc00_16 osc;
+        osc.Setup(&cmn);
+        VtgWave w;
+        w.format = 3;
+        w.data = data.data();
+        w.loopLen = c.loopLen;
+        w.mode = c.mode;
+        osc.SetWave(w);
+        osc.pos = c.pos;
+        osc.frac = 123;
+        osc.step = c.step;
+        if (c.mode == 0 && c.step == 32768) {
+            EXPECT_EQ(osc.Step(0), 0);
+            EXPECT_EQ(osc.pos, 64);
+            EXPECT_EQ(osc.frac, 123);
+        } else {
+            // 900 + 3k: 996 is the last position below 999 (999 itself is
+            // never taken); it then stays.
+            EXPECT_EQ(osc.Step(0), 1);
+            EXPECT_EQ(osc.pos, 996);
+            EXPECT_EQ(osc.frac, 123);
+            EXPECT_EQ(osc.Step(0), 1);  // and in every later block
+            EXPECT_EQ(osc.pos, 996);
+        }
+    }
+}
+
+TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
+    float mix[8 * kBlock] = {};
+    CSvtgCmn cmn(mix);
+    std::vector<int16_t> data(102);
+    for (int i = 0; i < 102; ++i) data[size_t(i)] = static_cast<int16_t>(i);
+    CSvtgUnitOsc00_16 osc;
+    osc.Setup(&cmn);
+    VtgWave w;
+    w.format = 3;
+    w.data = data.data();
+    w.loopLen = 100;
+    osc.SetWave(w);
+    osc.pos = 99;
+    osc.step = 3 * 32768;
+    osc.Step(0);
+    EXPECT_EQ(cmn.sample0[0], 99);
+    EXPECT_EQ(cmn.sample1[0], 100);  // the guard after the loop
+    EXPECT_EQ(cmn.sample0[kLanes], 2);
+    EXPECT_EQ(cmn.sample0[2 * kLanes], 5);
+}
+
+TEST(SvtgRenderer, SineLoopSoundsAtItsPitchAtEveryOutputRate) {
+    Image img;
+    const uint8_t* w = img.wave(img.ids.sine16);
+    ASSERT_EQ(FormatWidth(w[kWrFormat]), 2);
+    const double loopLen = rd32(w + kWrEnd) - rd32(w + kWrLoop);
+    // The synthetic sine holds one cycle in its loop.
+    const double cycles = 1.0;
+    const double expected = cycles * 44100.0 / loopLen;
+    for (float rate : {44100.0f, 48000.0f, 22050.0f}) {
+        SCOPED_TRACE(rate);
+        Model m(rate);
+        VtgChnl* rec = m.start(0, nwtest::WaveSetupStandIn(w, img.config.waveData));
+        m.play(rec);
+        std::vector<float> x = m.render(int(rate / kBlock / 2));  // half a second
+        x.erase(x.begin(), x.begin() + 1024);
+        double f = peakNear(x, expected, 20.0, rate);
+        EXPECT_NEAR(1200 * std::log2(f / expected), 0.0, 1.0) << f << " Hz";
+    }
+}
+
+// Renders white noise (one sample a frame) through the filter and estimates
+// |H(f)| from the cross spectrum with the known input.
+struct NoiseFilter {
+    std::vector<int16_t> noise;
+    std::vector<float> in, out;
+    NoiseFilter(int type, int cutoff, int resonance, int blocks = 1600, bool firstVariant = false) {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> d(-12000, 12000);
+        noise.resize(size_t(blocks) * kBlock + 2);
+        for (int16_t& s : noise) s = static_cast<int16_t>(d(rng));
+        Model m;
+        VtgWave w;
+        w.format = 3;
+        w.data = noise.data();
+        w.loopLen = static_cast<int32_t>(noise.size() - 1);
+        VtgChnl* rec = m.start(0, w);
+        rec->filter.type = static_cast<int16_t>(type);
+        rec->filter.cutoff = static_cast<int16_t>(cutoff);
+        rec->filter.resonance = static_cast<int16_t>(resonance);
+        rec->filter.firstVariant = firstVariant ? 1 : 0;
+        m.play(rec);
+        out = m.render(blocks);
+        for (size_t i = 0; i < out.size(); ++i) in.push_back(noise[i] / 32768.0f);
+    }
+    double gain(double f) const {
+        const size_t seg = 4096;
+        std::complex<double> xy = 0;
+        double xx = 0;
+        for (size_t s0 = 4096; s0 + seg <= out.size(); s0 += seg / 2) {
+            std::complex<double> X = 0, Y = 0;
+            for (size_t i = 0; i < seg; ++i) {
+                double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(seg - 1));
+                auto e = std::polar(hann, -2 * M_PI * f / 44100.0 * double(i));
+                X += double(in[s0 + i]) * e;
+                Y += double(out[s0 + i]) * e;
+            }
+            xy += Y * std::conj(X);
+            xx += std::norm(X);
+        }
+        return std::abs(xy) / xx;
+    }
+    // The frequency where the gain falls to 1/sqrt(2) of the low-frequency gain.
+    double minus3dB() const {
+        const double ref = gain(60.0) / std::sqrt(2.0);
+        double lo = 60, hi = 20000;
+        for (int i = 0; i < 30; ++i) {
+            double mid = std::sqrt(lo * hi);
+            (gain(mid) > ref ? lo : hi) = mid;
+        }
+        return std::sqrt(lo * hi);
+    }
+};
+
+TEST(SvtgRenderer, LowPassCornerFollowsTheCutoffMapping) {
+    ASSERT_NEAR(ResonanceWordToDamping(13), 1.406, 0.001);
+    for (double hz : {500.0, 2000.0, 5000.0}) {
+        SCOPED_TRACE(hz);
+        int word = 9600;
+        while (word < 19200 && CutoffWordToHz(word, 44100.0, 13) < hz) ++word;
+        const double documented = CutoffWordToHz(word, 44100.0, 13);
+        ASSERT_NEAR(documented, hz, hz * 0.01);
+        NoiseFilter n(0, word, 13);
+        EXPECT_NEAR(n.minus3dB(), documented, documented * 0.05);
+    }
+}
+
+TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
+    // Filter types other than the low-passes 0 and 8 are silent.
+    for (int type : {1, 2, 5, 7, 9}) {
+        NoiseFilter n(type, 12000, 13, 20);
+        for (float v : n.out) ASSERT_EQ(v, 0.0f) << "type " << type;
+    }
+    NoiseFilter low8(8, 12000, 13, 20);
+    double energy = 0;
+    for (float v : low8.out) energy += double(v) * v;
+    EXPECT_GT(energy, 0.0);
+    // A lane no channel wrote reads zero weights and scale: exact zeros even
+    // with its route enabled.
+    float mix[8 * kBlock] = {};
+    CSvtgCmn cmn(mix);
+    cmn.BeginBlock();
+    cmn.route[0].enable[2] = 1.0f;
+    cmn.route[0].gainL[2] = cmn.route[0].gainR[2] = 1.0f;
+    cmn.dcfGain[2] = 1.0f;
+    cmn.dcfDamp[2] = 1.0f;
+    cmn.dcfF1[2] = cmn.dcfF2[2] = 0.5f;
+    cmn.LaneDone();
+    cmn.LaneDone();
+    cmn.LaneDone();
+    cmn.Flush();
+    for (float v : mix) ASSERT_EQ(v, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Power-weighted mean frequency of n frames from `from` (plain DFT).
+double centroid(const std::vector<float>& x, size_t from, size_t n) {
+    double num = 0, den = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        std::complex<double> s = 0;
+        for (size_t i = 0; i < n; ++i) s += double(x[from + i]) * std::polar(1.0, -2 * M_PI * double(k * i) / double(n));
+        const double p = std::norm(s);
+        num += double(k) * 44100.0 / double(n) * p;
+        den += p;
+    }
+    return den > 0 ? num / den : 0;
+}
+
+TEST(SvtgRenderer, FilterEnvelopeLowersTheSpectralCentroid) {
+    std::vector<int16_t> noise(64 * 700 + 2);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> d(-12000, 12000);
+    for (int16_t& s : noise) s = static_cast<int16_t>(d(rng));
+    Model m;
+    VtgWave w;
+    w.format = 3;
+    w.data = noise.data();
+    w.loopLen = static_cast<int32_t>(noise.size() - 1);
+    VtgChnl* rec = m.start(0, w);
+    rec->filter.cutoff = 17000;
+    rec->filter.resonance = 13;
+    rec->feg.on = 1;
+    rec->feg.rate[0] = 40;
+    rec->feg.level[0] = -4800;
+    rec->feg.level[1] = rec->feg.level[2] = -4800;
+    m.play(rec);
+    std::vector<float> x = m.render(700);
+    double c0 = centroid(x, 512, 512), c1 = centroid(x, x.size() / 2, 512), c2 = centroid(x, x.size() - 512, 512);
+    EXPECT_GT(c0, c1 * 1.2) << c0 << " " << c1;
+    EXPECT_GT(c1, c2 * 1.2) << c1 << " " << c2;
+}
+
+TEST(SvtgRenderer, PitchEnvelopeRatesAreLimitedToTheTable) {
+    std::vector<double> steps[2];
+    for (int i = 0; i < 2; ++i) {
+        Model m;
+        std::vector<int16_t> silent(70, 0);
+        VtgWave w;
+        w.format = 3;
+        w.data = silent.data();
+        w.loopLen = 64;
+        VtgChnl* rec = m.start(0, w);
+        rec->peg.on = 1;
+        rec->peg.rate[0] = static_cast<int16_t>(i == 0 ? 200 : 127);
+        rec->peg.level[0] = rec->peg.level[1] = rec->peg.level[2] = 9600;
+        m.play(rec);
+        CSvtgCh& ch = m.m->channel(0);
+        for (int b = 0; b < 8; ++b) {
+            m.render(1);
+            steps[i].push_back(ch.peg.value);
+        }
+    }
+    EXPECT_EQ(steps[0], steps[1]);
+    EXPECT_GT(steps[1][0], 0.0);
+    EXPECT_LT(steps[1][0], steps[1][1]);  // it moves at a finite rate
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvtgRenderer, AZoneWithoutAFilterPassesTheWholeBand) {
+    // First variant, cutoff 19200, resonance word 32: flat within 1 dB up to 16 kHz.
+    NoiseFilter open(0, 19200, 32, 400, true);
+    for (double f : {200.0, 2000.0, 8000.0, 16000.0}) {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(20 * std::log10(open.gain(f)), 0.0, 1.0);
+    }
+}
+
+}  // namespace

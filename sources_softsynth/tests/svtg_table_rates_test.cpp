@@ -1,0 +1,50 @@
+// The wave table refuses rate bytes the renderer's 128-entry tables cannot
+// index, at every rate position of blocks B, C and D.
+#include "sources_softsynth/KsynIF.h"
+#include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/testing/SyntheticWaveTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace nwtbl;
+
+TEST(WaveTableRates, RateBytesOf128OrMoreAreRefused) {
+    // Where voice (0, 0, 0)'s element keeps its blocks, found in a prepared copy.
+    std::vector<uint8_t> probe = nwtest::SyntheticImage();
+    TgWaveConfig cfg;
+    ASSERT_EQ(PrepareWaveTable(probe.data(), probe.size(), &cfg), 0u);
+    VCE_LIB lib;
+    lib.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+    SelectedElement sel[4];
+    ASSERT_EQ(lib.pvd.SelectElements(lib.pvd.FindVce(0, 0, 0), 60, 100, {}, sel, 4), 1);
+    const uint8_t* e = sel[0].element;
+    auto at = [&](const uint8_t* block) { return static_cast<size_t>(block - probe.data()); };
+    struct Case {
+        const char* what;
+        size_t offset;
+    } cases[] = {
+        {"block B LFO rate", at(lib.pvd.BlockB(e, sel[0].wave)) + 17},
+        {"block C first rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 0},
+        {"block C release rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 3},
+        {"block C pitch rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 26},
+        {"block C pitch release", at(lib.pvd.BlockC(e, sel[0].wave)) + 28},
+        {"block D first rate", at(lib.pvd.BlockD(e, sel[0].wave)) + 4},
+        {"block D held release", at(lib.pvd.BlockD(e, sel[0].wave)) + 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint8_t v : {uint8_t(127), uint8_t(128), uint8_t(255)}) {
+            std::vector<uint8_t> img = nwtest::SyntheticPlainImage();
+            ASSERT_LT(c.offset, img.size());
+            img[c.offset] = v;
+            Seal(img.data(), img.size());
+            TgWaveConfig out;
+            EXPECT_EQ(PrepareWaveTable(img.data(), img.size(), &out), v < 128 ? 0u : uint32_t(kWtElement)) << int(v);
+        }
+    }
+}
+
+}  // namespace
