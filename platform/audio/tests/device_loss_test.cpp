@@ -39,6 +39,13 @@ TEST(RtAudioDeviceLoss, AStreamErrorOfTheRunningDriverMovesTheGraphToTheNullDriv
     dispatch::drainMainQueue();
     EXPECT_EQ(counter.calls, 0);
 
+    // Stopped after running: nobody either.
+    driver->activateForTesting();
+    ASSERT_TRUE(graph.stop());
+    RtAudioDriver::reportStreamErrorForTesting(false, "after stop");
+    dispatch::drainMainQueue();
+    EXPECT_EQ(counter.calls, 0);
+
     // Running: a warning is kept for the log, an error is a loss, reported on
     // the main queue, not on the thread that reported it.
     driver->activateForTesting();

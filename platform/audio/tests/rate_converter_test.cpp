@@ -82,8 +82,8 @@ for x, amp in ((d[:n], 0.5), (d[n:], 0.25)):
     EXPECT_EQ(peakR, 440);
     EXPECT_NEAR(levelL, 0.0, 0.1);
     EXPECT_NEAR(levelR, 0.0, 0.1);
-    EXPECT_LT(restL, -60.0);
-    EXPECT_LT(restR, -60.0);
+    EXPECT_LT(restL, -80.0);
+    EXPECT_LT(restR, -80.0);
 }
 
 // Frames pulled follow the ratio exactly, apart from the converter's own
