@@ -110,7 +110,9 @@ private:
 // Device loss: RtAudio's error callback carries no context, and only one
 // driver renders at a time, so the running driver is kept in a static atomic
 // pointer that the error callback reads. A stream error (anything but a
-// warning) while running posts the device-lost handler to the main queue.
+// warning) while running posts the device-lost handler to the main queue, as
+// does a watchdog thread when the callbacks stop for two seconds (a backend
+// may end a lost stream without an error: RtAudio's JACK backend does).
 class RtAudioDriver final : public AudioDriver {
 public:
     enum class Backend { Any, Alsa, Pulse, Jack };

@@ -1,8 +1,11 @@
 #include <RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/RateConverter.h"
@@ -36,6 +39,16 @@ struct RtAudioDriver::Impl {
     RtAudioDriver* owner = nullptr;
     std::shared_ptr<LossListener> listener = std::make_shared<LossListener>();
     std::atomic<bool> lossPosted{false};
+    // Some backends end a lost stream without calling the error callback
+    // (RtAudio's JACK backend closes it when the server goes away). A
+    // watchdog on a thread of its own reports a stream whose callbacks
+    // stopped for kStallChecks checks in a row.
+    static constexpr int kStallChecks = 10;
+    static constexpr std::chrono::milliseconds kCheckInterval{200};
+    std::thread watchdog;
+    std::mutex watchdogMutex;
+    std::condition_variable watchdogWake;
+    bool watchdogStop = false;
 
     // The driver whose stream runs now; RtAudio's error callback has no
     // context of its own.
@@ -53,8 +66,13 @@ struct RtAudioDriver::Impl {
         if (d == nullptr) return;
         d->impl_->setError(text);
         if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-        if (d->impl_->lossPosted.exchange(true)) return;  // one loss per start
-        std::weak_ptr<LossListener> weak = d->impl_->listener;
+        d->impl_->postLoss();
+    }
+
+    // Any thread but the render mark's holder.
+    void postLoss() {
+        if (lossPosted.exchange(true)) return;  // one loss per start
+        std::weak_ptr<LossListener> weak = listener;
         dispatch::mainQueue()->async([weak] {
             auto l = weak.lock();
             if (!l) return;
@@ -65,6 +83,37 @@ struct RtAudioDriver::Impl {
             }
             if (handler) handler();
         });
+    }
+
+    void startWatchdog() {
+        {
+            std::lock_guard lock(watchdogMutex);
+            watchdogStop = false;
+        }
+        watchdog = std::thread([this] {
+            std::uint64_t seen = owner->callbacks_.load(std::memory_order_relaxed);
+            int still = 0;
+            std::unique_lock lock(watchdogMutex);
+            while (!watchdogWake.wait_for(lock, kCheckInterval, [this] { return watchdogStop; })) {
+                const std::uint64_t now = owner->callbacks_.load(std::memory_order_relaxed);
+                still = now == seen ? still + 1 : 0;
+                seen = now;
+                if (still == kStallChecks) {
+                    setError("the device stopped calling back");
+                    postLoss();
+                }
+            }
+        });
+    }
+
+    void stopWatchdog() {
+        if (!watchdog.joinable()) return;
+        {
+            std::lock_guard lock(watchdogMutex);
+            watchdogStop = true;
+        }
+        watchdogWake.notify_all();
+        watchdog.join();
     }
 
     static void pull(void* context, std::uint32_t frames, Sample824* l, Sample824* r) {
@@ -162,6 +211,7 @@ void RtAudioDriver::reportStreamErrorForTesting(bool warning, const std::string&
 
 bool RtAudioDriver::start(AudioGraph& graph) {
     if (isRunning()) return true;
+    impl_->stopWatchdog();  // of a stream the backend ended on its own
     try {
         if (!impl_->rt) impl_->rt = std::make_unique<RtAudio>(impl_->api);
         if (impl_->rt->getDeviceCount() == 0) {
@@ -209,6 +259,7 @@ bool RtAudioDriver::start(AudioGraph& graph) {
         }
         Impl::active.store(this, std::memory_order_release);
         impl_->rt->startStream();
+        impl_->startWatchdog();
         return true;
     } catch (const RtAudioError& e) {
         impl_->setError(e.getMessage());
@@ -222,6 +273,7 @@ bool RtAudioDriver::start(AudioGraph& graph) {
 bool RtAudioDriver::stop() {
     RtAudioDriver* self = this;
     Impl::active.compare_exchange_strong(self, nullptr);
+    impl_->stopWatchdog();
     if (!impl_->rt) return true;
     try {
         // stopStream drains and returns once the callback thread has finished

@@ -49,6 +49,15 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
+    // Ends the server at once, as a crashed or unplugged device would end.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
 
 private:
     std::string name_;
@@ -68,6 +77,7 @@ public:
         ::unsetenv("JACK_NO_START_SERVER");
     }
     bool started() const { return server_.started(); }
+    void kill() { server_.kill(); }
 
 private:
     static bool setEnv(const std::string& name) {
@@ -164,8 +174,9 @@ TEST(RtAudioDriver, AStreamErrorWhileRunningMovesTheGraphToTheNullDriver) {
     AudioGraph graph;
     int losses = 0;
     graph.setDeviceLostHandler([&] {
-        ++losses;
+        ++losses;  // as the engine does: the null driver takes over and the graph runs again
         graph.setDriver(std::make_shared<NullDriver>(44100, 256));
+        graph.start();
     });
     auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
     graph.setDriver(driver);
@@ -179,6 +190,35 @@ TEST(RtAudioDriver, AStreamErrorWhileRunningMovesTheGraphToTheNullDriver) {
     const std::uint64_t stopped = driver->callbacks();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(driver->callbacks(), stopped);
+    ASSERT_TRUE(graph.stop());
+}
+
+// The server goes away mid-run. RtAudio's JACK backend closes the stream
+// without calling the error callback; the driver's watchdog finds the
+// callbacks stopped and reports the loss, and the graph runs on.
+TEST(RtAudioDriver, AServerKilledMidRunIsReportedAsALostDevice) {
+    NW_REQUIRE_PROGRAM("jackd", "jackd2");
+    JackAt server(44100);
+    ASSERT_TRUE(server.started());
+    dispatch::markMainThread();
+    AudioGraph graph;
+    int losses = 0;
+    graph.setDeviceLostHandler([&] {
+        ++losses;  // as the engine does: the null driver takes over and the graph runs again
+        graph.setDriver(std::make_shared<NullDriver>(44100, 256));
+        graph.start();
+    });
+    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+    graph.setDriver(driver);
+    ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(driver->callbacks(), 0u);
+    server.kill();
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, 20.0)) << driver->lastError();
+    EXPECT_EQ(losses, 1);
+    EXPECT_STREQ(graph.driver()->name(), "null");
+    EXPECT_TRUE(graph.isRunning());
+    EXPECT_FALSE(driver->isRunning());
     ASSERT_TRUE(graph.stop());
 }
 
