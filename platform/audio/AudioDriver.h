@@ -35,6 +35,11 @@ public:
     virtual bool isRunning() const = 0;
     virtual double sampleRate() const = 0;
     virtual std::uint32_t framesPerCycle() const = 0;
+    // Control thread. Called on the main queue when the device this driver
+    // renders to goes away (a driver without a device never calls it).
+    // Setting an empty handler means nobody listens any more: a loss reported
+    // before that, whose block has not run yet, then calls nothing.
+    virtual void setDeviceLostHandler(std::function<void()> handler) { (void)handler; }
 };
 
 // Renders only when asked, on the caller's thread.
@@ -97,8 +102,17 @@ private:
 };
 
 // A sound device through RtAudio (ALSA, PulseAudio or JACK). The device is
-// opened at the asked rate; when it refuses that rate the stream runs at the
-// device's and the cycle is resampled (libsamplerate) in the callback.
+// opened at the asked rate; when it does not list that rate the stream runs at
+// the device's preferred rate (else its nearest listed one), the graph is
+// still pulled at the asked rate and a RateConverter built when the stream
+// opens turns each pull into the device's rate in the callback.
+//
+// Device loss: RtAudio's error callback carries no context, and only one
+// driver renders at a time, so the running driver is kept in a static atomic
+// pointer that the error callback reads. A stream error (anything but a
+// warning) while running posts the device-lost handler to the main queue, as
+// does a watchdog thread when the callbacks stop for two seconds (a backend
+// may end a lost stream without an error: RtAudio's JACK backend does).
 class RtAudioDriver final : public AudioDriver {
 public:
     enum class Backend { Any, Alsa, Pulse, Jack };
@@ -110,6 +124,17 @@ public:
     bool isRunning() const override;
     double sampleRate() const override { return sampleRate_; }
     std::uint32_t framesPerCycle() const override { return frames_; }
+    void setDeviceLostHandler(std::function<void()> handler) override;
+    // The rate the stream runs at (after a start; sampleRate() before).
+    double deviceSampleRate() const { return deviceRate_.load(); }
+    bool isResampling() const { return deviceSampleRate() != sampleRate_; }
+    // Device frames the callbacks filled since the last start.
+    std::uint64_t deviceFramesRendered() const { return deviceFrames_.load(std::memory_order_acquire); }
+    // Tests: make this driver the one RtAudio's error callback reports for
+    // (as start() does), and call that callback as RtAudio would
+    // (warning: RtAudioError::WARNING, else RtAudioError::SYSTEM_ERROR).
+    void activateForTesting();
+    static void reportStreamErrorForTesting(bool warning, const std::string& text);
     // The last failure, for the development log.
     std::string lastError() const;
     // Render-callback statistics (read after stop): frames rendered and the
@@ -127,8 +152,9 @@ private:
     std::unique_ptr<Impl> impl_;
     double sampleRate_;
     std::uint32_t frames_;
-    std::atomic<std::uint64_t> rendered_{0}, callbacks_{0}, underflows_{0};
+    std::atomic<std::uint64_t> rendered_{0}, callbacks_{0}, underflows_{0}, deviceFrames_{0};
     std::atomic<double> firstTime_{0}, lastTime_{0};
+    std::atomic<double> deviceRate_;
     friend struct Impl;
 };
 

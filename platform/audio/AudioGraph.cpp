@@ -45,17 +45,29 @@ int Mixer::render(const AudioTimeStamp& time, std::uint32_t frames, AudioBufferL
 
 AudioGraph::AudioGraph() = default;
 
-AudioGraph::~AudioGraph() { stop(); }
+AudioGraph::~AudioGraph() {
+    stop();
+    if (driver_) driver_->setDeviceLostHandler({});
+}
 
 void AudioGraph::setOutputCallback(RenderCallback callback, void* context) {
     outputContext_.store(context, std::memory_order_relaxed);
     outputCallback_.store(callback, std::memory_order_release);
 }
 
+void AudioGraph::setDeviceLostHandler(std::function<void()> handler) {
+    deviceLost_ = std::move(handler);
+    if (driver_) driver_->setDeviceLostHandler(deviceLost_);
+}
+
 void AudioGraph::setDriver(std::shared_ptr<AudioDriver> driver) {
     const bool wasRunning = isRunning();
-    if (driver_) driver_->stop();
+    if (driver_) {
+        driver_->stop();
+        driver_->setDeviceLostHandler({});
+    }
     driver_ = std::move(driver);
+    if (driver_) driver_->setDeviceLostHandler(deviceLost_);
     if (wasRunning && driver_) driver_->start(*this);
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,10 @@ public:
     // that was running starts the new driver at once.
     void setDriver(std::shared_ptr<AudioDriver> driver);
     std::shared_ptr<AudioDriver> driver() const { return driver_; }
+    // Control thread. Runs on the main queue when the current driver's device
+    // goes away; the graph hands it to each driver it holds and takes it back
+    // from a driver it lets go (and when it is destroyed).
+    void setDeviceLostHandler(std::function<void()> handler);
     bool start();
     // Synchronous: no cycle runs once this returns true.
     bool stop();
@@ -101,6 +106,7 @@ private:
     std::atomic<RenderCallback> outputCallback_{nullptr};
     std::atomic<void*> outputContext_{nullptr};
     std::shared_ptr<AudioDriver> driver_;
+    std::function<void()> deviceLost_;
     std::atomic<std::uint64_t> framesRendered_{0};
 };
 

@@ -102,6 +102,7 @@ MultiChannelAUPlayer::MultiChannelAUPlayer(Dependencies deps)
         }
     });
     setAudioSession();
+    graph_.setDeviceLostHandler([this] { deviceLost(); });
     graph_.setDriver(deps.driver ? deps.driver
                                  : std::make_shared<platform::audio::NullDriver>(sampleRate_, frameSamples_));
     midiOut_.setPort(deps.outputPort);

@@ -1,5 +1,7 @@
 // The device driver against a private JACK server on its dummy backend: the
-// frames rendered match the time the callbacks spanned.
+// frames rendered match the time the callbacks spanned, at the graph's rate
+// and, through the driver's converter, at another; a stream error while
+// running moves the graph to the null driver.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "platform/audio/AudioDriver.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/testing/Process.h"
 
 extern char** environ;
@@ -24,9 +27,10 @@ namespace {
 // A jackd of our own, under a name no other server uses; stopped on scope exit.
 class PrivateJackServer {
 public:
-    explicit PrivateJackServer(const std::string& name) : name_(name) {
+    PrivateJackServer(const std::string& name, int rate) : name_(name) {
         const std::string program = "jackd";
-        std::vector<std::string> args = {program, "-n", name_, "-r", "-d", "dummy", "-r", "44100", "-p", "256"};
+        std::vector<std::string> args = {program, "-n", name_, "-r", "-d", "dummy", "-r", std::to_string(rate),
+                                         "-p", "256"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -45,18 +49,58 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
+    // Ends the server at once, as a crashed or unplugged device would end.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
 
 private:
     std::string name_;
     pid_t pid_ = -1;
 };
 
+// A JACK server of our own at `rate` for one test, found through the
+// environment; both are undone at the end.
+class JackAt {
+public:
+    explicit JackAt(int rate)
+        : name_("noteweave-test-" + std::to_string(::getpid()) + "-" + std::to_string(rate)),
+          env_(setEnv(name_)),
+          server_(name_, rate) {}
+    ~JackAt() {
+        ::unsetenv("JACK_DEFAULT_SERVER");
+        ::unsetenv("JACK_NO_START_SERVER");
+    }
+    bool started() const { return server_.started(); }
+    void kill() { server_.kill(); }
+
+private:
+    static bool setEnv(const std::string& name) {
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        return true;
+    }
+    std::string name_;
+    bool env_;
+    PrivateJackServer server_;
+};
+
+bool startWithin(AudioGraph& graph) {
+    for (int i = 0; i < 100; ++i) {  // the server takes a moment to come up
+        if (graph.start()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(RtAudioDriver, JackDummyServerClocksTheGraphAtItsRate) {
     NW_REQUIRE_PROGRAM("jackd", "jackd2");
-    const std::string name = "noteweave-test-" + std::to_string(::getpid());
-    ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
-    PrivateJackServer server(name);
+    JackAt server(44100);
     ASSERT_TRUE(server.started());
 
     // A run in which the server reported lost cycles (a loaded machine) says
@@ -66,12 +110,8 @@ TEST(RtAudioDriver, JackDummyServerClocksTheGraphAtItsRate) {
         AudioGraph graph;
         auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
         graph.setDriver(driver);
-        bool running = false;
-        for (int i = 0; i < 100 && !running; ++i) {  // the server takes a moment to come up
-            running = graph.start();
-            if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(running) << driver->lastError();
+        ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+        EXPECT_FALSE(driver->isResampling());
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(graph.stop());
         EXPECT_FALSE(graph.isRunning());
@@ -86,8 +126,100 @@ TEST(RtAudioDriver, JackDummyServerClocksTheGraphAtItsRate) {
         EXPECT_EQ(graph.framesRendered(), driver->framesRendered());
     }
     EXPECT_TRUE(measured) << "every run lost cycles";
-    ::unsetenv("JACK_DEFAULT_SERVER");
-    ::unsetenv("JACK_NO_START_SERVER");
+}
+
+// The server refuses 44 100 Hz: the stream runs at 48 000 Hz and the graph is
+// still pulled, in whole 256-frame cycles, at 44 100 frames a second.
+TEST(RtAudioDriver, JackDummyServerAt48000IsFedThroughTheConverter) {
+    NW_REQUIRE_PROGRAM("jackd", "jackd2");
+    JackAt server(48000);
+    ASSERT_TRUE(server.started());
+    bool measured = false;
+    for (int attempt = 0; attempt < 6 && !measured; ++attempt) {
+        AudioGraph graph;
+        auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+        graph.setDriver(driver);
+        ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+        EXPECT_EQ(driver->deviceSampleRate(), 48000.0);
+        EXPECT_TRUE(driver->isResampling());
+        EXPECT_EQ(driver->sampleRate(), 44100.0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(graph.stop());
+        ASSERT_GT(driver->callbacks(), 10u);
+        if (driver->underflows() > 0) continue;
+        measured = true;
+        const double span = driver->lastCallbackTime() - driver->firstCallbackTime();
+        const double deviceInSpan = static_cast<double>(driver->deviceFramesRendered()) - 256.0;
+        EXPECT_NEAR(deviceInSpan, span * 48000.0, 2 * 256.0) << "callbacks " << driver->callbacks();
+        // The graph runs ahead of the device by the converter's look-ahead and
+        // one held-back pull.
+        const double graphFrames = static_cast<double>(driver->framesRendered());
+        const double expected = static_cast<double>(driver->deviceFramesRendered()) * 44100.0 / 48000.0;
+        EXPECT_GE(graphFrames, expected);
+        EXPECT_LE(graphFrames, expected + 3 * 256.0);
+        EXPECT_EQ(driver->framesRendered() % 256, 0u);
+        EXPECT_EQ(graph.framesRendered(), driver->framesRendered());
+    }
+    EXPECT_TRUE(measured) << "every run lost cycles";
+}
+
+// A stream error while the device runs (RtAudio's own callback, reached
+// through the test seam) moves the running graph to the null driver, on the
+// main queue.
+TEST(RtAudioDriver, AStreamErrorWhileRunningMovesTheGraphToTheNullDriver) {
+    NW_REQUIRE_PROGRAM("jackd", "jackd2");
+    JackAt server(44100);
+    ASSERT_TRUE(server.started());
+    dispatch::markMainThread();
+    AudioGraph graph;
+    int losses = 0;
+    graph.setDeviceLostHandler([&] {
+        ++losses;  // as the engine does: the null driver takes over and the graph runs again
+        graph.setDriver(std::make_shared<NullDriver>(44100, 256));
+        graph.start();
+    });
+    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+    graph.setDriver(driver);
+    ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+    RtAudioDriver::reportStreamErrorForTesting(false, "device gone");
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, 10.0));
+    EXPECT_EQ(losses, 1);
+    EXPECT_STREQ(graph.driver()->name(), "null");
+    EXPECT_TRUE(graph.isRunning());
+    EXPECT_FALSE(driver->isRunning());
+    const std::uint64_t stopped = driver->callbacks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(driver->callbacks(), stopped);
+    ASSERT_TRUE(graph.stop());
+}
+
+// The server goes away mid-run. RtAudio's JACK backend closes the stream
+// without calling the error callback; the driver's watchdog finds the
+// callbacks stopped and reports the loss, and the graph runs on.
+TEST(RtAudioDriver, AServerKilledMidRunIsReportedAsALostDevice) {
+    NW_REQUIRE_PROGRAM("jackd", "jackd2");
+    JackAt server(44100);
+    ASSERT_TRUE(server.started());
+    dispatch::markMainThread();
+    AudioGraph graph;
+    int losses = 0;
+    graph.setDeviceLostHandler([&] {
+        ++losses;  // as the engine does: the null driver takes over and the graph runs again
+        graph.setDriver(std::make_shared<NullDriver>(44100, 256));
+        graph.start();
+    });
+    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+    graph.setDriver(driver);
+    ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(driver->callbacks(), 0u);
+    server.kill();
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, 20.0)) << driver->lastError();
+    EXPECT_EQ(losses, 1);
+    EXPECT_STREQ(graph.driver()->name(), "null");
+    EXPECT_TRUE(graph.isRunning());
+    EXPECT_FALSE(driver->isRunning());
+    ASSERT_TRUE(graph.stop());
 }
 
 }  // namespace
