@@ -42,7 +42,7 @@ void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex) {
                             static_cast<CSvtgUnitOsc*>(&osc24_), static_cast<CSvtgUnitOsc*>(&osc32_)})
         o->Setup(cmn);
     curOsc = &osc0_;
-    lfo.Setup(cmn);
+    lfo.Setup(cmn, chIndex);
     dcf.Setup(cmn, 0);
     peg.Setup(cmn, CSvtgCmn::GetSetting(1));
     feg.Setup(cmn, CSvtgCmn::GetSetting(5));

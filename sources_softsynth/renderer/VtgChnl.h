@@ -48,7 +48,7 @@ struct VtgModEg {
 };
 
 struct VtgLfo {
-    int32_t wave = 0;   // 0 triangle, 1 saw up, 2 square, 3 sine-like (others: triangle)
+    int32_t wave = 0;   // 0-12, CSvtgUnitLfo::Values (others: 0)
     int32_t speed = 0;  // 1/100 Hz
     int16_t voicePitch = 0;  // cents at full depth
     int16_t voiceAmp = 0;    // level-code units >> 12 (0-128)
