@@ -44,8 +44,8 @@ void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex) {
     curOsc = &osc0_;
     lfo.Setup(cmn, chIndex);
     dcf.Setup(cmn, 0);
-    peg.Setup(cmn, CSvtgCmn::GetSetting(1));
-    feg.Setup(cmn, CSvtgCmn::GetSetting(5));
+    peg.Setup(cmn, CSvtgCmn::GetSetting(1), CSvtgCmn::GetSetting(2) == 1);
+    feg.Setup(cmn, CSvtgCmn::GetSetting(5), CSvtgCmn::GetSetting(6) == 1);
     egSustainStep = at(cmn->decayStep, CSvtgCmn::GetSetting(7), 1, 127);
     outSendRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(9), 0, 15);
     outPanRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(10), 0, 15);
