@@ -55,11 +55,20 @@ struct VtgLfo {
     int16_t voiceFilter = 0; // cents
 };
 
+// Portamento: the pitch starts `offset` cents from the note and moves to
+// `target` at glide rate index `rate` (0-127, one octave per table D time).
+struct VtgGlide {
+    uint8_t on = 0;
+    int16_t offset = 0, target = 0;  // cents, -13200..13200
+    int16_t rate = 0;
+};
+
 struct VtgChnl {
     uint16_t index = 0;
     int16_t delayTime = 0;  // 1/100 s
     VtgWave wave;
     int16_t pitch = 0;  // cents
+    VtgGlide glide;
     VtgModEg peg;       // pitch envelope
     VtgFilter filter;
     VtgModEg feg;       // filter envelope
