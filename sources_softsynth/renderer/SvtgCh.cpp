@@ -34,8 +34,9 @@ T at(const T* table, int index, int lo, int hi) {
 
 }  // namespace
 
-void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex) {
+void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex, const float* noiseBlock) {
     cmn_ = cmn;
+    noise = noiseBlock;
     chIndex_ = chIndex;
     Reset();
     for (CSvtgUnitOsc* o : {&osc0_, static_cast<CSvtgUnitOsc*>(&osc8_), static_cast<CSvtgUnitOsc*>(&osc16_),

@@ -23,7 +23,9 @@ constexpr uint32_t kChFree = 0, kChRunning = 0x80000000u, kChFading = 0x80000001
 
 class CSvtgCh {
 public:
-    void Setup(CSvtgCmn* cmn, int chIndex);
+    // `noise`: the renderer's block of noise values (none reads it yet).
+    void Setup(CSvtgCmn* cmn, int chIndex, const float* noise = nullptr);
+    const float* noise = nullptr;
     void Reset();
     uint32_t Render();
     int GetChNum() const { return chIndex_; }
