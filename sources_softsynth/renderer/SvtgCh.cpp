@@ -34,20 +34,22 @@ T at(const T* table, int index, int lo, int hi) {
 
 }  // namespace
 
-void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex) {
+void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex, const float* noiseBlock) {
     cmn_ = cmn;
+    noise = noiseBlock;
     chIndex_ = chIndex;
     Reset();
     for (CSvtgUnitOsc* o : {&osc0_, static_cast<CSvtgUnitOsc*>(&osc8_), static_cast<CSvtgUnitOsc*>(&osc16_),
                             static_cast<CSvtgUnitOsc*>(&osc24_), static_cast<CSvtgUnitOsc*>(&osc32_)})
         o->Setup(cmn);
     curOsc = &osc0_;
-    lfo.Setup(cmn);
+    lfo.Setup(cmn, chIndex);
     dcf.Setup(cmn, 0);
-    peg.Setup(cmn, CSvtgCmn::GetSetting(1));
-    feg.Setup(cmn, CSvtgCmn::GetSetting(5));
+    peg.Setup(cmn, CSvtgCmn::GetSetting(1), CSvtgCmn::GetSetting(2) == 1);
+    feg.Setup(cmn, CSvtgCmn::GetSetting(5), CSvtgCmn::GetSetting(6) == 1);
     egSustainStep = at(cmn->decayStep, CSvtgCmn::GetSetting(7), 1, 127);
     outSendRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(9), 0, 15);
+    pitchFold = CSvtgCmn::GetSetting(0) == 1;
     outPanRate = at(cmn->smoothStep, CSvtgCmn::GetSetting(10), 0, 15);
     outFadeRate = at(cmn->decayStep, CSvtgCmn::GetSetting(11), 0, 127);
 }
@@ -89,6 +91,16 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
     }
     curOsc->SetWave(rec->wave);
     peg.KeyOn(rec->peg);
+    glideActive = rec->glide.on != 0;
+    if (glideActive) {
+        glideRate = cmn_->glideStep[std::clamp<int>(rec->glide.rate, 0, 127)];
+        glideOffset = CentsToPitch(rec->glide.offset, 13200);
+        glideTarget = CentsToPitch(rec->glide.target, 13200);
+        glideReached = glideTarget == glideOffset;
+    } else {
+        glideReached = 2;
+        glideOffset = glideTarget = 0;
+    }
     feg.KeyOn(rec->feg);
     dcf.KeyOn(rec->filter, feg.value);
     EnvelopeKeyOn();
@@ -504,9 +516,22 @@ void CSvtgCh::LfoStep() {
     lfo.Step(scale, lfoOut);
 }
 
+int32_t CSvtgCh::PitchFunction(int32_t v, bool fold) {
+    constexpr int32_t kLimit = 0x80000, kOctave = 0x10000;
+    if (!fold) return std::clamp(v, -kLimit, kLimit);
+    if (v > kLimit) v -= (v - kLimit + kOctave - 1) / kOctave * kOctave;
+    if (v < -kLimit) v += (-kLimit - v + kOctave - 1) / kOctave * kOctave;
+    return v;
+}
+
 void CSvtgCh::PitchStep() {
     peg.Tick();
-    const int32_t p = CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
+    if (glideActive) {
+        const int64_t d = int64_t(glideTarget) - glideOffset;
+        glideOffset = d >= -glideRate && d <= glideRate ? glideTarget : glideOffset + (d > 0 ? glideRate : -glideRate);
+        glideReached = glideOffset == glideTarget;
+    }
+    const int32_t p = PitchFunction(glideOffset, pitchFold) + CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
     curOsc->SetPitch(p);
 }
 

@@ -23,7 +23,9 @@ constexpr uint32_t kChFree = 0, kChRunning = 0x80000000u, kChFading = 0x80000001
 
 class CSvtgCh {
 public:
-    void Setup(CSvtgCmn* cmn, int chIndex);
+    // `noise`: the renderer's block of noise values (none reads it yet).
+    void Setup(CSvtgCmn* cmn, int chIndex, const float* noise = nullptr);
+    const float* noise = nullptr;
     void Reset();
     uint32_t Render();
     int GetChNum() const { return chIndex_; }
@@ -45,6 +47,13 @@ public:
     int32_t lfoPhase = 2, lfoPos = 0, lfoDelayLen = 0, lfoFadeLen = 0;
     float lfoFadeRecip = 0.0f, lfoDepth = 0.0f;
     int32_t lfoOut[4] = {0, 0, 0, 0};
+    // Glide (1/65536 octave): reached is 0 while gliding.
+    bool glideActive = false;
+    int glideReached = 2;
+    int32_t glideOffset = 0, glideTarget = 0, glideRate = 1;
+    bool pitchFold = false;  // model setting 0 = 1: fold by octaves, else clamp
+    // The pitch function: the glide offset limited to +-8 octaves.
+    static int32_t PitchFunction(int32_t v, bool fold);
     // Amplitude envelope.
     int32_t egStage = 11, egCode = kLevelSilent;
     float egGainStart = 0.0f, egGainEnd = 0.0f;

@@ -3,6 +3,7 @@
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/renderer/LevelCode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,8 @@ void CSvtgCmn::SetSampleRate(float rate) {
         decayStep[i] = static_cast<float>(perBlock / t.B[i]);
         releaseStep[i] = i == 0 ? 0.0f : static_cast<float>(perBlock / t.C[i]);
     }
+    for (int i = 0; i < 128; ++i)
+        glideStep[i] = std::max(1, static_cast<int>(double(kBlock) * 65536.0 / rate / double(t.D[i])));
     for (int i = 0; i < 16; ++i) smoothStep[i] = static_cast<float>(perBlock / t.E[i]);
     // Pitch code 0 steps 44100 / rate samples a frame: the table's waves are
     // pitched for 44.1 kHz.

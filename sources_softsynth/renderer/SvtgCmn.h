@@ -40,6 +40,7 @@ public:
     // smoothing), the pitch table (44100/rate x 2^(i/1024)) and the weights.
     float attackStep[128], decayStep[128], releaseStep[128], smoothStep[16];
     float pitchTable[1024];
+    int32_t glideStep[128];  // 1/65536 octave a block: an octave in table D's time
     float interp[1024][2];
     int32_t rateCorrection = 0;  // log2(44100 / rate) in 1/65536 octave
 

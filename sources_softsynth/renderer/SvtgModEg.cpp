@@ -14,14 +14,36 @@ int32_t move(int32_t v, int32_t target, int32_t rate) {
 }
 }  // namespace
 
-void SvtgModEg::Setup(const CSvtgCmn* cmn, int sustainRateIndex) {
+void SvtgModEg::Setup(const CSvtgCmn* cmn, int sustainRateIndex, bool holdStates) {
     cmn_ = cmn;
+    holdMode = holdStates;
     sustainRate = Rate(sustainRateIndex);
 }
 
 // Rate indexes from a record are limited to the table, whatever wrote them.
 int32_t SvtgModEg::Rate(int index) const {
     return std::max<int32_t>(1, static_cast<int32_t>(cmn_->decayStep[std::clamp(index, 0, 127)]));
+}
+
+// The frames a move over 0xFF000 takes at `step` a block.
+int32_t SvtgModEg::HoldFrames(int32_t step) const {
+    return static_cast<int32_t>(int64_t(kBlock) * 0xFF000 / std::max<int32_t>(step, 1));
+}
+
+void SvtgModEg::Enter(int segment) {
+    for (; segment <= 3; ++segment) {
+        const int i = segment - 1;
+        if (value != level[i]) {
+            state = 2 * segment - 1;
+            return;
+        }
+        if (holds_[i]) {
+            state = 2 * segment;
+            counter = 0;
+            return;
+        }
+    }
+    state = 7;
 }
 
 void SvtgModEg::KeyOn(const VtgModEg& eg) {
@@ -36,9 +58,12 @@ void SvtgModEg::KeyOn(const VtgModEg& eg) {
     delay = CentiSecondsToFrames(eg.delay, cmn_->sampleRate());
     for (int i = 0; i < 3; ++i) {
         rate[i] = Rate(eg.rate[i]);
+        hold[i] = HoldFrames(rate[i]);
+        holds_[i] = std::clamp<int>(eg.rate[i], 0, 127) <= 126;
         level[i] = CentsToPitch(eg.level[i]);
     }
     if (delay >= 1) state = 0;
+    else if (holdMode) Enter(1);
     else if (value != level[0]) state = 1;
     else After(1);
 }
@@ -51,8 +76,13 @@ void SvtgModEg::After(int from) {
 
 void SvtgModEg::KeyOff(const VtgModEg& eg) {
     releaseRate = Rate(eg.releaseRate);
+    releaseHold = HoldFrames(releaseRate);
     releaseLevel = CentsToPitch(eg.on ? eg.releaseLevel : 0);
     state = 8;
+    if (holdMode && value == releaseLevel) {
+        state = 9;
+        counter = 0;
+    }
 }
 
 void SvtgModEg::Tick() {
@@ -60,20 +90,46 @@ void SvtgModEg::Tick() {
         case 0:
             counter = std::min(counter + kBlock, delay);
             if (counter >= delay) {
-                if (value != level[0]) state = 1;
+                if (holdMode) Enter(1);
+                else if (value != level[0]) state = 1;
                 else After(1);
             }
             break;
         case 1: case 3: case 5: {
             const int i = (state - 1) / 2;
             value = move(value, level[i], rate[i]);
-            if (value == level[i]) After(state);
+            if (value != level[i]) break;
+            if (!holdMode) After(state);
+            else if (holds_[i]) {
+                state += 1;
+                counter = 0;
+            } else {
+                Enter(i + 2);
+            }
+            break;
+        }
+        case 2: case 4: case 6: {
+            const int i = (state - 2) / 2;
+            if (value != level[i]) {  // the level changed: move again
+                state -= 1;
+                break;
+            }
+            counter = std::min(counter + kBlock, hold[i]);
+            if (counter >= hold[i]) Enter(i + 2);
             break;
         }
         case 7: value = move(value, level[2], sustainRate); break;
         case 8:
             value = move(value, releaseLevel, releaseRate);
             if (value == releaseLevel) state = 10;
+            break;
+        case 9:
+            if (value != releaseLevel) {
+                state = 8;
+                break;
+            }
+            counter = std::min(counter + kBlock, releaseHold);
+            if (counter >= releaseHold) state = 10;
             break;
         default: break;
     }

@@ -11,7 +11,7 @@ CSvtgModel::CSvtgModel(float* mix) : cmn_(mix) {
         records_[i].index = static_cast<uint16_t>(i);
         records_[i].owner = this;
     }
-    for (int c = 0; c < kChannels; ++c) channels_[c].Setup(&cmn_, c);
+    for (int c = 0; c < kChannels; ++c) channels_[c].Setup(&cmn_, c, noise_);
     ResetBindings();
 }
 
@@ -36,6 +36,7 @@ void CSvtgModel::SetSampleRate(float rate) {
 
 void CSvtgModel::Render() {
     cmn_.BeginBlock();
+    random_.Generate(noise_, kBlock);
     for (int c = 0; c < kChannels; ++c) {
         if (!(state_[c] & 0x80000000u)) continue;
         const uint32_t r = channels_[c].Render();

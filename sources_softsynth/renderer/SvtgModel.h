@@ -5,6 +5,7 @@
 // render thread (the drivers' record writes happen between blocks).
 #pragma once
 
+#include "sources_softsynth/Klib.h"
 #include "sources_softsynth/Renderer.h"
 #include "sources_softsynth/renderer/SvtgCh.h"
 #include "sources_softsynth/renderer/SvtgCmn.h"
@@ -41,6 +42,8 @@ public:
 
     // For tests and the benchmark.
     CSvtgCh& channel(int i) { return channels_[i & kMask]; }
+    // The block's 64 noise values, refilled at the start of every Render.
+    const float* noise() const { return noise_; }
     int boundChannel(const VtgChnl* rec) const { return binding_[rec->index & (kRecords - 1)]; }
     uint32_t& channelState(int i) { return state_[i & kMask]; }
     CSvtgCmn& common() { return cmn_; }
@@ -51,6 +54,8 @@ private:
     CSvtgCh* bound(const VtgChnl* rec) { return &channels_[boundChannel(rec)]; }
 
     CSvtgCmn cmn_;
+    float noise_[kBlock] = {};
+    KlibRandom<long long> random_ {1.0f / 17179869184.0f, 1, (1LL << 35) - 1, 1, 34};
     CSvtgCh channels_[kChannels];
     VtgChnl records_[kRecords];
     int binding_[kRecords] = {};

@@ -48,11 +48,19 @@ struct VtgModEg {
 };
 
 struct VtgLfo {
-    int32_t wave = 0;   // 0 triangle, 1 saw up, 2 square, 3 sine-like (others: triangle)
+    int32_t wave = 0;   // 0-12, CSvtgUnitLfo::Values (others: 0)
     int32_t speed = 0;  // 1/100 Hz
     int16_t voicePitch = 0;  // cents at full depth
     int16_t voiceAmp = 0;    // level-code units >> 12 (0-128)
     int16_t voiceFilter = 0; // cents
+};
+
+// Portamento: the pitch starts `offset` cents from the note and moves to
+// `target` at glide rate index `rate` (0-127, one octave per table D time).
+struct VtgGlide {
+    uint8_t on = 0;
+    int16_t offset = 0, target = 0;  // cents, -13200..13200
+    int16_t rate = 0;
 };
 
 struct VtgChnl {
@@ -60,6 +68,7 @@ struct VtgChnl {
     int16_t delayTime = 0;  // 1/100 s
     VtgWave wave;
     int16_t pitch = 0;  // cents
+    VtgGlide glide;
     VtgModEg peg;       // pitch envelope
     VtgFilter filter;
     VtgModEg feg;       // filter envelope
