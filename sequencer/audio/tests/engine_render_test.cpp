@@ -1,6 +1,7 @@
 // The render cycle through the offline driver: the 8.24 conversion, the tone
 // generator's chunks, the click, the mixdown tap (checked with sox), the
-// start-up messages and the renewal of the tone generator.
+// start-up messages, the renewal of the tone generator, and the MIDI timer
+// each cycle clocks, stopped and restarted around an interruption.
 #include <gtest/gtest.h>
 
 #include <cmath>
