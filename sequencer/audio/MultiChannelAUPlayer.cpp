@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/dispatch/Dispatch.h"
 #include "sources_softsynth/StartupMessages.h"
@@ -90,15 +91,19 @@ MultiChannelAUPlayer::MultiChannelAUPlayer(Dependencies deps)
     graph_.mixer().setInputCount(17);
     graph_.mixer().setInputCallback(0, &MultiChannelAUPlayer::mixerRenderCallback, this);
     graph_.setOutputCallback(&MultiChannelAUPlayer::remoteRenderCallback, this);
+    // The timer's stop and start call its source, normally this engine
+    // (stopTimer = stopAudioUnit, startTimer = playAudioUnit), so the graph
+    // stops once and the core is reset once. The timer re-arms its time base
+    // before the graph runs again, so the interrupted time gives no ticks.
     session_.setInterruptionHandler([this](bool began) {
-        standin::MidiTimerStandIn* timer = midiTimer_.load(std::memory_order_acquire);
+        MidiTimer* timer = midiTimer_.load(std::memory_order_acquire);
         if (began) {
-            if (timer) timer->stopTimer();
-            stopAudioUnit();
+            if (timer) timer->stopMidiTimer();
+            if (!timer || graph_.isRunning()) stopAudioUnit();  // a timer paced by another source
         } else {
-            playAudioUnit();
             resetAudioSession();
-            if (timer) timer->startTimer();
+            if (timer) timer->startMidiTimer();
+            playAudioUnit();  // no timer, or one paced by another source
         }
     });
     setAudioSession();
@@ -115,6 +120,13 @@ MultiChannelAUPlayer::~MultiChannelAUPlayer() {
     midiOut_.stop();
     clickSounds_.reclaim(true);
     instAppSlot_.reclaim(true);
+}
+
+void MultiChannelAUPlayer::setMidiTimer(MidiTimer* timer) {
+    midiTimer_.store(timer, std::memory_order_seq_cst);
+    // A cycle that read the old pointer announced itself first: wait it out
+    // here, on the main thread, so the old timer may be destroyed.
+    while (renderInTimer_.load(std::memory_order_seq_cst)) std::this_thread::yield();
 }
 
 void MultiChannelAUPlayer::sendStartupMessagesDirectly() {

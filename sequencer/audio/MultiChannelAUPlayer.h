@@ -40,7 +40,7 @@
 #include "sequencer/audio/MidiByteRing.h"
 #include "sequencer/audio/MidiOutputPort.h"
 #include "sequencer/audio/MidiOutputThread.h"
-#include "sequencer/audio/MidiTimerSourceStandIn.h"
+#include "sequencer/audio/MidiTimer.h"
 #include "sequencer/audio/MixdownWriter.h"
 #include "sequencer/audio/RenderPublished.h"
 #include "sequencer/audio/SoftToneGenerator.h"
@@ -74,7 +74,7 @@ struct DeviceSettings {
 };
 DeviceSettings deviceSettingsForMachine(const std::string& machineName);
 
-class MultiChannelAUPlayer final : public standin::MidiTimerSourceStandIn {
+class MultiChannelAUPlayer final : public MidiTimerSource {
 public:
     static constexpr std::uint32_t kQueueBytes = 16384;
     static constexpr std::uint32_t kDrainBytes = 1024;
@@ -98,8 +98,10 @@ public:
     MultiChannelAUPlayer(const MultiChannelAUPlayer&) = delete;
     MultiChannelAUPlayer& operator=(const MultiChannelAUPlayer&) = delete;
 
-    // MidiTimerSource.
-    void setMidiTimer(standin::MidiTimerStandIn* timer) override { midiTimer_.store(timer, std::memory_order_release); }
+    // MidiTimerSource. Main thread. The timer is not owned; once this returns,
+    // the render thread no longer runs inside the timer it replaced.
+    void setMidiTimer(MidiTimer* timer) override;
+    MidiTimer* midiTimer() const { return midiTimer_.load(std::memory_order_acquire); }
     void startTimer() override { playAudioUnit(); }
     void stopTimer() override { stopAudioUnit(); }
 
@@ -196,7 +198,8 @@ private:
     platform::audio::AudioSession session_;
     std::unique_ptr<SoftToneGenerator> softToneGenerator_;
     std::shared_ptr<standin::ExternalInstrumentManagerStandIn> externalInstrumentManager_;
-    std::atomic<standin::MidiTimerStandIn*> midiTimer_{nullptr};
+    std::atomic<MidiTimer*> midiTimer_{nullptr};
+    std::atomic<bool> renderInTimer_{false};  // the render thread is inside the timer's callback
     std::atomic<AudioUnitDelegate*> auDelegate_{nullptr};
 
     // Queues: storage and rings live as long as the engine.

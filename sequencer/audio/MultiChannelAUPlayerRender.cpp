@@ -14,9 +14,11 @@ using platform::audio::AudioTimeStamp;
 int MultiChannelAUPlayer::mixerRenderCallback(void* context, const AudioTimeStamp&, std::uint32_t, std::uint32_t frames,
                                               AudioBufferList& io) {
     auto* self = static_cast<MultiChannelAUPlayer*>(context);
-    if (standin::MidiTimerStandIn* timer = self->midiTimer_.load(std::memory_order_acquire)) {
-        timer->timerCallbackFromTimerSource();
-    }
+    // Announced before the pointer is read, so setMidiTimer() can tell when
+    // a replaced timer is no longer in use (see there).
+    self->renderInTimer_.store(true, std::memory_order_seq_cst);
+    if (MidiTimer* timer = self->midiTimer_.load(std::memory_order_seq_cst)) timer->timerCallbackFromTimerSource();
+    self->renderInTimer_.store(false, std::memory_order_seq_cst);
     for (MidiByteRing& q : self->queues_) self->processQueue(q);
     self->processQueueForOxa();
     self->renderToneGenerator(frames, io);

@@ -1,12 +1,14 @@
 // A producer thread and the render thread move 10^6 records through an output
 // queue and on through the external-output ring to the port, and 10^6 frames
-// through the mixdown ring to the file, complete and in order.
+// through the mixdown ring to the file, complete and in order; a timer the
+// main thread replaces is free to go once setMidiTimer() returns.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/clock/Clock.h"
 #include "platform/testing/TestHome.h"
 #include "support/TestCore.h"
 
@@ -110,6 +112,43 @@ TEST(EngineConcurrency, MixdownRingCarriesAMillionFramesToTheFileInOrder) {
         ASSERT_EQ(frames[2 * k], expected) << k;
         ASSERT_EQ(frames[2 * k + 1], expected) << k;
     }
+}
+
+TEST(EngineConcurrency, AReplacedTimerMayBeDestroyedOnceSetMidiTimerReturns) {
+    platform::ManualClock clock{10.0};
+    platform::ScopedClock installed{clock};
+    Engine e;
+    struct Count : MidiTimerDelegate {
+        std::atomic<long> ticks{0};
+        void midiTimer(MidiTimer&, std::uint16_t elapsedTick, const Timeval*, std::uint16_t) override {
+            ticks.fetch_add(elapsedTick);
+        }
+    } count;
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        while (!done.load()) e.driver->renderCycles(1);
+    });
+    constexpr int kTimers = 300;
+    int used = 0;
+    for (int i = 0; i < kTimers; ++i) {
+        // Not paced by the engine: adding the delegate leaves the graph running.
+        auto timer = std::make_unique<MidiTimer>(nullptr, 480);
+        ASSERT_TRUE(timer->setMidiTimerDelegate(&count));
+        const long before = count.ticks.load();
+        e.engine->setMidiTimer(timer.get());
+        // Long callbacks (a quarter second of ticks each) while the timer goes.
+        for (int spin = 0; spin < 100000 && count.ticks.load() == before; ++spin) {
+            clock.advance(0.25);
+            std::this_thread::yield();
+        }
+        if (count.ticks.load() != before) ++used;
+        clock.advance(0.25);
+        e.engine->setMidiTimer(nullptr);
+        timer.reset();
+    }
+    done.store(true);
+    render.join();
+    EXPECT_EQ(used, kTimers) << "each timer was clocked by the render thread before it went";
 }
 
 }  // namespace

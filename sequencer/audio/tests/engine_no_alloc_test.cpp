@@ -1,73 +1,54 @@
 // The render cycle allocates and frees nothing: global operator new and
-// delete are counted whenever the calling thread holds the render mark.
+// delete are counted whenever the calling thread holds the render mark
+// (support/RenderAllocCount).
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/clock/Clock.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/TestHome.h"
-#include "support/RenderAllocations.h"
+#include "support/RenderAllocCount.h"
 #include "support/TestCore.h"
-
-namespace nw::sequencer::test {
-thread_local bool tCountAllocations = false;
-std::atomic<int> gRenderAllocs{0};
-std::atomic<int> gRenderFrees{0};
-}  // namespace nw::sequencer::test
-
-namespace {
-bool counting() { return nw::sequencer::test::tCountAllocations || nw::dispatch::isRenderThread(); }
-}  // namespace
-
-// Every plain form is replaced, so whatever one form allocates another frees
-// consistently (the tone generator's core uses the nothrow form).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting()) nw::sequencer::test::gRenderAllocs.fetch_add(1);
-    return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n) {
-    if (void* p = operator new(n, std::nothrow)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept {
-    if (p && counting()) nw::sequencer::test::gRenderFrees.fetch_add(1);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace nw::sequencer {
 namespace {
 
 struct NullPort : MidiOutputPort {
     std::atomic<int> sends{0};
-    void sendMidiMessage(const std::uint8_t*, std::uint16_t) override { ++sends; }
+    std::atomic<int> clocks{0};  // the ticks' F8 bytes
+    void sendMidiMessage(const std::uint8_t* bytes, std::uint16_t length) override {
+        ++sends;
+        if (length == 1 && bytes[0] == 0xF8) ++clocks;
+    }
     void sendMidiForOxaWithMessage(const std::uint8_t*, std::uint16_t, std::int32_t) override { ++sends; }
 };
 
-// Takes what was recorded without allocating.
+// Takes what was recorded without allocating: records of a length byte
+// (message length + 1) and the message.
 struct Recorder : AudioUnitDelegate {
     int bytes = 0;
+    std::atomic<int> tickNotes{0};  // the ticks' note-ons
     void recMessage(MidiByteRing& ring) override {
-        std::uint8_t b;
-        while (MidiByteRingGet(&ring, &b)) ++bytes;
+        std::uint8_t length;
+        while (MidiByteRingGet(&ring, &length)) {
+            std::uint8_t msg[256] = {};
+            for (int i = 0; i + 1 < length && MidiByteRingGet(&ring, &msg[i]); ++i) ++bytes;
+            if (length == 4 && msg[0] == 0x91 && msg[1] == 64 && msg[2] == 90) ++tickNotes;
+        }
     }
 };
 
 // Plays the sequencer's part: each tick puts a note into queue 4 and sends a
 // clock byte out through the render thread's external entry.
-struct Ticker : standin::MidiTimerStandIn {
+struct Ticker : MidiTimerDelegate {
     MultiChannelAUPlayer* engine = nullptr;
-    void timerCallbackFromTimerSource() override {
+    std::atomic<int> ticks{0};
+    void midiTimer(MidiTimer&, std::uint16_t elapsedTick, const Timeval*, std::uint16_t) override {
+        if (elapsedTick == 0) return;
+        ++ticks;
         const std::uint8_t on[] = {0x91, 64, 90};
         engine->outMidiMessage(on, 3, 7, 4);
         const std::uint8_t clock = 0xF8;
@@ -92,12 +73,20 @@ TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
     deps.toneGenerator = cores.factory();
     deps.machineName = "x86_64";
     deps.outputPort = &port;
+    // A tick every 1/512 s (60 bpm at 512 per quarter), exact in binary, on
+    // a clock that moves only between rounds.
+    constexpr double kTick = 1.0 / 512;
+    constexpr int kTicksPerRound = 3;
+    platform::ManualClock clock{10.0};
+    platform::ScopedClock installed{clock};
     MultiChannelAUPlayer engine(std::move(deps));
     Recorder recorder;
     Ticker ticker;
     ticker.engine = &engine;
     engine.setAuDelegate(&recorder);
-    engine.setMidiTimer(&ticker);
+    MidiTimer timer(std::shared_ptr<MidiTimerSource>(&engine, [](MidiTimerSource*) {}), 512);
+    timer.setBpm(60);
+    ASSERT_TRUE(timer.setMidiTimerDelegate(&ticker));
     engine.setIsInstAppSlot({&hosted, nullptr});
     const auto click = home.root() / "c.aiff";
     ASSERT_TRUE(platform::audio::writeMonoAiff(click, 44100, std::vector<float>(3000, 0.25f)));
@@ -106,6 +95,7 @@ TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
     cores.last->value = 0.0f;
     ASSERT_TRUE(engine.startRecordingWithFile(home.root() / "mix.wav", true));
 
+    const int allocsBefore = test::renderAllocations(), freesBefore = test::renderFrees();
     std::atomic<bool> done{false};
     std::atomic<int> cycles{0};
     std::thread render([&] {
@@ -118,7 +108,9 @@ TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
         const int target = cycles.load() + n;
         while (cycles.load() < target) std::this_thread::yield();
     };
+    waitCycles(1);  // the timer's time base is set before time moves
     for (int round = 0; round < 50; ++round) {
+        clock.advance(kTicksPerRound * kTick);
         const std::uint8_t note[] = {0x95, 60, 100}, pc[] = {0xC2, 3}, bank[] = {0xB2, 0, 127},
                            sx[] = {0xF0, 0x43, 0x10, 0xF7};
         engine.outMidiMessage(bank, 3, 1, 0);
@@ -137,11 +129,14 @@ TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
     EXPECT_EQ(engine.audioRecState(), 1);
     ASSERT_TRUE(engine.stopRecording());
     engine.midiOutputThread().stop();
-    EXPECT_EQ(test::gRenderAllocs.load(), 0);
-    EXPECT_EQ(test::gRenderFrees.load(), 0);
+    EXPECT_EQ(test::renderAllocations() - allocsBefore, 0);
+    EXPECT_EQ(test::renderFrees() - freesBefore, 0);
+    EXPECT_EQ(ticker.ticks.load(), 50 * kTicksPerRound);
+    EXPECT_EQ(port.clocks.load(), ticker.ticks.load()) << "every tick's clock byte left";
+    EXPECT_EQ(engine.externalDrops(), 0u);
     EXPECT_GT(port.sends.load(), 100);
     EXPECT_GT(recorder.bytes, 0);
-    engine.setMidiTimer(nullptr);
+    EXPECT_EQ(recorder.tickNotes.load(), ticker.ticks.load()) << "every tick's queue-4 note was recorded";
 }
 
 }  // namespace

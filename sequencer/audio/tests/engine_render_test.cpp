@@ -1,13 +1,16 @@
 // The render cycle through the offline driver: the 8.24 conversion, the tone
 // generator's chunks, the click, the mixdown tap (checked with sox), the
-// start-up messages and the renewal of the tone generator.
+// start-up messages, the renewal of the tone generator, and the MIDI timer
+// each cycle clocks, stopped and restarted around an interruption.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/clock/Clock.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "sources_softsynth/StartupMessages.h"
@@ -252,40 +255,101 @@ TEST(EngineRender, WithoutAWaveTableTheEngineRendersSilence) {
     ::unsetenv("NOTEWEAVE_RESOURCES");
 }
 
+// The timer's source, counting what the timer asks of it and passing it on
+// to the engine.
+struct CountingSource : MidiTimerSource {
+    MultiChannelAUPlayer* engine = nullptr;
+    int starts = 0, stops = 0;
+    void setMidiTimer(MidiTimer* t) override { engine->setMidiTimer(t); }
+    void startTimer() override {
+        ++starts;
+        engine->startTimer();
+    }
+    void stopTimer() override {
+        ++stops;
+        engine->stopTimer();
+    }
+};
+
+struct TickCount : MidiTimerDelegate {
+    std::atomic<int> ticks{0};
+    void midiTimer(MidiTimer&, std::uint16_t elapsedTick, const Timeval*, std::uint16_t) override { ticks += elapsedTick; }
+};
+
 TEST(EngineRender, StopsTheGraphAndResetsTheCoreAndAnInterruptionRestartsIt) {
+    // 60 bpm at 512 ticks per quarter: a tick every 1/512 s, exact in binary.
+    constexpr double kTick = 1.0 / 512;
+    platform::ManualClock clock{100.0};
+    platform::ScopedClock installed{clock};
     Engine e;
-    struct Timer : standin::MidiTimerStandIn {
-        int ticks = 0, starts = 0, stops = 0;
-        void timerCallbackFromTimerSource() override { ++ticks; }
-        void startTimer() override { ++starts; }
-        void stopTimer() override { ++stops; }
-    } timer;
-    e.engine->setMidiTimer(&timer);
-    ASSERT_TRUE(e.driver->renderCycles(3));
-    EXPECT_EQ(timer.ticks, 3);
+    auto source = std::make_shared<CountingSource>();
+    source->engine = e.engine.get();
+    TickCount log;
+    MidiTimer timer(source, 512);
+    timer.setBpm(60);
+    ASSERT_TRUE(timer.setMidiTimerDelegate(&log));  // stops the timer and so the graph
+    EXPECT_EQ(e.engine->midiTimer(), &timer);
+    EXPECT_FALSE(e.engine->isRunning());
+    timer.startMidiTimer();
+    ASSERT_TRUE(e.engine->isRunning());
+    source->starts = source->stops = 0;
+    e.core().resets = 0;
+
+    // Each cycle clocks the timer: the first sets its time base, each later
+    // one hands out the ticks that fell due since.
+    struct Step {
+        int ticksBefore;  // clock advance before the cycle, in ticks
+        int told;         // ticks the cycle hands out
+    };
+    const Step steps[] = {{7, 0}, {3, 3}, {0, 0}, {11, 11}, {1, 1}};
+    for (const Step& st : steps) {
+        clock.advance(st.ticksBefore * kTick);
+        const int before = log.ticks.load();
+        ASSERT_TRUE(e.driver->renderCycles(1));
+        EXPECT_EQ(log.ticks.load() - before, st.told) << "after " << st.ticksBefore << " ticks of time";
+    }
+    ASSERT_EQ(log.ticks.load(), 15);
+
     e.engine->audioSession().reportInterruption(true);
-    EXPECT_EQ(timer.stops, 1);
+    EXPECT_EQ(source->stops, 1);
     EXPECT_FALSE(e.engine->isRunning());
     EXPECT_EQ(e.core().resets, 1);
     EXPECT_FALSE(e.driver->renderCycles(1));
+    clock.advance(200 * kTick);  // interrupted time
     e.engine->audioSession().reportInterruption(false);
-    EXPECT_EQ(timer.starts, 1);
+    EXPECT_EQ(source->starts, 1);
+    EXPECT_EQ(source->stops, 1);
     EXPECT_TRUE(e.engine->isRunning());
     EXPECT_TRUE(e.engine->audioSession().isActive());
     EXPECT_NEAR(e.engine->audioSession().preferredIOBufferDuration(), 256.0 / 44100.0, 1e-6);
     ASSERT_TRUE(e.driver->renderCycles(1));
-    EXPECT_EQ(timer.ticks, 4);
+    EXPECT_EQ(log.ticks.load(), 15) << "the restarted timer starts from a fresh time base";
+    clock.advance(5 * kTick);
+    ASSERT_TRUE(e.driver->renderCycles(1));
+    EXPECT_EQ(log.ticks.load(), 20);
 
     // A lost device: the timer and graph stop, the null driver takes over,
-    // and both run again.
+    // and both run again; the null driver's cycles clock the timer.
     e.engine->deviceLost();
-    EXPECT_EQ(timer.stops, 2);
-    EXPECT_EQ(timer.starts, 2);
+    EXPECT_EQ(source->stops, 2);
+    EXPECT_EQ(source->starts, 2);
+    EXPECT_EQ(e.core().resets, 2);
     EXPECT_STREQ(e.engine->driver()->name(), "null");
     EXPECT_TRUE(e.engine->isRunning());
     EXPECT_FALSE(e.driver->isRunning());
+    auto* null = dynamic_cast<platform::audio::NullDriver*>(e.engine->driver());
+    ASSERT_NE(null, nullptr);
+    auto waitFor = [](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return done();
+    };
+    clock.advance(64 * kTick);  // the first null-driver cycle sets the time base
+    ASSERT_TRUE(waitFor([&] { return null->framesRendered() >= 256; }));
+    clock.advance(64 * kTick);
+    ASSERT_TRUE(waitFor([&] { return log.ticks.load() >= 84; }));
     e.engine->stopAudioUnit();
-    e.engine->setMidiTimer(nullptr);
+    EXPECT_EQ(log.ticks.load(), 84);
 }
 
 }  // namespace
