@@ -4,8 +4,9 @@
 // data port P + 1). With --invite it invites ADDRESS:PORT by "KI" first. Each
 // line of hex bytes on standard input is sent through the session; received
 // MIDI prints as one upper-case hex line per chunk, session events as
-// "event N", and the session's start and end as "connected" and "ended". End
-// of input ends the session and the program.
+// "event N", and the session's start and end as "connected" and "ended";
+// "listening" once the session's ports are open. End of input ends the
+// session and the program.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nw-rtpmidi: cannot start the session on UDP ports %u and %u\n", port, port + 1u);
         return 1;
     }
+    line("listening");
     if (invite && rtpMidiInvite(slot, &peer) != 0) {
         std::fprintf(stderr, "nw-rtpmidi: %u.%u.%u.%u:%u did not accept the invitation\n", peer.octets[0],
                      peer.octets[1], peer.octets[2], peer.octets[3], peer.controlPort);

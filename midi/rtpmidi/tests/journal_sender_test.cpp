@@ -71,8 +71,12 @@ std::string hex(const Bytes& b) {
 
 // An RTP packet with an empty command list and the journal (J = 1).
 Bytes rtpWithJournal(std::uint16_t seq, const Bytes& journal) {
-    Bytes p{0x80, 97, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq), 0, 0, 0, 0, 0, 0, 0, 1, 0x40};
-    p.insert(p.end(), journal.begin(), journal.end());
+    const std::uint8_t head[] = {0x80, 97, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq), 0, 0, 0,
+                                 0,    0,  0,  0, 1, 0x40};
+    // Sized once and filled: g++ 12 misreads an insert after a braced list as out of bounds.
+    Bytes p(sizeof head + journal.size());
+    std::copy(std::begin(head), std::end(head), p.begin());
+    std::copy(journal.begin(), journal.end(), p.begin() + sizeof head);
     return p;
 }
 

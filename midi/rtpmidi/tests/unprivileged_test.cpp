@@ -33,7 +33,7 @@ TEST(Unprivileged, StackRunsWithNormalSchedulingAndSaysSoOnce) {
     ChildProcess user({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", NW_RTPMIDI_BIN, "--port", "7700",
                        "--loopback-peers"},
                       20000ms);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(user.waitForLine("listening", 10000ms)) << user.standardError();
     ChildProcess inviter({NW_RTPMIDI_BIN, "--port", "7710", "--invite", "127.0.0.1:7700", "--loopback-peers"}, 20000ms);
     ASSERT_TRUE(user.waitForLine("connected", 5000ms)) << user.standardError();
     ASSERT_TRUE(inviter.waitForLine("connected", 5000ms)) << inviter.standardError();

@@ -34,7 +34,7 @@ struct Recorder : MidiIODelegate {
 TEST(RtpMidiIOConcurrency, ParallelSendsWhileThePeerSendsAndTheSessionReopens) {
     rtpmidi::installLoopbackPeersInterfaces();
     ChildProcess peer({NW_RTPMIDI_BIN, "--port", "7910", "--loopback-peers"}, 60000ms);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(peer.waitForLine("listening", 10000ms)) << peer.standardError();
     Recorder recorder;
     {
         RtpMidiIO io(7900);
@@ -73,7 +73,7 @@ TEST(RtpMidiIOConcurrency, ParallelSendsWhileThePeerSendsAndTheSessionReopens) {
     while (peer.readLine(3000ms)) {
     }
     EXPECT_EQ(peer.wait(5000ms), 0);
-    const std::set<std::string> whole{"90 3C 64", "F0 01 02 03 04 05 F7", "connected", "ended", "event 16"};
+    const std::set<std::string> whole{"90 3C 64", "F0 01 02 03 04 05 F7", "listening", "connected", "ended", "event 16"};
     int notes = 0, sysex = 0;
     for (const auto& line : peer.lines()) {
         EXPECT_TRUE(whole.count(line) == 1 || line.rfind("event ", 0) == 0) << line;

@@ -76,7 +76,7 @@ struct NoteHub : MidiPort {
 TEST_F(RtpHub, HarnessSessionCarriesMidiBothWaysAndEndsFromEitherSide) {
     ChildProcess peer({NW_RTPMIDI_BIN, "--port", "6014", "--loopback-peers"}, 40000ms);
     ASSERT_TRUE(peer.started());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(peer.waitForLine("listening", 10000ms)) << peer.standardError();
     NoteHub hub;
     ASSERT_TRUE(hub.connectNetworkPortWithAddress("127.0.0.1", 6014, 1));
     ASSERT_TRUE(peer.waitForLine("connected", 3000ms)) << peer.standardError();
@@ -140,6 +140,7 @@ TEST_F(RtpHub, HarnessSessionCarriesMidiBothWaysAndEndsFromEitherSide) {
 
 TEST_F(RtpHub, AddressesNobodyNamedAreRefusedWithoutSending) {
     ChildProcess peer({NW_RTPMIDI_BIN, "--port", "6014", "--loopback-peers"}, 20000ms);
+    ASSERT_TRUE(peer.waitForLine("listening", 10000ms)) << peer.standardError();
     NoteHub hub;
     const std::pair<const char*, std::uint64_t> refused[] = {
         {"383.0.0.1", 6014}, {"127.0.0", 6014}, {"a.b.c.d", 6014}, {"127.0.0.1", 65536 + 6014},

@@ -49,10 +49,12 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
-    // Ends the server at once, as a crashed or unplugged device would end.
+    // Ends the server mid-run, as an unplugged device ends. SIGTERM, not
+    // SIGKILL: a killed jackd leaves its slot in JACK's shared server
+    // registry for good, and after a handful of runs no server starts.
     void kill() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(pid_, SIGTERM);
             int status = 0;
             ::waitpid(pid_, &status, 0);
             pid_ = -1;
