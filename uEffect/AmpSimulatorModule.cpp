@@ -160,20 +160,20 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
-
-void dispatch(Prm* p, int message, int argument) {
-    if (p->variant != 0) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2) extraParameter(p, argument);
-}
+using Entries = ModuleEntries<kParams>;
 
 }  // namespace
 
-const EffectTypeModule AmpSimulatorModule = {1,           kImage.program, getProgram, getParamMap, getParamRange,
-                                             getTypeNumber, dispatch,     kImage.levelSlots, 2};
+const EffectTypeModule AmpSimulatorModule = {
+    1,
+    kImage.program,
+    getProgram,
+    Entries::paramMap,
+    Entries::paramRange,
+    Entries::typeNumber,
+    up_DispatchVariantZero<initialise, parameter, extraParameter>,
+    kImage.levelSlots,
+    2,
+};
 
 }  // namespace keff::up

@@ -168,9 +168,7 @@ void initialise(Prm* p) {
 void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
+using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;
@@ -181,7 +179,16 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule Lofi = {1, kImage.program, getProgram, getParamMap, getParamRange, getTypeNumber, dispatch,
-                               kImage.levelSlots, 5};
+const EffectTypeModule Lofi = {
+    1,
+    kImage.program,
+    getProgram,
+    Entries::paramMap,
+    Entries::paramRange,
+    Entries::typeNumber,
+    dispatch,
+    kImage.levelSlots,
+    5,
+};
 
 }  // namespace keff::up

@@ -303,9 +303,7 @@ void getProgram(Prm*, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), sizeof kInitAddresses, kInitAddresses,
                          0, nullptr, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
+using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 3) return;
@@ -316,7 +314,16 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule MultibandModule = {4,           kImage.program, getProgram, getParamMap, getParamRange,
-                                          getTypeNumber, dispatch,     kImage.levelSlots, 4};
+const EffectTypeModule MultibandModule = {
+    4,
+    kImage.program,
+    getProgram,
+    Entries::paramMap,
+    Entries::paramRange,
+    Entries::typeNumber,
+    dispatch,
+    kImage.levelSlots,
+    4,
+};
 
 }  // namespace keff::up

@@ -266,9 +266,7 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
         SetProgramDescriptor(d, sizeof kCoefficientsA, kCoefficientsA.data(), sizeof kAddressesA, kAddressesA,
                              sizeof kOscillatorsA, kOscillatorsA, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(kParams, p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(kParams, p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(kParams, p, r); }
+using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 5) return;
@@ -279,7 +277,16 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule RotaryModule = {6,           kImage.program, getProgram, getParamMap, getParamRange,
-                                       getTypeNumber, dispatch,     kImage.levelSlots, 2};
+const EffectTypeModule RotaryModule = {
+    6,
+    kImage.program,
+    getProgram,
+    Entries::paramMap,
+    Entries::paramRange,
+    Entries::typeNumber,
+    dispatch,
+    kImage.levelSlots,
+    2,
+};
 
 }  // namespace keff::up

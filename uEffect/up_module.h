@@ -42,6 +42,28 @@ void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* co
 uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index);
 uint16_t up_TypeNumberOf(const ModuleParams& params, Prm* p, int request);
 
+// The three descriptor entry points of a module record, read from its
+// parameter tables: `ModuleEntries<kParams>::paramMap` and so on.
+template <const ModuleParams& Params>
+struct ModuleEntries {
+    static void paramMap(Prm* p, int request, uint16_t* count, const uint16_t** list) {
+        up_ParamMapOf(Params, p, request, count, list);
+    }
+    static uint16_t paramRange(Prm* p, int request, int index) { return up_ParamRangeOf(Params, p, request, index); }
+    static uint16_t typeNumber(Prm* p, int request) { return up_TypeNumberOf(Params, p, request); }
+};
+
+// The message dispatch of a module with one variant, 0 (other variants do
+// nothing): message 0 initialises, 1 sets parameter `argument`, 2 extra
+// parameter `argument`.
+template <void (*Initialise)(Prm*), void (*Parameter)(Prm*, int), void (*Extra)(Prm*, int)>
+void up_DispatchVariantZero(Prm* p, int message, int argument) {
+    if (p->variant != 0) return;
+    if (message == 0) Initialise(p);
+    else if (message == 1) Parameter(p, argument);
+    else if (message == 2) Extra(p, argument);
+}
+
 // One filter group from `first` on: up_CalFilter's five words (form 2) or
 // three (form 1: b0, b1, a1), written in one call.
 void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
