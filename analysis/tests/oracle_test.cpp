@@ -109,6 +109,10 @@ TEST(NwBeats, UsageAndErrors) {
     const auto gone = runProcess({NW_BEATS_BIN, missing});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_EQ(gone.err, "nw-beats: " + missing + ": No such file or directory\n");
+    const std::string folder = dir.path("");
+    const auto notFile = runProcess({NW_BEATS_BIN, folder});
+    EXPECT_EQ(notFile.exitCode, 1);
+    EXPECT_EQ(notFile.err, "nw-beats: " + folder + ": Is a directory\n");
     const std::string text = dir.path("notes.wav");
     std::ofstream(text) << "not a sound file\n";
     const auto bad = runProcess({NW_BEATS_BIN, text});

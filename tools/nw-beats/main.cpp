@@ -5,6 +5,7 @@
 // the time of every tracked beat in seconds, one per line.
 #include "analysis/beat/CBeatDetect.h"
 
+#include "tools/common/Tool.h"
 #include "tools/nw-beats/AudioReader.h"
 
 #include <cerrno>
@@ -22,17 +23,10 @@ namespace {
 constexpr int kHop = 180;
 constexpr int kRate = 44100;
 
-void usage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: nw-beats IN\n"
-                 "Prints the beat times (seconds, one per line) that the offline beat detector\n"
-                 "finds in the audio file IN (any format libsndfile reads).\n");
-}
-
-int fail(const std::string& what, const std::string& reason) {
-    std::fprintf(stderr, "nw-beats: %s: %s\n", what.c_str(), reason.c_str());
-    return 1;
-}
+constexpr nw::tools::ToolSpec kSpec{
+    "nw-beats", "nw-beats IN",
+    "Prints the beat times (seconds, one per line) that the offline beat detector\n"
+    "finds in the audio file IN (any format libsndfile reads)."};
 
 // Hands the detector whole hops of 180 samples; the last one is zero-padded.
 class HopFeeder {
@@ -63,29 +57,24 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage(stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
-    if (argc != 2 || argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] != '\0')) {
-        usage(stderr);
-        return 2;
-    }
-    const std::string path = argv[1];
-    std::list<int> beats;
-    try {
-        Bexto::CBeatDetect detector(1024, kHop, 3, true, static_cast<float>(kRate), 100.0f, 200.0f);
-        std::string reason;
-        HopFeeder feeder(detector);
-        if (!nwtools::streamMono(path, [&](const float* s, std::size_t n) { feeder.add(s, n); }, reason))
-            return fail(path, reason);
-        feeder.finish();
-        detector.infer();
-        detector.getBeats(beats, 1, 0);
-    } catch (const std::exception& e) {
-        return fail(path, e.what());
-    }
-    for (int frame : beats) std::printf("%.6f\n", static_cast<double>(frame) * kHop / kRate);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("standard output", std::strerror(errno));
-    return 0;
+    return nw::tools::runTool(kSpec, argc, argv, [](const nw::tools::Args& a) {
+        if (a.size() != 1) return nw::tools::usageError(kSpec, a.empty() ? "no input file" : "one input file only");
+        if (a[0].empty() || (a[0][0] == '-' && a[0].size() > 1)) return nw::tools::usageError(kSpec, "unknown option " + a[0]);
+        const std::string& path = a[0];
+        std::list<int> beats;
+        try {
+            Bexto::CBeatDetect detector(1024, kHop, 3, true, static_cast<float>(kRate), 100.0f, 200.0f);
+            std::string reason;
+            HopFeeder feeder(detector);
+            if (!nwtools::streamMono(path, [&](const float* s, std::size_t n) { feeder.add(s, n); }, reason))
+                return nw::tools::failure(kSpec, path + ": " + reason);
+            feeder.finish();
+            detector.infer();
+            detector.getBeats(beats, 1, 0);
+        } catch (const std::exception& e) {
+            return nw::tools::failure(kSpec, path + ": " + e.what());
+        }
+        for (int frame : beats) std::printf("%.6f\n", static_cast<double>(frame) * kHop / kRate);
+        return 0;
+    });
 }

@@ -159,7 +159,8 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
     const std::string blocked = at("a-file") + "/out";  // a path under a regular file: ENOTDIR
     const std::string sf2 = NW_BIN_NW_SF2TBL, style = NW_BIN_NW_STYLE, project = NW_BIN_NW_PROJECT,
                       tbldump = NW_BIN_NW_TBLDUMP, parse = NW_BIN_NW_MIDIPARSE, loop = NW_BIN_NW_MIDI_LOOP,
-                      app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN;
+                      app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
+                      model = NW_BIN_NW_THEORY_MODEL;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -225,6 +226,22 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"clickgen missing folder", clickgen, {missing}, 1},
         {"clickgen under a file", clickgen, {blocked}, 1},
         {"clickgen into a file", clickgen, {at("a-file")}, 1},
+
+        {"beats no arguments", beats, {}, 2},
+        {"beats help", beats, {"--help"}, 0},
+        {"beats unknown option", beats, {"--bogus"}, 2},
+        {"beats missing", beats, {missing}, 1},
+        {"beats folder", beats, {folder}, 1},
+        {"beats empty", beats, {empty}, 1},
+        {"beats random", beats, {noise}, 1},
+        {"beats help stdout full", beats, {"--help"}, 1, "", true},
+
+        {"model no arguments", model, {}, 2},
+        {"model help", model, {"--help"}, 0},
+        {"model unknown option", model, {"--bogus"}, 2},
+        {"model missing folder", model, {missing}, 1},
+        {"model under a file", model, {blocked}, 1},
+        {"model into a file", model, {at("a-file")}, 1},
 
         {"midi-loop list", loop, {}, 0},
         {"midi-loop help", loop, {"--help"}, 0},
