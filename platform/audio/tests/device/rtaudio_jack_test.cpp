@@ -165,6 +165,31 @@ TEST(RtAudioDriver, JackDummyServerAt48000IsFedThroughTheConverter) {
     EXPECT_TRUE(measured) << "every run lost cycles";
 }
 
+// A graph on the JACK device whose lost-device handler does what the engine
+// does: the null driver takes over and the graph runs again.
+struct LossRig {
+    bool marked = (dispatch::markMainThread(), true);
+    AudioGraph graph;
+    int losses = 0;
+    std::shared_ptr<RtAudioDriver> driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
+    LossRig() {
+        graph.setDeviceLostHandler([this] {
+            ++losses;
+            graph.setDriver(std::make_shared<NullDriver>(44100, 256));
+            graph.start();
+        });
+        graph.setDriver(driver);
+    }
+    // The loss is reported once, on the main queue, and the graph runs on the null driver.
+    void expectMovedToNull(double seconds) {
+        EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, seconds)) << driver->lastError();
+        EXPECT_EQ(losses, 1);
+        EXPECT_STREQ(graph.driver()->name(), "null");
+        EXPECT_TRUE(graph.isRunning());
+        EXPECT_FALSE(driver->isRunning());
+    }
+};
+
 // A stream error while the device runs (RtAudio's own callback, reached
 // through the test seam) moves the running graph to the null driver, on the
 // main queue.
@@ -172,27 +197,14 @@ TEST(RtAudioDriver, AStreamErrorWhileRunningMovesTheGraphToTheNullDriver) {
     NW_REQUIRE_PROGRAM("jackd", "jackd2");
     JackAt server(44100);
     ASSERT_TRUE(server.started());
-    dispatch::markMainThread();
-    AudioGraph graph;
-    int losses = 0;
-    graph.setDeviceLostHandler([&] {
-        ++losses;  // as the engine does: the null driver takes over and the graph runs again
-        graph.setDriver(std::make_shared<NullDriver>(44100, 256));
-        graph.start();
-    });
-    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
-    graph.setDriver(driver);
-    ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+    LossRig rig;
+    ASSERT_TRUE(startWithin(rig.graph)) << rig.driver->lastError();
     RtAudioDriver::reportStreamErrorForTesting(false, "device gone");
-    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, 10.0));
-    EXPECT_EQ(losses, 1);
-    EXPECT_STREQ(graph.driver()->name(), "null");
-    EXPECT_TRUE(graph.isRunning());
-    EXPECT_FALSE(driver->isRunning());
-    const std::uint64_t stopped = driver->callbacks();
+    rig.expectMovedToNull(10.0);
+    const std::uint64_t stopped = rig.driver->callbacks();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(driver->callbacks(), stopped);
-    ASSERT_TRUE(graph.stop());
+    EXPECT_EQ(rig.driver->callbacks(), stopped);
+    ASSERT_TRUE(rig.graph.stop());
 }
 
 // The server goes away mid-run. RtAudio's JACK backend closes the stream
@@ -202,26 +214,13 @@ TEST(RtAudioDriver, AServerKilledMidRunIsReportedAsALostDevice) {
     NW_REQUIRE_PROGRAM("jackd", "jackd2");
     JackAt server(44100);
     ASSERT_TRUE(server.started());
-    dispatch::markMainThread();
-    AudioGraph graph;
-    int losses = 0;
-    graph.setDeviceLostHandler([&] {
-        ++losses;  // as the engine does: the null driver takes over and the graph runs again
-        graph.setDriver(std::make_shared<NullDriver>(44100, 256));
-        graph.start();
-    });
-    auto driver = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack, 44100, 256);
-    graph.setDriver(driver);
-    ASSERT_TRUE(startWithin(graph)) << driver->lastError();
+    LossRig rig;
+    ASSERT_TRUE(startWithin(rig.graph)) << rig.driver->lastError();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GT(driver->callbacks(), 0u);
+    EXPECT_GT(rig.driver->callbacks(), 0u);
     server.kill();
-    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return losses > 0; }, 20.0)) << driver->lastError();
-    EXPECT_EQ(losses, 1);
-    EXPECT_STREQ(graph.driver()->name(), "null");
-    EXPECT_TRUE(graph.isRunning());
-    EXPECT_FALSE(driver->isRunning());
-    ASSERT_TRUE(graph.stop());
+    rig.expectMovedToNull(20.0);
+    ASSERT_TRUE(rig.graph.stop());
 }
 
 }  // namespace
