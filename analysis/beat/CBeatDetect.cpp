@@ -1,6 +1,7 @@
 #include "analysis/beat/CBeatDetect.h"
 
 #include "analysis/Numeric.h"
+#include "analysis/beat/PairSumFrame.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -60,37 +61,14 @@ void CBeatDetect::addData(const float* samples, int count) {
 
     std::fill_n(magnitudes_.get(), framelen_, 0.0f);
     const int h = hop_ / 2, f = framelen_ / 2, n = count / 2;
-    float* frame = frame_.get();
-    auto pairSum = [samples](int i) { return samples[2 * i] + samples[2 * i + 1]; };
-    int next = 0;  // next pair sum to take
-    auto write = [&](int at, int howMany) {
-        for (int i = 0; i < howMany; ++i) frame[at + i] = pairSum(next++);
-    };
-
     if (n == h) {
         shiftFrame();
-        write(f - h, n);
+        float* frame = frame_.get();
+        for (int i = 0; i < n; ++i) frame[f - h + i] = samples[2 * i] + samples[2 * i + 1];
         processFrame();
         return;
     }
-    int d = pending_ + n;
-    if (d < h) {
-        write(pending_ + f - h, n);
-        pending_ = d;
-        return;
-    }
-    write(pending_ + f - h, h - pending_);
-    processFrame();
-    shiftFrame();
-    d -= h;
-    while (d >= h) {
-        write(f - h, h);
-        processFrame();
-        shiftFrame();
-        d -= h;
-    }
-    write(f - h, d);
-    pending_ = d;
+    pending_ = appendPairSums(frame_.get(), f, h, pending_, samples, n, [this] { processFrame(); });
 }
 
 void CBeatDetect::infer() {

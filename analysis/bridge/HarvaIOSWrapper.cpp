@@ -1,7 +1,9 @@
 #include "analysis/bridge/HarvaIOSWrapper.h"
 
 #include "analysis/Harva.h"
+#include "analysis/engine/BarlineProcessor.h"
 #include "analysis/engine/HarvaOffline.h"
+#include "analysis/engine/HarvaOnline.h"
 #include "analysis/engine/HarvaSemiOffline.h"
 
 #include <algorithm>
@@ -49,14 +51,15 @@ bool HarvaIOSWrapper::setUpAnalysisWithSampleFreq(std::uint16_t rate, int analys
     tatumArray_.clear();
     samplingFrequency_ = kSampleRate;
     harvaObj_.reset();
+    barlineProcessor_.reset();
     failed_ = true;  // until the engine is set up
     try {
         harva::HarvaSemiOffline* semi = nullptr;
         if (analysisType == 1) {
             harvaObj_ = std::make_unique<harva::HarvaOffline>();
         } else if (analysisType == 0) {
-            // The online engine is not part of this build: type 0 is refused.
-            return false;
+            harvaObj_ = std::make_unique<harva::HarvaOnline>();
+            barlineProcessor_ = std::make_unique<harva::BarlineProcessor>();
         } else {
             auto engine = std::make_unique<harva::HarvaSemiOffline>();
             semi = engine.get();
@@ -68,9 +71,18 @@ bool HarvaIOSWrapper::setUpAnalysisWithSampleFreq(std::uint16_t rate, int analys
         harvaObj_->tatumCallback = &BridgeRelays::onTatum;
         harvaObj_->beatCallback = &BridgeRelays::onBeat;
         harvaObj_->doneCallback = &BridgeRelays::onDoneAnalysis;
-        harvaObj_->barlineCallback = &BridgeRelays::onBarline;
         harvaObj_->chordUserData = harvaObj_->tatumUserData = harvaObj_->beatUserData = harvaObj_->doneUserData =
+            this;
+        if (barlineProcessor_) {
+            // The online engine's bar lines are votes; the processor sends a
+            // regular grid after the end of the data.
+            barlineProcessor_->bind(&BridgeRelays::onBarline, this);
+            harvaObj_->barlineCallback = &harva::BarlineProcessor::onBarlineDelegate;
+            harvaObj_->barlineUserData = barlineProcessor_.get();
+        } else {
+            harvaObj_->barlineCallback = &BridgeRelays::onBarline;
             harvaObj_->barlineUserData = this;
+        }
         const bool ok = harvaObj_->setTempoType(tempoType, -1) == 0;
         failed_ = false;
         return ok;
@@ -103,7 +115,9 @@ bool HarvaIOSWrapper::endOfData() {
     assert(harvaObj_ && "endOfData without an engine");
     if (failed_ || !harvaObj_) return false;
     try {
-        return harvaObj_->endOfData() == 0;
+        const bool ok = harvaObj_->endOfData() == 0;
+        if (barlineProcessor_) barlineProcessor_->flush();
+        return ok;
     } catch (const std::exception&) {
         failed_ = true;
         return false;

@@ -19,6 +19,7 @@
 
 namespace harva {
 class IHarva;
+struct BarlineProcessor;
 }
 
 class HarvaIOSWrapper {
@@ -70,6 +71,7 @@ private:
     friend struct BridgeRelays;
 
     std::unique_ptr<harva::IHarva> harvaObj_;
+    std::unique_ptr<harva::BarlineProcessor> barlineProcessor_;  // with the online engine only
     bool failed_ = false;
     double samplingFrequency_ = 0.0;
     std::vector<int> tatumArray_;

@@ -29,14 +29,7 @@ void ChordReporter::reportSegment(const std::vector<DecodedBeat>& beats, int seg
 }
 
 int ChordReporter::chordStep(const DecodedBeat& beat, int index, bool reportAllowed, const ReportSinks& sinks) {
-    int type = beat.type;
-    if (beat.root == previous_.root) {
-        const int d = previous_.type;
-        if (type == kMaj && (d == kMaj7 || d == kDominant7)) type = d;
-        else if ((type == kMaj7 || type == kDominant7) && d == kMaj) type = kMaj;
-        else if (type == kMin && d == kMin7) type = kMin7;
-        else if (type == kMin7 && d == kMin) type = kMin;
-    }
+    const int type = beat.root == previous_.root ? keepTriadOrSeventh(beat.type, previous_.type) : beat.type;
     const bool wasEmpty = window_.empty();
     window_.push_back(t_chord{index, beat.root, type, beat.bass, 0});
     auto report = [&](const t_chord& chord) {
@@ -53,14 +46,28 @@ int ChordReporter::chordStep(const DecodedBeat& beat, int index, bool reportAllo
         const t_chord& c = window_[2];
         if (m.bass != c.bass && m.root == c.root && m.bass == a.bass && m.root != a.root) m.bass = c.bass;
         if (m.bass != a.bass && m.bass == c.bass && m.root != c.root && m.root == a.root) m.bass = a.bass;
-        const int interval = ((m.bass - m.root) % 12 + 12) % 12;
-        if (interval == 1 || interval == 11) m.bass = m.root;
-        else if (interval == 8 || interval == 6) m.bass = (m.root + 7) % 12;
+        m.bass = correctedBass(m.root, m.bass);
         if (a.bass == c.bass) m.bass = a.bass;
         if ((m.root != a.root || m.type != a.type || m.bass != a.bass) && reportAllowed) report(m);
         window_.pop_front();
     }
     return type;
+}
+
+int keepTriadOrSeventh(int type, int previousType) {
+    const int d = previousType;
+    if (type == kMaj && (d == kMaj7 || d == kDominant7)) return d;
+    if ((type == kMaj7 || type == kDominant7) && d == kMaj) return kMaj;
+    if (type == kMin && d == kMin7) return kMin7;
+    if (type == kMin7 && d == kMin) return kMin;
+    return type;
+}
+
+int correctedBass(int root, int bass) {
+    const int interval = ((bass - root) % 12 + 12) % 12;
+    if (interval == 1 || interval == 11) return root;
+    if (interval == 8 || interval == 6) return (root + 7) % 12;
+    return bass;
 }
 
 std::vector<int> trackBass(const std::vector<std::vector<double>>& features,

@@ -59,6 +59,13 @@ private:
     std::deque<t_chord> window_;
 };
 
+// The label hysteresis on one root: a triad after its seventh (or the other
+// way round) keeps the earlier label.
+int keepTriadOrSeventh(int type, int previousType);
+// A bass a semitone from the root becomes the root; one a tritone or a minor
+// sixth above it becomes the fifth.
+int correctedBass(int root, int bass);
+
 // The bass pitch class per beat: a 12-state dynamic programme over values
 // 0-11 of each feature, with the stay probability raised while the decoded
 // chord continues (by beat position: 0.5, 0.99, 0.7, 0.99).

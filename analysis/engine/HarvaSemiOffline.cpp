@@ -50,7 +50,7 @@ int HarvaSemiOffline::init(int lag, const std::string& modelDirectory, int hop) 
     offline_->doneCallback = swallowDone;
     offline_->chordUserData = offline_->barlineUserData = offline_->tatumUserData = offline_->beatUserData =
         offline_->keyChangeUserData = offline_->doneUserData = this;
-    carry_.fill(0.0f);
+    blocks_.clear();
     samplesSinceSegment_ = 0;
     const int status = offline_->init(lag, modelDirectory, hop);
     if (status == kSuccess) initialised_ = true;
@@ -77,31 +77,16 @@ void HarvaSemiOffline::feedBlock(const float* block) {
 
 int HarvaSemiOffline::addData(const float* samples, int count) {
     if (!initialised_) return kNotInitialised;
-    if (count <= 0) return kSuccess;
-    int used = 0;
-    if (carryCount_ >= 1) {
-        if (carryCount_ + count < kBlock) {
-            std::copy(samples, samples + count, carry_.begin() + carryCount_);
-            carryCount_ += count;
-            return kSuccess;
-        }
-        used = kBlock - carryCount_;
-        std::copy(samples, samples + used, carry_.begin() + carryCount_);
-        feedBlock(carry_.data());
-        carryCount_ = 0;
-    }
     const std::int64_t bound = static_cast<std::int64_t>(blockLimit_) * kBlock;
-    while (count - used >= kBlock) {
-        feedBlock(samples + used);
-        used += kBlock;
+    blocks_.cut(samples, count, [&](const float* block, bool fromInput) {
+        feedBlock(block);
+        if (!fromInput) return;
         samplesSinceSegment_ += kBlock;
         if (blockCount_ % 3 == 0 && samplesSinceSegment_ > bound) {
             offline_->cutSegment();
             samplesSinceSegment_ = 0;
         }
-    }
-    std::copy(samples + used, samples + count, carry_.begin() + carryCount_);
-    carryCount_ += count - used;
+    });
     return kSuccess;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "analysis/Harva.h"
+#include "analysis/engine/BlockCutter.h"
 
 #include <array>
 #include <cstdint>
@@ -44,8 +45,7 @@ private:
     int blockLimit_ = kDefaultBlockLimit;
     bool initialised_ = false;
     int blockCount_ = 0;
-    std::array<float, kBlock> carry_{};
-    int carryCount_ = 0;
+    BlockCutter<kBlock> blocks_;
     std::shared_ptr<HarvaOffline> offline_;
 };
 

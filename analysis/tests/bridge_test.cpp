@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -166,4 +167,38 @@ TEST(AnalysisBridge, ASongAcrossTheFirstSegmentCut) {
     ASSERT_EQ(blocks.finished.size(), 1u);
     EXPECT_NEAR(blocks.finished[0].first, 120.0, 1.0);
     EXPECT_EQ(blocks.finished[0].second, 0);
+}
+
+TEST(AnalysisBridge, OnlineBarLinesFollowTheFinishedBlock) {
+    useBuiltModel();
+    HarvaIOSWrapper bridge;
+    Blocks blocks;
+    std::vector<char> order;  // 'f' finished, 'b' bar line
+    install(bridge, blocks);
+    bridge.setBarlineUpdate([&](int beat, int bar, double, HarvaIOSWrapper&) {
+        blocks.bars.emplace_back(beat, bar);
+        order.push_back('b');
+    });
+    bridge.setDidFinishAnalysis([&](double tempo, int status, HarvaIOSWrapper&) {
+        blocks.finished.emplace_back(tempo, status);
+        order.push_back('f');
+    });
+    ASSERT_TRUE(bridge.setUpAnalysisWithSampleFreq(44100, 0, 0, 0, 15));
+    const std::vector<float> clicks = clickTrack(40.0, 120.0);
+    ASSERT_TRUE(bridge.addData(clicks.data(), static_cast<unsigned>(clicks.size())));
+    EXPECT_TRUE(blocks.bars.empty()) << "the online engine's bar lines are votes until the end";
+    ASSERT_TRUE(bridge.endOfData());
+
+    ASSERT_EQ(blocks.finished.size(), 1u);
+    EXPECT_EQ(blocks.finished[0].second, 0);
+    EXPECT_NEAR(blocks.finished[0].first, 120.0, 1.0) << "the first tatum (sample -1) is skipped";
+    ASSERT_GE(blocks.bars.size(), 10u);
+    EXPECT_EQ(order.front(), 'f');
+    EXPECT_EQ(std::count(order.begin(), order.end(), 'f'), 1);
+    for (std::size_t i = 1; i < blocks.bars.size(); ++i) {
+        EXPECT_EQ(blocks.bars[i].first - blocks.bars[i - 1].first, 4) << "bar " << i;
+        EXPECT_EQ(blocks.bars[i].second, static_cast<int>(i));
+    }
+    EXPECT_EQ(bridge.tatumArray().front(), -1);
+    EXPECT_EQ(bridge.sampleFromTatum(0), 0);
 }

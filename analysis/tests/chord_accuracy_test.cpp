@@ -148,7 +148,7 @@ std::string analyse(const std::vector<std::string>& extra, const std::string& wa
 TEST(ChordAccuracy, RenderedSongs) {
     NW_REQUIRE_ORACLES(songPrograms(), songModules(), songFiles());
     TempDir dir;
-    Score total;
+    Score total, online;
     int index = 0;
     for (const Song& song : songs()) {
         const std::string wav = dir.path("song" + std::to_string(index++) + ".wav");
@@ -168,7 +168,22 @@ TEST(ChordAccuracy, RenderedSongs) {
         ASSERT_GE(out.barBeats.size(), 8u) << song.name;
         for (std::size_t i = 1; i < out.barBeats.size(); ++i)
             EXPECT_EQ(out.barBeats[i] - out.barBeats[i - 1], 4) << song.name << " bar " << i;
+
+        // The online engine on the same render: the bar grid comes from the
+        // vote after the end of the data.
+        const std::string onlineText = analyse({"--type", "0"}, wav, &code);
+        ASSERT_EQ(code, 0) << song.name << " (online): " << onlineText;
+        const Output o = parse(onlineText);
+        const Score so = score(o, truth, song.spec.bpm);
+        online.add(so);
+        std::printf("%-30s online: root %5.1f%%  maj/min %5.1f%%  tempo %.2f, %zu bar lines\n", song.name,
+                    so.pct(so.root), so.pct(so.majmin), o.tempo, o.barBeats.size());
+        for (std::size_t i = 1; i < o.barBeats.size(); ++i)
+            EXPECT_EQ(o.barBeats[i] - o.barBeats[i - 1], 4) << song.name << " online bar " << i;
     }
+    std::printf("online overall: root %.1f%%  maj/min %.1f%% over %d beats\n", online.pct(online.root),
+                online.pct(online.majmin), online.beats);
+    EXPECT_GE(online.pct(online.majmin), 65.0);
     std::printf("overall: root %.1f%%  maj/min %.1f%%  sevenths %.1f%% over %d beats\n", total.pct(total.root),
                 total.pct(total.majmin), total.pct(total.sevenths), total.beats);
     EXPECT_GE(total.pct(total.root), 90.0);

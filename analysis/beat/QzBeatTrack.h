@@ -1,0 +1,74 @@
+// What the offline and the online beat trackers share: per magnitude
+// spectrum the rectified rise of ten log-frequency bands over the last few
+// frames, summed and normalised against the last 20 values; a comb bank over
+// those values for the tempo distribution; and the tempo-and-phase model
+// with the same parameters. The trackers differ only in how they keep the
+// normalised values and what they do with one observation per D frames.
+//
+// Threads: the analysis thread of the owning detector only.
+#pragma once
+
+#include "analysis/MovingStats.h"
+#include "analysis/QzUtils.h"
+#include "analysis/beat/BeatTempoHmm.h"
+#include "analysis/beat/CombFilterBank.h"
+#include "analysis/beat/LogFreqFilterBank.h"
+
+#include <memory>
+#include <vector>
+
+namespace Bexto {
+
+class QzBeatTrack {
+public:
+    int frameCount() const { return frameCount_; }
+    int decimation() const { return decimationCounter_.length(); }
+    const BeatTempoHmm& model() const { return *model_; }
+    int historyLength() const { return history_; }
+    int periodCount() const { return nPeriod_; }
+    const LogFreqFilterBank& filterBank() const { return *filterBank_; }
+
+protected:
+    // Throws std::domain_error for parameters out of range (and the comb
+    // bank's and model's own errors), in the order the trackers document.
+    QzBeatTrack(int frameLength, int mfccDim, int decimFactor, float fs, float fps, float bpmMin, float bpmMax);
+    ~QzBeatTrack() = default;
+
+    // One frame: frame length / 2 magnitudes in, the normalised onset value
+    // out (the comb bank has taken it too).
+    float onsetValue(const float* spectrum);
+    // Whether this frame closes a group of D frames; call once per frame,
+    // before `endFrame`.
+    bool observationDue() const { return decimationCounter_.position() == 0; }
+    // The tempo distribution, refreshed from the comb bank every 80th
+    // observation (the first included).
+    const std::vector<float>& tempoDistributionForObservation();
+    void endFrame() {
+        decimationCounter_.advance();
+        ++frameCount_;
+    }
+
+    std::unique_ptr<BeatTempoHmm> model_;
+
+private:
+    std::unique_ptr<CombFilterBank> comb_;
+    float fps_;
+    int frameLength_;
+    float fs_;
+    int history_;  // K
+    int nPeriod_;
+    Numeric::MovingAverageSD stats_;
+    int frameCount_ = 0;
+    int bands_;
+    std::unique_ptr<LogFreqFilterBank> filterBank_;
+    std::vector<float> energies_;
+    std::vector<float> bandHistory_;  // K x bands, oldest first
+    std::vector<float> tempoDistribution_;
+    RingCounter decimationCounter_;
+    RingCounter distributionCounter_{80};
+};
+
+// The largest of 0 and the newest `count` values of a ring.
+float largestRecent(const FloatRing& ring, int count);
+
+}  // namespace Bexto
