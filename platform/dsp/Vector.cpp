@@ -53,6 +53,9 @@ void maximumWithIndex(const float* a, std::size_t n, float* value, std::size_t* 
     *index = best;
 }
 
+// Chosen at load time: eight lanes where the processor has AVX2. No fused
+// multiply-add is enabled, so both versions round alike.
+__attribute__((target_clones("avx2", "default")))
 void correlate(const float* a, const float* kernel, std::size_t kernelLength, float* out, std::size_t n) {
     // Tap by tap across all positions, so the inner loop vectorises; each
     // out[j] still sums its products in tap order, as a plain loop would.
