@@ -166,7 +166,9 @@ TEST(OnlineEngine, TempoTypesLagAndTheEndOfDataFlush) {
         EXPECT_EQ(static_cast<int>(r.tatums.size()), analysisBeats + 1) << "the held beats follow at the end";
         for (std::size_t i = 0; i < r.tatums.size(); ++i) {
             EXPECT_EQ(r.tatums[i].tatum_number, static_cast<int>(i));
-            if (i > 1) EXPECT_GT(r.tatums[i].sample, r.tatums[i - 1].sample);
+            if (i > 1) {
+                EXPECT_GT(r.tatums[i].sample, r.tatums[i - 1].sample);
+            }
         }
         EXPECT_EQ(r.done, std::vector<int>{0});
         EXPECT_EQ(engine.addData(clicks.data(), 180), harva::kNotInitialised) << "a finished stream takes no data";
