@@ -29,7 +29,13 @@ Result CCtabData::initialize() {
 
 Result CCtabData::setDefault(unsigned channel) {
     initialize();
-    return channel > 15 ? fail(2) : fail(3);
+    if (channel > 15) return fail(2);
+    // A default table belongs to its source channel and is written in the
+    // current layout.
+    trkNo_ = static_cast<std::uint8_t>(channel);
+    static const std::uint8_t kCtb2[4] = {'C', 't', 'b', '2'};
+    std::memcpy(chunkId_, kCtb2, 4);
+    return kOk;
 }
 
 std::uint8_t CCtabData::chunkType() const { return CChunkBase::typeOfCode(chunkId_); }

@@ -18,8 +18,8 @@ public:
     CCtabData& operator=(const CCtabData&) = default;
 
     Result initialize();
-    // Resets every field; no per-channel default table exists, so channels
-    // 0-15 answer 0x80000003 and higher ones 0x80000002.
+    // Resets every field; the record then belongs to `channel` and is a
+    // "Ctb2" table. Channels above 15 answer 0x80000002.
     Result setDefault(unsigned channel);
 
     Result setChunkId(const std::uint8_t* bytes, std::size_t n) { return setFixed(chunkId_, 4, ' ', bytes, n); }
@@ -117,7 +117,9 @@ public:
     Result initialize() { trkNo_ = 0; nttOnBass_ = 0; return kOk; }
     Result setDefault(unsigned channel) {
         initialize();
-        return channel > 15 ? fail(2) : fail(3);
+        if (channel > 15) return fail(2);
+        trkNo_ = static_cast<std::uint8_t>(channel);
+        return kOk;
     }
     Result setTrkNo(std::uint8_t v) { trkNo_ = v; return kOk; }
     Result getTrkNo(std::uint8_t& v) const { v = trkNo_; return kOk; }

@@ -33,10 +33,19 @@ TEST(Section, NameListsAndDefaults) {
     EXPECT_EQ(std::string(joined.begin(), joined.end()), "Main A,Main B");
     EXPECT_EQ(s.setNameList(nullptr, 3), 0x80000001u);
     s.addCtabData(table(1, "Ctb2", 0, 0, 0));
-    // No per-channel default table exists: the first record refuses, after "Dummy".
-    EXPECT_EQ(s.setDefault(), 0x80000033u);
+    // A default section: "Dummy" and one table and patch per source channel.
+    EXPECT_EQ(s.setDefault(), 0u);
     EXPECT_EQ(s.nameList(), std::vector<std::string>{"Dummy"});
-    EXPECT_TRUE(s.getCtabDataList().empty());
+    ASSERT_EQ(s.getCtabDataList().size(), 16u);
+    ASSERT_EQ(s.getCnttDataList().size(), 16u);
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        ASSERT_NE(s.getCtabData(ch), nullptr) << int(ch);
+        ASSERT_NE(s.getCnttData(ch), nullptr) << int(ch);
+        std::uint8_t upper = 0;
+        s.getCtabData(ch)->getUpperSplitPoint(upper);
+        EXPECT_EQ(upper, 127);
+        EXPECT_EQ(s.getCtabData(ch)->chunkType(), CChunkBase::typeOfCode(u8("Ctb2")));
+    }
     CCtabData t;
     EXPECT_EQ(t.setDefault(16), 0x80000002u);
     EXPECT_EQ(t.setNgenNote(2, 60), 0u);
