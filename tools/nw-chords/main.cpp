@@ -7,6 +7,7 @@
 // Non-finite samples are fed as silence and counted on standard error.
 #include "analysis/ChordVocabulary.h"
 #include "analysis/bridge/HarvaIOSWrapper.h"
+#include "tools/common/Tool.h"
 #include "tools/nw-beats/AudioReader.h"
 
 #include <cerrno>
@@ -22,20 +23,15 @@ namespace {
 
 constexpr std::size_t kFeedBlock = 18000;
 
-void usage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: nw-chords [--type 0|1|2] [--tempo-type -1|0|1] [--beats] IN\n"
-                 "Prints the chords (chord SECONDS BEAT LABEL), with --beats the beats\n"
-                 "(beat SECONDS INDEX) and bar lines (bar SECONDS BEAT BAR), and last the\n"
-                 "tempo (tempo BPM) that the audio analysis finds in the file IN.\n"
-                 "  --type        0 online, 1 offline, 2 semi-offline (default)\n"
-                 "  --tempo-type  1 double, 0 normal (default), -1 half tempo\n");
-}
+constexpr nw::tools::ToolSpec kSpec{
+    "nw-chords", "nw-chords [--type 0|1|2] [--tempo-type -1|0|1] [--beats] IN",
+    "Prints the chords (chord SECONDS BEAT LABEL), with --beats the beats\n"
+    "(beat SECONDS INDEX) and bar lines (bar SECONDS BEAT BAR), and last the\n"
+    "tempo (tempo BPM) that the audio analysis finds in the file IN.\n"
+    "  --type        0 online, 1 offline, 2 semi-offline (default)\n"
+    "  --tempo-type  1 double, 0 normal (default), -1 half tempo"};
 
-int fail(const std::string& what, const std::string& reason) {
-    std::fprintf(stderr, "nw-chords: %s: %s\n", what.c_str(), reason.c_str());
-    return 1;
-}
+int fail(const std::string& what, const std::string& reason) { return nw::tools::failure(kSpec, what + ": " + reason); }
 
 bool parseChoice(const char* text, std::initializer_list<int> allowed, int* value) {
     for (int a : allowed)
@@ -62,34 +58,29 @@ std::string label(int root, int type, int bass) {
     return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(const nw::tools::Args& args) {
     int type = 2, tempoType = 0;
     bool beats = false;
     std::string path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        } else if (arg == "--type" && i + 1 < argc) {
-            if (!parseChoice(argv[++i], {0, 1, 2}, &type)) return usage(stderr), 2;
-        } else if (arg == "--tempo-type" && i + 1 < argc) {
-            if (!parseChoice(argv[++i], {-1, 0, 1}, &tempoType)) return usage(stderr), 2;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--type" || arg == "--tempo-type") {
+            if (i + 1 >= args.size()) return nw::tools::usageError(kSpec, arg + " needs a value");
+            const std::string& value = args[++i];
+            const bool ok = arg == "--type" ? parseChoice(value.c_str(), {0, 1, 2}, &type)
+                                            : parseChoice(value.c_str(), {-1, 0, 1}, &tempoType);
+            if (!ok) return nw::tools::usageError(kSpec, "bad " + arg + " " + value);
         } else if (arg == "--beats") {
             beats = true;
-        } else if (!arg.empty() && arg[0] != '-' && path.empty()) {
+        } else if (!arg.empty() && arg[0] == '-') {
+            return nw::tools::usageError(kSpec, "unknown option " + arg);
+        } else if (path.empty()) {
             path = arg;
         } else {
-            usage(stderr);
-            return 2;
+            return nw::tools::usageError(kSpec, "one input file only");
         }
     }
-    if (path.empty()) {
-        usage(stderr);
-        return 2;
-    }
+    if (path.empty()) return nw::tools::usageError(kSpec, "no input file");
 
     HarvaIOSWrapper bridge;
     std::vector<Event> events;
@@ -147,6 +138,9 @@ int main(int argc, char** argv) {
             std::printf("bar %.3f %d %d\n", seconds(e.beat), e.beat, e.a);
     }
     std::printf("tempo %.2f\n", tempo);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("standard output", std::strerror(errno));
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return nw::tools::runTool(kSpec, argc, argv, run); }

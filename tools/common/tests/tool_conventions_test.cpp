@@ -160,6 +160,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
     const std::string sf2 = NW_BIN_NW_SF2TBL, style = NW_BIN_NW_STYLE, project = NW_BIN_NW_PROJECT,
                       tbldump = NW_BIN_NW_TBLDUMP, parse = NW_BIN_NW_MIDIPARSE, loop = NW_BIN_NW_MIDI_LOOP,
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
+                      chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
@@ -235,6 +236,15 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"beats empty", beats, {empty}, 1},
         {"beats random", beats, {noise}, 1},
         {"beats help stdout full", beats, {"--help"}, 1, "", true},
+        {"chords no arguments", chords, {}, 2},
+        {"chords help", chords, {"--help"}, 0},
+        {"chords unknown option", chords, {"--bogus"}, 2},
+        {"chords bad type", chords, {"--type", "3", missing}, 2},
+        {"chords missing", chords, {missing}, 1},
+        {"chords folder", chords, {folder}, 1},
+        {"chords empty", chords, {empty}, 1},
+        {"chords random", chords, {noise}, 1},
+        {"chords help stdout full", chords, {"--help"}, 1, "", true},
 
         {"model no arguments", model, {}, 2},
         {"model help", model, {"--help"}, 0},
