@@ -91,6 +91,9 @@ public:
     // Adds an event after every event at or before its position. A position
     // that is negative or not finite is refused (kSequenceErrParameter).
     SequenceStatus add(double beat, MusicEventPayload payload);
+    // Adds many events at once (after the events already at their
+    // positions, in the given order among themselves), in n log n.
+    SequenceStatus addEvents(std::vector<MusicEvent> events);
     // Removes the event at `index`.
     SequenceStatus removeAt(std::size_t index);
     // Removes every event that `drop` accepts.

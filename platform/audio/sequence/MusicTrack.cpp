@@ -1,6 +1,7 @@
 // Track edits: ordered insertion and the range operations.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/audio/sequence/MusicSequence.h"
@@ -21,6 +22,20 @@ SequenceStatus MusicTrack::add(double beat, MusicEventPayload payload) {
     const auto at = std::upper_bound(events_.begin(), events_.end(), beat,
                                      [](double b, const MusicEvent& e) { return b < e.beat; });
     events_.insert(at, MusicEvent{beat, std::move(payload)});
+    return kSequenceNoErr;
+}
+
+SequenceStatus MusicTrack::addEvents(std::vector<MusicEvent> events) {
+    for (const MusicEvent& e : events)
+        if (!usableBeat(e.beat)) return kSequenceErrParameter;
+    std::stable_sort(events.begin(), events.end(), [](const MusicEvent& a, const MusicEvent& b) { return a.beat < b.beat; });
+    std::vector<MusicEvent> merged;
+    merged.reserve(events_.size() + events.size());
+    // std::merge takes from the first range first among equals.
+    std::merge(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()),
+               std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()), std::back_inserter(merged),
+               [](const MusicEvent& a, const MusicEvent& b) { return a.beat < b.beat; });
+    events_ = std::move(merged);
     return kSequenceNoErr;
 }
 
