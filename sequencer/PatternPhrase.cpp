@@ -84,12 +84,7 @@ void PatternPhrase::prepareSongTrack() {
     if (m == nullptr) return;
     songTrack_->setTransposeOffset(static_cast<std::int32_t>(m->transpose()));
     songTrack_->setIsOneShopPlay(m->playMode() == 1);
-    if (m->phraseVcePgm() == -1)
-        songTrack_->disableTrackVoice();
-    else
-        songTrack_->enableTrackVoiceBankSelectMsb(static_cast<std::uint8_t>(m->phraseVceMSB()),
-                                                  static_cast<std::uint8_t>(m->phraseVceLSB()),
-                                                  static_cast<std::uint8_t>(m->phraseVcePgm()));
+    songTrack_->setTrackVoiceFromModel(m->phraseVceMSB(), m->phraseVceLSB(), m->phraseVcePgm());
 }
 
 void PatternPhrase::timeSignature(std::int32_t* numerator, std::int32_t* exponent) const {

@@ -72,12 +72,7 @@ audio::SequenceStatus SongPhrase::prepareSongTrackAtIndex(std::int32_t index) {
     if (block == nullptr) return audio::kSequenceNoErr;
     const auto start = ticksOf(block->startPosition()), length = ticksOf(block->songPhLength());
     songTrack_->setTrackBlockRange(start && length ? TrackBlockRange{*start, *length} : TrackBlockRange{});
-    if (block->voicePgm() == -1)
-        songTrack_->disableTrackVoice();
-    else
-        songTrack_->enableTrackVoiceBankSelectMsb(static_cast<std::uint8_t>(block->voiceMSB()),
-                                                  static_cast<std::uint8_t>(block->voiceLSB()),
-                                                  static_cast<std::uint8_t>(block->voicePgm()));
+    songTrack_->setTrackVoiceFromModel(block->voiceMSB(), block->voiceLSB(), block->voicePgm());
     return audio::kSequenceNoErr;
 }
 
