@@ -10,7 +10,26 @@ std::uint32_t be32(const std::uint8_t* p) {
 }  // namespace
 
 SourcePatternRenderer::~SourcePatternRenderer() {
+    releaseAsync();
+    waitForAsync();
+}
+
+void SourcePatternRenderer::holdAsync() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void SourcePatternRenderer::releaseAsync() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+void SourcePatternRenderer::waitForAsync() {
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
 }
 
 void SourcePatternRenderer::resetAllParameters() {
@@ -79,7 +98,11 @@ void SourcePatternRenderer::convertToSmfOutputUsingBlockAsynchronously(std::func
         cancelled = cancelled_;
     }
     StyleDictionary result = convertToSmf();
-    threads_.emplace_back([cancelled, result = std::move(result), block = std::move(block)] {
+    threads_.emplace_back([this, cancelled, result = std::move(result), block = std::move(block)] {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_.wait(lock, [this] { return !held_; });
+        }
         if (!cancelled->load()) block(result);
     });
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,13 @@ public:
     StyleDictionary convertToSmf() override;
     void convertToSmfOutputUsingBlockAsynchronously(std::function<void(StyleDictionary)> block) override;
 
+    // While held, asynchronous batches wait on their threads until released,
+    // so that a test can cancel one before it runs.
+    void holdAsync();
+    void releaseAsync();
+    // Waits until every asynchronous batch so far has ended.
+    void waitForAsync();
+
     // The style's header chunk and first track chunk, or null when it has none.
     static StyleBytes sourcePattern(const StyleBytes& style);
 
@@ -58,6 +66,8 @@ private:
     std::vector<std::pair<std::string, StyleBytes>> pending_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::thread> threads_;
+    std::condition_variable released_;
+    bool held_ = false;
 };
 
 }  // namespace nw::sequencer::testing

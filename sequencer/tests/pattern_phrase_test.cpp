@@ -4,6 +4,9 @@
 // with python3-mido), transposed export, and the content database's defaults.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Arrangio/StyleToSMFConverter.h"
 #include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
@@ -210,6 +213,33 @@ TEST_F(PatternPhraseTest, TransposedExport) {
             if (e.note()) keys.push_back(e.note()->note);
         EXPECT_EQ(keys, transpose ? (std::vector<int>{63, 64, 65, 66}) : (std::vector<int>{60, 61, 62, 63}));
     }
+}
+
+TEST(SourcePatternRendererAsync, ABatchRunsOnItsOwnThreadUnlessCancelled) {
+    testing::SourcePatternRenderer r;
+    const auto style = std::make_shared<const std::vector<std::uint8_t>>(
+        nw::testing::hexBytes("4D546864 00000006 0000 0001 01E0 4D54726B 00000004 00FF2F00 43415344 00000000"));
+    std::atomic<int> calls{0};
+    std::thread::id ranOn;
+    std::size_t got = 0;
+    r.readyForConvertCancellingPreviouseConvert(false);
+    r.addStyle(style, "7");
+    r.convertToSmfOutputUsingBlockAsynchronously([&](StyleDictionary d) {
+        ranOn = std::this_thread::get_id();
+        got = d.count("7") ? d.at("7")->size() : 0;
+        ++calls;
+    });
+    r.waitForAsync();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(got, 26u);  // header and track chunk, without the style's own chunk
+    r.holdAsync();
+    r.addStyle(style, "7");
+    r.convertToSmfOutputUsingBlockAsynchronously([&](StyleDictionary) { ++calls; });
+    r.readyForConvertCancellingPreviouseConvert(true);
+    r.releaseAsync();
+    r.waitForAsync();
+    EXPECT_EQ(calls.load(), 1);
 }
 
 TEST(SequencerContentsDefaults, MissingAndSet) {
