@@ -6,6 +6,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/LiveRegistry.h"
 #include "sequencer/RenderEpoch.h"
+#include "sequencer/SongToSMFConverter.h"
 
 namespace nw::sequencer {
 
@@ -293,9 +294,29 @@ void SongSeq::SEQNotifyCurrentMeasAndBeatOnSeqThreadOnly() {
     setPendingNotice({kNoMeasBeat, kNoMeasBeat});
 }
 
-std::vector<std::uint8_t> SongSeq::smfDataWithBpm(float, std::int32_t, bool) {
-    // Stand-in until the Standard MIDI File writer lands: no file yet.
-    return {};
+std::vector<std::uint8_t> SongSeq::smfDataWithBpm(float bpm, std::int32_t songConvertSetupEventFlag, bool format0) {
+    if (!isStop()) return {};
+    SongToSMFConverter converter(songConvertSetupEventFlag);
+    converter.setTempo(bpm, 0);
+    const std::uint8_t denominator = timeSignatureDenominator();
+    std::uint8_t exponent = 0;
+    while (exponent < 7 && (1u << (exponent + 1)) <= denominator) ++exponent;
+    converter.setTimeSignatureNumerator(timeSignatureNumerator(), exponent, 0);
+    // By channel, then by block start (equal starts keep channel order).
+    std::vector<SongTrackRef> tracks;
+    for (const SongTrackRef& t : seqTracks())
+        if (t && t.get() != noteOffTrack_.get()) tracks.push_back(t);
+    std::stable_sort(tracks.begin(), tracks.end(), [](const SongTrackRef& a, const SongTrackRef& b) { return a->trackCh() < b->trackCh(); });
+    std::stable_sort(tracks.begin(), tracks.end(), [](const SongTrackRef& a, const SongTrackRef& b) {
+        return a->trackBlockRange().location < b->trackBlockRange().location;
+    });
+    for (const SongTrackRef& t : tracks) converter.addTrack(*t);
+    std::optional<std::vector<std::uint8_t>> data = converter.smfData();
+    if (!data) return {};
+    if (!format0) return *data;
+    const auto zero = SmfFormatOneToZero::initWithSMF(*data);
+    if (!zero) return {};
+    return zero->convert().value_or(std::vector<std::uint8_t>{});
 }
 
 }  // namespace nw::sequencer

@@ -301,8 +301,9 @@ public:
     void tracksInTrackBlockRangeAsynchronously(std::function<void(const std::vector<SongTrack*>&)> block);
     void setMuteAsynchronously(bool mute, const SongTrackRef& track);
 
-    // Standard MIDI File export: stand-in until the MIDI file writer lands;
-    // gives nothing.
+    // Standard MIDI File export of the tracks (not the note-off track) at
+    // `bpm`, with SongToSMFConverter's option bits, as format 0 or 1; nothing
+    // while the sequence is not stopped or when writing fails.
     std::vector<std::uint8_t> smfDataWithBpm(float bpm, std::int32_t songConvertSetupEventFlag, bool format0);
 
     // ---- Roles ----

@@ -77,6 +77,15 @@ SongTrack::~SongTrack() {
 
 TrackState SongTrack::trackState() const { return static_cast<TrackState>(stateWord() & kStateMask); }
 
+void SongTrack::setTrackVoiceFromModel(std::int64_t msb, std::int64_t lsb, std::int64_t program) {
+    if (program == -1) {
+        disableTrackVoice();
+        return;
+    }
+    enableTrackVoiceBankSelectMsb(static_cast<std::uint8_t>(msb), static_cast<std::uint8_t>(lsb),
+                                  static_cast<std::uint8_t>(program));
+}
+
 void SongTrack::enableTrackVoiceBankSelectMsb(std::uint8_t msb, std::uint8_t lsb, std::uint8_t program) {
     voiceMsb_ = msb & 0x7F;
     voiceLsb_ = lsb & 0x7F;

@@ -89,6 +89,8 @@ public:
     std::uint8_t trackVoiceProgramNumber() const { return voiceProgram_; }
     void enableTrackVoiceBankSelectMsb(std::uint8_t msb, std::uint8_t lsb, std::uint8_t program);
     void disableTrackVoice() { voiceProgram_ = 255; }
+    // A voice as the models keep it: no voice when the program is -1.
+    void setTrackVoiceFromModel(std::int64_t msb, std::int64_t lsb, std::int64_t program);
     bool isTrackVoiceEnabled() const { return voiceProgram_ < 128 && isTrackChEnabled(); }
     const std::shared_ptr<LoopStartEvent>& loopStartEvent() const { return loopStartEvent_; }
     // Any thread; location and length are read together. Values above 32 bits saturate.

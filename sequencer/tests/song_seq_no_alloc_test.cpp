@@ -27,6 +27,13 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// The no-throw forms too (the standard library's temporary buffers use them),
+// so that every allocation and its release meet the same pair.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (tRendering) gRenderAllocs.fetch_add(1);
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace nw::sequencer {
 namespace {

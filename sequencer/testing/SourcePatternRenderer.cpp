@@ -1,0 +1,110 @@
+// The source-pattern renderer double.
+#include "sequencer/testing/SourcePatternRenderer.h"
+
+namespace nw::sequencer::testing {
+
+namespace {
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+}  // namespace
+
+SourcePatternRenderer::~SourcePatternRenderer() {
+    releaseAsync();
+    waitForAsync();
+}
+
+void SourcePatternRenderer::holdAsync() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void SourcePatternRenderer::releaseAsync() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+void SourcePatternRenderer::waitForAsync() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+void SourcePatternRenderer::resetAllParameters() {
+    timeDivision = 480;
+    numerator = 4;
+    exponent = 2;
+    chords.clear();
+    section = -1;
+    measures = 0;
+}
+
+void SourcePatternRenderer::readyForConvertCancellingPreviouseConvert(bool cancelPrevious) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelPrevious) cancelled_->store(true);
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    pending_.clear();
+}
+
+bool SourcePatternRenderer::setChordRootAtTime(std::int32_t root, std::int32_t type, std::int32_t bass, std::uint32_t tick) {
+    if (root < 0 || root > 11 || type < 0 || type > 34) return false;
+    chords.push_back({root, type, bass, tick});
+    return true;
+}
+
+bool SourcePatternRenderer::setSectionMeasureLength(std::int32_t s, std::uint16_t m) {
+    if (s > 24) return false;
+    section = s;
+    measures = m;
+    return true;
+}
+
+void SourcePatternRenderer::addStyle(const StyleBytes& style, const std::string& dataKey) {
+    if (!style) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    addedKeys.push_back(dataKey);
+    pending_.emplace_back(dataKey, style);
+}
+
+StyleBytes SourcePatternRenderer::sourcePattern(const StyleBytes& style) {
+    const auto& b = *style;
+    if (b.size() < 14 || b[0] != 'M' || b[1] != 'T' || b[2] != 'h' || b[3] != 'd') return nullptr;
+    const std::size_t header = 8 + std::size_t{be32(b.data() + 4)};
+    if (header + 8 > b.size() || b[header] != 'M' || b[header + 1] != 'T') return nullptr;
+    const std::size_t end = header + 8 + std::size_t{be32(b.data() + header + 4)};
+    if (end > b.size()) return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+StyleDictionary SourcePatternRenderer::convertToSmf() {
+    std::vector<std::pair<std::string, StyleBytes>> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(pending_);
+        ++conversions;
+    }
+    StyleDictionary out;
+    for (const auto& [key, style] : batch)
+        if (StyleBytes smf = sourcePattern(style)) out[key] = smf;
+    return out;
+}
+
+void SourcePatternRenderer::convertToSmfOutputUsingBlockAsynchronously(std::function<void(StyleDictionary)> block) {
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled = cancelled_;
+    }
+    StyleDictionary result = convertToSmf();
+    threads_.emplace_back([this, cancelled, result = std::move(result), block = std::move(block)] {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_.wait(lock, [this] { return !held_; });
+        }
+        if (!cancelled->load()) block(result);
+    });
+}
+
+}  // namespace nw::sequencer::testing
