@@ -80,7 +80,7 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
     Apply(VtgField::LfoFade);
     lfoPhase = lfoDelayLen > 0 ? 0 : lfoFadeLen > 0 ? 1 : 2;
     lfoPos = 0;
-    lfo.KeyOn(&rec->lfo);
+    lfo.Configure(&rec->lfo);
     LfoStep();
     switch (rec->wave.format) {
         case 1: curOsc = &osc8_; break;
@@ -191,7 +191,12 @@ void CSvtgCh::Apply(VtgField f) {
             lfoFadeLen = CentiSecondsToFrames(p.lfoFade, rate);
             lfoFadeRecip = lfoFadeLen > 0 ? 1.0f / float(lfoFadeLen) : 0.0f;
             break;
-        case VtgField::LfoSpeed: lfo.SetSpeed(p.lfo.speed); break;
+        case VtgField::LfoSpeed: lfo.SetParam(0); break;
+        case VtgField::LfoCtrlPitch: case VtgField::LfoCtrlAmp: case VtgField::LfoCtrlFilter:
+        case VtgField::LfoSmoothing: case VtgField::LfoVoicePitch: case VtgField::LfoVoiceAmp:
+        case VtgField::LfoVoiceFilter:
+            lfo.SetParam(1 + int(f) - int(VtgField::LfoCtrlPitch));
+            break;
         case VtgField::AegDamper: egDamper = p.aegDamper == 1; break;
         case VtgField::AegKeyOffMode:
             egKeyOffMode = (p.aegKeyOffMode == 1 || p.aegKeyOffMode == 2) ? p.aegKeyOffMode : 0;
@@ -513,7 +518,8 @@ void CSvtgCh::LfoStep() {
     }
     lfoDepth = scale;
     lfoOut[0] = lfoOut[1] = lfoOut[2] = lfoOut[3] = 0;
-    lfo.Step(scale, lfoOut);
+    lfo.Tick(scale);
+    lfo.GetOutputs(lfoOut);
 }
 
 int32_t CSvtgCh::PitchFunction(int32_t v, bool fold) {

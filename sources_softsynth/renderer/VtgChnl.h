@@ -47,12 +47,24 @@ struct VtgModEg {
     int16_t releaseLevel = 0;
 };
 
+// One LFO block. Each output's depth is its controller depth (the base, the
+// amplitude one reached by a glide at the smoothing rate) plus its voice
+// depth, the latter scaled by the channel's delay and fade-in when the
+// output's switch is 1; the sum is limited to 0..the output's maximum. The
+// wave swings the depth by -0.5..0.5 (pitch) or 0..1 (amplitude, filter).
 struct VtgLfo {
     int32_t wave = 0;   // 0-12, CSvtgUnitLfo::Values (others: 0)
     int32_t speed = 0;  // 1/100 Hz
-    int16_t voicePitch = 0;  // cents at full depth
-    int16_t voiceAmp = 0;    // level-code units >> 12 (0-128)
-    int16_t voiceFilter = 0; // cents
+    int16_t voicePitch = 0;  // cents, 0..2400
+    int16_t voiceAmp = 0;    // level-code units >> 12, 0..255
+    int16_t voiceFilter = 0; // cents, 0..19200
+    uint8_t startPhase = 0;  // index of the start-phase table (0-35), with key sync
+    uint8_t keySync = 1;     // 1: each key-on restarts the phase
+    uint8_t invert[3] = {0, 0, 0};  // polarity of the pitch, amplitude and filter outputs
+    int16_t ctrlPitch = 0, ctrlAmp = 0, ctrlFilter = 0;  // cents +-2400, +-255, cents +-19200
+    int16_t smoothing = 80;  // rate index of the amplitude depth glide
+    uint8_t scaled[3] = {1, 1, 1};  // 1: the voice depth follows the delay and fade-in
+    int16_t maxPitch = 400, maxAmp = 128, maxFilter = 4800;
 };
 
 // Portamento: the pitch starts `offset` cents from the note and moves to
@@ -91,6 +103,7 @@ enum class VtgField {
     Connection, Send0, Send1, Send2, Send3, PanLeft, PanRight, LfoDelay, LfoFade, LfoSpeed,
     Level, LevelRate, AegDamper, AegKeyOffMode, AegAttackRate, AegDecay1Rate, AegDecay2Rate, AegDecay3Rate,
     AegReleaseRate, AegDecay1Level, AegDecay2Level, FilterCutoff, FilterResonance, Pitch,
+    LfoCtrlPitch, LfoCtrlAmp, LfoCtrlFilter, LfoSmoothing, LfoVoicePitch, LfoVoiceAmp, LfoVoiceFilter,
 };
 
 }  // namespace ksyn::spcm::svtg
