@@ -62,6 +62,7 @@ void CSvtgCmn::Flush() {
     laneCount_ = 0;
     BeginGroup();
     frames += kBlock;
+    frameCounter_ = static_cast<uint16_t>(frameCounter_ + kBlock);
 }
 
 void CSvtgCmn::BeginGroup() {
@@ -158,6 +159,29 @@ void CSvtgCmn::RenderGroup(int lanes) {
             right[n] += sr;
         }
     }
+}
+
+int CSvtgCmn::FrameCounter(int reset) {
+    const int n = frameCounter_;
+    if (reset == 1) frameCounter_ = 0;
+    return n;
+}
+
+int CSvtgCmn::TableValue(int table, int index) const {
+    if (index < 0 || index > 127) return 0;
+    switch (table) {
+        case 1: return static_cast<int>(decayStep[index]);
+        case 2: return static_cast<int>(releaseStep[index]);
+        case 3: return glideStep[index];
+        default: return 0;
+    }
+}
+
+int CSvtgCmn::TableIndex(int table, int value) const {
+    if (table < 1 || table > 3) return 0;
+    for (int i = 0; i < 128; ++i)
+        if (TableValue(table, i) <= value) return i;
+    return 127;
 }
 
 }  // namespace ksyn::spcm::svtg

@@ -12,6 +12,10 @@ void CSvtgUnitDcf_00::Setup(CSvtgCmn* cmn, int index) {
     first_ = index == 0;
 }
 
+void CSvtgUnitDcf_00::SetGlide(int index) {
+    glideStep = static_cast<int32_t>(cmn_->decayStep[std::clamp(index, 0, 127)] / 16);
+}
+
 void CSvtgUnitDcf_00::SetCutoff(int word) {
     if (word < 0) {
         target = floor = kDcfOffFloor;
@@ -32,7 +36,7 @@ void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f, int32_t m) {
     firstVariant_ = f.firstVariant != 0;
     top = DcfTop(firstVariant_);
     // Glide steps come from the decay table as a per-block move, index limited.
-    glideStep = static_cast<int32_t>(cmn_->decayStep[std::clamp<int>(f.glide, 0, 127)] / 16);
+    SetGlide(f.glide);
     SetCutoff(f.cutoff);
     SetResonance(f.resonance);
     current = target;

@@ -17,6 +17,8 @@ public:
     void Setup(CSvtgCmn* cmn, int index);
     void KeyOn(const VtgFilter& f, int32_t m = 0);
     void SetCutoff(int word);
+    // The cutoff glide's rate index (0-127).
+    void SetGlide(int index);
     void SetResonance(int word);
     // Once a block: glides, then moves the coefficient (modulation m in 1/65536 octave).
     void Tick(int32_t m);

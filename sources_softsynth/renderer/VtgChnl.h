@@ -45,6 +45,8 @@ struct VtgModEg {
     int16_t start = 0;
     int16_t level[3] = {0, 0, 0};
     int16_t releaseLevel = 0;
+    // Pitch envelope only: cents added to the glide before the pitch limit.
+    int16_t pitchOffset = 0;
 };
 
 // One LFO block. Each output's depth is its controller depth (the base, the
@@ -104,6 +106,11 @@ enum class VtgField {
     Level, LevelRate, AegDamper, AegKeyOffMode, AegAttackRate, AegDecay1Rate, AegDecay2Rate, AegDecay3Rate,
     AegReleaseRate, AegDecay1Level, AegDecay2Level, FilterCutoff, FilterResonance, Pitch,
     LfoCtrlPitch, LfoCtrlAmp, LfoCtrlFilter, LfoSmoothing, LfoVoicePitch, LfoVoiceAmp, LfoVoiceFilter,
+    // Envelope fields in SvtgModEg::Set order: delay, rates 1-3, release
+    // rate, levels 1-3, release level.
+    PegDelay, PegRate1, PegRate2, PegRate3, PegReleaseRate, PegLevel1, PegLevel2, PegLevel3, PegReleaseLevel,
+    FegDelay, FegRate1, FegRate2, FegRate3, FegReleaseRate, FegLevel1, FegLevel2, FegLevel3, FegReleaseLevel,
+    PegPitchOffset, GlideRate, GlideOffset, FilterGlide,
 };
 
 }  // namespace ksyn::spcm::svtg
