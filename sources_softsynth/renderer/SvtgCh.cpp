@@ -103,7 +103,7 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
         glideOffset = glideTarget = 0;
     }
     feg.KeyOn(rec->feg);
-    dcf.KeyOn(rec->filter, feg.value);
+    dcf.KeyOn(rec->filter, feg.value, lfoOut[3], lfoOut[2]);
     EnvelopeKeyOn();
     // Output set-up: level, rate and connection, starting on their targets.
     Apply(VtgField::Level);
@@ -613,7 +613,7 @@ uint32_t CSvtgCh::Render() {
     LfoStep();
     PitchStep();
     feg.Tick();
-    dcf.Tick(feg.value + lfoOut[2]);
+    dcf.Tick(feg.value, lfoOut[3], lfoOut[2]);
     const bool finished = EnvelopeStep();
     OutputStep();
     const int lane = cmn_->lane();

@@ -46,6 +46,12 @@ public:
     void RebindList(const RebindEntry* list, int count);
     // A record field was written: the bound channel applies it.
     void Set(VtgChnl* rec, VtgField field);
+    // The same for a field of LFO block or filter element `unit`: this model
+    // has one LFO and one filter unit, so any other unit changes nothing
+    // (its record fields are kept).
+    void Set(VtgChnl* rec, VtgField field, int unit) {
+        if (unit == 0) Set(rec, field);
+    }
     int GetRateCode() const { return rateCode_; }
     int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }
     // Queries of the channel bound to the record.

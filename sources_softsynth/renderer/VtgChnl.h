@@ -33,6 +33,13 @@ struct VtgFilter {
     // filter plays with this variant at cutoff 19200 and resonance word 32
     // (damping 2), which passes the whole band.
     uint8_t firstVariant = 0;
+    int16_t levelOffset = 0;  // written with the element; no unit reads it
+    int16_t slope = 0;        // slope gain 2^slope, slope -4..3
+    int16_t extra = -208;     // extra gain: none at -207 or less, 8 x 2^(-(48 - extra) / 16) above
+    // Modulation flags (1 = on): A adds the filter envelope to the cutoff
+    // before its floor and top; B adds the LFO filter output after them,
+    // centred by half its depth and below the ceiling.
+    uint8_t flagA = 1, flagB = 1;
 };
 
 // A pitch or filter envelope: delay (1/100 s), rate indexes 0-127 (larger
@@ -98,6 +105,9 @@ struct VtgChnl {
     int16_t send[4] = {0, 0, 0, 0};
     int32_t connection = 0;
     void* owner = nullptr;
+    // The driver's second filter element: kept in the record, read by no
+    // unit (one filter unit per channel in this model).
+    VtgFilter filter1;
 };
 
 // Record fields a setter can name (what the renderer forwards to the channel).
