@@ -10,6 +10,7 @@
 #include "sources_softsynth/renderer/SvtgCh.h"
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/VtgChnl.h"
+#include "sources_softsynth/renderer/VtgStore.h"
 
 #include <cstdint>
 
@@ -51,6 +52,11 @@ public:
     // (its record fields are kept).
     void Set(VtgChnl* rec, VtgField field, int unit) {
         if (unit == 0) Set(rec, field);
+    }
+    // A setter proper: stores the value in the record's field (of LFO block
+    // or filter element `unit`), then the bound channel applies it.
+    void SetValue(VtgChnl* rec, VtgField field, int32_t value, int unit = 0) {
+        if (VtgStore(*rec, field, value, unit)) Set(rec, field, unit);
     }
     int GetRateCode() const { return rateCode_; }
     int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }

@@ -1,7 +1,8 @@
 // The voice parameter record the channel drivers write and the voice channel
 // bound to it reads (main/core thread writes between blocks; the render
-// thread reads). Only the fields the renderer reads are laid out here; the
-// drivers fill them when they land, tests write them directly.
+// thread reads). The fields the renderer reads are laid out here, and the few
+// the drivers write that no unit reads (said where they are); the drivers
+// fill them when they land, tests write them directly.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -233,6 +234,58 @@ TEST(SvtgRenderer, FrameCounterAndTableLookups) {
         EXPECT_EQ(r.m->TableLookup(97, v), r.m->TableLookup(93, v));
         EXPECT_EQ(r.m->TableLookup(99, v), r.m->TableLookup(93, v));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvtgSetters, EveryFieldStoresIntoItsOwnBytes) {
+    constexpr int kFields = int(VtgField::FilterGlide) + 1;
+    std::vector<std::vector<bool>> masks;
+    for (int f = 0; f < kFields; ++f) {
+        alignas(VtgChnl) unsigned char before[sizeof(VtgChnl)] = {}, after[sizeof(VtgChnl)];
+        std::memcpy(after, before, sizeof before);
+        auto* rec = reinterpret_cast<VtgChnl*>(after);
+        ASSERT_TRUE(VtgStore(*rec, VtgField(f), 77)) << f;
+        std::vector<bool> mask(sizeof(VtgChnl));
+        bool any = false;
+        for (size_t i = 0; i < sizeof(VtgChnl); ++i) any |= (mask[i] = before[i] != after[i]);
+        EXPECT_TRUE(any) << "field " << f << " stores nothing";
+        for (size_t g = 0; g < masks.size(); ++g)
+            for (size_t i = 0; i < mask.size(); ++i)
+                ASSERT_FALSE(mask[i] && masks[g][i]) << "fields " << g << " and " << f << " share byte " << i;
+        masks.push_back(mask);
+    }
+    // A second filter element has its own fields; a second LFO block there is none.
+    VtgChnl rec;
+    EXPECT_TRUE(VtgStore(rec, VtgField::FilterCutoff, 3000, 1));
+    EXPECT_EQ(rec.filter1.cutoff, 3000);
+    EXPECT_NE(rec.filter.cutoff, 3000);
+    EXPECT_FALSE(VtgStore(rec, VtgField::LfoVoicePitch, 10, 1));
+    EXPECT_FALSE(VtgStore(rec, VtgField::Level, 10, 1));
+    EXPECT_FALSE(VtgStore(rec, VtgField::FilterCutoff, 10, 2));
+}
+
+TEST(SvtgSetters, ValueSettersStoreThenApply) {
+    Rig r;
+    VtgChnl* rec = r.record(0);
+    rec->feg.on = 1;
+    r.play(rec);
+    CSvtgCh& ch = r.ch(rec);
+    r.m->SetValue(rec, VtgField::Level, 16);
+    EXPECT_EQ(rec->level, 16);
+    EXPECT_EQ(ch.outLevelTarget, float(0x10000));
+    r.m->SetValue(rec, VtgField::LfoCtrlPitch, 75);
+    EXPECT_EQ(ch.lfo.pitchBase, 4096);
+    r.m->SetValue(rec, VtgField::FegLevel3, 300);
+    EXPECT_EQ(ch.feg.level[2], 300 * 4096 / 75);
+    const int32_t target = ch.dcf.target;
+    r.m->SetValue(rec, VtgField::FilterCutoff, 6000, 1);
+    EXPECT_EQ(rec->filter1.cutoff, 6000);
+    EXPECT_EQ(ch.dcf.target, target);
+    r.m->SetValue(rec, VtgField::FilterCutoff, 12000);
+    EXPECT_EQ(ch.dcf.target, 12000 * 65536 / 1200);
 }
 
 }  // namespace
