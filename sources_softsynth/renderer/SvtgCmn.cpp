@@ -167,20 +167,23 @@ int CSvtgCmn::FrameCounter(int reset) {
     return n;
 }
 
+namespace {
+const float* SourceTable(int table) {
+    const SvtgTableSet& t = kSvtgTables;
+    return table == 1 ? t.A : table == 2 ? t.B : table == 3 ? t.C : nullptr;
+}
+}  // namespace
+
 int CSvtgCmn::TableValue(int table, int index) const {
-    if (index < 0 || index > 127) return 0;
-    switch (table) {
-        case 1: return static_cast<int>(decayStep[index]);
-        case 2: return static_cast<int>(releaseStep[index]);
-        case 3: return glideStep[index];
-        default: return 0;
-    }
+    const float* t = SourceTable(table);
+    return t && index >= 0 && index <= 127 ? static_cast<int>(t[index]) : 0;
 }
 
 int CSvtgCmn::TableIndex(int table, int value) const {
-    if (table < 1 || table > 3) return 0;
-    for (int i = 0; i < 128; ++i)
-        if (TableValue(table, i) <= value) return i;
+    const float* t = SourceTable(table);
+    if (!t) return 0;
+    for (int i = 0; i < 127; ++i)
+        if (float(value) >= t[i]) return i;
     return 127;
 }
 

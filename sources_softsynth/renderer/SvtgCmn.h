@@ -59,9 +59,10 @@ public:
     // The 16-bit frame counter (advanced by each block); reset 1 also sets
     // it to 0 after reading.
     int FrameCounter(int reset);
-    // Tables 1 (decay steps), 2 (release steps) and 3 (glide steps, the time
-    // table): the value at an index (0 outside 0-127), and the first index
-    // whose value is at or below `value`, 127 when none. Other tables: 0.
+    // Lookups in the rate source tables 1-3 (kSvtgTables A, B, C, falling
+    // with the index): the value at an index (0 outside 0-127), and the first
+    // index of 0-126 whose value is at or below `value`, 127 when none.
+    // Other tables: 0.
     int TableValue(int table, int index) const;
     int TableIndex(int table, int value) const;
 

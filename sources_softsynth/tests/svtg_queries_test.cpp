@@ -4,6 +4,7 @@
 // and offset; the envelope, glide, pitch-offset and filter-glide setters
 // (applied while the voice sounds, ignored once it fades); RebindList, the
 // 16-bit frame counter and the table lookups.
+#include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/renderer/LevelCode.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
@@ -218,15 +219,19 @@ TEST(SvtgRenderer, FrameCounterAndTableLookups) {
     r.blocks(1025);  // 65600 frames: the counter keeps 16 bits
     EXPECT_EQ(r.m->FrameCounter(0), 64);
 
-    const CSvtgCmn& c = r.m->common();
+    const SvtgTableSet& t = kSvtgTables;
+    auto v = [](float x) { return static_cast<int>(x); };           // a value as the lookup answers it
+    auto up = [](float x) { return static_cast<int>(std::ceil(x)); };  // the least integer at or above
     struct Case {
         int slot, argument, want;
     } const cases[] = {
-        {90, 5, int(c.decayStep[5])},   {90, 127, int(c.decayStep[127])}, {90, 128, 0},
-        {90, -1, 0},                    {92, 9, int(c.releaseStep[9])},   {94, 70, c.glideStep[70]},
-        {96, 9, int(c.releaseStep[9])}, {98, 10, int(c.releaseStep[10])}, {91, int(c.decayStep[0]), 0},
-        {91, int(c.decayStep[0]) - 1, 127}, {95, c.glideStep[0], 0},      {89, 1, 0},
-        {100, 1, 0},
+        {90, 0, 873373},          {90, 127, 129},              {90, 128, 0},  {90, -1, 0},
+        {92, 0, 8388096},         {92, 1, 7456085},            {94, 1, 7456085}, {94, 9, v(t.C[9])},
+        {96, 1, 7456085},         {98, 5, v(t.B[5])},
+        {91, 873373, 0},          {91, 873372, 1},             {91, up(t.A[40]), 40}, {91, 1 << 30, 0},
+        {93, up(t.B[100]), 100},   {95, up(t.C[60]), 60},
+        {91, v(t.A[126]) - 1, 127},  // below entry 126: none
+        {89, 1, 0},               {100, 1, 0},
     };
     for (const Case& k : cases) EXPECT_EQ(r.m->TableLookup(k.slot, k.argument), k.want) << k.slot << " " << k.argument;
     // 97 and 99 answer as 93.
