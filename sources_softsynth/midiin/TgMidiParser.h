@@ -12,7 +12,7 @@
 // allocation, calls must not overlap.
 #pragma once
 
-#include "sources_softsynth/midiin/GsTranslatorStandIn.h"
+#include "sources_softsynth/midiin/GsTranslator.h"
 #include "sources_softsynth/midiin/MidiMsg.h"
 #include "sources_softsynth/midiin/SysExHandlers.h"
 

@@ -80,7 +80,7 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
     Apply(VtgField::LfoFade);
     lfoPhase = lfoDelayLen > 0 ? 0 : lfoFadeLen > 0 ? 1 : 2;
     lfoPos = 0;
-    lfo.KeyOn(&rec->lfo);
+    lfo.Configure(&rec->lfo);
     LfoStep();
     switch (rec->wave.format) {
         case 1: curOsc = &osc8_; break;
@@ -91,6 +91,7 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
     }
     curOsc->SetWave(rec->wave);
     peg.KeyOn(rec->peg);
+    pegPitchOffset = CentsToPitch(rec->peg.pitchOffset);
     glideActive = rec->glide.on != 0;
     if (glideActive) {
         glideRate = cmn_->glideStep[std::clamp<int>(rec->glide.rate, 0, 127)];
@@ -102,7 +103,7 @@ void CSvtgCh::KeyOn(VtgChnl* rec) {
         glideOffset = glideTarget = 0;
     }
     feg.KeyOn(rec->feg);
-    dcf.KeyOn(rec->filter, feg.value);
+    dcf.KeyOn(rec->filter, feg.value, lfoOut[3], lfoOut[2]);
     EnvelopeKeyOn();
     // Output set-up: level, rate and connection, starting on their targets.
     Apply(VtgField::Level);
@@ -181,6 +182,36 @@ int CSvtgCh::GetMeterLevel() const {
     return (GainLevel(meterLevel) >> 12) & 0xFF;
 }
 
+uint32_t CSvtgCh::GetAegPhaseTime() const {
+    if (state == 0) return 0;
+    if (state == 3 || state == 5) return 4000000000u;
+    const double t = double(egPhaseBlocks) * kBlock * 100.0 / cmn_->sampleRate();
+    return t >= 4e9 ? 4000000000u : static_cast<uint32_t>(t);
+}
+
+int CSvtgCh::GetMeterPeriod() const { return static_cast<int>(double(meterLen) * 100.0 / cmn_->sampleRate()); }
+
+namespace {
+int16_t PitchCents(int32_t code) { return static_cast<int16_t>((int64_t(code) * 75) >> 12); }
+}  // namespace
+
+int CSvtgCh::GetEgStage(int which) const {
+    if (state == 0 || state == 3 || state == 5) return 6;
+    return (which == 0 ? peg : feg).Stage();
+}
+
+int CSvtgCh::GetEgLevel(int which) const { return PitchCents((which == 0 ? peg : feg).value); }
+
+int CSvtgCh::GetEgTime(int which) const {
+    return static_cast<int>(double((which == 0 ? peg : feg).counter) * 100.0 / cmn_->sampleRate());
+}
+
+int CSvtgCh::GetGlideState() const { return state == 0 ? 2 : glideReached; }
+
+int CSvtgCh::GetGlideOffset() const { return PitchCents(glideOffset); }
+
+int CSvtgCh::GetDelayTime() const { return static_cast<int>(double(delayPos) * 100.0 / cmn_->sampleRate()); }
+
 void CSvtgCh::Apply(VtgField f) {
     if (!active || !param) return;
     const VtgChnl& p = *param;
@@ -191,7 +222,12 @@ void CSvtgCh::Apply(VtgField f) {
             lfoFadeLen = CentiSecondsToFrames(p.lfoFade, rate);
             lfoFadeRecip = lfoFadeLen > 0 ? 1.0f / float(lfoFadeLen) : 0.0f;
             break;
-        case VtgField::LfoSpeed: lfo.SetSpeed(p.lfo.speed); break;
+        case VtgField::LfoSpeed: lfo.SetParam(0); break;
+        case VtgField::LfoCtrlPitch: case VtgField::LfoCtrlAmp: case VtgField::LfoCtrlFilter:
+        case VtgField::LfoSmoothing: case VtgField::LfoVoicePitch: case VtgField::LfoVoiceAmp:
+        case VtgField::LfoVoiceFilter:
+            lfo.SetParam(1 + int(f) - int(VtgField::LfoCtrlPitch));
+            break;
         case VtgField::AegDamper: egDamper = p.aegDamper == 1; break;
         case VtgField::AegKeyOffMode:
             egKeyOffMode = (p.aegKeyOffMode == 1 || p.aegKeyOffMode == 2) ? p.aegKeyOffMode : 0;
@@ -221,6 +257,27 @@ void CSvtgCh::Apply(VtgField f) {
         case VtgField::FilterCutoff: dcf.SetCutoff(p.filter.cutoff); break;
         case VtgField::FilterResonance: dcf.SetResonance(p.filter.resonance); break;
         case VtgField::Pitch: break;  // read every block
+        case VtgField::PegDelay: case VtgField::PegRate1: case VtgField::PegRate2: case VtgField::PegRate3:
+        case VtgField::PegReleaseRate: case VtgField::PegLevel1: case VtgField::PegLevel2:
+        case VtgField::PegLevel3: case VtgField::PegReleaseLevel:
+            peg.Set(p.peg, int(f) - int(VtgField::PegDelay));
+            break;
+        case VtgField::FegDelay: case VtgField::FegRate1: case VtgField::FegRate2: case VtgField::FegRate3:
+        case VtgField::FegReleaseRate: case VtgField::FegLevel1: case VtgField::FegLevel2:
+        case VtgField::FegLevel3: case VtgField::FegReleaseLevel:
+            feg.Set(p.feg, int(f) - int(VtgField::FegDelay));
+            break;
+        case VtgField::PegPitchOffset: pegPitchOffset = CentsToPitch(p.peg.pitchOffset); break;
+        case VtgField::GlideRate:
+            if (glideActive) glideRate = cmn_->glideStep[std::clamp<int>(p.glide.rate, 0, 127)];
+            break;
+        case VtgField::GlideOffset:
+            if (glideActive) {
+                glideOffset = CentsToPitch(p.glide.offset, 13200);
+                glideReached = glideOffset == glideTarget;
+            }
+            break;
+        case VtgField::FilterGlide: dcf.SetGlide(p.filter.glide); break;
     }
 }
 
@@ -513,7 +570,8 @@ void CSvtgCh::LfoStep() {
     }
     lfoDepth = scale;
     lfoOut[0] = lfoOut[1] = lfoOut[2] = lfoOut[3] = 0;
-    lfo.Step(scale, lfoOut);
+    lfo.Tick(scale);
+    lfo.GetOutputs(lfoOut);
 }
 
 int32_t CSvtgCh::PitchFunction(int32_t v, bool fold) {
@@ -531,7 +589,7 @@ void CSvtgCh::PitchStep() {
         glideOffset = d >= -glideRate && d <= glideRate ? glideTarget : glideOffset + (d > 0 ? glideRate : -glideRate);
         glideReached = glideOffset == glideTarget;
     }
-    const int32_t p = PitchFunction(glideOffset, pitchFold) + CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
+    const int32_t p = PitchFunction(glideOffset + pegPitchOffset, pitchFold) + CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
     curOsc->SetPitch(p);
 }
 
@@ -555,7 +613,7 @@ uint32_t CSvtgCh::Render() {
     LfoStep();
     PitchStep();
     feg.Tick();
-    dcf.Tick(feg.value + lfoOut[2]);
+    dcf.Tick(feg.value, lfoOut[3], lfoOut[2]);
     const bool finished = EnvelopeStep();
     OutputStep();
     const int lane = cmn_->lane();

@@ -36,6 +36,21 @@ public:
     int GetAegPhase() const;
     int GetAegLevel() const;
     int GetMeterLevel() const;
+    // Time in the amplitude envelope's phase and the meter period, 1/100 s.
+    uint32_t GetAegPhaseTime() const;
+    int GetMeterPeriod() const;
+    // Pitch (0) and filter (1) envelope: stage 0 delay, 1-3 the moves, 4
+    // sustain, 5 release or done, 6 not sounding; level in cents; time in
+    // the segment in 1/100 s.
+    int GetEgStage(int which) const;
+    int GetEgLevel(int which) const;
+    int GetEgTime(int which) const;
+    // Glide: 0 gliding, 1 reached, 2 none (also while idle); its offset in
+    // cents.
+    int GetGlideState() const;
+    int GetGlideOffset() const;
+    // Elapsed delayed-start time, 1/100 s.
+    int GetDelayTime() const;
     // Applies one record field to the channel (nothing while not active).
     void Apply(VtgField f);
 
@@ -51,6 +66,7 @@ public:
     bool glideActive = false;
     int glideReached = 2;
     int32_t glideOffset = 0, glideTarget = 0, glideRate = 1;
+    int32_t pegPitchOffset = 0;  // 1/65536 octave, added to the glide
     bool pitchFold = false;  // model setting 0 = 1: fold by octaves, else clamp
     // The pitch function: the glide offset limited to +-8 octaves.
     static int32_t PitchFunction(int32_t v, bool fold);

@@ -62,6 +62,7 @@ void CSvtgCmn::Flush() {
     laneCount_ = 0;
     BeginGroup();
     frames += kBlock;
+    frameCounter_ = static_cast<uint16_t>(frameCounter_ + kBlock);
 }
 
 void CSvtgCmn::BeginGroup() {
@@ -158,6 +159,32 @@ void CSvtgCmn::RenderGroup(int lanes) {
             right[n] += sr;
         }
     }
+}
+
+int CSvtgCmn::FrameCounter(int reset) {
+    const int n = frameCounter_;
+    if (reset == 1) frameCounter_ = 0;
+    return n;
+}
+
+namespace {
+const float* SourceTable(int table) {
+    const SvtgTableSet& t = kSvtgTables;
+    return table == 1 ? t.A : table == 2 ? t.B : table == 3 ? t.C : nullptr;
+}
+}  // namespace
+
+int CSvtgCmn::TableValue(int table, int index) const {
+    const float* t = SourceTable(table);
+    return t && index >= 0 && index <= 127 ? static_cast<int>(t[index]) : 0;
+}
+
+int CSvtgCmn::TableIndex(int table, int value) const {
+    const float* t = SourceTable(table);
+    if (!t) return 0;
+    for (int i = 0; i < 127; ++i)
+        if (float(value) >= t[i]) return i;
+    return 127;
 }
 
 }  // namespace ksyn::spcm::svtg

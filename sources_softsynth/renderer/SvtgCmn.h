@@ -56,6 +56,15 @@ public:
     float* meterOut[kLanes];
     SvtgRoute route[kRoutes];
     uint64_t frames = 0;  // frames rendered since the last reset
+    // The 16-bit frame counter (advanced by each block); reset 1 also sets
+    // it to 0 after reading.
+    int FrameCounter(int reset);
+    // Lookups in the rate source tables 1-3 (kSvtgTables A, B, C, falling
+    // with the index): the value at an index (0 outside 0-127), and the first
+    // index of 0-126 whose value is at or below `value`, 127 when none.
+    // Other tables: 0.
+    int TableValue(int table, int index) const;
+    int TableIndex(int table, int value) const;
 
 private:
     void BeginGroup();
@@ -64,6 +73,7 @@ private:
     float* out_;
     float rate_ = 44100.0f;
     int laneCount_ = 0;
+    uint16_t frameCounter_ = 0;
     alignas(16) float block_[kBlock * kLanes];
 };
 

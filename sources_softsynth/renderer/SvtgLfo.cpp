@@ -1,21 +1,68 @@
 #include "sources_softsynth/renderer/SvtgLfo.h"
 
 #include "sources_softsynth/SvtgTables.h"
-#include "sources_softsynth/renderer/LevelCode.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ksyn::spcm::svtg {
 
-void CSvtgUnitLfo::KeyOn(const VtgLfo* block) {
-    block_ = block;
+namespace {
+
+constexpr int32_t CentsCode(int cents) { return cents * 4096 / 75; }
+
+}  // namespace
+
+void CSvtgUnitLfo::Setup(CSvtgCmn* cmn, int index) {
+    cmn_ = cmn;
+    random_ = 0x9E3779B9u * static_cast<uint32_t>(index + 1) | 1u;
+    // 65 degrees a channel, in the 20-bit phase, kept in the top 20 bits.
+    phaseOffset = static_cast<uint32_t>((static_cast<uint64_t>(index) * 0x4100000u / 360u) & 0xFFFFFu) << 12;
     phase = 0;
-    sampleDue = true;
-    SetSpeed(block ? block->speed : 0);
+    default_ = VtgLfo {};
+    default_.smoothing = 0;
+    default_.scaled[0] = default_.scaled[1] = default_.scaled[2] = 0;
+    default_.maxPitch = default_.maxAmp = default_.maxFilter = 0;
+    Configure(nullptr);
 }
 
-void CSvtgUnitLfo::SetSpeed(int centiHz) {
+void CSvtgUnitLfo::Configure(const VtgLfo* block) {
+    block_ = block ? block : &default_;
+    const VtgLfo& b = *block_;
+    sampleDue = true;
+    for (int k = 0; k < 3; ++k) external[k] = b.scaled[k] == 1;
+    pitchMax = CentsCode(std::clamp<int>(b.maxPitch, 0, 2400));
+    ampMax = std::clamp<int>(b.maxAmp, 0, 255) * 4096;
+    filterMax = CentsCode(std::clamp<int>(b.maxFilter, 0, 19200));
+    for (int n = 0; n < 8; ++n) SetParam(n);
+    ampDepth = ampTarget;
+    if (b.keySync) {
+        const int degrees = kLfoPhaseTable[std::min<int>(b.startPhase, 35)];
+        phase = static_cast<uint32_t>(degrees * 0x100000 / 360) << 12;
+    } else {
+        phase += phaseOffset;
+    }
+    const int type = b.wave >= 0 && b.wave <= 12 ? b.wave : 0;
+    halfOn = type < 5 || type > 8;
+}
+
+void CSvtgUnitLfo::SetParam(int n) {
+    if (!block_) return;
+    const VtgLfo& b = *block_;
+    switch (n) {
+        case 0: SetRate(b.speed); break;
+        case 1: pitchBase = CentsCode(std::clamp<int>(b.ctrlPitch, -2400, 2400)); break;
+        case 2: ampTarget = std::clamp<int>(b.ctrlAmp, -255, 255) * 4096; break;
+        case 3: filterBase = CentsCode(std::clamp<int>(b.ctrlFilter, -19200, 19200)); break;
+        case 4: ampGlide = static_cast<int32_t>(cmn_->decayStep[std::clamp<int>(b.smoothing, 0, 127)]); break;
+        case 5: pitchMod = CentsCode(std::clamp<int>(b.voicePitch, 0, 2400)); break;
+        case 6: ampMod = std::clamp<int>(b.voiceAmp, 0, 255) * 4096; break;
+        case 7: filterMod = CentsCode(std::clamp<int>(b.voiceFilter, 0, 19200)); break;
+        default: break;
+    }
+}
+
+void CSvtgUnitLfo::SetRate(int centiHz) {
     const float rate = cmn_->sampleRate();
     const int wave = block_ ? block_->wave : 0;
     const double r = LfoQuantisedRate(std::max(centiHz, 0), static_cast<int>(rate), kBlock, wave);
@@ -74,25 +121,35 @@ void CSvtgUnitLfo::Values(float out[3]) {
             case Shape::Hold: x = held; break;
             case Shape::Sine: x = static_cast<float>(std::sin(2 * M_PI * p / 1048576.0)); break;
         }
-        out[k] = kBias[k] + w.scale[k] * x;
+        const bool inverted = block_ && block_->invert[k] == 1;
+        out[k] = kBias[k] + (inverted ? -w.scale[k] : w.scale[k]) * x;
     }
 }
 
-void CSvtgUnitLfo::Step(float depth, int32_t out[4]) {
-    lastDepth = depth;
-    if (!block_) return;
+void CSvtgUnitLfo::Tick(float x) {
+    lastInput = x;
     float w[3];
     Values(w);
-    // Depths are limited to 400 cents, 128 level units and 4800 cents.
-    const int pitch = std::clamp<int>(block_->voicePitch, -400, 400);
-    const int amp = std::clamp<int>(block_->voiceAmp, 0, 128);
-    const int filter = std::clamp<int>(block_->voiceFilter, -4800, 4800);
-    out[0] += static_cast<int32_t>(2.0f * w[0] * depth * pitch * 4096 / 75);
-    out[1] += static_cast<int32_t>(w[1] * amp * 4096 * (depth > 0 ? 1 : 0));
-    out[2] += static_cast<int32_t>(w[2] * depth * filter * 4096 / 75);
+    const int32_t d = ampTarget - ampDepth;
+    ampDepth = d >= -ampGlide && d <= ampGlide ? ampTarget : ampDepth + (d > 0 ? ampGlide : -ampGlide);
+    auto depth = [&](int32_t base, int32_t mod, bool ext, int32_t max) {
+        const float v = float(base) + (ext ? float(mod) * x : float(mod));
+        return std::clamp(v, 0.0f, float(max));
+    };
+    const float pd = depth(pitchBase, pitchMod, external[0], pitchMax);
+    const float ad = depth(ampDepth, ampMod, external[1], ampMax);
+    const float fd = depth(filterBase, filterMod, external[2], filterMax);
+    outputs[0] = static_cast<int32_t>(pd * w[0]);
+    outputs[1] = static_cast<int32_t>(ad * w[1]);
+    outputs[2] = static_cast<int32_t>(fd * w[2]);
+    outputs[3] = halfOn ? static_cast<int32_t>(fd * 0.5f) : 0;
     const uint32_t before = phase;
     phase += increment;
     if ((before ^ phase) >> 30) sampleDue = true;
+}
+
+void CSvtgUnitLfo::GetOutputs(int32_t out[4]) const {
+    for (int k = 0; k < 4; ++k) out[k] += outputs[k];
 }
 
 }  // namespace ksyn::spcm::svtg

@@ -135,6 +135,25 @@ void SvtgModEg::Tick() {
     }
 }
 
+void SvtgModEg::Set(const VtgModEg& eg, int field) {
+    if (!eg.on) return;  // an envelope switched off at key-on stays off
+    if (field == 0) {
+        delay = CentiSecondsToFrames(eg.delay, cmn_->sampleRate());
+    } else if (field >= 1 && field <= 3) {
+        const int i = field - 1;
+        rate[i] = Rate(eg.rate[i]);
+        hold[i] = HoldFrames(rate[i]);
+        holds_[i] = std::clamp<int>(eg.rate[i], 0, 127) <= 126;
+    } else if (field == 4) {
+        releaseRate = Rate(eg.releaseRate);
+        releaseHold = HoldFrames(releaseRate);
+    } else if (field >= 5 && field <= 7) {
+        level[field - 5] = CentsToPitch(eg.level[field - 5]);
+    } else if (field == 8) {
+        releaseLevel = CentsToPitch(eg.releaseLevel);
+    }
+}
+
 int SvtgModEg::Stage() const {
     static constexpr int kStage[11] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 5};
     return state >= 0 && state <= 10 ? kStage[state] : 5;

@@ -20,6 +20,9 @@ public:
     void KeyOn(const VtgModEg& eg);
     void KeyOff(const VtgModEg& eg);
     void Tick();
+    // A field of a sounding envelope changed: 0 delay, 1-3 rates, 4 release
+    // rate, 5-7 levels, 8 release level (the rest of the state stays).
+    void Set(const VtgModEg& eg, int field);
     // 0 delay, 1-3 the three moves, 4 sustain, 5 release or done.
     int Stage() const;
 

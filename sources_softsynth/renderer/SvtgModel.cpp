@@ -93,6 +93,19 @@ void CSvtgModel::Rebind(VtgChnl* rec, uint16_t releaseRate) {
     state_[idx] = 2;
 }
 
+void CSvtgModel::RebindList(const RebindEntry* list, int count) {
+    if (!list) return;
+    for (int i = 0; i < count; ++i)
+        if (list[i].rec) Rebind(list[i].rec, static_cast<uint16_t>(list[i].releaseRate));
+}
+
 void CSvtgModel::Set(VtgChnl* rec, VtgField field) { bound(rec)->Apply(field); }
+
+int CSvtgModel::TableLookup(int slot, int argument) const {
+    if (slot >= 96 && slot <= 99) slot = slot % 2 == 0 ? 92 : 93;
+    if (slot < 90 || slot > 95) return 0;
+    const int table = 1 + (slot - 90) / 2;
+    return slot % 2 == 0 ? cmn_.TableValue(table, argument) : cmn_.TableIndex(table, argument);
+}
 
 }  // namespace ksyn::spcm::svtg::SQV048

@@ -10,6 +10,7 @@
 #include "sources_softsynth/renderer/SvtgCh.h"
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/VtgChnl.h"
+#include "sources_softsynth/renderer/VtgStore.h"
 
 #include <cstdint>
 
@@ -35,10 +36,50 @@ public:
     void KeyOff(VtgChnl* rec);
     // Moves the record to a free channel, leaving the old one to fade.
     void Rebind(VtgChnl* rec, uint16_t releaseRate);
+    // One entry of a batch of rebinds: the record, its release rate and a
+    // second value (not used by this renderer).
+    struct RebindEntry {
+        VtgChnl* rec;
+        int16_t releaseRate;
+        int16_t second;
+    };
+    // Rebind on each entry in order (null records are skipped).
+    void RebindList(const RebindEntry* list, int count);
     // A record field was written: the bound channel applies it.
     void Set(VtgChnl* rec, VtgField field);
+    // The same for a field of LFO block or filter element `unit`: this model
+    // has one LFO and one filter unit, so any other unit changes nothing
+    // (its record fields are kept).
+    void Set(VtgChnl* rec, VtgField field, int unit) {
+        if (unit == 0) Set(rec, field);
+    }
+    // A setter proper: stores the value in the record's field (of LFO block
+    // or filter element `unit`), then the bound channel applies it.
+    void SetValue(VtgChnl* rec, VtgField field, int32_t value, int unit = 0) {
+        if (VtgStore(*rec, field, value, unit)) Set(rec, field, unit);
+    }
     int GetRateCode() const { return rateCode_; }
     int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }
+    // Queries of the channel bound to the record.
+    int GetAegPhase(const VtgChnl* rec) const { return bound(rec)->GetAegPhase(); }
+    uint32_t GetAegPhaseTime(const VtgChnl* rec) const { return bound(rec)->GetAegPhaseTime(); }
+    int GetAegLevel(const VtgChnl* rec) const { return bound(rec)->GetAegLevel(); }
+    int GetMeterLevel(const VtgChnl* rec) const { return bound(rec)->GetMeterLevel(); }
+    int GetMeterPeriod(const VtgChnl* rec) const { return bound(rec)->GetMeterPeriod(); }
+    int GetPegStage(const VtgChnl* rec) const { return bound(rec)->GetEgStage(0); }
+    int GetPegLevel(const VtgChnl* rec) const { return bound(rec)->GetEgLevel(0); }
+    int GetPegTime(const VtgChnl* rec) const { return bound(rec)->GetEgTime(0); }
+    int GetFegStage(const VtgChnl* rec) const { return bound(rec)->GetEgStage(1); }
+    int GetFegLevel(const VtgChnl* rec) const { return bound(rec)->GetEgLevel(1); }
+    int GetFegTime(const VtgChnl* rec) const { return bound(rec)->GetEgTime(1); }
+    int GetGlideState(const VtgChnl* rec) const { return bound(rec)->GetGlideState(); }
+    int GetGlideOffset(const VtgChnl* rec) const { return bound(rec)->GetGlideOffset(); }
+    int GetDelayTime(const VtgChnl* rec) const { return bound(rec)->GetDelayTime(); }
+    // The common renderer's 16-bit frame counter; 1 resets it after reading.
+    int FrameCounter(int reset) { return cmn_.FrameCounter(reset); }
+    // Table lookups by slot 90-99: 90/91 value and index in table 1, 92/93
+    // in table 2, 94/95 in table 3; 96 and 98 as 92, 97 and 99 as 93.
+    int TableLookup(int slot, int argument) const;
 
     // For tests and the benchmark.
     CSvtgCh& channel(int i) { return channels_[i & kMask]; }

@@ -15,19 +15,25 @@ namespace ksyn::spcm::svtg {
 class CSvtgUnitDcf_00 {
 public:
     void Setup(CSvtgCmn* cmn, int index);
-    void KeyOn(const VtgFilter& f, int32_t m = 0);
+    // Modulation values (1/65536 octave): m1 the filter envelope (flag A),
+    // m2 the LFO's half filter depth and m3 its filter output (flag B).
+    void KeyOn(const VtgFilter& f, int32_t m1 = 0, int32_t m2 = 0, int32_t m3 = 0);
     void SetCutoff(int word);
+    // The cutoff glide's rate index (0-127).
+    void SetGlide(int index);
     void SetResonance(int word);
-    // Once a block: glides, then moves the coefficient (modulation m in 1/65536 octave).
-    void Tick(int32_t m);
+    // Once a block: glides, then moves the coefficient.
+    void Tick(int32_t m1, int32_t m2 = 0, int32_t m3 = 0);
     void PutLane(int lane);
 
     int32_t type = 0, current = 0, target = 0, floor = 0, top = 0x100000, ceiling = 0x100000, glideStep = 0;
     float damping = 2.0f, coefPrev = 0.0f, coefNow = 0.0f, inGain = 0.0f;
     float band = 0.0f, low = 0.0f;
+    float slopeGain = 1.0f, extraGain = 0.0f;  // set at key-on; this model's kernel reads neither
+    bool flagA = true, flagB = true;
 
 private:
-    float Coefficient(int32_t m) const;
+    float Coefficient(int32_t m1, int32_t m2, int32_t m3) const;
     CSvtgCmn* cmn_ = nullptr;
     bool first_ = true, firstVariant_ = false;
 };

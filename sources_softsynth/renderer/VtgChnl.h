@@ -1,7 +1,8 @@
 // The voice parameter record the channel drivers write and the voice channel
 // bound to it reads (main/core thread writes between blocks; the render
-// thread reads). Only the fields the renderer reads are laid out here; the
-// drivers fill them when they land, tests write them directly.
+// thread reads). The fields the renderer reads are laid out here, and the few
+// the drivers write that no unit reads (said where they are); the drivers
+// fill them when they land, tests write them directly.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,13 @@ struct VtgFilter {
     // filter plays with this variant at cutoff 19200 and resonance word 32
     // (damping 2), which passes the whole band.
     uint8_t firstVariant = 0;
+    int16_t levelOffset = 0;  // written with the element; no unit reads it
+    int16_t slope = 0;        // slope gain 2^slope, slope -4..3
+    int16_t extra = -208;     // extra gain: none at -207 or less, 8 x 2^(-(48 - extra) / 16) above
+    // Modulation flags (1 = on): A adds the filter envelope to the cutoff
+    // before its floor and top; B adds the LFO filter output after them,
+    // centred by half its depth and below the ceiling.
+    uint8_t flagA = 1, flagB = 1;
 };
 
 // A pitch or filter envelope: delay (1/100 s), rate indexes 0-127 (larger
@@ -45,14 +53,28 @@ struct VtgModEg {
     int16_t start = 0;
     int16_t level[3] = {0, 0, 0};
     int16_t releaseLevel = 0;
+    // Pitch envelope only: cents added to the glide before the pitch limit.
+    int16_t pitchOffset = 0;
 };
 
+// One LFO block. Each output's depth is its controller depth (the base, the
+// amplitude one reached by a glide at the smoothing rate) plus its voice
+// depth, the latter scaled by the channel's delay and fade-in when the
+// output's switch is 1; the sum is limited to 0..the output's maximum. The
+// wave swings the depth by -0.5..0.5 (pitch) or 0..1 (amplitude, filter).
 struct VtgLfo {
     int32_t wave = 0;   // 0-12, CSvtgUnitLfo::Values (others: 0)
     int32_t speed = 0;  // 1/100 Hz
-    int16_t voicePitch = 0;  // cents at full depth
-    int16_t voiceAmp = 0;    // level-code units >> 12 (0-128)
-    int16_t voiceFilter = 0; // cents
+    int16_t voicePitch = 0;  // cents, 0..2400
+    int16_t voiceAmp = 0;    // level-code units >> 12, 0..255
+    int16_t voiceFilter = 0; // cents, 0..19200
+    uint8_t startPhase = 0;  // index of the start-phase table (0-35), with key sync
+    uint8_t keySync = 1;     // 1: each key-on restarts the phase
+    uint8_t invert[3] = {0, 0, 0};  // polarity of the pitch, amplitude and filter outputs
+    int16_t ctrlPitch = 0, ctrlAmp = 0, ctrlFilter = 0;  // cents +-2400, +-255, cents +-19200
+    int16_t smoothing = 80;  // rate index of the amplitude depth glide
+    uint8_t scaled[3] = {1, 1, 1};  // 1: the voice depth follows the delay and fade-in
+    int16_t maxPitch = 400, maxAmp = 128, maxFilter = 4800;
 };
 
 // Portamento: the pitch starts `offset` cents from the note and moves to
@@ -84,6 +106,9 @@ struct VtgChnl {
     int16_t send[4] = {0, 0, 0, 0};
     int32_t connection = 0;
     void* owner = nullptr;
+    // The driver's second filter element: kept in the record, read by no
+    // unit (one filter unit per channel in this model).
+    VtgFilter filter1;
 };
 
 // Record fields a setter can name (what the renderer forwards to the channel).
@@ -91,6 +116,12 @@ enum class VtgField {
     Connection, Send0, Send1, Send2, Send3, PanLeft, PanRight, LfoDelay, LfoFade, LfoSpeed,
     Level, LevelRate, AegDamper, AegKeyOffMode, AegAttackRate, AegDecay1Rate, AegDecay2Rate, AegDecay3Rate,
     AegReleaseRate, AegDecay1Level, AegDecay2Level, FilterCutoff, FilterResonance, Pitch,
+    LfoCtrlPitch, LfoCtrlAmp, LfoCtrlFilter, LfoSmoothing, LfoVoicePitch, LfoVoiceAmp, LfoVoiceFilter,
+    // Envelope fields in SvtgModEg::Set order: delay, rates 1-3, release
+    // rate, levels 1-3, release level.
+    PegDelay, PegRate1, PegRate2, PegRate3, PegReleaseRate, PegLevel1, PegLevel2, PegLevel3, PegReleaseLevel,
+    FegDelay, FegRate1, FegRate2, FegRate3, FegReleaseRate, FegLevel1, FegLevel2, FegLevel3, FegReleaseLevel,
+    PegPitchOffset, GlideRate, GlideOffset, FilterGlide,
 };
 
 }  // namespace ksyn::spcm::svtg

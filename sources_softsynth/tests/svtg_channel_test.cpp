@@ -61,11 +61,7 @@ struct Voice {
     }
     VtgChnl* record(int r, bool oneShot = false, int32_t len = 4096) {
         VtgChnl* rec = m->GetRecord(r);
-        nwtest::PlainRecordStandIn(rec);
-        rec->wave.format = 3;
-        rec->wave.data = data.data();
-        rec->wave.loopLen = len;
-        rec->wave.mode = oneShot ? 1 : 0;
+        nwtest::LoopRecordStandIn(rec, data.data(), len, oneShot);
         return rec;
     }
     void play(VtgChnl* rec) {

@@ -29,10 +29,7 @@ struct Voice {
     Voice(float rate, int on, int offset, int target, int glideRate) {
         m->SetSampleRate(rate);
         rec = m->GetRecord(0);
-        nwtest::PlainRecordStandIn(rec);
-        rec->wave.format = 3;
-        rec->wave.data = data.data();
-        rec->wave.loopLen = 4096;
+        nwtest::LoopRecordStandIn(rec, data.data(), 4096);
         rec->glide.on = static_cast<uint8_t>(on);
         rec->glide.offset = static_cast<int16_t>(offset);
         rec->glide.target = static_cast<int16_t>(target);

@@ -53,6 +53,14 @@ void PlainRecordStandIn(VtgChnl* rec) {
     rec->connection = 0;
 }
 
+void LoopRecordStandIn(VtgChnl* rec, const int16_t* data, int32_t len, bool oneShot) {
+    PlainRecordStandIn(rec);
+    rec->wave.format = 3;
+    rec->wave.data = data;
+    rec->wave.loopLen = len;
+    rec->wave.mode = oneShot ? 1 : 0;
+}
+
 int WavePitchCents(const uint8_t* w, int note) {
     auto seven = [](uint8_t b) { return (b & 0x40) ? int(b & 0x7F) - 128 : int(b & 0x7F); };
     double cents = (note - (w[kWrRootKey] & 0x7F)) * 100.0 + seven(w[kWrCoarse]) * 100.0 + seven(w[kWrFine]) * 25.0 / 32.0;

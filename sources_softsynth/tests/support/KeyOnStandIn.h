@@ -14,6 +14,9 @@ namespace nwtest {
 
 ksyn::spcm::svtg::VtgWave WaveSetupStandIn(const uint8_t* waveRecord, const uint8_t* waveData);
 void PlainRecordStandIn(ksyn::spcm::svtg::VtgChnl* rec);
+// PlainRecordStandIn with a 16-bit wave of `len` samples at `data` (a loop,
+// or a one-shot with `oneShot`).
+void LoopRecordStandIn(ksyn::spcm::svtg::VtgChnl* rec, const int16_t* data, int32_t len, bool oneShot = false);
 // The base pitch of `note` on a wave record in cents: note - root key, the
 // coarse and fine indexes, and the sample rate against 44 100 Hz.
 int WavePitchCents(const uint8_t* waveRecord, int note);
