@@ -1,0 +1,321 @@
+"""Checks of the effect blocks through nw-tgfx, measured with numpy.
+
+usage: tgfx_checks.py NW_TGFX CHECK WORKDIR
+Each check renders WAV files with nw-tgfx, measures them here and prints
+one line per figure; a failed figure exits 1 with the reason.
+"""
+import math
+import os
+import subprocess
+import sys
+import wave
+
+import numpy as np
+
+TOOL, CHECK, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+failures = []
+
+
+def write_wav(path, rate, left, right=None):
+    """16-bit PCM, written by the standard library (not by our code)."""
+    chans = 1 if right is None else 2
+    data = np.asarray(left, dtype=np.float64)
+    if right is not None:
+        data = np.stack([data, np.asarray(right, dtype=np.float64)], axis=1).reshape(-1)
+    pcm = np.clip(np.round(data * 32767.0), -32768, 32767).astype('<i2')
+    with wave.open(path, 'wb') as w:
+        w.setnchannels(chans)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm.tobytes())
+
+
+def read_float_wav(path):
+    """Reads the float WAV nw-tgfx writes: RIFF chunks parsed here."""
+    raw = open(path, 'rb').read()
+    assert raw[:4] == b'RIFF' and raw[8:12] == b'WAVE', 'not a WAV'
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(raw):
+        cid, size = raw[pos:pos + 4], int.from_bytes(raw[pos + 4:pos + 8], 'little')
+        body = raw[pos + 8:pos + 8 + size]
+        if cid == b'fmt ':
+            fmt = body
+        elif cid == b'data':
+            data = body
+        pos += 8 + size + (size & 1)
+    tag = int.from_bytes(fmt[0:2], 'little')
+    chans = int.from_bytes(fmt[2:4], 'little')
+    rate = int.from_bytes(fmt[4:8], 'little')
+    bits = int.from_bytes(fmt[14:16], 'little')
+    assert tag in (3, 0xFFFE) and bits == 32 and chans == 2, 'not float stereo'
+    x = np.frombuffer(data, dtype='<f4').reshape(-1, 2)
+    return rate, x[:, 0].astype(np.float64), x[:, 1].astype(np.float64)
+
+
+def render(block, typ, signal_left, rate, params=(), right=None, tail=0, frames=64, mode=None, name='x'):
+    src = os.path.join(WORK, name + '_in.wav')
+    dst = os.path.join(WORK, name + '_out.wav')
+    write_wav(src, rate, signal_left, right)
+    cmd = [TOOL, block, typ, src, dst, '--frames', str(frames), '--tail', str(tail)]
+    for n, v in params:
+        cmd += ['--param', '%d=%d' % (n, v)]
+    if mode is not None:
+        cmd += ['--mode', str(mode)]
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise SystemExit('nw-tgfx failed: %s %s' % (' '.join(cmd), r.stderr))
+    out_rate, l, rr = read_float_wav(dst)
+    assert out_rate == rate
+    return l, rr
+
+
+def impulse(n, amp=1.0):
+    x = np.zeros(n)
+    x[0] = amp
+    return x
+
+
+def check(name, ok, detail):
+    print('%s: %s %s' % ('ok' if ok else 'FAIL', name, detail))
+    if not ok:
+        failures.append(name)
+
+
+def first_nonzero(x, thr=0.0):
+    idx = np.nonzero(np.abs(x) > thr)[0]
+    return int(idx[0]) if len(idx) else -1
+
+
+# --- reverb -----------------------------------------------------------------
+
+def biquad(x, b, a):
+    """Direct form I, one sample at a time (no scipy here)."""
+    y = np.zeros(len(x))
+    x1 = x2 = y1 = y2 = 0.0
+    b0, b1, b2 = b
+    a1, a2 = a
+    for i, v in enumerate(x.tolist()):
+        out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, v, y1, out
+        y[i] = out
+    return y
+
+
+def octave_band(x, rate, fc):
+    """An octave band around fc: two band-pass biquads (constant peak gain)."""
+    w0 = 2 * math.pi * fc / rate
+    q = math.sqrt(2)
+    alpha = math.sin(w0) / (2 * q)
+    a0 = 1 + alpha
+    b = (alpha / a0, 0.0, -alpha / a0)
+    a = (-2 * math.cos(w0) / a0, (1 - alpha) / a0)
+    return biquad(biquad(x, b, a), b, a)
+
+
+def t30(x, rate):
+    """Schroeder backward integration; T30 from the −5 to −35 dB span."""
+    e = np.cumsum((x ** 2)[::-1])[::-1]
+    e = e / e[0]
+    db = 10 * np.log10(np.maximum(e, 1e-30))
+    i5 = np.argmax(db <= -5)
+    i35 = np.argmax(db <= -35)
+    t = np.arange(i5, i35) / rate
+    slope = np.polyfit(t, db[i5:i35], 1)[0]
+    return -60.0 / slope
+
+
+def reverb_arrivals():
+    for typ, rate, want in (('1/0', 44100, 560), ('1/0', 48000, 610), ('1/0', 96000, 1219),
+                            ('1/0', 22050, 280), ('2/0', 44100, 1115), ('4/0', 44100, 418)):
+        l, r = render('reverb', typ, impulse(rate // 4), rate, name='arr')
+        check('reverb %s first arrival at %d Hz' % (typ, rate), first_nonzero(l) == want and first_nonzero(r) == want,
+              'left %d right %d, want %d' % (first_nonzero(l), first_nonzero(r), want))
+    l, r = render('reverb', '1/0', impulse(11025), 44100, params=[(13, 127)], name='bal')
+    check('balance 127 leaves out the first arrival', first_nonzero(l) > 560, 'first %d' % first_nonzero(l))
+    l, r = render('reverb', '0/0', impulse(11025), 44100, name='none')
+    check('0/0 gives exact zeros', not l.any() and not r.any(), 'peak %g' % np.abs(l).max())
+
+
+def reverb_rt60():
+    results = {}
+    for typ, time, want, rate in (('1/0', 18, 1.80, 44100), ('1/0', 50, 5.02, 44100), ('2/0', 5, 0.50, 44100),
+                                  ('4/0', 25, 2.49, 44100), ('1/0', 18, None, 48000), ('1/0', 18, None, 96000)):
+        secs = int(math.ceil(want or 1.8)) * 2 + 1
+        l, _ = render('reverb', typ, impulse(rate // 10, 0.9), rate, params=[(1, time)], tail=secs, name='rt')
+        got = t30(octave_band(l, rate, 500.0), rate)
+        results[(typ, time, rate)] = got
+        if want is not None:
+            check('T30 of %s at reverb time %d' % (typ, time), abs(got - want) <= 0.1 * want,
+                  '%.3f s, want %.2f ± 10 %%' % (got, want))
+    base = results[('1/0', 18, 44100)]
+    for rate in (48000, 96000):
+        got = results[('1/0', 18, rate)]
+        check('T30 of 1/0 at %d Hz' % rate, abs(got - base) <= 0.03 * base, '%.3f s against %.3f s' % (got, base))
+
+
+def echo_density(x, rate, at):
+    w = int(0.02 * rate)
+    seg = x[int(at * rate) - w // 2:int(at * rate) + w // 2]
+    h = np.hanning(len(seg))
+    h = h / h.sum()
+    sd = math.sqrt(np.sum(h * seg ** 2))
+    return np.sum(h * (np.abs(seg) > sd)) / math.erfc(1 / math.sqrt(2))
+
+
+def reverb_density_and_stereo():
+    ds = []
+    for d in range(4):
+        l, _ = render('reverb', '1/0', impulse(44100), 44100, params=[(12, d)], name='dens')
+        ds.append(echo_density(l, 44100, 0.5))
+    check('echo density rises over densities 0..3', all(a < b for a, b in zip(ds, ds[1:])) and ds[0] < 0.1 and ds[3] > 0.6,
+          ' '.join('%.3f' % v for v in ds))
+    for diff, pred, text in ((10, lambda c: c < 0.2, 'below 0.2'), (0, lambda c: c > 0.99, 'above 0.99')):
+        l, r = render('reverb', '1/0', impulse(44100), 44100, params=[(2, diff)], name='st')
+        a, b = l[4410:44100], r[4410:44100]
+        best = 0.0
+        for lag in range(-44, 45):
+            x = a[max(0, lag):len(a) + min(0, lag)]
+            y = b[max(0, -lag):len(b) + min(0, -lag)]
+            c = np.dot(x, y) / math.sqrt(np.dot(x, x) * np.dot(y, y))
+            best = max(best, abs(c))
+        check('left-right correlation at diffusion %d' % diff, pred(best), '%.3f, want %s' % (best, text))
+
+
+# --- chorus and flanger -----------------------------------------------------
+
+def delay_track(x, rate, f0, ref_phase):
+    """The delay in frames of a sine of f0 from its analytic signal's phase."""
+    n = len(x)
+    spec = np.fft.fft(x)
+    h = np.zeros(n)
+    h[0] = 1
+    h[1:(n + 1) // 2] = 2
+    if n % 2 == 0:
+        h[n // 2] = 1
+    phase = np.unwrap(np.angle(np.fft.ifft(spec * h)))
+    return (ref_phase - phase) * rate / (2 * math.pi * f0)
+
+
+def lfo_figures(block, typ, rate, params=(), secs=9.0, f0=1000.0):
+    n = int(secs * rate)
+    t = np.arange(n) / rate
+    s = 0.5 * np.sin(2 * math.pi * f0 * t)
+    # Stereo input so each channel has its own line (input mode 1); the
+    # variation block in mode 1 (full wet) so no dry signal mixes in.
+    l, r = render(block, typ, s, rate, params=list(params) + [(15, 1)], right=s, name='lfo',
+                  mode=1 if block == 'variation' else None)
+    ref = 2 * math.pi * f0 * t - math.pi / 2
+    cut = int(0.2 * rate)
+    dl = delay_track(l, rate, f0, ref)[cut:-cut]
+    dr = delay_track(r, rate, f0, ref)[cut:-cut]
+    return dl, dr
+
+
+def fundamental(d, rate):
+    d = d - d.mean()
+    n = 1 << (int(math.ceil(math.log2(len(d)))) + 2)
+    spec = np.abs(np.fft.rfft(d * np.hanning(len(d)), n))
+    f = np.fft.rfftfreq(n, 1.0 / rate)
+    k = np.argmax(spec[1:]) + 1
+    # parabolic refinement
+    a, b, c = spec[k - 1], spec[k], spec[k + 1]
+    p = 0.5 * (a - c) / (a - 2 * b + c)
+    return (k + p) * (f[1] - f[0])
+
+
+def chorus_checks():
+    for typ, offset, want in (('65/0', 106, 755), ('65/0', 127, 2205)):
+        l, r = render('chorus', typ, impulse(8192), 44100, params=[(2, 0), (4, offset)], name='ci')
+        check('chorus %s impulse at delay offset %d' % (typ, offset), first_nonzero(l) == want,
+              'first %d, want %d' % (first_nonzero(l), want))
+    for rate in (44100, 48000):
+        dl, dr = lfo_figures('chorus', '65/0', rate)
+        swing = (dl.max() - dl.min()) * 44100.0 / rate
+        check('CHORUS 1 swing at %d Hz' % rate, abs(swing - 432) <= 2 + (0 if rate == 44100 else 4.32),
+              '%.1f frames (at 44.1 kHz), want 432 ± 2' % swing)
+        f = fundamental(dl, rate)
+        check('CHORUS 1 LFO period at %d Hz' % rate, abs(1 / f - 3.963) <= 0.005 * 3.963 * (1 if rate == 44100 else 2),
+              '%.4f s, want 3.963' % (1 / f))
+        # The right channel is half a period behind: its track is the left's
+        # mirror around the middle of the swing.
+        mid = 0.5 * (dl.max() + dl.min())
+        corr = np.corrcoef(dl - mid, dr - mid)[0, 1]
+        check('CHORUS 1 right half a period behind at %d Hz' % rate, corr < -0.95, 'correlation %.3f' % corr)
+    dl, _ = lfo_figures('chorus', '65/0', 44100, params=[(2, 127)])
+    check('CHORUS 1 depth 127 swing', abs((dl.max() - dl.min()) - 1024) <= 4, '%.1f frames, want 1024' % (dl.max() - dl.min()))
+    dl, _ = lfo_figures('chorus', '65/0', 44100, params=[(1, 127), (2, 20)], secs=2.0, f0=4000.0)
+    f = fundamental(dl, 44100)
+    check('CHORUS 1 frequency 127', abs(f - 39.7) <= 0.01 * 39.7, '%.2f Hz, want 39.7' % f)
+    dl, _ = lfo_figures('variation', '65/0', 44100)
+    f = fundamental(dl, 44100)
+    check('variation CHORUS 1 swing and period', abs((dl.max() - dl.min()) - 432) <= 2 and abs(1 / f - 3.963) <= 0.02,
+          'swing %.1f, period %.4f s' % (dl.max() - dl.min(), 1 / f))
+    for block in ('chorus', 'variation'):
+        dl, dr = lfo_figures(block, '67/0', 44100, params=[(3, 64)], secs=6.0)
+        f = fundamental(dl, 44100)
+        check('%s FLANGER 1 swing and rate' % block,
+              abs((dl.max() - dl.min()) - 56) <= 2 and abs(dl.min() - 9) <= 1 and abs(f - 0.589) <= 0.01 * 0.589,
+              'swing %.1f from %.1f at %.3f Hz, want 56 from 9 at 0.589' % (dl.max() - dl.min(), dl.min(), f))
+    for diff, sign in ((64, 1), (4, -1), (124, -1)):
+        dl, dr = lfo_figures('chorus', '67/0', 44100, params=[(14, diff)], secs=4.0)
+        corr = np.corrcoef(dl - dl.mean(), dr - dr.mean())[0, 1]
+        check('FLANGER 1 phase difference %d' % diff, corr * sign > 0.95, 'correlation %.3f' % corr)
+    # Repeats at depth 0 fall by the feedback word each time.
+    for fb, ratio in ((127, 370 / 512.0), (1, -371 / 512.0)):
+        l, _ = render('chorus', '65/0', impulse(8192), 44100, params=[(2, 0), (3, fb)], name='fb')
+        a, b = l[755], l[2 * 755]
+        check('chorus repeat ratio at feedback %d' % fb, abs(b / a - ratio) < 2e-3, '%.4f, want %.4f' % (b / a, ratio))
+    l, r = render('chorus', '65/0', impulse(8192), 44100, params=[(2, 0), (15, 0)], right=np.zeros(8192), name='mono')
+    check('input mode 0 sends a left input to both outputs', abs(l[755]) > 0.1 and abs(r[755]) > 0.1,
+          'left %.3f right %.3f' % (l[755], r[755]))
+    l, r = render('chorus', '65/0', impulse(8192), 44100, params=[(2, 0), (15, 1)], right=np.zeros(8192), name='st')
+    check('input mode 1 leaves the right silent', abs(l[755]) > 0.1 and not r.any(), 'right peak %g' % np.abs(r).max())
+
+
+# --- delays -----------------------------------------------------------------
+
+def delay_checks():
+    for rate, wl, wr in ((44100, 7496, 7849), (48000, 8159, 8544), (22050, 3748, 3924), (96000, 16318, 17087)):
+        n = 2 * wr + 16
+        l, _ = render('variation', '7/0', impulse(n), rate, right=np.zeros(n), name='echoL')
+        _, r = render('variation', '7/0', np.zeros(n), rate, right=impulse(n), name='echoR')
+        # The input equaliser's words leave a short dry tail: echoes are
+        # the first samples above 1 % after it.
+        got_l = first_nonzero(l[64:], 0.01) + 64
+        got_r = first_nonzero(r[64:], 0.01) + 64
+        check('ECHO at %d Hz' % rate, got_l == wl and got_r == wr, 'left %d right %d, want %d %d' % (got_l, got_r, wl, wr))
+    n = 4 * 7496 + 16
+    l, _ = render('variation', '7/0', impulse(n, 0.5), 44100, right=np.zeros(n), name='echoRep')
+    e1, e2, e3 = l[7496], l[2 * 7496], l[3 * 7496]
+    check('ECHO repeats fall by 125/512', abs(e2 / e1 - 125 / 512) < 0.001 * 125 / 512 + 1e-4 and abs(e3 / e2 - 125 / 512) < 1e-3,
+          '%.5f %.5f' % (e2 / e1, e3 / e2))
+    l, _ = render('variation', '7/0', impulse(n, 0.5), 44100, params=[(5, 5)], right=np.zeros(n), name='damp')
+    pair = l[2 * 7496:2 * 7496 + 2]
+    check('ECHO high damp 5 makes each repeat a 370:142 pair', abs(pair[0] / pair[1] - 370 / 142) < 0.02 * 370 / 142,
+          '%.4f, want %.4f' % (pair[0] / pair[1], 370 / 142))
+    a, _ = render('variation', '7/0', impulse(n, 0.5), 48000, params=[(5, 5)], right=np.zeros(n), name='d48a')
+    b, _ = render('variation', '7/0', impulse(n, 0.5), 48000, params=[(5, 10)], right=np.zeros(n), name='d48b')
+    check('high damp changes nothing at 48 kHz', np.array_equal(a, b), 'max difference %g' % np.abs(a - b).max())
+    n = 16537 + 64
+    l, r = render('variation', '6/0', impulse(n), 44100, right=np.zeros(n), name='dlr')
+    got_l = first_nonzero(l[64:], 0.01) + 64
+    got_r = first_nonzero(r[64:], 0.01) + 64
+    check('DELAY L,R taps', got_l == 11024 and got_r == 16537, 'left %d right %d' % (got_l, got_r))
+    l, r = render('variation', '6/0', impulse(n), 44100, params=[(10, 1)], name='dw1')
+    check('dry/wet 1 gives no echo', not l[8000:].any() and not r[8000:].any(), 'peak %g' % np.abs(l[8000:]).max())
+    l, r = render('variation', '6/0', impulse(n), 44100, params=[(10, 127)], name='dw127')
+    check('dry/wet 127 gives no dry', l[0] == 0 and r[0] == 0, 'dry %g' % l[0])
+
+
+CHECKS = {
+    'reverb_arrivals': reverb_arrivals,
+    'reverb_rt60': reverb_rt60,
+    'reverb_density_stereo': reverb_density_and_stereo,
+    'chorus': chorus_checks,
+    'delays': delay_checks,
+}
+
+CHECKS[CHECK]()
+if failures:
+    print('failed: ' + ', '.join(failures), file=sys.stderr)
+    sys.exit(1)
