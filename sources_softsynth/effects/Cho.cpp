@@ -4,15 +4,8 @@
 
 namespace keff::vx30 {
 
-namespace {
-float* Align16(float* p) {
-    const auto a = reinterpret_cast<uintptr_t>(p);
-    return reinterpret_cast<float*>((a + 15u) & ~static_cast<uintptr_t>(15u));
-}
-}  // namespace
-
 CCho::CCho() {
-    mem_ = Align16(memory_.data);
+    mem_ = AlignFloats16(memory_.data);
     SetupSampleRate(44100.0f);
     SelectStages(0, 0);
 }

@@ -21,6 +21,12 @@ constexpr uint16_t kDelayMemoryEnd = 0x8000;
 
 bool PeakAtLeast(KeffBufferPair buf, int n, float level);
 
+// The first 16-byte aligned float of a delay memory (which has slack for it).
+inline float* AlignFloats16(float* p) {
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<float*>((a + 15u) & ~static_cast<uintptr_t>(15u));
+}
+
 class CUpCalc : public CKeffIF {
 public:
     CUpCalc() = default;
