@@ -307,7 +307,97 @@ def delay_checks():
     check('dry/wet 127 gives no dry', l[0] == 0 and r[0] == 0, 'dry %g' % l[0])
 
 
+# --- equalisers --------------------------------------------------------------
+
+FREQS = [20, 22, 25, 28, 32, 36, 40, 45, 50, 56, 63, 70, 80, 90, 100, 110, 125, 140, 160, 180, 200, 225, 250,
+         280, 315, 355, 400, 450, 500, 560, 630, 700, 800, 900, 1000, 1100, 1200, 1400, 1600, 1800, 2000, 2200,
+         2500, 2800, 3200, 3600, 4000, 4500, 5000, 5600, 6300, 7000, 8000, 9000, 10000, 11000, 12000, 14000,
+         16000, 18000, 20000]
+
+
+def shelf_words(rate, kind, index, g):
+    """First-order shelf words as the filter designer must give them:
+    prewarped frequency and gain as 32-bit floats, the formulas in double,
+    b words at 1/128 and a1 at 1/512, b0 + b1 kept within half a unit."""
+    f = min(FREQS[index], 11000 if rate == 22050 else 5000 if rate == 11025 else 1e9)
+    K = float(np.float32(math.tan(math.pi * f / rate)))
+    G = lambda x: float(np.float32(10 ** ((x - 64) / 20.0)))
+    if g >= 64:
+        A = G(g)
+        if kind in (2, 18, 19):
+            b0, b1 = (K * A + 1) / (K + 1), (K * A - 1) / (K + 1)
+        else:
+            b0, b1 = (K + A) / (K + 1), (K - A) / (K + 1)
+        a1 = (1 - K) / (1 + K)
+    else:
+        C = G(128 - g)
+        if kind in (2, 18, 19):
+            b0, b1, a1 = (K + 1) / (K * C + 1), (K - 1) / (K * C + 1), (1 - K * C) / (K * C + 1)
+        else:
+            b0, b1, a1 = (K + 1) / (K + C), (K - 1) / (K + C), (C - K) / (K + C)
+    if kind in (18, 19):
+        b0, b1 = b0 * 1.4142, b1 * 1.4142
+    near = lambda x: int(x - 0.5) if x < 0 else int(x + 0.5)
+    w0, w1, w2 = near(128 * b0), near(128 * b1), near(512 * a1)
+    e0, e1 = w0 - 128 * b0, w1 - 128 * b1
+    if e0 + e1 < -0.5:
+        if e0 <= e1:
+            w0 += 1
+        else:
+            w1 += 1
+    elif e0 + e1 > 0.5:
+        if e0 > e1:
+            w0 -= 1
+        else:
+            w1 -= 1
+    sgn = lambda w: (w & 0x3FF) - 1024 if (w & 0x3FF) > 512 else (w & 0x3FF)
+    return sgn(w0) / 128.0, sgn(w1) / 128.0, sgn(w2) / 512.0
+
+
+def shelf_response(words, rate, freqs):
+    b0, b1, a1 = words
+    z = np.exp(-2j * np.pi * np.asarray(freqs) / rate)
+    return np.abs((b0 + b1 * z) / (1 - a1 * z))
+
+
+def measured_response(x, rate, freqs):
+    n = len(x)
+    spec = np.fft.rfft(x)
+    f = np.fft.rfftfreq(n, 1.0 / rate)
+    return np.interp(freqs, f, np.abs(spec))
+
+
+def equaliser_checks():
+    freqs = np.geomspace(20, 16000, 200)
+    for rate in (44100, 48000):
+        n = rate
+        for g in (None, 52, 76):
+            # Two-band equaliser 77/0: parameters 1-4 are low frequency, low
+            # gain, high frequency, high gain (defaults 28 70 46 70).
+            lf, lg, hf, hg = 28, 70 if g is None else g, 46, 70 if g is None else g
+            l, _ = render('variation', '77/0', impulse(n, 0.5), rate, params=[(2, lg), (4, hg)], name='eq2')
+            got = measured_response(l / (16384 / 32767.0), rate, freqs)
+            want = shelf_response(shelf_words(rate, 2, lf, lg), rate, freqs) * \
+                shelf_response(shelf_words(rate, 3, hf, hg), rate, freqs)
+            err = np.max(np.abs(20 * np.log10(got / want)))
+            check('two-band equaliser at %d Hz, gains %d/%d' % (rate, lg, hg), err <= 0.05, 'worst %.3f dB' % err)
+            # The chorus block's EQ (low 6/7, high 8/9), seen through a still
+            # tap (depth 0, no feedback) 755 frames later at 504/512.
+            lg, hg = (64, 64) if g is None else (g, g)
+            l, _ = render('chorus', '65/0', impulse(n, 0.5), rate, params=[(2, 0), (3, 64), (7, lg), (9, hg)],
+                          right=impulse(n, 0.5), name='eqc')
+            got = measured_response(l / (16384 / 32767.0) / (504 / 512.0), rate, freqs)
+            want = shelf_response(shelf_words(rate, 18, 28, lg), rate, freqs) * \
+                shelf_response(shelf_words(rate, 3, 46, hg), rate, freqs)
+            err = np.max(np.abs(20 * np.log10(got / want)))
+            check('chorus EQ at %d Hz, gains %d/%d' % (rate, lg, hg), err <= 0.05, 'worst %.3f dB' % err)
+    l, _ = render('variation', '77/0', impulse(44100, 0.5), 44100, params=[(2, 64), (4, 64)], name='flat')
+    got = 20 * np.log10(measured_response(l / (16384 / 32767.0), 44100, freqs))
+    check('two-band equaliser at gains 64 is flat', np.max(np.abs(got)) <= 0.3, 'worst %.3f dB' % np.max(np.abs(got)))
+
+
 CHECKS = {
+    'equalisers': equaliser_checks,
     'reverb_arrivals': reverb_arrivals,
     'reverb_rt60': reverb_rt60,
     'reverb_density_stereo': reverb_density_and_stereo,

@@ -1,6 +1,7 @@
 // nw-tgfx as a Unix tool, and the numpy measurements of the blocks through it
 // (tgfx_checks.py: reverb arrivals, T30, echo density and stereo width,
-// chorus and flanger delays read from a sine's phase, delay taps and repeats).
+// chorus and flanger delays read from a sine's phase, delay taps and repeats,
+// the equalisers against a separate numpy version of the filter designer).
 #include "platform/testing/Process.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,4 @@ TEST_P(TgfxChecks, MeasuredWithNumpy) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, TgfxChecks,
                          ::testing::Values("reverb_arrivals", "reverb_rt60", "reverb_density_stereo", "chorus",
-                                           "delays"));
+                                           "delays", "equalisers"));
