@@ -15,6 +15,11 @@ void CVar::Clear() {
     KlibFill(mem_, kMemory + 4, 0.0f);
     KlibFill(work_.data, 512 + 4, 0.0f);
     for (auto& f : eq_) f.Clear();
+    shapeIn1_.Clear();
+    shapeIn2_.Clear();
+    shapeOut1_.Clear();
+    shapeOut3_.Clear();
+    shapeBiquad_.Clear();
     lfo_.Clear();
     tapA1_ = tapB1_ = 0.0f;
 }
@@ -41,6 +46,10 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::DelayNetwork;
     } else if (a == 18) {
         // The equaliser alone.
+    } else if (a >= 28 && a <= 31) {
+        input_ = &CVar::Program2InputStage;
+        if (a != 31) main_ = &CVar::DistortionNetwork;
+        output_ = &CVar::DistortionOutputStage;
     } else {
         input_ = &CVar::PassThroughStandInStage;
     }
@@ -88,8 +97,7 @@ void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m)
 
 // Stand-in for the algorithms whose networks are not written yet
 // (modulation, rotary speaker, tremolo/auto-pan, phaser, early reflections,
-// gates, distortion family, three-band equaliser, reverbs, auto-wah,
-// diffused echoes): the input passes unchanged. Replaced by each family's
+// gates, reverbs, auto-wah, diffused echoes): the input passes unchanged. Replaced by each family's
 // stages as they land.
 void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     PassThroughStage(in, out, o, m);

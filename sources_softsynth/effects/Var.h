@@ -15,6 +15,13 @@ namespace keff::vx30 {
 
 constexpr int kVarAlgorithms = 44;  // 0 and 2..43
 
+// Crossfade table of the dry/wet mixes: a quarter sine from 0 to 512.
+extern const int16_t kVarCrossfade[129];
+
+// The level curve of secondary taps and outputs: (v/127)², at least 1/512,
+// and 0 at 0.
+double VarSecondaryLevel(int v);
+
 uint16_t VarTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 int VarProgram(uint16_t algorithm);
 int VarFixedSet(uint16_t algorithm);
@@ -56,6 +63,12 @@ private:
     void DelayLevels();
     void HighDamp(int v, int current, int previous);
     void CrossDelayTaps();
+    void ShaperParameter(unsigned index);
+    void DriveAndLevel(int drive, int level);
+    void ClipShape(int edge);
+    void ShaperWet();
+    void AmpType(int type);
+    void ThreeBandParameter(unsigned index);
 };
 
 class CVar final : public CVarUpCalc {
@@ -84,6 +97,9 @@ private:
     void ChorusNetwork(KeffBufferPair out, int o, int m);
     void ThreePhaseNetwork(KeffBufferPair out, int o, int m);
     void DelayNetwork(KeffBufferPair out, int o, int m);
+    void Program2InputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void DistortionNetwork(KeffBufferPair out, int o, int m);
+    void DistortionOutputStage(KeffBufferPair out, int o, int m);
     template <bool kThree>
     void ModulatedDelay(KeffBufferPair out, int o, int m);
 
@@ -96,6 +112,8 @@ private:
     int k_ = 0;
     int counter_ = kTail;
     CSysFilter1F eq_[4];  // left low, left high, right low, right high
+    CSysFilter1F shapeIn1_, shapeIn2_, shapeOut1_, shapeOut3_;  // program 2's tone filters
+    CSysFilter2F shapeBiquad_;
     TriangleLfo lfo_;
     float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
     float cf_[kCoefRegisters] {};

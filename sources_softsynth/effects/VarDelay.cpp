@@ -11,16 +11,15 @@
 namespace keff::vx30 {
 namespace {
 
-// A level curve for the secondary taps: (v/127)², at least 1/512, 0 at 0.
-double SecondaryLevel(int v) {
+int NearestWord(double x) { return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5); }
+
+}  // namespace
+
+double VarSecondaryLevel(int v) {
     if (v <= 0) return 0.0;
     const double x = v / 127.0;
     return std::max(x * x, 1.0 / 512.0);
 }
-
-int NearestWord(double x) { return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5); }
-
-}  // namespace
 
 void CVarUpCalc::HighDamp(int v, int current, int previous) {
     int cur = 512, prev = 0;
@@ -44,7 +43,7 @@ void CVarUpCalc::DelayLevels() {
     case 14:
         put({178, 184}, dry);
         put({181, 185}, wet / 2);
-        put({182, 187}, static_cast<int>(SecondaryLevel(effective_[5]) * (wet / 2)));
+        put({182, 187}, static_cast<int>(VarSecondaryLevel(effective_[5]) * (wet / 2)));
         break;
     case 15:
         put({178, 184}, dry);
@@ -53,7 +52,7 @@ void CVarUpCalc::DelayLevels() {
     case 16:
         put({178, 184}, dry);
         put({180, 185}, wet);
-        put({181, 187}, static_cast<int>(wet * SecondaryLevel(effective_[7])));
+        put({181, 187}, static_cast<int>(wet * VarSecondaryLevel(effective_[7])));
         break;
     case 17: {
         const int sel = effective_[3];

@@ -394,9 +394,48 @@ def equaliser_checks():
     l, _ = render('variation', '77/0', impulse(44100, 0.5), 44100, params=[(2, 64), (4, 64)], name='flat')
     got = 20 * np.log10(measured_response(l / (16384 / 32767.0), 44100, freqs))
     check('two-band equaliser at gains 64 is flat', np.max(np.abs(got)) <= 0.3, 'worst %.3f dB' % np.max(np.abs(got)))
+    # Three-band 76/0: a mono sum (each input at 256/512) of both channels.
+    l, r = render('variation', '76/0', impulse(44100, 0.5), 44100, params=[(1, 64), (3, 64), (5, 64)],
+                  right=impulse(44100, 0.5), name='flat3')
+    got = 20 * np.log10(measured_response(l / (16384 / 32767.0), 44100, freqs))
+    check('three-band equaliser at gains 64 is flat', np.max(np.abs(got)) <= 0.5 and np.array_equal(l, r),
+          'worst %.3f dB' % np.max(np.abs(got)))
+
+
+# --- distortion ---------------------------------------------------------------
+
+def thd_and_harmonics(x, rate, f0):
+    seg = x[int(0.3 * rate):int(0.3 * rate) + rate]
+    spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
+    f = np.fft.rfftfreq(len(seg), 1.0 / rate)
+    amp = lambda k: spec[np.argmin(np.abs(f - k * f0)) - 2:np.argmin(np.abs(f - k * f0)) + 3].max()
+    h = [amp(k) for k in range(1, 11)]
+    return math.sqrt(sum(v * v for v in h[1:])) / h[0], h
+
+
+def distortion_checks():
+    rate, f0 = 44100, 1000.0
+    t = np.arange(int(1.5 * rate)) / rate
+    s = 0.01 * np.sin(2 * math.pi * f0 * t)
+    thds = []
+    for drive in (0, 40, 80, 127):
+        l, _ = render('variation', '73/0', s, rate, params=[(1, drive)], name='dist')
+        thd, h = thd_and_harmonics(l, rate, f0)
+        thds.append(thd)
+        if drive == 80:
+            h2, h3, h4 = (20 * math.log10(v) for v in (h[1], h[2], h[3]))
+            check('DISTORTION drive 80: 2nd and 4th at least 40 dB below the 3rd', h3 - h2 >= 40 and h3 - h4 >= 40,
+                  '2nd %.1f dB, 4th %.1f dB below the 3rd' % (h3 - h2, h3 - h4))
+    check('DISTORTION THD below 1 % at drive 0', thds[0] < 0.01, '%.4f' % thds[0])
+    check('DISTORTION THD rises over drives 40, 80, 127', thds[1] < thds[2] < thds[3] and thds[0] < thds[1],
+          ' '.join('%.4f' % v for v in thds))
+    l, _ = render('variation', '75/0', s, rate, params=[(1, 0), (2, 0)], name='amp')
+    thd, _ = thd_and_harmonics(l, rate, f0)
+    check('AMP SIMULATOR amp type 0 at drive 0: THD below 1 %', thd < 0.01, '%.4f' % thd)
 
 
 CHECKS = {
+    'distortion': distortion_checks,
     'equalisers': equaliser_checks,
     'reverb_arrivals': reverb_arrivals,
     'reverb_rt60': reverb_rt60,

@@ -90,4 +90,4 @@ TEST_P(TgfxChecks, MeasuredWithNumpy) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, TgfxChecks,
                          ::testing::Values("reverb_arrivals", "reverb_rt60", "reverb_density_stereo", "chorus",
-                                           "delays", "equalisers"));
+                                           "delays", "equalisers", "distortion"));
