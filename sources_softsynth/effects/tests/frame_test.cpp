@@ -226,3 +226,22 @@ TEST(EffectFrame, RingingTailStopsAfterItsLengthAndRestarts) {
         EXPECT_NE(w.l[4000], 1e-5f) << c.msb;
     }
 }
+
+TEST(EffectFrame, EmptyCallsAndVersionOutputsAreSafe) {
+    auto b = Make(Block::Variation);
+    auto* calc = dynamic_cast<vx30::CUpCalc*>(b.get());
+    SetType(*b, 0, 0);
+    const float gain = calc->currentGain();
+    float x[4] = {1, 1, 1, 1};
+    EXPECT_EQ(b->Process({nullptr, x}, {nullptr, x}, 4), kEffOk);
+    EXPECT_EQ(b->Process({x, x}, {x, x}, 0), kEffOk);
+    EXPECT_EQ(b->Process({x, x}, {x, x}, -64), kEffOk);
+    EXPECT_EQ(calc->currentGain(), gain);
+    EXPECT_EQ(x[0], 1.0f);
+    int a = 0, c = 0;
+    EXPECT_EQ(b->GetVersion(&a, nullptr, &c, nullptr), kEffNotSupported);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(b->Reset(), kEffNotSupported);
+    EXPECT_EQ(b->Reserved2(1, 2), kEffNotSupported);
+}
