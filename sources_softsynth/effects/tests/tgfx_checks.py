@@ -186,13 +186,13 @@ def reverb_density_and_stereo():
 def delay_track(x, rate, f0, ref_phase):
     """The delay in frames of a sine of f0 from its analytic signal's phase."""
     n = len(x)
-    spec = np.fft.fft(x)
+    spectrum = np.fft.fft(x)
     h = np.zeros(n)
     h[0] = 1
     h[1:(n + 1) // 2] = 2
     if n % 2 == 0:
         h[n // 2] = 1
-    phase = np.unwrap(np.angle(np.fft.ifft(spec * h)))
+    phase = np.unwrap(np.angle(np.fft.ifft(spectrum * h)))
     return (ref_phase - phase) * rate / (2 * math.pi * f0)
 
 
@@ -214,11 +214,11 @@ def lfo_figures(block, typ, rate, params=(), secs=9.0, f0=1000.0):
 def fundamental(d, rate):
     d = d - d.mean()
     n = 1 << (int(math.ceil(math.log2(len(d)))) + 2)
-    spec = np.abs(np.fft.rfft(d * np.hanning(len(d)), n))
+    spectrum = np.abs(np.fft.rfft(d * np.hanning(len(d)), n))
     f = np.fft.rfftfreq(n, 1.0 / rate)
-    k = np.argmax(spec[1:]) + 1
+    k = np.argmax(spectrum[1:]) + 1
     # parabolic refinement
-    a, b, c = spec[k - 1], spec[k], spec[k + 1]
+    a, b, c = spectrum[k - 1], spectrum[k], spectrum[k + 1]
     p = 0.5 * (a - c) / (a - 2 * b + c)
     return (k + p) * (f[1] - f[0])
 
@@ -362,9 +362,9 @@ def shelf_response(words, rate, freqs):
 
 def measured_response(x, rate, freqs):
     n = len(x)
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(n, 1.0 / rate)
-    return np.interp(freqs, f, np.abs(spec))
+    return np.interp(freqs, f, np.abs(spectrum))
 
 
 def equaliser_checks():
@@ -406,9 +406,9 @@ def equaliser_checks():
 
 def thd_and_harmonics(x, rate, f0):
     seg = x[int(0.3 * rate):int(0.3 * rate) + rate]
-    spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
+    spectrum = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
     f = np.fft.rfftfreq(len(seg), 1.0 / rate)
-    amp = lambda k: spec[np.argmin(np.abs(f - k * f0)) - 2:np.argmin(np.abs(f - k * f0)) + 3].max()
+    amp = lambda k: spectrum[np.argmin(np.abs(f - k * f0)) - 2:np.argmin(np.abs(f - k * f0)) + 3].max()
     h = [amp(k) for k in range(1, 11)]
     return math.sqrt(sum(v * v for v in h[1:])) / h[0], h
 
