@@ -65,9 +65,6 @@ constexpr CombRegs kCombs[4] = {{31, 12, 0, 4, 91, 90, 89},
                                 {34, 30, 2, 6, 100, 99, 98},
                                 {35, 32, 3, 7, 103, 102, 101}};
 
-struct AllpassRegs {
-    int c0, c1, c2, c3, write, read;
-};
 constexpr AllpassRegs kAllpass[4] = {
     {44, 43, 42, 41, 16, 11}, {59, 58, 57, 56, 21, 13}, {72, 71, 70, 69, 24, 18}, {84, 83, 82, 81, 29, 23}};
 
@@ -202,38 +199,9 @@ void CRevUpCalc::Delays() {
 }
 
 void CRevUpCalc::AllpassSet(int density, int diffusion) {
-    const int row = RevAlgorithm(algorithm_).row;
-    static constexpr uint8_t kDensityBits[4] = {0, 12, 14, 15};
-    const int bits = kDensityBits[std::min(std::max(density, 0), 3)];
-    int sentDelays[4];
-    for (int k = 0; k < 4; ++k) {
-        const AllpassRegs& a = kAllpass[k];
-        const RevAllpass& st = kRevAllpassRows[row][k];
-        const int time = (k == 3 && diffusion == 0) ? kRevAllpassRows[row][2].time : st.time;
-        delay_[a.read] = static_cast<uint16_t>(delay_[a.write] + std::max<int>(HundredthMsToSamples(time), 1));
-        sentDelays[k] = a.read;
-        int c0, c1, c2, c3;
-        if (bits & (1 << k)) {
-            const int g = st.g;
-            const int e = (-g) >> 2;
-            c0 = e;
-            c1 = 128 - e;
-            c2 = 512 - g;
-            c3 = g;
-        } else {
-            c0 = 128;
-            c1 = c2 = c3 = 0;
-        }
-        if (12 & (1 << k)) {
-            c0 *= 2;
-            c1 *= 2;
-        }
-        coef_[a.c0] = static_cast<uint16_t>(c0 & 0x3FF);
-        coef_[a.c1] = static_cast<uint16_t>(c1 & 0x3FF);
-        coef_[a.c2] = static_cast<uint16_t>(c2 & 0x3FF);
-        coef_[a.c3] = static_cast<uint16_t>(c3 & 0x3FF);
-    }
-    SendDelays(4, sentDelays);
+    int sent[4];
+    AllpassStages(RevAlgorithm(algorithm_).row, density, diffusion, 12, kAllpass, sent);
+    SendDelays(4, sent);
 }
 
 void CRevUpCalc::OutputAllpass(int density) {
@@ -339,6 +307,43 @@ void CRevUpCalc::CalculateParameter(unsigned index) {
         CalculateParameter(14);
         break;
     default: break;
+    }
+}
+
+}  // namespace keff::vx30
+
+namespace keff::vx30 {
+
+void CUpCalc::AllpassStages(int row, int density, int diffusion, int doublingMask, const AllpassRegs* regs,
+                            int* readRegs) {
+    static constexpr uint8_t kDensityBits[4] = {0, 12, 14, 15};
+    const int bits = kDensityBits[std::min(std::max(density, 0), 3)];
+    for (int k = 0; k < 4; ++k) {
+        const AllpassRegs& a = regs[k];
+        const RevAllpass& st = kRevAllpassRows[row][k];
+        const int time = (k == 3 && diffusion == 0) ? kRevAllpassRows[row][2].time : st.time;
+        delay_[a.read] = static_cast<uint16_t>(delay_[a.write] + std::max<int>(HundredthMsToSamples(time), 1));
+        readRegs[k] = a.read;
+        int c0, c1, c2, c3;
+        if (bits & (1 << k)) {
+            const int g = st.g;
+            const int e = (-g) >> 2;
+            c0 = e;
+            c1 = 128 - e;
+            c2 = 512 - g;
+            c3 = g;
+        } else {
+            c0 = 128;
+            c1 = c2 = c3 = 0;
+        }
+        if (doublingMask & (1 << k)) {
+            c0 *= 2;
+            c1 *= 2;
+        }
+        coef_[a.c0] = static_cast<uint16_t>(c0 & 0x3FF);
+        coef_[a.c1] = static_cast<uint16_t>(c1 & 0x3FF);
+        coef_[a.c2] = static_cast<uint16_t>(c2 & 0x3FF);
+        coef_[a.c3] = static_cast<uint16_t>(c3 & 0x3FF);
     }
 }
 

@@ -27,6 +27,11 @@ inline float* AlignFloats16(float* p) {
     return reinterpret_cast<float*>((a + 15u) & ~static_cast<uintptr_t>(15u));
 }
 
+// Registers of one all-pass stage: four coefficients, write and read delay.
+struct AllpassRegs {
+    int c0, c1, c2, c3, write, read;
+};
+
 class CUpCalc : public CKeffIF {
 public:
     CUpCalc() = default;
@@ -89,6 +94,11 @@ protected:
     void ClearImage();
     // A full recalculation with transfers held back; the caller sends the set.
     void RecalculateAll();
+    // Four all-pass stages from row `row` of the reverb's all-pass table:
+    // stages whose density bit is set diffuse, the others pass; stages in
+    // the doubling mask have their pass words doubled. The coefficient words
+    // are written, not sent; the read registers come back in readRegs.
+    void AllpassStages(int row, int density, int diffusion, int doublingMask, const AllpassRegs* regs, int* readRegs);
     // The tail rule shared by the processors.
     int TailRule(KeffBufferPair out, int n, int tailLength, int& counter);
 
