@@ -22,6 +22,7 @@ void CVar::Clear() {
     shapeBiquad_.Clear();
     lfo_.Clear();
     tapA1_ = tapB1_ = 0.0f;
+    erR1_ = erS1_ = 0.0f;
 }
 
 void CVar::SetupSampleRate(float rate) {
@@ -46,6 +47,10 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::DelayNetwork;
     } else if (a == 18) {
         // The equaliser alone.
+    } else if (a >= 24 && a <= 27) {
+        input_ = &CVar::Program2InputStage;
+        main_ = &CVar::ReflectionNetwork;
+        output_ = &CVar::ReflectionOutputStage;
     } else if (a >= 28 && a <= 31) {
         input_ = &CVar::Program2InputStage;
         if (a != 31) main_ = &CVar::DistortionNetwork;
@@ -96,8 +101,8 @@ void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m)
 }
 
 // Stand-in for the algorithms whose networks are not written yet
-// (modulation, rotary speaker, tremolo/auto-pan, phaser, early reflections,
-// gates, reverbs, auto-wah, diffused echoes): the input passes unchanged. Replaced by each family's
+// (modulation, rotary speaker, tremolo/auto-pan, phaser, reverbs, auto-wah,
+// diffused echoes): the input passes unchanged. Replaced by each family's
 // stages as they land.
 void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     PassThroughStage(in, out, o, m);

@@ -69,6 +69,9 @@ private:
     void ShaperWet();
     void AmpType(int type);
     void ThreeBandParameter(unsigned index);
+    void ReflectionParameter(unsigned index);
+    void ReflectionTaps();
+    void ReflectionAllpass();
 };
 
 class CVar final : public CVarUpCalc {
@@ -100,6 +103,8 @@ private:
     void Program2InputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     void DistortionNetwork(KeffBufferPair out, int o, int m);
     void DistortionOutputStage(KeffBufferPair out, int o, int m);
+    void ReflectionNetwork(KeffBufferPair out, int o, int m);
+    void ReflectionOutputStage(KeffBufferPair out, int o, int m);
     template <bool kThree>
     void ModulatedDelay(KeffBufferPair out, int o, int m);
 
@@ -116,6 +121,7 @@ private:
     CSysFilter2F shapeBiquad_;
     TriangleLfo lfo_;
     float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
+    float erR1_ = 0.0f, erS1_ = 0.0f;    // the reflections' feedback filter
     float cf_[kCoefRegisters] {};
     int dl_[kDelayRegisters] {};
     float delayScale_ = 1.0f, inverse_ = 1.0f, depthFactor_ = 2048.0f;

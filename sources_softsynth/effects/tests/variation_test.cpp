@@ -89,3 +89,37 @@ TEST(VariationMixes, ChorusAndDelayWords) {
     EXPECT_EQ(ec->coefficientWord(187), 0);
     EXPECT_EQ(ec->delayWord(59), 0x4000);
 }
+
+// ER 1 at its defaults (room size 19: scale 31, initial delay 16: 1115
+// frames): each reflection of the first pattern starts on its own frame,
+// with the sign of its level, alternately on the two outputs.
+TEST(VariationReflections, ArrivalsFollowThePatternToTheFrame) {
+    auto b = Make(Block::Variation);
+    b->SetParameter(0, 0, 1);  // full wet
+    SetType(*b, 9, 0);
+    Stereo s = Impulse(8192);
+    RunBlock(*b, s);
+    EXPECT_EQ(FirstAbove(s.l), 1115);
+    const int times[14] = {0, 110, 180, 260, 550, 610, 670, 850, 1060, 1170, 1410, 1580, 1760, 2010};
+    const int signs[14] = {1, 1, 1, 1, -1, 1, 1, 1, -1, 1, -1, 1, 1, 1};
+    for (int i = 0; i < 14; ++i) {
+        const int t = 1115 + 31 * ((times[i] * 28901) >> 16) / 10;
+        const std::vector<float>& x = i % 2 == 0 ? s.l : s.r;
+        const float jump = x[static_cast<size_t>(t)] - x[static_cast<size_t>(t - 1)];
+        EXPECT_GT(jump * static_cast<float>(signs[i]), 0.04f) << "reflection " << i << " at " << t;
+    }
+    // Reflections that would land past the memory window are silent.
+    auto far = std::unique_ptr<CKeffIF>(CreateVariationBlock());
+    auto* calc = dynamic_cast<CUpCalc*>(far.get());
+    SetType(*far, 9, 0);
+    far->SetParameter(3, 0, 2);   // pattern 2 reaches 89 ms
+    far->SetParameter(3, 1, 44);  // room scale 70
+    far->SetParameter(3, 3, 63);  // initial delay 200 ms
+    int silent = 0;
+    for (int reg : {59, 50, 58, 49, 57, 48, 56, 47, 55, 39, 54, 38, 53, 37}) {
+        if (calc->delayWord(reg) == 0x7FFF) ++silent;
+        EXPECT_LE(calc->delayWord(reg), 0x7FFF);
+    }
+    EXPECT_GT(silent, 0);
+    EXPECT_EQ(calc->coefficientWord(153), 0);  // the last reflection is one of them
+}
