@@ -44,9 +44,12 @@ protected:
     void ApplyType(uint16_t algorithm, uint8_t mode) override;
     uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return RevTypeToAlgorithm(msb, lsb); }
 
+protected:
+    void LoadFixedSet();
+    bool skipOutputAllpass_ = false;  // the variation reverbs keep the all-pass words as they are
+
 private:
     bool IsRoom() const { return algorithm_ == 9 || algorithm_ == 10 || algorithm_ == 12; }
-    void LoadFixedSet();
     void SendAll();
     void ReverbTimeCoefficients();
     void CombTaps();
@@ -56,6 +59,22 @@ private:
     void Balance();
     void RoomComb(int comb);
     int RoomDimension(int comb) const;
+};
+
+// The reverb calculator without a processor: the variation block's reverbs
+// compute their words with it, in the reverb block's numbering. Any thread
+// that owns it; nothing allocates.
+class CRevWords final : public CRevUpCalc {
+public:
+    CRevWords() { skipOutputAllpass_ = true; }
+    // Recomputes parameter `index` (255: all, after the fixed set) of reverb
+    // algorithm `algorithm` at `rate` from the 16 effective values.
+    void Compute(uint16_t algorithm, uint32_t rate, const uint16_t* effective, unsigned index);
+
+protected:
+    int ProcessCore(KeffBufferPair, KeffBufferPair, int) override { return 0; }
+    void SetupSampleRate(float) override {}
+    void SelectStages(uint16_t, uint8_t) override {}
 };
 
 class CRev final : public CRevUpCalc {

@@ -186,7 +186,7 @@ void CRevUpCalc::CombTaps() {
         SendDelays(12, sent);
     }
     AllpassSet(effective_[11], effective_[1]);
-    OutputAllpass(effective_[11]);
+    if (!skipOutputAllpass_) OutputAllpass(effective_[11]);
     const int d23 = 23;
     SendDelays(1, &d23);
 }
@@ -268,6 +268,18 @@ void CRevUpCalc::RoomComb(int j) {
     SendCoefficients(3, sentC);
 }
 
+void CRevWords::Compute(uint16_t algorithm, uint32_t rate, const uint16_t* effective, unsigned index) {
+    rate_ = rate;
+    for (int i = 0; i < 16; ++i) effective_[i] = effective[i];
+    if (index == 255 || algorithm != algorithm_) {
+        algorithm_ = algorithm;
+        LoadFixedSet();
+        CalculateParameter(255);
+        return;
+    }
+    CalculateParameter(index);
+}
+
 void CRevUpCalc::CalculateParameter(unsigned index) {
     if (algorithm_ == 0 || algorithm_ == 11 || algorithm_ > 18) return;
     const int hp[3] = {46, 45, 47};
@@ -292,7 +304,7 @@ void CRevUpCalc::CalculateParameter(unsigned index) {
         break;
     case 11:
         AllpassSet(effective_[11], effective_[1]);
-        OutputAllpass(effective_[11]);
+        if (!skipOutputAllpass_) OutputAllpass(effective_[11]);
         break;
     case 12: Balance(); break;
     case 14: SetCoef(51, LevelCurveA(effective_[14])); break;

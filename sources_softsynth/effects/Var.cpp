@@ -23,6 +23,7 @@ void CVar::Clear() {
     lfo_.Clear();
     tapA1_ = tapB1_ = 0.0f;
     erR1_ = erS1_ = 0.0f;
+    for (auto& v : revState_) v = 0.0f;
 }
 
 void CVar::SetupSampleRate(float rate) {
@@ -47,6 +48,10 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::DelayNetwork;
     } else if (a == 18) {
         // The equaliser alone.
+    } else if (a >= 32 && a <= 39) {
+        input_ = &CVar::ReverbInputStage;
+        main_ = &CVar::ReverbNetwork;
+        output_ = &CVar::ReverbOutputStage;
     } else if (a >= 24 && a <= 27) {
         input_ = &CVar::Program2InputStage;
         main_ = &CVar::ReflectionNetwork;
@@ -101,8 +106,8 @@ void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m)
 }
 
 // Stand-in for the algorithms whose networks are not written yet
-// (modulation, rotary speaker, tremolo/auto-pan, phaser, reverbs, auto-wah,
-// diffused echoes): the input passes unchanged. Replaced by each family's
+// (modulation, rotary speaker, tremolo/auto-pan, phaser, auto-wah, diffused
+// echoes): the input passes unchanged. Replaced by each family's
 // stages as they land.
 void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     PassThroughStage(in, out, o, m);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sources_softsynth/effects/Lfo.h"
+#include "sources_softsynth/effects/Rev.h"
 #include "sources_softsynth/effects/SysFilter.h"
 #include "sources_softsynth/effects/UpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
@@ -72,6 +73,8 @@ private:
     void ReflectionParameter(unsigned index);
     void ReflectionTaps();
     void ReflectionAllpass();
+    void ReverbParameter(unsigned index);
+    CRevWords revWords_;  // the reverb calculator behind algorithms 32-39
 };
 
 class CVar final : public CVarUpCalc {
@@ -105,6 +108,11 @@ private:
     void DistortionOutputStage(KeffBufferPair out, int o, int m);
     void ReflectionNetwork(KeffBufferPair out, int o, int m);
     void ReflectionOutputStage(KeffBufferPair out, int o, int m);
+    void ReverbInputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void MonoInput(KeffBufferPair in, KeffBufferPair out, int o, int m, int dryLeft, int dryRight);
+    void WetPlusDry(KeffBufferPair out, int o, int m, int wetLeft, int wetRight);
+    void ReverbNetwork(KeffBufferPair out, int o, int m);
+    void ReverbOutputStage(KeffBufferPair out, int o, int m);
     template <bool kThree>
     void ModulatedDelay(KeffBufferPair out, int o, int m);
 
@@ -117,11 +125,13 @@ private:
     int k_ = 0;
     int counter_ = kTail;
     CSysFilter1F eq_[4];  // left low, left high, right low, right high
-    CSysFilter1F shapeIn1_, shapeIn2_, shapeOut1_, shapeOut3_;  // program 2's tone filters
+    // Input filters of programs 2 and 3, output filters of program 2.
+    CSysFilter1F shapeIn1_, shapeIn2_, shapeOut1_, shapeOut3_;
     CSysFilter2F shapeBiquad_;
     TriangleLfo lfo_;
     float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
     float erR1_ = 0.0f, erS1_ = 0.0f;    // the reflections' feedback filter
+    float revState_[4] {};               // the reverbs' comb damping states
     float cf_[kCoefRegisters] {};
     int dl_[kDelayRegisters] {};
     float delayScale_ = 1.0f, inverse_ = 1.0f, depthFactor_ = 2048.0f;

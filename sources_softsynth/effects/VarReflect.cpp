@@ -167,13 +167,6 @@ void CVar::ReflectionNetwork(KeffBufferPair out, int o, int m) {
     k_ = k;
 }
 
-void CVar::ReflectionOutputStage(KeffBufferPair out, int o, int m) {
-    const float* dryL = work_.data;
-    const float* dryR = work_.data + kChunk;
-    for (int i = 0; i < m; ++i) {
-        out.left[o + i] = cf_[175] * out.left[o + i] + dryL[i];
-        out.right[o + i] = cf_[178] * out.right[o + i] + dryR[i];
-    }
-}
+void CVar::ReflectionOutputStage(KeffBufferPair out, int o, int m) { WetPlusDry(out, o, m, 175, 178); }
 
 }  // namespace keff::vx30

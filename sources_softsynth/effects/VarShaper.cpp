@@ -150,16 +150,29 @@ void CVarUpCalc::ThreeBandParameter(unsigned index) {
 }
 
 void CVar::Program2InputStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
-    float* dryL = work_.data;
-    float* dryR = work_.data + kChunk;
-    KlibScale(in.left + o, dryL, m, cf_[173]);
-    KlibScale(in.right + o, dryR, m, cf_[177]);
+    MonoInput(in, out, o, m, 173, 177);
+}
+
+// The dry copy in the work buffer; the left output gets the mono sum through
+// the two input filters, the right output silence.
+void CVar::MonoInput(KeffBufferPair in, KeffBufferPair out, int o, int m, int dryLeft, int dryRight) {
+    KlibScale(in.left + o, work_.data, m, cf_[dryLeft]);
+    KlibScale(in.right + o, work_.data + kChunk, m, cf_[dryRight]);
     KlibMix2(in.left + o, in.right + o, out.left + o, m, cf_[109], cf_[110]);
     KlibFill(out.right + o, m, 0.0f);
     shapeIn1_.Set(cf_[112], cf_[111], cf_[113]);
     shapeIn2_.Set(cf_[115], cf_[114], cf_[116]);
     shapeIn1_.Process(out.left + o, out.left + o, m);
     shapeIn2_.Process(out.left + o, out.left + o, m);
+}
+
+void CVar::WetPlusDry(KeffBufferPair out, int o, int m, int wetLeft, int wetRight) {
+    const float* dryL = work_.data;
+    const float* dryR = work_.data + kChunk;
+    for (int i = 0; i < m; ++i) {
+        out.left[o + i] = cf_[wetLeft] * out.left[o + i] + dryL[i];
+        out.right[o + i] = cf_[wetRight] * out.right[o + i] + dryR[i];
+    }
 }
 
 void CVar::DistortionNetwork(KeffBufferPair out, int o, int m) {

@@ -130,6 +130,13 @@ def reverb_arrivals():
         l, r = render('reverb', typ, impulse(rate // 4), rate, name='arr')
         check('reverb %s first arrival at %d Hz' % (typ, rate), first_nonzero(l) == want and first_nonzero(r) == want,
               'left %d right %d, want %d' % (first_nonzero(l), first_nonzero(r), want))
+    # The variation block's reverbs run the same network on their own registers.
+    for typ, want in (('1/0', 560), ('2/0', 1115), ('4/0', 418)):
+        l, r = render('variation', typ, impulse(11025), 44100, mode=1, name='varr')
+        check('variation reverb %s first arrival' % typ, first_nonzero(l) == want and first_nonzero(r) == want,
+              'left %d right %d, want %d' % (first_nonzero(l), first_nonzero(r), want))
+    l, r = render('variation', '1/0', impulse(11025), 44100, params=[(10, 127)], name='vard')
+    check('variation reverb at dry/wet 127 has no dry', l[0] == 0 and r[0] == 0, 'dry %g' % l[0])
     l, r = render('reverb', '1/0', impulse(11025), 44100, params=[(13, 127)], name='bal')
     check('balance 127 leaves out the first arrival', first_nonzero(l) > 560, 'first %d' % first_nonzero(l))
     l, r = render('reverb', '0/0', impulse(11025), 44100, name='none')
@@ -147,6 +154,9 @@ def reverb_rt60():
         if want is not None:
             check('T30 of %s at reverb time %d' % (typ, time), abs(got - want) <= 0.1 * want,
                   '%.3f s, want %.2f ± 10 %%' % (got, want))
+    l, _ = render('variation', '1/0', impulse(4410, 0.9), 44100, params=[(1, 18)], tail=5, mode=1, name='vrt')
+    got = t30(octave_band(l, 44100, 500.0), 44100)
+    check('T30 of the variation block\'s 1/0 at reverb time 18', abs(got - 1.80) <= 0.18, '%.3f s' % got)
     base = results[('1/0', 18, 44100)]
     for rate in (48000, 96000):
         got = results[('1/0', 18, rate)]
