@@ -48,7 +48,7 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::DelayNetwork;
     } else if (a == 18) {
         // The equaliser alone.
-    } else if (a >= 32 && a <= 39) {
+    } else if ((a >= 32 && a <= 39) || (a >= 41 && a <= 43)) {
         input_ = &CVar::ReverbInputStage;
         main_ = &CVar::ReverbNetwork;
         output_ = &CVar::ReverbOutputStage;
@@ -106,8 +106,7 @@ void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m)
 }
 
 // Stand-in for the algorithms whose networks are not written yet
-// (modulation, rotary speaker, tremolo/auto-pan, phaser, auto-wah, diffused
-// echoes): the input passes unchanged. Replaced by each family's
+// (modulation, rotary speaker, tremolo/auto-pan, phaser, auto-wah): the input passes unchanged. Replaced by each family's
 // stages as they land.
 void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     PassThroughStage(in, out, o, m);

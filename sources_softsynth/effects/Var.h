@@ -74,6 +74,7 @@ private:
     void ReflectionTaps();
     void ReflectionAllpass();
     void ReverbParameter(unsigned index);
+    void DiffusedEchoParameter(unsigned index);
     CRevWords revWords_;  // the reverb calculator behind algorithms 32-39
 };
 

@@ -1,6 +1,7 @@
 // The variation block's reverbs (algorithms 32-39, program 3): the reverb
 // block's algorithms 1-8 on the variation block's own registers, with a dry
-// copy mixed back by the dry/wet parameter.
+// copy mixed back by the dry/wet parameter; and the diffused echoes (41-43)
+// on the same network.
 #include <initializer_list>
 
 #include "sources_softsynth/effects/RevNetwork.h"
@@ -50,6 +51,52 @@ void CVarUpCalc::ReverbParameter(unsigned index) {
     if (index == 255) {
         SetCoef(109, 256);
         SetCoef(110, 256);
+    }
+}
+
+// Diffused echoes (41-43): one echo line through the reverb network, its
+// all-pass stages diffusing the repeats by a density fixed per type.
+void CVarUpCalc::DiffusedEchoParameter(unsigned index) {
+    static constexpr AllpassRegs kEchoAllpass[4] = {
+        {121, 120, 119, 118, 40, 37}, {125, 124, 123, 122, 41, 38}, {178, 177, 176, 175, 60, 55},
+        {164, 163, 162, 161, 54, 51}};
+    const int hp[3] = {112, 111, 113}, lp[3] = {115, 114, 116};
+    switch (index) {
+    case 0: {
+        const auto tenths = static_cast<uint32_t>(1.0 + 3999.0 * std::min<int>(effective_[0], 127) / 127.0 + 0.5);
+        const int t = delay_[62] + TenthMsToSamples(tenths);
+        for (int r : {43, 47, 52}) SetDelay(r, t);
+        break;
+    }
+    case 1: {
+        const int w = ((effective_[1] * 125 + 24768) >> 5) & 0x3FF;
+        SetCoef(165, w);
+        SetCoef(166, w);
+        break;
+    }
+    case 2: DesignFilter(1, 1, effective_[2], 64, 0, hp); break;
+    case 3: DesignFilter(1, 0, effective_[3], 64, 0, lp); break;
+    case 9: {
+        const int w = std::clamp(WetAmount(), 0, 128);
+        SetCoef(172, kBalanceTable[128 - w]);
+        SetCoef(185, kBalanceTable[128 - w]);
+        SetCoef(174, kBalanceTable[w]);
+        SetCoef(187, kBalanceTable[w]);
+        break;
+    }
+    case 10: {
+        int sent[4];
+        AllpassStages(1, effective_[10], 10, 0, kEchoAllpass, sent);
+        SendDelays(4, sent);
+        SendCoefficientRange(118, 178);
+        break;
+    }
+    case 255:
+        for (unsigned i : {0u, 1u, 2u, 3u, 9u, 10u}) DiffusedEchoParameter(i);
+        SetCoef(109, 181);
+        SetCoef(110, 181);
+        break;
+    default: break;
     }
 }
 

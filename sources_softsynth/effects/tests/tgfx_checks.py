@@ -135,6 +135,14 @@ def reverb_arrivals():
         l, r = render('variation', typ, impulse(11025), 44100, mode=1, name='varr')
         check('variation reverb %s first arrival' % typ, first_nonzero(l) == want and first_nonzero(r) == want,
               'left %d right %d, want %d' % (first_nonzero(l), first_nonzero(r), want))
+    # Diffused echoes: the first echo a few frames after the echo time
+    # (0.1..400 ms from parameter 1), then weaker repeats.
+    for typ, p1 in (('20/0', 63), ('20/1', 55), ('20/2', 43)):
+        t = (int(1 + 3999 * p1 / 127 + 0.5) * 18063) >> 12
+        l, _ = render('variation', typ, impulse(4 * t), 44100, mode=1, name='dech')
+        got = first_nonzero(l, 1e-3)
+        e1, e2 = np.abs(l[got:got + t // 2]).max(), np.abs(l[got + t // 2:got + 3 * t // 2]).max()
+        check('diffused echo %s' % typ, t <= got <= t + 16 and 0 < e2 < e1, 'first %d for %d, repeats %.3f %.3f' % (got, t, e1, e2))
     l, r = render('variation', '1/0', impulse(11025), 44100, params=[(10, 127)], name='vard')
     check('variation reverb at dry/wet 127 has no dry', l[0] == 0 and r[0] == 0, 'dry %g' % l[0])
     l, r = render('reverb', '1/0', impulse(11025), 44100, params=[(13, 127)], name='bal')
