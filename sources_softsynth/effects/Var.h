@@ -74,6 +74,8 @@ private:
     void ReflectionTaps();
     void ReflectionAllpass();
     void ReverbParameter(unsigned index);
+    // Dry E[128 − w] into two registers, wet E[w] into two more.
+    void BalanceMix(int dryA, int dryB, int wetA, int wetB);
     void DiffusedEchoParameter(unsigned index);
     CRevWords revWords_;  // the reverb calculator behind algorithms 32-39
 };

@@ -103,14 +103,7 @@ void CVarUpCalc::ReflectionParameter(unsigned index) {
     case 4: SetCoef(134, LevelCurveA(effective_[4])); break;
     case 5: DesignFilter(1, 1, effective_[5], 64, 0, kHp); break;
     case 6: DesignFilter(1, 0, effective_[6], 64, 0, kLp); break;
-    case 9: {
-        const int w = std::clamp(WetAmount(), 0, 128);
-        SetCoef(173, kBalanceTable[128 - w]);
-        SetCoef(177, kBalanceTable[128 - w]);
-        SetCoef(175, kBalanceTable[w]);
-        SetCoef(178, kBalanceTable[w]);
-        break;
-    }
+    case 9: BalanceMix(173, 177, 175, 178); break;
     case 11: ReflectionAllpass(); break;
     case 12:
         DesignFilter(1, 0, kHighDampIndex[std::clamp<int>(effective_[12], 1, 10) - 1], 64, 0, kDamp);

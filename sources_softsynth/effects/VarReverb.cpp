@@ -36,13 +36,17 @@ constexpr RevRegisterMap kVarReverbMap {
 
 }  // namespace
 
+void CVarUpCalc::BalanceMix(int dryA, int dryB, int wetA, int wetB) {
+    const int w = std::clamp(WetAmount(), 0, 128);
+    SetCoef(dryA, kBalanceTable[128 - w]);
+    SetCoef(dryB, kBalanceTable[128 - w]);
+    SetCoef(wetA, kBalanceTable[w]);
+    SetCoef(wetB, kBalanceTable[w]);
+}
+
 void CVarUpCalc::ReverbParameter(unsigned index) {
     if (index == 9 || index == 255) {
-        const int w = std::clamp(WetAmount(), 0, 128);
-        SetCoef(172, kBalanceTable[128 - w]);
-        SetCoef(185, kBalanceTable[128 - w]);
-        SetCoef(174, kBalanceTable[w]);
-        SetCoef(187, kBalanceTable[w]);
+        BalanceMix(172, 185, 174, 187);
         if (index == 9) return;
     }
     revWords_.Compute(static_cast<uint16_t>(algorithm_ - 31), rate_, effective_, index);
@@ -76,14 +80,7 @@ void CVarUpCalc::DiffusedEchoParameter(unsigned index) {
     }
     case 2: DesignFilter(1, 1, effective_[2], 64, 0, hp); break;
     case 3: DesignFilter(1, 0, effective_[3], 64, 0, lp); break;
-    case 9: {
-        const int w = std::clamp(WetAmount(), 0, 128);
-        SetCoef(172, kBalanceTable[128 - w]);
-        SetCoef(185, kBalanceTable[128 - w]);
-        SetCoef(174, kBalanceTable[w]);
-        SetCoef(187, kBalanceTable[w]);
-        break;
-    }
+    case 9: BalanceMix(172, 185, 174, 187); break;
     case 10: {
         int sent[4];
         AllpassStages(1, effective_[10], 10, 0, kEchoAllpass, sent);
