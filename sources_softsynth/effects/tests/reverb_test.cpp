@@ -43,3 +43,24 @@ TEST(Reverb, BalanceAndNoEffect) {
     EXPECT_EQ(Peak(z.l), 0.0f);
     EXPECT_EQ(Peak(z.r), 0.0f);
 }
+
+// A type change fades the old reverb out, clears its memory while the gain is
+// zero and starts the new one from silence: nothing of the old tail follows.
+TEST(Reverb, TypeChangeStartsFromSilence) {
+    for (Block which : {Block::Reverb, Block::Variation}) {
+        auto b = Make(which);
+        SetType(*b, 1, 0);
+        Stereo s(44100);
+        for (size_t i = 0; i < s.size(); ++i) s.l[i] = s.r[i] = 0.5f * std::sin(0.03f * i);
+        RunBlock(*b, s);
+        b->SetParameter(1, 0, 2);
+        b->SetParameter(2, 0, 0);
+        Stereo quiet(44100);
+        RunBlock(*b, quiet);
+        // The fade out ends within 1920 frames; from the next call on only
+        // the new, empty reverb sounds.
+        EXPECT_GT(Peak(quiet.l, 0, 64), 0.0f);
+        EXPECT_EQ(Peak(quiet.l, 1984), 0.0f);
+        EXPECT_EQ(Peak(quiet.r, 1984), 0.0f);
+    }
+}
