@@ -420,6 +420,100 @@ def equaliser_checks():
           'worst %.3f dB' % np.max(np.abs(got)))
 
 
+def peaking_coeffs(rate, index, g, qarg, quantise):
+    """The peaking filter (kind 10) of the filter designer: exact, or as the
+    10-bit words it stores (rounded, balanced, poles kept inside)."""
+    K = float(np.float32(math.tan(math.pi * FREQS[index] / rate)))
+    q = 1 if (qarg & 0xFF) == 0 else (qarg & 0xFF)
+    W = 10 * K / q
+    D = K * K + W + 1
+    if g >= 64:
+        A = float(np.float32(10 ** ((g - 64) / 20.0)))
+        c = [(K * K + W * A + 1) / D, (2 * K * K - 2) / D, (K * K - W * A + 1) / D, (2 - 2 * K * K) / D,
+             (W - 1 - K * K) / D]
+    else:
+        C = float(np.float32(10 ** ((128 - g - 64) / 20.0)))
+        d = K * K + W * C + 1
+        c = [D / d, (2 * K * K - 2) / d, (K * K - W + 1) / d, (2 - 2 * K * K) / d, (W * C - 1 - K * K) / d]
+    if not quantise:
+        return c
+    x = [128 * v for v in c]
+    near = lambda v: int(v - 0.5) if v < 0 else int(v + 0.5)
+    w = [near(v) for v in x]
+    e = [w[i] - x[i] for i in range(5)]
+    sb = e[0] + e[1] + e[2]
+    if sb < -0.5:
+        w[min(range(3), key=lambda i: (e[i], i))] += 1
+    elif sb > 0.5:
+        w[max(range(3), key=lambda i: (e[i], i))] -= 1
+    sa = e[3] + e[4]
+    if sa < -0.5:
+        w[3 if e[3] <= e[4] else 4] += 1
+    elif sa > 0.5:
+        w[3 if e[3] > e[4] else 4] -= 1
+    while not (w[4] > -128 and abs(w[3]) < 128 - w[4]):
+        if w[4] <= -128:
+            w[4] += 1
+        elif w[3] != 0:
+            w[3] += -1 if w[3] > 0 else 1
+        else:
+            w[4] -= 1
+    return [v / 128.0 for v in w]
+
+
+def biquad_gain_db(c, rate, f):
+    z = np.exp(-2j * np.pi * np.asarray(f, dtype=float) / rate)
+    b0, b1, b2, a1, a2 = c
+    return 20 * np.log10(np.abs((b0 + b1 * z + b2 * z * z) / (1 - a1 * z - a2 * z * z)))
+
+
+def read_pcm_wav(path):
+    with wave.open(path, 'rb') as w:
+        n, ch, width = w.getnframes(), w.getnchannels(), w.getsampwidth()
+        data = np.frombuffer(w.readframes(n), dtype='<i2' if width == 2 else '<i4').astype(np.float64)
+    return data.reshape(-1, ch)[:, 0] / (32768.0 if width == 2 else 2147483648.0)
+
+
+def three_band_checks():
+    freqs = np.geomspace(20, 16000, 200)
+    rate = 44100
+    for mid, g, qarg in ((34, 76, 20), (34, 52, 20), (30, 70, 60)):
+        params = [(1, 64), (2, mid), (3, g), (4, qarg), (5, 64), (6, 8), (7, 58)]
+        l, r = render('variation', '76/0', impulse(rate, 0.5), rate, params=params, right=impulse(rate, 0.5),
+                      name='eq3')
+        got = 20 * np.log10(measured_response(l / (16384 / 32767.0), rate, freqs))
+        shelves = shelf_response(shelf_words(rate, 2, 8, 64), rate, freqs) ** 2 * \
+            shelf_response(shelf_words(rate, 3, 58, 64), rate, freqs) ** 2
+        want = biquad_gain_db(peaking_coeffs(rate, mid, g, qarg, True), rate, freqs) + 20 * np.log10(shelves)
+        err = np.max(np.abs(got - want))
+        check('three-band equaliser at mid %d, gain %d, Q %d against the words' % (mid, g, qarg), err <= 0.05,
+              'worst %.3f dB' % err)
+        # sox's peaking equaliser, with its bandwidth given as Q' = Q / 10^(|G|/40).
+        f0 = FREQS[mid]
+        gain_db = g - 64
+        qprime = (qarg / 10.0) / 10 ** (abs(gain_db) / 40.0)
+        for f in (f0 / 2, f0, 2 * f0):
+            t = np.arange(rate) / rate
+            sine = 0.05 * np.sin(2 * math.pi * f * t)
+            src = os.path.join(WORK, 'sox_in.wav')
+            dst = os.path.join(WORK, 'sox_out.wav')
+            write_wav(src, rate, sine)
+            res = subprocess.run(['sox', src, '-b', '16', dst, 'equalizer', '%g' % f0, '%gq' % qprime, '%g' % gain_db],
+                                 capture_output=True, text=True)
+            if res.returncode != 0:
+                raise SystemExit('sox failed: ' + res.stderr)
+            y = read_pcm_wav(dst)
+            x = read_pcm_wav(src)
+            seg = slice(rate // 4, rate)
+            sox_db = 20 * math.log10(np.sqrt(np.mean(y[seg] ** 2)) / np.sqrt(np.mean(x[seg] ** 2)))
+            ours, _ = render('variation', '76/0', sine, rate, params=params, right=sine, name='eq3s')
+            ours_db = 20 * math.log10(np.sqrt(np.mean(ours[seg] ** 2)) / np.sqrt(np.mean(x[seg] ** 2)))
+            gap = abs(biquad_gain_db(peaking_coeffs(rate, mid, g, qarg, True), rate, [f])[0] -
+                      biquad_gain_db(peaking_coeffs(rate, mid, g, qarg, False), rate, [f])[0])
+            check('three-band mid band against sox at %g Hz (mid %d, gain %d)' % (f, mid, g),
+                  abs(ours_db - sox_db) <= gap + 0.1, 'ours %.3f dB, sox %.3f dB, words gap %.3f dB' % (ours_db, sox_db, gap))
+
+
 # --- distortion ---------------------------------------------------------------
 
 def thd_and_harmonics(x, rate, f0):
@@ -453,6 +547,7 @@ def distortion_checks():
 
 
 CHECKS = {
+    'three_band': three_band_checks,
     'distortion': distortion_checks,
     'equalisers': equaliser_checks,
     'reverb_arrivals': reverb_arrivals,

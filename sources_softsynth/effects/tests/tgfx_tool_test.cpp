@@ -1,7 +1,8 @@
 // nw-tgfx as a Unix tool, and the numpy measurements of the blocks through it
 // (tgfx_checks.py: reverb arrivals, T30, echo density and stereo width,
 // chorus and flanger delays read from a sine's phase, delay taps and repeats,
-// the equalisers against a separate numpy version of the filter designer).
+// the equalisers against a separate numpy version of the filter designer and
+// the three-band mid band against sox's equalizer).
 #include "platform/testing/Process.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ class TgfxChecks : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TgfxChecks, MeasuredWithNumpy) {
     NW_REQUIRE_PYTHON("numpy");
+    if (std::string(GetParam()) == "three_band") NW_REQUIRE_PROGRAM("sox", "sox");
     const fs::path dir = WorkDir(GetParam());
     auto r = runProcess({nw::testing::systemPython(), std::string(NW_TEST_SOURCE_DIR) + "/tgfx_checks.py",
                          NW_TGFX_BIN, GetParam(), dir.string()});
@@ -92,4 +94,5 @@ TEST_P(TgfxChecks, MeasuredWithNumpy) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, TgfxChecks,
                          ::testing::Values("reverb_arrivals", "reverb_rt60", "reverb_density_stereo", "chorus",
-                                           "delays", "equalisers", "distortion"));
+                                           "delays", "equalisers", "three_band",
+                                           "distortion"));
