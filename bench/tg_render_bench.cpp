@@ -2,7 +2,7 @@
 // loops at spread pitches through the open low-pass), inside the denormal
 // scope the core opens. Goal: at most a fifth of a block's real-time length,
 // 0.29 ms at 44 100 Hz.
-#include "sources_softsynth/Klib.h"
+#include "sources_softsynth/klib/Klib.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 
 #include <benchmark/benchmark.h>

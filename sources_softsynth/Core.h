@@ -6,7 +6,7 @@
 // Initialize allocates.
 #pragma once
 
-#include "sources_softsynth/Klib.h"
+#include "sources_softsynth/klib/Klib.h"
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/Renderer.h"
 

@@ -5,7 +5,7 @@
 // render thread (the drivers' record writes happen between blocks).
 #pragma once
 
-#include "sources_softsynth/Klib.h"
+#include "sources_softsynth/klib/Klib.h"
 #include "sources_softsynth/Renderer.h"
 #include "sources_softsynth/renderer/SvtgCh.h"
 #include "sources_softsynth/renderer/SvtgCmn.h"

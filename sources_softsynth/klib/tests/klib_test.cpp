@@ -1,4 +1,4 @@
-#include "sources_softsynth/Klib.h"
+#include "sources_softsynth/klib/Klib.h"
 
 #include <gtest/gtest.h>
 

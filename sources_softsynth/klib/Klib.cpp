@@ -1,4 +1,4 @@
-#include "sources_softsynth/Klib.h"
+#include "sources_softsynth/klib/Klib.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>

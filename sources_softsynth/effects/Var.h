@@ -1,0 +1,143 @@
+// The variation block: the type table, parameter store, four register
+// programs and fixed register sets of its 42 algorithms, and the three-stage
+// frame (input, main, output) that processes each call in chunks of 256
+// frames. The families' calculators and stages live in VarChorus.cpp and
+// VarDelay.cpp. Render-thread safe: every buffer is a fixed array.
+#pragma once
+
+#include "sources_softsynth/effects/Lfo.h"
+#include "sources_softsynth/effects/Rev.h"
+#include "sources_softsynth/effects/SysFilter.h"
+#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/UpPrm.h"
+#include "sources_softsynth/klib/Klib.h"
+
+namespace keff::vx30 {
+
+constexpr int kVarAlgorithms = 44;  // 0 and 2..43
+
+// Crossfade table of the dry/wet mixes: a quarter sine from 0 to 512.
+extern const int16_t kVarCrossfade[129];
+
+// The level curve of secondary taps and outputs: (v/127)², at least 1/512,
+// and 0 at 0.
+double VarSecondaryLevel(int v);
+
+uint16_t VarTypeToAlgorithm(uint8_t msb, uint8_t lsb);
+int VarProgram(uint16_t algorithm);
+int VarFixedSet(uint16_t algorithm);
+// Whether this build renders the algorithm; the others pass the input
+// through a stand-in stage until their networks are written.
+bool VarAlgorithmBuilt(uint16_t algorithm);
+
+class CVarUpPrm : public CUpPrm {
+public:
+    explicit CVarUpPrm(uint16_t algorithm);
+};
+
+class CVarUpCalc : public CUpCalc {
+public:
+    CVarUpCalc();
+
+protected:
+    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
+    int IsControlParameter(uint8_t msb, uint8_t lsb, unsigned index) override;
+    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
+    void CalculateParameter(unsigned index) override;
+    void RecalculateForRate() override;
+    void ApplyType(uint16_t algorithm, uint8_t mode) override;
+    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return VarTypeToAlgorithm(msb, lsb); }
+
+    int WetAmount() const { return varMode_ == 1 ? 127 : effective_[9]; }
+    int16_t varMode_ = 0;
+
+private:
+    void LoadFixedSet();
+    void SendAll();
+    // Families (VarChorus.cpp, VarDelay.cpp).
+    void ChorusParameter(unsigned index);
+    void ChorusDelayOffset();
+    void ChorusWet();
+    void EqualiserParameter(unsigned index);
+    void InputEq(int lowFreq, int lowGain, int highFreq, int highGain, int lowKind, bool low, bool high);
+    void DelayParameter(unsigned index);
+    void DelayLevels();
+    void HighDamp(int v, int current, int previous);
+    void CrossDelayTaps();
+    void ShaperParameter(unsigned index);
+    void DriveAndLevel(int drive, int level);
+    void ClipShape(int edge);
+    void ShaperWet();
+    void AmpType(int type);
+    void ThreeBandParameter(unsigned index);
+    void ReflectionParameter(unsigned index);
+    void ReflectionTaps();
+    void ReflectionAllpass();
+    void ReverbParameter(unsigned index);
+    // Dry E[128 − w] into two registers, wet E[w] into two more.
+    void BalanceMix(int dryA, int dryB, int wetA, int wetB);
+    void DiffusedEchoParameter(unsigned index);
+    CRevWords revWords_;  // the reverb calculator behind algorithms 32-39
+};
+
+class CVar final : public CVarUpCalc {
+public:
+    static constexpr int kMemory = 0x20000;
+    static constexpr int kTail = 0x20000;
+    static constexpr int kChunk = 256;
+    CVar();
+
+protected:
+    int ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) override;
+    void SetupSampleRate(float rate) override;
+    void SelectStages(uint16_t algorithm, uint8_t mode) override;
+    void WriteCoefficient(int r, float x) override;
+    void WriteDelay(int r, uint16_t w) override;
+
+private:
+    void Clear();
+    using InStage = void (CVar::*)(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    using Stage = void (CVar::*)(KeffBufferPair out, int o, int m);
+    void ZeroStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void EmptyStage(KeffBufferPair, int, int) {}
+    void InputEqualiserStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void ChorusNetwork(KeffBufferPair out, int o, int m);
+    void ThreePhaseNetwork(KeffBufferPair out, int o, int m);
+    void DelayNetwork(KeffBufferPair out, int o, int m);
+    void Program2InputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void DistortionNetwork(KeffBufferPair out, int o, int m);
+    void DistortionOutputStage(KeffBufferPair out, int o, int m);
+    void ReflectionNetwork(KeffBufferPair out, int o, int m);
+    void ReflectionOutputStage(KeffBufferPair out, int o, int m);
+    void ReverbInputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void MonoInput(KeffBufferPair in, KeffBufferPair out, int o, int m, int dryLeft, int dryRight);
+    void WetPlusDry(KeffBufferPair out, int o, int m, int wetLeft, int wetRight);
+    void ReverbNetwork(KeffBufferPair out, int o, int m);
+    void ReverbOutputStage(KeffBufferPair out, int o, int m);
+    template <bool kThree>
+    void ModulatedDelay(KeffBufferPair out, int o, int m);
+
+    InStage input_ = &CVar::PassThroughStage;
+    Stage main_ = &CVar::EmptyStage;
+    Stage output_ = &CVar::EmptyStage;
+    CKlibArray<float, 512 + 4> work_;
+    CKlibArray<float, kMemory + 4 + 4> memory_;
+    float* mem_ = nullptr;
+    int k_ = 0;
+    int counter_ = kTail;
+    CSysFilter1F eq_[4];  // left low, left high, right low, right high
+    // Input filters of programs 2 and 3, output filters of program 2.
+    CSysFilter1F shapeIn1_, shapeIn2_, shapeOut1_, shapeOut3_;
+    CSysFilter2F shapeBiquad_;
+    TriangleLfo lfo_;
+    float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
+    float erR1_ = 0.0f, erS1_ = 0.0f;    // the reflections' feedback filter
+    float revState_[4] {};               // the reverbs' comb damping states
+    float cf_[kCoefRegisters] {};
+    int dl_[kDelayRegisters] {};
+    float delayScale_ = 1.0f, inverse_ = 1.0f, depthFactor_ = 2048.0f;
+};
+
+}  // namespace keff::vx30
