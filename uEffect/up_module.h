@@ -53,6 +53,17 @@ struct ModuleEntries {
     static uint16_t typeNumber(Prm* p, int request) { return up_TypeNumberOf(Params, p, request); }
 };
 
+// The same for a module whose parameter tables depend on the instance (its
+// variant or the host's mode flag): `Select` picks the tables per call.
+template <const ModuleParams& (*Select)(const Prm*)>
+struct SelectedEntries {
+    static void paramMap(Prm* p, int request, uint16_t* count, const uint16_t** list) {
+        up_ParamMapOf(Select(p), p, request, count, list);
+    }
+    static uint16_t paramRange(Prm* p, int request, int index) { return up_ParamRangeOf(Select(p), p, request, index); }
+    static uint16_t typeNumber(Prm* p, int request) { return up_TypeNumberOf(Select(p), p, request); }
+};
+
 // The message dispatch of a module with one variant, 0 (other variants do
 // nothing): message 0 initialises, 1 sets parameter `argument`, 2 extra
 // parameter `argument`.

@@ -22,13 +22,13 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"PhaserModule", &PhaserModule},
     {"ReverbModuleA", &standin::ReverbModuleA},
     {"ReverbModuleB", &standin::ReverbModuleB},
-    {"RingModModule", &standin::RingModModule},
+    {"RingModModule", &RingModModule},
     {"DistortionModule", &DistortionModule},
     {"ResonatorBankModule", &ResonatorBankModule},
     {"AmpCabinetModule", &standin::AmpCabinetModule},
     {"VFlanger", &VFlanger},
     {"DriveDelayModule", &standin::DriveDelayModule},
-    {"WahModule", &standin::WahModule},
+    {"WahModule", &WahModule},
 };
 
 }  // namespace keff::up

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 14, 16-18, 21, 23 and 24: variant counts,
+// Stand-ins for the module records of positions 14, 16, 17, 21 and 23: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -38,17 +38,11 @@ const ProgramImage<2> kReverbModuleAImage{};
 constexpr StandIn<12> kReverbModuleB{{256, 257, 512, 513, 514, 768, 769, 1024, 4096, 4352, 4608, 4864}};
 const ProgramImage<2> kReverbModuleBImage{};
 
-constexpr StandIn<2> kRingModModule{{28928, 28672}};
-const ProgramImage<4> kRingModModuleImage{};
-
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
 
 constexpr StandIn<6> kDriveDelayModule{{24832, 24833, 26112, 26113, 62212, 62213}};
 const ProgramImage<2> kDriveDelayModuleImage{};
-
-constexpr StandIn<13> kWahModule{{19968, 20992, 19969, 19970, 20993, 20994, 21000, 20224, 20225, 20226, 31232, 31233, 31234}};
-const ProgramImage<2> kWahModuleImage{};
 
 }  // namespace
 
@@ -58,13 +52,9 @@ const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgr
     typeNumber<kReverbModuleA>, noDispatch, kReverbModuleAImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleB>, noDispatch, kReverbModuleBImage.levelSlots, 2};
-const EffectTypeModule RingModModule = {2, kRingModModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kRingModModule>, noDispatch, kRingModModuleImage.levelSlots, 4};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
 const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kDriveDelayModule>, noDispatch, kDriveDelayModuleImage.levelSlots, 2};
-const EffectTypeModule WahModule = {13, kWahModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kWahModule>, noDispatch, kWahModuleImage.levelSlots, 2};
 
 }  // namespace keff::up::standin
