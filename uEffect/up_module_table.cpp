@@ -18,7 +18,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"Lofi", &Lofi},
     {"MultibandModule", &MultibandModule},
     {"ModulationFamily", &ModulationFamily},
-    {"PitchEqModule", &standin::PitchEqModule},
+    {"PitchEqModule", &PitchEqModule},
     {"PhaserModule", &PhaserModule},
     {"ReverbModuleA", &standin::ReverbModuleA},
     {"ReverbModuleB", &standin::ReverbModuleB},

@@ -1,4 +1,4 @@
-// The 25 module records in module-table order. The records of positions 14, 16, 17,
+// The 25 module records in module-table order. The records of positions 16, 17,
 // 21 and 23 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
@@ -29,9 +29,9 @@ extern const EffectTypeModule DistortionModule;
 extern const EffectTypeModule PhaserModule;
 extern const EffectTypeModule RingModModule;
 extern const EffectTypeModule WahModule;
+extern const EffectTypeModule PitchEqModule;
 
 namespace standin {
-extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
 extern const EffectTypeModule AmpCabinetModule;

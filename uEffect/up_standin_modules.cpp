@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 14, 16, 17, 21 and 23: variant counts,
+// Stand-ins for the module records of positions 16, 17, 21 and 23: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -29,9 +29,6 @@ uint16_t typeNumber(Prm* p, int request) {
     return request == 0 && p->variant < n ? Record.typeNumbers[p->variant] : 0;
 }
 
-constexpr StandIn<8> kPitchEqModule{{20480, 20481, 22272, 19456, 19712, 21760, 39168, 39169}};
-const ProgramImage<4> kPitchEqModuleImage{};
-
 constexpr StandIn<12> kReverbModuleA{{34304, 34305, 34306, 34307, 34308, 34309, 34310, 34311, 34561, 34562, 34563, 34564}};
 const ProgramImage<2> kReverbModuleAImage{};
 
@@ -46,8 +43,6 @@ const ProgramImage<2> kDriveDelayModuleImage{};
 
 }  // namespace
 
-const EffectTypeModule PitchEqModule = {8, kPitchEqModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kPitchEqModule>, noDispatch, kPitchEqModuleImage.levelSlots, 4};
 const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleA>, noDispatch, kReverbModuleAImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgram, noParamMap, noRange,
