@@ -27,7 +27,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"ResonatorBankModule", &ResonatorBankModule},
     {"AmpCabinetModule", &standin::AmpCabinetModule},
     {"VFlanger", &VFlanger},
-    {"DriveDelayModule", &standin::DriveDelayModule},
+    {"DriveDelayModule", &DriveDelayModule},
     {"WahModule", &WahModule},
 };
 

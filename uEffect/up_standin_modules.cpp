@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 16, 17, 21 and 23: variant counts,
+// Stand-ins for the module records of positions 16, 17 and 21: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -38,9 +38,6 @@ const ProgramImage<2> kReverbModuleBImage{};
 constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
 const ProgramImage<2> kAmpCabinetModuleImage{};
 
-constexpr StandIn<6> kDriveDelayModule{{24832, 24833, 26112, 26113, 62212, 62213}};
-const ProgramImage<2> kDriveDelayModuleImage{};
-
 }  // namespace
 
 const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgram, noParamMap, noRange,
@@ -49,7 +46,5 @@ const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgr
     typeNumber<kReverbModuleB>, noDispatch, kReverbModuleBImage.levelSlots, 2};
 const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
     typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
-const EffectTypeModule DriveDelayModule = {6, kDriveDelayModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kDriveDelayModule>, noDispatch, kDriveDelayModuleImage.levelSlots, 2};
 
 }  // namespace keff::up::standin
