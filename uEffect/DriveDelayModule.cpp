@@ -15,6 +15,7 @@
 // presence level 0x4F, slope 0x50, shape 0x51-0x54; the four delay addresses
 // 0-3. Descriptor settings at 0x100 + i.
 #include "uEffect/up_com.h"
+#include "uEffect/up_drive_voicing.h"
 #include "uEffect/up_envelope.h"
 #include "uEffect/up_module.h"
 #include "uEffect/up_modules.h"
@@ -46,15 +47,10 @@ constexpr VariantParams kVariants[6] = {
 #undef CODES_5_20
 constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
 
-struct Voicing {
-    uint8_t highPass, lowPass, driveLowPass, bass, middle, edge;
-};
-constexpr Voicing kVoicing[2] = {{0, 54, 53, 20, 43, 120}, {8, 44, 45, 24, 41, 104}};
-const Voicing& voicingOf(const Prm* p) { return kVoicing[p->variant & 1]; }
+const DriveVoicing& voicingOf(const Prm* p) { return kDriveVoicings[p->variant & 1]; }
 bool tempoVariant(const Prm* p) { return p->variant == 2 || p->variant == 3; }
 bool flagged(const Prm* p) { return p->mode == 1; }
 
-int16_t sat(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 void word(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 uint32_t delayBase(const Prm* p) { return p->memory ? p->memory->base[1] : 0; }
 
@@ -71,7 +67,7 @@ void driveGroup(Prm* p) {
     const int drive = p->param[3] & 0xFF;
     int16_t w[3];
     up_CalDrive(drive, p->param[4], p->connection, x ? p->levelTrim - 3 : p->levelTrim, w);
-    if (x) w[2] = sat(2 * w[2]);
+    if (x) w[2] = up_Saturate(2 * w[2]);
     up_Coefs(p, {0x34, 0x35, 0x36}, {w[0], w[1], w[2]});
     int16_t block[13] = {};
     up_CalClipCurve(voicingOf(p).edge, block);
@@ -120,15 +116,15 @@ void presence(Prm* p) {
         // A steep ramp to 32, a gentle one above, on a floor of 4096.
         const float a = v <= 32 ? 144.0f * static_cast<float>(v) : 9.0f * static_cast<float>(v) - 288.0f;
         const float b = v <= 32 ? 4096.0f : 4096.0f + 144.0f * 32.0f;
-        up_Coefs(p, {0x4D, 0x4E}, {static_cast<int16_t>(v < 92 ? v * 360 : 32767), sat(static_cast<int>(g * a + b))});
+        up_Coefs(p, {0x4D, 0x4E}, {static_cast<int16_t>(v < 92 ? v * 360 : 32767), up_Saturate(static_cast<int>(g * a + b))});
     } else {
-        up_Coefs(p, {0x4D, 0x4E}, {32767, sat(static_cast<int>(g * 258.0f * static_cast<float>(v)))});
+        up_Coefs(p, {0x4D, 0x4E}, {32767, up_Saturate(static_cast<int>(g * 258.0f * static_cast<float>(v)))});
     }
 }
 
 void parameter(Prm* p, int index) {
     const bool x = flagged(p);
-    const Voicing& r = voicingOf(p);
+    const DriveVoicing& r = voicingOf(p);
     switch (index) {
     case 0:
         if (tempoVariant(p)) tempoDelay(p);
@@ -164,7 +160,7 @@ void parameter(Prm* p, int index) {
         const int i = p->param[13] < 52 ? 0 : p->param[13] > 67 ? 15 : p->param[13] - 52;
         const int u = PresenceShapeTable[i];
         up_Coefs(p, {0x51, 0x52, 0x53, 0x54},
-                 {static_cast<int16_t>(u), static_cast<int16_t>(u), sat(x ? -2 * u : 32768 - u), 0});
+                 {static_cast<int16_t>(u), static_cast<int16_t>(u), up_Saturate(x ? -2 * u : 32768 - u), 0});
         break;
     }
     default: break;
@@ -174,7 +170,7 @@ void parameter(Prm* p, int index) {
 void initialise(Prm* p) {
     p->initialising = 1;
     const bool x = flagged(p);
-    const Voicing& r = voicingOf(p);
+    const DriveVoicing& r = voicingOf(p);
     const int16_t l = up_GetLvlCoe(64, 2);
     up_Coefs(p, {0x00, 0x01, 0x02, 0x03}, {l, l, l, l});
     up_Coefs(p, {0x04, 0x05}, {0, static_cast<int16_t>(x ? 0 : 128)});

@@ -16,6 +16,7 @@
 // fixed low-pass 0x4F (first order), shape 0x52-0x55, pedal 0x56.
 // Descriptor settings at 0x100 + i.
 #include "uEffect/up_com.h"
+#include "uEffect/up_drive_voicing.h"
 #include "uEffect/up_envelope.h"
 #include "uEffect/up_module.h"
 #include "uEffect/up_modules.h"
@@ -167,16 +168,11 @@ Handler handlerOf(const Prm* p) {
 bool toneStage(Handler h) { return h == Handler::B || h == Handler::D || h == Handler::F; }
 bool tempoVariant(const Prm* p) { return p->variant >= 7 && p->variant <= 9; }
 
-struct Voicing {
-    uint8_t highPass, lowPass, driveLowPass, bass, middle, edge;
-};
-constexpr Voicing kVoicing[2] = {{0, 54, 53, 20, 43, 120}, {8, 44, 45, 24, 41, 104}};
-const Voicing& voicingOf(const Prm* p) {
+const DriveVoicing& voicingOf(const Prm* p) {
     const int v = p->variant;
-    return kVoicing[v == 3 || v == 5 || v == 9 || v == 12 ? 1 : 0];
+    return kDriveVoicings[v == 3 || v == 5 || v == 9 || v == 12 ? 1 : 0];
 }
 
-int16_t sat(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 void word(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 void firstOrderBoth(Prm* p, int shift, int kind, int frequency, int gain, uint16_t left, uint16_t right) {
     up_WriteFilter(p, 1, shift, kind, frequency, gain, 7, left);
@@ -230,7 +226,7 @@ void driveGroup(Prm* p) {
     }
     int16_t w[3];
     up_CalDrive(drive, volume, p->connection, x ? p->levelTrim - 3 : p->levelTrim, w);
-    if (x) w[2] = sat(2 * w[2]);
+    if (x) w[2] = up_Saturate(2 * w[2]);
     up_Coefs(p, {0x08, 0x09, 0x0A}, {w[0], w[1], w[2]});
     int wet;
     const bool level = h == Handler::C || h == Handler::D;
@@ -267,7 +263,7 @@ void levelPairs(Prm* p) {
     up_Coefs(p, {0x00, 0x01, 0x02, 0x03}, {l, l, l, l});
 }
 void voicing(Prm* p) {
-    const Voicing& r = voicingOf(p);
+    const DriveVoicing& r = voicingOf(p);
     up_WriteFilter(p, 2, 1, 11, 0, 64, 0, 0x20);
     up_WriteFilter(p, 1, 1, 1, r.highPass, 64, 7, 0x25);
     up_WriteFilter(p, 1, 1, 0, r.lowPass, 64, 7, 0x28);
@@ -354,7 +350,7 @@ void presenceShape(Prm* p) {
     if (flagged(p)) return up_Coefs(p, {0x52, 0x53, 0x54, 0x55}, {32761, 32761, 14, 0});
     const int i = p->param[15] < 52 ? 0 : p->param[15] > 67 ? 15 : p->param[15] - 52;
     const auto u = static_cast<int16_t>(PresenceShapeTable[i]);
-    up_Coefs(p, {0x52, 0x53, 0x54, 0x55}, {u, u, sat(-2 * u), 0});
+    up_Coefs(p, {0x52, 0x53, 0x54, 0x55}, {u, u, up_Saturate(-2 * u), 0});
 }
 
 void parameterC(Prm* p, int index) {

@@ -75,6 +75,9 @@ void up_DispatchVariantZero(Prm* p, int message, int argument) {
     else if (message == 2) Extra(p, argument);
 }
 
+// A word held at the 16-bit limits instead of wrapping.
+inline int16_t up_Saturate(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
 // One filter group from `first` on: up_CalFilter's five words (form 2) or
 // three (form 1: b0, b1, a1), written in one call.
 void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
