@@ -25,7 +25,7 @@ const ModuleTableEntry ModuleTable[kModuleCount] = {
     {"RingModModule", &RingModModule},
     {"DistortionModule", &DistortionModule},
     {"ResonatorBankModule", &ResonatorBankModule},
-    {"AmpCabinetModule", &standin::AmpCabinetModule},
+    {"AmpCabinetModule", &AmpCabinetModule},
     {"VFlanger", &VFlanger},
     {"DriveDelayModule", &DriveDelayModule},
     {"WahModule", &WahModule},

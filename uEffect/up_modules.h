@@ -1,5 +1,5 @@
-// The 25 module records in module-table order. The records of positions 16, 17
-// and 21 are stand-ins (namespace standin): they carry their variant counts, level
+// The 25 module records in module-table order. The records of positions 16
+// and 17 are stand-ins (namespace standin): they carry their variant counts, level
 // slot counts and type numbers, and their entry points describe nothing. The
 // second part of the effect-type library (the modulation and delay family, the
 // reverbs and the modules of effect ids 123 to 261) replaces them.
@@ -31,11 +31,11 @@ extern const EffectTypeModule RingModModule;
 extern const EffectTypeModule WahModule;
 extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule DriveDelayModule;
+extern const EffectTypeModule AmpCabinetModule;
 
 namespace standin {
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
-extern const EffectTypeModule AmpCabinetModule;
 }  // namespace standin
 
 constexpr int kModuleCount = 25;

@@ -1,4 +1,4 @@
-// Stand-ins for the module records of positions 16, 17 and 21: variant counts,
+// Stand-ins for the module records of positions 16 and 17: variant counts,
 // level slot counts and type numbers, with entry points that describe nothing
 // (no program lists, no parameters, no handler). The second part of the
 // effect-type library (the modulation and delay family, the reverbs and the
@@ -35,16 +35,11 @@ const ProgramImage<2> kReverbModuleAImage{};
 constexpr StandIn<12> kReverbModuleB{{256, 257, 512, 513, 514, 768, 769, 1024, 4096, 4352, 4608, 4864}};
 const ProgramImage<2> kReverbModuleBImage{};
 
-constexpr StandIn<6> kAmpCabinetModule{{25090, 25088, 25091, 25089, 26369, 26368}};
-const ProgramImage<2> kAmpCabinetModuleImage{};
-
 }  // namespace
 
 const EffectTypeModule ReverbModuleA = {12, kReverbModuleAImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleA>, noDispatch, kReverbModuleAImage.levelSlots, 2};
 const EffectTypeModule ReverbModuleB = {12, kReverbModuleBImage.program, noProgram, noParamMap, noRange,
     typeNumber<kReverbModuleB>, noDispatch, kReverbModuleBImage.levelSlots, 2};
-const EffectTypeModule AmpCabinetModule = {6, kAmpCabinetModuleImage.program, noProgram, noParamMap, noRange,
-    typeNumber<kAmpCabinetModule>, noDispatch, kAmpCabinetModuleImage.levelSlots, 2};
 
 }  // namespace keff::up::standin
