@@ -1,8 +1,4 @@
-// The 25 module records in module-table order. The records of positions 16
-// and 17 are stand-ins (namespace standin): they carry their variant counts, level
-// slot counts and type numbers, and their entry points describe nothing. The
-// second part of the effect-type library (the modulation and delay family, the
-// reverbs and the modules of effect ids 123 to 261) replaces them.
+// The 25 module records in module-table order.
 #pragma once
 
 #include "uEffect/up_frame.h"
@@ -32,11 +28,8 @@ extern const EffectTypeModule WahModule;
 extern const EffectTypeModule PitchEqModule;
 extern const EffectTypeModule DriveDelayModule;
 extern const EffectTypeModule AmpCabinetModule;
-
-namespace standin {
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
-}  // namespace standin
 
 constexpr int kModuleCount = 25;
 struct ModuleTableEntry {
