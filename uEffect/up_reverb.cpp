@@ -237,7 +237,10 @@ void BuildReverbEntry(bool moduleA, uint32_t rate, int initialDelay, int reverbD
 }
 
 int up_RoomTimeIndex(int reverbTime, int factor) {
-    const int f = factor * kReverbTimeTable[static_cast<std::size_t>(clampTo(reverbTime, 0, 83))] / 10;
+    return up_NearestTimeIndex(factor * kReverbTimeTable[static_cast<std::size_t>(clampTo(reverbTime, 0, 83))] / 10);
+}
+
+int up_NearestTimeIndex(int f) {
     int j = 1;
     while (j < 83 && kReverbTimeTable[j] < f) ++j;
     if (kReverbTimeTable[j] < f) return j;

@@ -52,7 +52,9 @@ struct AxisWords {
 void BuildRoomReflection(uint32_t rate, int reverbTime, int dimension, int damping, int brightness, int factor,
                          AxisWords* out);
 void BuildRoomDelays(uint32_t rate, int diffusion, int axis, int dimension, uint32_t start, uint32_t out[4]);
-// The reverb-time index the room search lands on for an axis factor.
+// The reverb-time index the room search lands on for an axis factor, and the
+// search itself: the entry nearest `tenths`, the lower one when halfway.
 int up_RoomTimeIndex(int reverbTime, int factor);
+int up_NearestTimeIndex(int tenths);
 
 }  // namespace keff::up

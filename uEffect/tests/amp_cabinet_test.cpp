@@ -16,7 +16,7 @@ namespace {
 using testing::HostOptions;
 using testing::RecordingHost;
 
-int16_t coef(const RecordingHost& h, int s) { return h.coefficients()[static_cast<std::size_t>(s)]; }
+using test::coef;
 
 TEST(AmpCabinet, DriveWordsByType) {
     struct Case {

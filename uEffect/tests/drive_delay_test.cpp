@@ -13,7 +13,7 @@ using testing::HostCall;
 using testing::HostOptions;
 using testing::RecordingHost;
 
-int16_t coef(const RecordingHost& h, int s) { return h.coefficients()[static_cast<std::size_t>(s)]; }
+using test::coef;
 
 HostOptions shared(HostOptions o = {}) {
     o.sharedBase = true;

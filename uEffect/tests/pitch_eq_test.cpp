@@ -21,7 +21,7 @@ using testing::HostCall;
 using testing::HostOptions;
 using testing::RecordingHost;
 
-int16_t coef(const RecordingHost& h, int s) { return h.coefficients()[static_cast<std::size_t>(s)]; }
+using test::coef;
 
 // One measurement: the cascade of the groups' words, taken from the image
 // when the probe is made, at `hz` (0: DC).

@@ -17,7 +17,7 @@ using testing::HostCall;
 using testing::HostOptions;
 using testing::RecordingHost;
 
-int16_t coef(const RecordingHost& h, int s) { return h.coefficients()[static_cast<std::size_t>(s)]; }
+using test::coef;
 
 TEST(RingMod, SineInTableMemoryIsOneCleanCycle) {
     NW_REQUIRE_PYTHON("numpy");

@@ -15,7 +15,7 @@ using testing::HostCall;
 using testing::HostOptions;
 using testing::RecordingHost;
 
-int16_t coef(const RecordingHost& h, int s) { return h.coefficients()[static_cast<std::size_t>(s)]; }
+using test::coef;
 
 std::string routing(const RecordingHost& h) {
     const int16_t d = coef(h, 0x10), w = coef(h, 0x12) != 0 ? coef(h, 0x12) : coef(h, 0x14);
