@@ -99,6 +99,8 @@ int clampTo(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
+const std::array<std::array<int16_t, 2>, 256> TapLevelTable = kTapLevelTable;
+
 void up_CalReflections(int preDelay, int patternBase, int type, int liveness, int roomSize, uint32_t start,
                        uint32_t lastAddress, uint32_t rate, Reflections* out) {
     const uint32_t f = up_CalDly10(rate, DelayTable200[clampTo(preDelay, 0, 127)]);

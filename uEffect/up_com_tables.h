@@ -42,6 +42,9 @@ extern const std::array<float, 128> LinearCurve;
 constexpr int kSweepCurvePoints = 1025;
 extern const std::array<std::array<int16_t, kSweepCurvePoints>, 7> DynaSweepCurves;
 
+// Reflection tap gains and levels by level index 0..255 (up_com_reflection.cpp).
+extern const std::array<std::array<int16_t, 2>, 256> TapLevelTable;
+
 // Wave tables: 18 tables in one block.
 constexpr int kWaveRomSize = 28156;
 constexpr int kWaveRomTables = 18;

@@ -99,7 +99,9 @@ void up_DynaTrim(Prm* p, const DynaLayout& l) {
     words(p, 2, t, l.trim);
 }
 
-void up_DynaCurve(Prm* p, const DynaLayout& l) {
+void up_DynaCurve(Prm* p, const DynaLayout& l) { up_DynaCurveAt(p, l, 0); }
+
+void up_DynaCurveAt(Prm* p, const DynaLayout& l, uint32_t offset) {
     const auto hi = static_cast<int32_t>(static_cast<float>(p->extra[4]) * 258.00787f);
     const auto lo = static_cast<int32_t>(static_cast<float>(p->extra[3]) * 258.00787f);
     const auto e = static_cast<int16_t>(lo >= hi ? lo - hi : 0);
@@ -113,7 +115,7 @@ void up_DynaCurve(Prm* p, const DynaLayout& l) {
     words(p, 3, t, l.threshold);
     UP_ASSERT(p->TableSize >= 1025, "Prm->TableSize >= 1025", l.function);
     p->SetTableAccess(p, 1);
-    if (curve <= 7) p->LoadTable(p, p->tableBase, kSweepCurvePoints, DynaSweepCurves[curve - 1].data());
+    if (curve <= 7) p->LoadTable(p, p->tableBase + offset, kSweepCurvePoints, DynaSweepCurves[curve - 1].data());
     p->SetTableAccess(p, 0);
 }
 

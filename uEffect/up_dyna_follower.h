@@ -39,6 +39,8 @@ void up_DynaEqHigh(Prm* p, const DynaLayout& l);
 void up_DynaTrim(Prm* p, const DynaLayout& l);
 // Thresholds and the sweep curve (extras 2, 3, 4).
 void up_DynaCurve(Prm* p, const DynaLayout& l);
+// The same with the curve loaded `offset` words above the table base.
+void up_DynaCurveAt(Prm* p, const DynaLayout& l, uint32_t offset);
 void up_DynaTableBase(Prm* p, const DynaLayout& l);
 
 }  // namespace keff::up

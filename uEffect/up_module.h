@@ -53,6 +53,17 @@ struct ModuleEntries {
     static uint16_t typeNumber(Prm* p, int request) { return up_TypeNumberOf(Params, p, request); }
 };
 
+// The same for a module whose parameter tables depend on the instance (its
+// variant or the host's mode flag): `Select` picks the tables per call.
+template <const ModuleParams& (*Select)(const Prm*)>
+struct SelectedEntries {
+    static void paramMap(Prm* p, int request, uint16_t* count, const uint16_t** list) {
+        up_ParamMapOf(Select(p), p, request, count, list);
+    }
+    static uint16_t paramRange(Prm* p, int request, int index) { return up_ParamRangeOf(Select(p), p, request, index); }
+    static uint16_t typeNumber(Prm* p, int request) { return up_TypeNumberOf(Select(p), p, request); }
+};
+
 // The message dispatch of a module with one variant, 0 (other variants do
 // nothing): message 0 initialises, 1 sets parameter `argument`, 2 extra
 // parameter `argument`.
@@ -63,6 +74,9 @@ void up_DispatchVariantZero(Prm* p, int message, int argument) {
     else if (message == 1) Parameter(p, argument);
     else if (message == 2) Extra(p, argument);
 }
+
+// A word held at the 16-bit limits instead of wrapping.
+inline int16_t up_Saturate(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 // One filter group from `first` on: up_CalFilter's five words (form 2) or
 // three (form 1: b0, b1, a1), written in one call.

@@ -1,8 +1,4 @@
-// The 25 module records in module-table order. The records of positions 14, 16-18,
-// 21, 23 and 24 are stand-ins (namespace standin): they carry their variant counts, level
-// slot counts and type numbers, and their entry points describe nothing. The
-// second part of the effect-type library (the modulation and delay family, the
-// reverbs and the modules of effect ids 123 to 261) replaces them.
+// The 25 module records in module-table order.
 #pragma once
 
 #include "uEffect/up_frame.h"
@@ -27,16 +23,13 @@ extern const EffectTypeModule ResonatorBankModule;
 extern const EffectTypeModule VFlanger;
 extern const EffectTypeModule DistortionModule;
 extern const EffectTypeModule PhaserModule;
-
-namespace standin {
+extern const EffectTypeModule RingModModule;
+extern const EffectTypeModule WahModule;
 extern const EffectTypeModule PitchEqModule;
+extern const EffectTypeModule DriveDelayModule;
+extern const EffectTypeModule AmpCabinetModule;
 extern const EffectTypeModule ReverbModuleA;
 extern const EffectTypeModule ReverbModuleB;
-extern const EffectTypeModule RingModModule;
-extern const EffectTypeModule AmpCabinetModule;
-extern const EffectTypeModule DriveDelayModule;
-extern const EffectTypeModule WahModule;
-}  // namespace standin
 
 constexpr int kModuleCount = 25;
 struct ModuleTableEntry {

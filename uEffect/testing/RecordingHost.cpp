@@ -27,7 +27,7 @@ RecordingHost::RecordingHost(const EffectTypeModule& module, int variant, const 
     p.tableBase = 0;
     p.TableSize = options.tableSize;
     memory_.base[0] = 0;
-    memory_.base[1] = options.memoryWords / 2;
+    memory_.base[1] = options.sharedBase ? 0 : options.memoryWords / 2;
     p.memory = &memory_;
     p.state = &state_;
     p.oscillatorWords = oscillators_.data();

@@ -1,7 +1,7 @@
 // A recording host for the effect-type library (tests, the nw-ueffect tool and
 // the benchmarks): one instance of one module variant, created the host's way
 // (descriptor applied, then message 0), with a delay memory of N words (bases
-// 0 and N/2), a table memory that LoadTable fills only while table access is
+// 0 and N/2, or 0 and 0), a table memory that LoadTable fills only while table access is
 // on, the coefficient and address images, the oscillator words, a scripted
 // ReadRegister and a log of every host call.
 //
@@ -38,6 +38,9 @@ struct HostOptions {
     uint16_t memoryMode = 0;
     uint8_t connection = 0;
     uint8_t levelTrim = 64;
+    // Both delay bases 0, for a module whose delay runs from its second base
+    // over the whole memory; otherwise the second base is half the memory.
+    bool sharedBase = false;
 };
 
 class RecordingHost {

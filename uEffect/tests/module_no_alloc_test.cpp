@@ -32,7 +32,7 @@ namespace {
 TEST(ModuleNoAlloc, MessagesEventsAndTicksAllocateNothing) {
     for (const auto& m : test::builtModules())
         for (int v = 0; v < static_cast<int>(m.module->variantCount); ++v) {
-            testing::RecordingHost host(*m.module, v);
+            testing::RecordingHost host(*m.module, v, test::optionsFor(m));
             host.setLogging(false);
             gCounting = true;
             host.start();

@@ -53,7 +53,7 @@ int variantsOf(const test::BuiltModule& m) { return static_cast<int>(m.module->v
 TEST(ModuleSweep, InitialisingIsSetOnlyDuringMessageZero) {
     for (const auto& m : test::builtModules())
         for (int v = 0; v < variantsOf(m); ++v) {
-            RecordingHost host(*m.module, v);
+            RecordingHost host(*m.module, v, test::optionsFor(m));
             ProgramDescriptor d;
             m.module->GetProgram(&host.prm(), &d);
             host.start();
@@ -74,7 +74,7 @@ TEST(ModuleSweep, EveryValueOfEveryParameterAt44100) {
     for (const auto& m : test::builtModules())
         for (int v = 0; v < variantsOf(m); ++v) {
             HostOptions o;
-            RecordingHost host(*m.module, v, o);
+            RecordingHost host(*m.module, v, test::optionsFor(m, o));
             host.setLogging(false);
             host.start();
             for (int i = 0; i < 16; ++i) {
@@ -104,7 +104,7 @@ TEST(ModuleSweep, EndsAndMiddlesAtEveryRateFlagAndConnection) {
                         for (uint8_t connection : {0, 1, 2}) {
                             HostOptions o;
                             o.sampleRate = rate, o.mode = mode, o.memoryMode = memoryMode, o.connection = connection;
-                            RecordingHost host(*m.module, v, o);
+                            RecordingHost host(*m.module, v, test::optionsFor(m, o));
                             host.setLogging(false);
                             host.start();
                             const std::string where = std::string(m.name) + " v" + std::to_string(v) + " @" +
@@ -133,16 +133,16 @@ TEST(ModuleSweep, DeferredSwitchesEndWhereAFreshInstanceStarts) {
     for (const auto& m : test::builtModules())
         for (int v = 0; v < variantsOf(m); ++v)
             for (int i = 0; i < 16; ++i) {
-                RecordingHost probe(*m.module, v);
+                RecordingHost probe(*m.module, v, test::optionsFor(m));
                 const uint16_t lo = probe.range(1, i), hi = probe.range(0, i);
                 for (uint16_t x : {lo, static_cast<uint16_t>((lo + hi) / 2), hi}) {
-                    RecordingHost host(*m.module, v);
+                    RecordingHost host(*m.module, v, test::optionsFor(m));
                     host.start();
                     host.set(i, x);
                     if (host.prm().deferred.linked == 0) continue;  // only switches through the Prm's entry
                     ++switches;
                     host.ticks(20);
-                    RecordingHost fresh(*m.module, v);
+                    RecordingHost fresh(*m.module, v, test::optionsFor(m));
                     fresh.setStartParam(i, x);
                     fresh.start();
                     for (int s = 0; s < RecordingHost::kSlots; ++s) {

@@ -24,6 +24,8 @@ bool groupStable(const testing::RecordingHost& host, const FilterGroup& g);
 
 // Calls of one kind in the log.
 std::vector<const testing::HostCall*> callsOf(const testing::RecordingHost& host, testing::HostCall::Kind kind);
+// The word in a coefficient slot of the host's image.
+inline int16_t coef(const testing::RecordingHost& h, int slot) { return h.coefficients()[static_cast<std::size_t>(slot)]; }
 // The word the log wrote to a coefficient slot last, or INT32_MIN when none.
 int64_t lastCoefficient(const testing::RecordingHost& host, uint32_t slot);
 
