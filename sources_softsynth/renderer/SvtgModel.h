@@ -38,7 +38,15 @@ public:
     // A record field was written: the bound channel applies it.
     void Set(VtgChnl* rec, VtgField field);
     int GetRateCode() const { return rateCode_; }
-    int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }
+    int GetStatus(const VtgChnl* rec) const { return bound(rec)->GetStatus(); }
+    // The bound channel's envelope as an attenuation, 0-255 (16 steps an
+    // octave); 0 while it attacks (a note not rendered yet counts as loud).
+    int GetEgAttenuation(const VtgChnl* rec) const {
+        const CSvtgCh* ch = bound(rec);
+        if (ch->egStage == 0) return 0;
+        const int32_t c = ch->egCode;
+        return c <= 0 ? 0 : c >= 0xFF000 ? 255 : static_cast<int>(c >> 12);
+    }
 
     // For tests and the benchmark.
     CSvtgCh& channel(int i) { return channels_[i & kMask]; }

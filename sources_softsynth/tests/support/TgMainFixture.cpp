@@ -20,7 +20,6 @@ void TgMainFixture::clearRecords() {
         p.calls.items.clear();
         p.programChanges.items.clear();
         p.resets.items.clear();
-        for (int k = 0; k < 3; ++k) p.key(k).clear();
     }
     for (NoticeRecorder& n : notices) n.items.clear();
     for (PartGroup& g : main->groups) {
