@@ -276,7 +276,11 @@ void DRV_CH_C::PanKeyOn() {
             panBase_ = 64;
         }
     } else {
-        int v = static_cast<int16_t>((blockA_[kKrPan] & 0x7F) + (k_.wave ? k_.wave[kWrPan] : 64) - 128);
+        // A stereo pair is placed as a whole, between its two waves' pans (the
+        // pair's sides come from the 255 each channel gets on the other side).
+        int wavePan = k_.wave ? k_.wave[kWrPan] : 64;
+        if (kind_ == kPairFirst && k_.wave && k_.companion) wavePan = (k_.wave[kWrPan] + k_.companion[kWrPan] + 1) / 2;
+        int v = static_cast<int16_t>((blockA_[kKrPan] & 0x7F) + wavePan - 128);
         const int curve = rd16(blockB_ + kSubPanCurve);
         const int d = blockB_[kSubPanDepth] >> 4;
         v += static_cast<int16_t>(CurveAt(curve, k_.key) * (d + 1)) / 16;

@@ -122,6 +122,9 @@ public:
         }
         b.alias(121, 0);
         b.alias(120, 127);
+        // The banks a GS reset selects on every part.
+        b.alias(119, 0);
+        b.alias(118, 127);
         return true;
     }
 
@@ -358,7 +361,16 @@ private:
         // the kit in one group, so each hit would cut all the others.
         std::array<bool, kDrumNoteCount> grouped {};
         if (drum) {
-            for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(table.data() + k * 24, kDrumFallbackPrm, 24);
+            for (int k = 0; k < kDrumNoteCount; ++k) {
+                uint8_t* row = table.data() + k * 24;
+                std::memcpy(row, kDrumFallbackPrm, 24);
+                // Every drum note plays at pitch note 60 plus its coarse and
+                // fine tune; the kit's zones are rooted at their own keys, so
+                // the coarse tune moves each note back to its own pitch.
+                row[0] = static_cast<uint8_t>(64 + kDrumNoteFirst + k - 60);
+                row[1] = 64;
+                row[2] = 127;  // full level: 64 would take 12 dB off every hit
+            }
         }
         for (const Elem& e : elems) {
             ElementSpec es;

@@ -2,7 +2,7 @@
 
 namespace nwtest {
 
-TgMainFixture::TgMainFixture() {
+TgMainFixture::TgMainFixture(std::vector<uint8_t> table) : image(std::move(table)) {
     PrepareWaveTable(image.data(), image.size(), &config);
     UtgInitRecord r {config.voiceLibrary, config.voiceLibraryLength, config.waveData, config.waveDataLength,
                      &host, renderer.get(), main.get()};

@@ -29,7 +29,7 @@ struct NoticeRecorder final : ChgChMember {
 };
 
 struct TgMainFixture {
-    std::vector<uint8_t> image = SyntheticImage();
+    std::vector<uint8_t> image;
     TgWaveConfig config;
     float mix[512] = {};
     ksyn::spcm::PassThroughEffectHost host {mix};
@@ -37,7 +37,7 @@ struct TgMainFixture {
     std::unique_ptr<UTG_C> main = std::make_unique<UTG_C>();
     std::array<NoticeRecorder, kUtgParts> notices;
 
-    TgMainFixture();
+    explicit TgMainFixture(std::vector<uint8_t> table = SyntheticImage());
     void word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
         const uint8_t w[4] = {b0, b1, b2, b3};
         main->SetTgParameter(w, 4);
@@ -54,7 +54,9 @@ struct TgMainFixture {
 // The same main object fed through the MIDI parser.
 struct TgMidiFixture : TgMainFixture {
     std::unique_ptr<TgMidiParser> parser = std::make_unique<TgMidiParser>();
-    TgMidiFixture() { parser->SetMain(main.get()); }
+    explicit TgMidiFixture(std::vector<uint8_t> table = SyntheticImage()) : TgMainFixture(std::move(table)) {
+        parser->SetMain(main.get());
+    }
     void send(const std::vector<uint8_t>& m) { parser->Receive(m.data(), static_cast<int>(m.size())); }
     void cc(int channel, int controller, int value) {
         send({static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(controller), static_cast<uint8_t>(value)});
