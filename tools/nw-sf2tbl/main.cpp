@@ -95,6 +95,7 @@ public:
     Converter(const sf2::SoundFont& sf, Log& log) : sf_(sf), log_(log) {}
 
     bool run(WaveTableBuilder& b, nlohmann::ordered_json& voices) {
+        velocityCurve_ = b.addCurve(VelocityCurve());
         std::vector<const sf2::Preset*> order;
         for (const sf2::Preset& p : sf_.presets) order.push_back(&p);
         std::stable_sort(order.begin(), order.end(), [](auto* a, auto* c) {
@@ -257,6 +258,9 @@ private:
         c[kAegLevel3] = c[kAegLevel2];
         wr16(c + kAegHold, static_cast<uint16_t>(std::min(2000.0, std::lround(seconds(g[sf2::HoldVolEnv]) * 100) * 1.0)));
         c[kAegAttenuation] = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        // The SoundFont's default velocity response, on every zone.
+        wr16(c + kAegCurveVel, static_cast<uint16_t>(velocityCurve_));
+        c[kAegDepths + 1] = 15;
         if (g[sf2::DelayVolEnv] > -12000) log_.note("volume envelope delays not expressed");
         if (g[sf2::KeyToVolEnvHold] || g[sf2::KeyToVolEnvDecay] || g[sf2::KeyToModEnvHold] || g[sf2::KeyToModEnvDecay])
             log_.note("key-scaled envelope times not expressed");
@@ -411,6 +415,21 @@ private:
 
 public:
     int sendZones_ = 0;
+
+private:
+    // The default velocity-to-attenuation response of a SoundFont, 40 log10
+    // (127 / v) dB, as a level curve read at velocity - 1 with depth 15 (an
+    // offset of twice the negated value, in 0.375 dB steps).
+    static std::array<uint8_t, kCurveSize> VelocityCurve() {
+        std::array<uint8_t, kCurveSize> c {};
+        for (int i = 0; i < 128; ++i) {
+            const double db = 40.0 * std::log10(127.0 / (i + 1));
+            const long steps = std::clamp(std::lround(db / 0.375 / 2.0), 0L, 128L);
+            c[static_cast<size_t>(i)] = static_cast<uint8_t>(256 - steps) ;
+        }
+        return c;
+    }
+    int velocityCurve_ = 0xFFFF;
 
 private:
     const sf2::SoundFont& sf_;
