@@ -7,6 +7,7 @@
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/RenderAllocCount.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,9 @@
 #include <vector>
 
 namespace {
-thread_local bool tRendering = false;
-std::atomic<int> gRenderAllocs {0};
+using nwtest::tRendering;
+std::atomic<int>& gRenderAllocs = nwtest::gRenderAllocs;
 }  // namespace
-
-void* operator new(std::size_t n) {
-    if (tRendering) gRenderAllocs.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    if (p && tRendering) gRenderAllocs.fetch_add(1);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-// Every other form goes through the two above, so each block meets its own free.
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (tRendering) gRenderAllocs.fetch_add(1);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
