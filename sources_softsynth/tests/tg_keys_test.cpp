@@ -188,6 +188,34 @@ TEST(TgKeys, SustainHoldsReleasedNotesUntilThePedalLifts) {
     k.cc(0, 66, 0);
     k.ticks(120);
     EXPECT_TRUE(k.soundingNotes().empty());
+    // A voice the pedal does not hold ends at its key-off.
+    k.part(0).currentKey()->flags &= static_cast<uint8_t>(~0x20);
+    k.cc(0, 64, 127);
+    k.on(0, 65);
+    ASSERT_NE(k.keyOf(65), nullptr);
+    const CKEY_C* ch = k.keyOf(65)->channel(0);
+    ASSERT_NE(ch, nullptr);
+    k.off(0, 65);
+    EXPECT_NE(ch->flags & CKEY_C::kKeyOff, 0);
+}
+
+TEST(TgKeys, KeyPitchFollowsTheCentreByItsPercentage) {
+    struct Case {
+        int centre, follow, note, pitch, hundredths;
+    } cases[] = {
+        {60, 0, 70, 70, 0},  {60, 2, 70, 62, 0},  {60, 2, 50, 58, 0},  {60, 2, 61, 60, 20},
+        {60, 2, 59, 59, 80}, {60, 1, 61, 60, 50}, {60, 4, 40, 59, 0},  {60, 3, 55, 59, 50},
+        {60, 5, 10, 60, 0},  {-2, 0, 130, 127, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t range[16] = {};
+        range[7] = static_cast<uint8_t>(c.centre);
+        range[8] = static_cast<uint8_t>(c.follow);
+        uint8_t pitch = 0, hundredths = 0;
+        KeyPitch(range, c.note, &pitch, &hundredths);
+        EXPECT_EQ(pitch, c.pitch) << "centre " << c.centre << " follow " << c.follow << " note " << c.note;
+        EXPECT_EQ(hundredths, c.hundredths) << "centre " << c.centre << " follow " << c.follow << " note " << c.note;
+    }
 }
 
 TEST(TgKeys, DrumNotesPlayOnlyWhereTheKitHasThem) {
