@@ -313,8 +313,7 @@ void NKEY_C::RlsCkey(CKEY_C* ck, int mode) {
         }
         return;
     }
-    // Not one of ours: the channel still goes back to the pool.
-    ck->Damp(mode);
+    // Not one of ours: nothing to release here.
 }
 
 void NKEY_C::SetChOffset(int value, int mask) {

@@ -123,7 +123,8 @@ int AOBJ_C::Reserve(int n, PART_C* part, CKEY_C** out) {
         CKEY_C* c = LiberateCkey(pass);
         if (!c) break;
         if (c->parent) c->parent->RlsCkey(c, 3);
-        else c->Damp(3);
+        // A channel its note did not know still leaves, so every pass frees one.
+        if (c->parent) c->Damp(3);
         got = ListFree(n, out);
     }
     for (int i = 0; i < got; ++i) {
