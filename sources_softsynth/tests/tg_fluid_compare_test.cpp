@@ -1,4 +1,4 @@
-// Single notes of the build's converted table played through nw-tgrender
+// Single notes and drum hits of the build's converted table played through nw-tgrender
 // (MIDI input, parts, keys, drivers and renderer) against fluidsynth playing
 // the SoundFont the table came from, both measured by one numpy script:
 // the fundamental, the onset, the step in level from velocity 40 to 110,
@@ -28,22 +28,24 @@ constexpr double kSpacing = 2.0;  // seconds from one note to the next
 constexpr double kLead = 0.5;     // the first note waits for the output's fade-in
 
 // Format 0, 480 ticks a quarter at 120 bpm (960 ticks a second): the program,
-// then after the lead each note for 1 s, 2 s apart.
-std::string notesFile(int program, int velocity) {
+// then after the lead each note for `length` s, `spacing` s apart.
+std::string notesFile(int channel, int program, int velocity, const std::vector<int>& notes, double spacing,
+                      double length) {
     std::string t;
     auto put = [&](std::initializer_list<int> b) {
         for (int x : b) t.push_back(static_cast<char>(x));
     };
     auto delta = [&](int ticks) { put({0x80 | ((ticks >> 14) & 0x7F), 0x80 | ((ticks >> 7) & 0x7F), ticks & 0x7F}); };
     delta(0);
-    put({0xC0, program});
+    put({0xC0 | channel, program});
     int rest = static_cast<int>(kLead * 960);
-    for (int note : kNotes) {
+    const int on = static_cast<int>(length * 960), off = static_cast<int>((spacing - length) * 960);
+    for (int note : notes) {
         delta(rest);
-        put({0x90, note, velocity});
-        delta(960);
-        put({0x80, note, 0});
-        rest = 960;
+        put({0x90 | channel, note, velocity});
+        delta(on);
+        put({0x80 | channel, note, 0});
+        rest = off;
     }
     delta(rest);
     put({0xFF, 0x2F, 0x00});
@@ -62,18 +64,21 @@ struct Renders {
     long bad = -1;
 };
 
-Renders measure(const fs::path& dir, int program, int velocity, int rate) {
+// Renders one file through both and measures it; `drums` picks the strongest
+// partial of the first 200 ms instead of the one near the note.
+Renders measure(const fs::path& dir, const std::string& tag, const std::string& file, const std::vector<int>& notes,
+                double spacing, int rate, bool drums = false) {
     Renders run;
-    const std::string tag = std::to_string(program) + "-" + std::to_string(velocity) + "-" + std::to_string(rate);
     const fs::path mid = dir / (tag + ".mid"), ours = dir / (tag + "-ours.wav"), theirs = dir / (tag + "-fs.wav");
-    std::ofstream(mid, std::ios::binary) << notesFile(program, velocity);
+    std::ofstream(mid, std::ios::binary) << file;
     auto f = nw::testing::runProcess({"fluidsynth", "-ni", "-R", "0", "-C", "0", "-F", theirs.string(), "-r",
                                       std::to_string(rate), "-g", "1", kSoundFont, mid.string()});
     EXPECT_EQ(f.exitCode, 0) << f.err;
     auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), ours.string(), "--rate", std::to_string(rate)});
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(kSpacing), std::to_string(kLead)};
-    for (int n : kNotes) args.push_back(std::to_string(n));
+    std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(spacing), std::to_string(kLead)};
+    if (drums) args.insert(args.begin(), "--drums");
+    for (int n : notes) args.push_back(std::to_string(n));
     std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/note_measure.py");
     std::stringstream text;
     text << script.rdbuf();
@@ -105,7 +110,10 @@ TEST(TgAgainstFluidsynth, SingleNotesAgreeInPitchOnsetAndVelocityStep) {
             std::map<int, Renders> byVelocity;
             for (int velocity : kVelocities) {
                 SCOPED_TRACE(testing::Message() << "rate " << rate << " program " << program << " velocity " << velocity);
-                Renders r = measure(home.tmp(), program, velocity, rate);
+                const std::string tag = std::to_string(program) + "-" + std::to_string(velocity) + "-" + std::to_string(rate);
+                const std::vector<int> notes(std::begin(kNotes), std::end(kNotes));
+                Renders r = measure(home.tmp(), tag, notesFile(0, program, velocity, notes, kSpacing, 1.0), notes,
+                                    kSpacing, rate);
                 EXPECT_EQ(r.bad, 0) << "samples at full scale or not finite";
                 ASSERT_EQ(r.notes.size(), std::size(kNotes));
                 for (const auto& [note, n] : r.notes) {
@@ -122,6 +130,31 @@ TEST(TgAgainstFluidsynth, SingleNotesAgreeInPitchOnsetAndVelocityStep) {
                     << "rate " << rate << " program " << program << " note " << note << ": velocity step";
             }
         }
+}
+
+TEST(TgAgainstFluidsynth, DrumKitNotesSoundAtTheirPitchAndOnTime) {
+    NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");
+    NW_REQUIRE_FILE(kSoundFont, "fluid-soundfont-gm");
+    NW_REQUIRE_FILE((fs::path(NW_RESOURCE_DIR) / "Noteweave.tbl").string(), "the build's Noteweave.tbl");
+    NW_REQUIRE_PYTHON("numpy");
+    nw::testing::TestHome home;
+    fs::create_directories(home.tmp());
+    std::vector<int> notes;
+    for (int n = 35; n <= 81; ++n) notes.push_back(n);
+    const Renders r = measure(home.tmp(), "kit", notesFile(9, 0, 100, notes, 1.0, 0.5), notes, 1.0, 44100, true);
+    EXPECT_EQ(r.bad, 0);
+    ASSERT_EQ(r.notes.size(), notes.size());
+    for (const auto& [note, n] : r.notes) {
+        SCOPED_TRACE(testing::Message() << "drum note " << note);
+        EXPECT_GT(n.peakOurs, -50.0);
+        EXPECT_NEAR(n.onsetOurs, n.onsetTheirs, 5.0) << "onset";
+    }
+    // Pitched kit sounds: the strongest partial where fluidsynth has it.
+    for (int note : {56, 67, 68, 75, 81}) {
+        const Note& n = r.notes.at(note);
+        EXPECT_NEAR(1200 * std::log2(n.fOurs / n.fTheirs), 0.0, 5.0)
+            << "drum note " << note << ": " << n.fOurs << " Hz against " << n.fTheirs;
+    }
 }
 
 }  // namespace

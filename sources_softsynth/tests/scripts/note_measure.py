@@ -1,11 +1,12 @@
 """Measures single notes in two renders of one MIDI file: ours and a reference.
 
-usage: note_measure.py OURS.wav THEIRS.wav SPACING LEAD NOTE...
+usage: note_measure.py [--drums] OURS.wav THEIRS.wav SPACING LEAD NOTE...
 Note k starts at LEAD + k x SPACING seconds. For each note one line:
   note f_ours f_theirs onset_ours_ms onset_theirs_ms peak_ours_db peak_theirs_db
 with the frequency of the strongest partial within a semitone of the note's
 nominal fundamental (FFT of 0.3-0.8 s after the start, Hann window, zero
-padding, parabolic peak interpolation), the first sample above 1/100 of the
+padding, parabolic peak interpolation; with --drums the strongest partial
+from 30 Hz to 10 kHz over the first 200 ms), the first sample above 1/100 of the
 note's peak, and the peak in dBFS. A last line "bad N" counts samples of ours
 at or beyond full scale, or not finite.
 """
@@ -45,11 +46,18 @@ def read_wav(path):
     return x, rate
 
 
-def partial(x, rate, nominal):
-    seg = x[int(0.3 * rate):int(0.8 * rate)]
+def partial(x, rate, nominal, drums=False):
+    if drums:
+        first = int(np.argmax(np.abs(x) > np.max(np.abs(x)) / 100))
+        seg = x[first:first + int(0.2 * rate)]
+    else:
+        seg = x[int(0.3 * rate):int(0.8 * rate)]
     n = 1 << 18
     spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)), n))
-    lo, hi = int(nominal * 2 ** (-1 / 12) * n / rate), int(nominal * 2 ** (1 / 12) * n / rate) + 1
+    if drums:
+        lo, hi = int(30 * n / rate), int(10000 * n / rate)
+    else:
+        lo, hi = int(nominal * 2 ** (-1 / 12) * n / rate), int(nominal * 2 ** (1 / 12) * n / rate) + 1
     k = lo + int(np.argmax(spec[lo:hi]))
     a, b, c = np.log(spec[k - 1:k + 2] + 1e-30)
     return (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / n
@@ -61,17 +69,23 @@ def onset_ms(x, rate):
 
 
 def main():
-    ours, rate = read_wav(sys.argv[1])
-    theirs, rate2 = read_wav(sys.argv[2])
+    args = sys.argv[1:]
+    drums = args[0] == "--drums"
+    if drums:
+        args = args[1:]
+    ours, rate = read_wav(args[0])
+    theirs, rate2 = read_wav(args[1])
     if rate != rate2:
         raise SystemExit("rates differ")
-    spacing, lead = float(sys.argv[3]), float(sys.argv[4])
-    for k, note in enumerate(int(n) for n in sys.argv[5:]):
-        start, end = int((lead + k * spacing) * rate), int((lead + k * spacing + 1.5) * rate)
+    spacing, lead = float(args[2]), float(args[3])
+    length = min(1.5, spacing)
+    for k, note in enumerate(int(n) for n in args[4:]):
+        start, end = int((lead + k * spacing) * rate), int((lead + k * spacing + length) * rate)
         a, b = ours[start:end].sum(axis=1), theirs[start:end].sum(axis=1)
         nominal = 440.0 * 2 ** ((note - 69) / 12)
         pa, pb = np.max(np.abs(a)), np.max(np.abs(b))
-        print(note, partial(a, rate, nominal), partial(b, rate, nominal), onset_ms(a, rate), onset_ms(b, rate),
+        print(note, partial(a, rate, nominal, drums), partial(b, rate, nominal, drums), onset_ms(a, rate),
+              onset_ms(b, rate),
               20 * np.log10(pa + 1e-30), 20 * np.log10(pb + 1e-30))
     bad = int(np.sum(~np.isfinite(ours)) + np.sum(np.abs(ours) >= 1.0) + np.sum(ours <= -32767 / 32768))
     print("bad", bad)
