@@ -21,7 +21,6 @@
 #include <vector>
 
 namespace {
-using nwtest::tRendering;
 std::atomic<int>& gRenderAllocs = nwtest::gRenderAllocs;
 }  // namespace
 
@@ -272,11 +271,11 @@ TEST(SvtgRenderer, SixtyFourSoundingVoicesRenderWithoutAllocating) {
     for (int c = 0; c < 64; ++c) rendered += (v.m->channelState(c) & 0x80000000u) != 0;
     EXPECT_EQ(rendered, 64);
     gRenderAllocs = 0;
-    tRendering = true;
+    nwtest::SetRendering(true);
     for (int b = 0; b < 200; ++b) v.m->Render();
     for (int r = 0; r < 32; ++r) v.m->KeyOff(v.m->GetRecord(r));
     for (int b = 0; b < 200; ++b) v.m->Render();
-    tRendering = false;
+    nwtest::SetRendering(false);
     EXPECT_EQ(gRenderAllocs.load(), 0);
 }
 

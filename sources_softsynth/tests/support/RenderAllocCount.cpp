@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <new>
 
-namespace nwtest {
+namespace {
 thread_local bool tRendering = false;
+}  // namespace
+
+namespace nwtest {
 std::atomic<int> gRenderAllocs {0};
+void SetRendering(bool on) { tRendering = on; }
 }  // namespace nwtest
 
 using nwtest::gRenderAllocs;
-using nwtest::tRendering;
 
 void* operator new(std::size_t n) {
     if (tRendering) gRenderAllocs.fetch_add(1);

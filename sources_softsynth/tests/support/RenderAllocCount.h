@@ -6,13 +6,14 @@
 
 namespace nwtest {
 
-extern thread_local bool tRendering;
 extern std::atomic<int> gRenderAllocs;
+// Whether the calling thread is marked as rendering.
+void SetRendering(bool on);
 
 // Marks the thread as rendering for its lifetime.
 struct RenderingScope {
-    RenderingScope() { tRendering = true; }
-    ~RenderingScope() { tRendering = false; }
+    RenderingScope() { SetRendering(true); }
+    ~RenderingScope() { SetRendering(false); }
 };
 
 }  // namespace nwtest
