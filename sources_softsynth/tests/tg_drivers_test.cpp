@@ -241,3 +241,26 @@ TEST(TgDrivers, DrumLevelAndPitchFromTheSetup) {
         EXPECT_EQ(r.level, std::min(255, reference + c.addedLevel)) << "level byte " << c.levelByte;
     }
 }
+
+TEST(TgDrivers, ControllersReachSoundingNotesThroughTheirNotices) {
+    Drivers d;
+    d.program(0, 0);
+    d.on(0, 60);
+    d.ticks(1);
+    const VtgChnl& r = d.record();
+    const int level = r.level, pitch = r.pitch, left = r.panLeft, right = r.panRight;
+    d.cc(0, 7, 40);  // volume: the level falls
+    d.ticks(1);
+    EXPECT_GT(r.level, level);
+    d.send({0xE0, 0x00, 0x60});  // bend up by half the range
+    d.ticks(1);
+    EXPECT_EQ(r.pitch, pitch + 100);
+    d.cc(0, 10, 127);  // pan hard right
+    d.ticks(1);
+    EXPECT_GT(r.panLeft, left);
+    EXPECT_LT(r.panRight, right);
+    const int before = r.level;
+    d.send({0xD0, 100});  // channel pressure changes nothing this voice reads
+    d.ticks(1);
+    EXPECT_EQ(r.level, before);
+}
