@@ -70,3 +70,41 @@ TEST(TgDense, SixteenBusyChannelsStayInThePoolAndNothingAllocates) {
     EXPECT_LE(maxRunning, 64);
     EXPECT_GT(maxRunning, 0);
 }
+
+TEST(TgDense, AllSoundOffLeavesExactSilenceWithin50Ms) {
+    std::vector<uint8_t> image = nwtest::SyntheticImage();
+    TgWaveConfig config;
+    ASSERT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
+    for (uint8_t controller : {uint8_t {120}, uint8_t {123}}) {
+        std::unique_ptr<CKsynIF> core(CreateTgCore(&config));
+        ASSERT_NE(core, nullptr);
+        for (const ksyn::StartupMessage& m : ksyn::kStartupMessages) core->MidiIn(m.bytes, static_cast<int>(m.length));
+        std::vector<float> left(44100), right(44100);
+        auto render = [&](int from, int frames) {
+            for (int f = from; f < from + frames; f += 256) {
+                float* out[2] = {left.data() + f, right.data() + f};
+                core->Process(out, std::min(256, from + frames - f));
+            }
+        };
+        for (int ch = 0; ch < 16; ++ch) {
+            const uint8_t on[3] = {static_cast<uint8_t>(0x90 | ch), 60, 100};
+            core->MidiIn(on, 3);
+        }
+        render(0, 8820);
+        float loud = 0;
+        for (int i = 0; i < 8820; ++i) loud = std::max(loud, std::abs(left[static_cast<size_t>(i)]));
+        EXPECT_GT(loud, 0.001f) << "controller " << int(controller);
+        for (int ch = 0; ch < 16; ++ch) {
+            const uint8_t off[3] = {static_cast<uint8_t>(0xB0 | ch), controller, 0};
+            core->MidiIn(off, 3);
+        }
+        // All sound off ends at once; all notes off lets the releases run
+        // (the synthetic voices release in 0.6 s), so it is checked later.
+        const int quiet = controller == 120 ? 8820 + 2205 : 8820 + 35280;
+        render(8820, 44100 - 8820);
+        for (int i = quiet; i < 44100; ++i) {
+            ASSERT_EQ(left[static_cast<size_t>(i)], 0.0f) << "controller " << int(controller) << " frame " << i;
+            ASSERT_EQ(right[static_cast<size_t>(i)], 0.0f) << "controller " << int(controller) << " frame " << i;
+        }
+    }
+}
