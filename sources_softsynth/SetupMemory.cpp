@@ -14,8 +14,11 @@ const DrumSetupRow DRUM_SETUP_PRM_TBL[kDrumPrmCount] = {
     {0x40, 0, 103, -1}, {0x50, 0, 127, 8},  {0x60, 48, 80, -1}, {0x61, 48, 80, -1},
 };
 
-const uint8_t kDrumFallbackPrm[kDrumPrmCount] = {64, 64, 64, 64, 64, 64, 64, 127, 0,  0,  1, 64,
-                                                 64, 64, 64, 64, 64, 64, 12, 54, 64, 0, 0,  0};
+// Alternate group 0 (none: a group for every note would let each hit cut
+// all the others) and velocity pitch bytes 22 and 23 at their centre (0
+// would pitch every hit by its velocity).
+const uint8_t kDrumFallbackPrm[kDrumPrmCount] = {64, 64, 64, 0,  64, 64, 64, 127, 0,  0,  1,  64,
+                                                 64, 64, 64, 64, 64, 64, 12, 54, 64, 0,  64, 64};
 
 int DrumSetupRowOfAddress(uint8_t address) {
     for (int r = 0; r < kDrumPrmCount; ++r)

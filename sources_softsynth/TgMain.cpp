@@ -54,6 +54,8 @@ void UTG_C::InitTg(const UtgInitRecord& r) {
         (void)renderer_->GetInfo(&info);
     }
     timers_ = TgTimerList {};
+    // The keys sound through this model's renderer; another renderer plays no notes.
+    aobj.InitAobj(this, dynamic_cast<ksyn::spcm::svtg::SQV048::CSvtgModel*>(renderer_), &timers_);
     if (effectHost_) {
         effectHost_->Reset();
         effectHost_->SetControllerCallback([this](int part, int16_t out[5]) { return EffectPartQuery(part, out); });
@@ -127,14 +129,13 @@ void UTG_C::allSoundOff() {
         for (PART_C* p : g.parts) p->PartMsg(1, 0x78, 0, 0);
 }
 
-int UTG_C::voiceCount() const { return renderer_ ? renderer_->CountRunning() : 0; }
 
 void UTG_C::onSystem(uint32_t w) {
     Bytes b(w);
     if (b.b0 == 0x78) {
         switch (b.b1) {
         case 4: case 5: case 7: return;
-        case 6: peakVoices = 0; return;
+        case 6: aobj.ClearPeak(); return;
         case 8: sendPart(b.b3, 8, 188, b.b2, 0); return;
         case 16: allSoundOff(); return;
         case 17: case 18: sendPart(b.b3, 7, 0x78, b.b1, 0); return;
@@ -277,8 +278,7 @@ void UTG_C::onFlags(uint32_t w) {
     case 0: flags_ = b.b2 ? (flags_ | 0x80) : (flags_ & 0x7F); return;
     case 1: flags_ = b.b2 ? (flags_ | 0x40) : (flags_ & ~0x40); return;
     case 2:
-        allSoundOff();
-        // Re-sizing the voice assignment pool comes with the voice assignment.
+        aobj.SetMaxPoly(b.b2);
         return;
     default: return;
     }
@@ -340,12 +340,8 @@ uint8_t UTG_C::GetTgParameter(const uint8_t* word) {
         return static_cast<uint8_t>(adPart.GetAdpPrm(b0 == 0x10 ? 2 : 3, b1));
     }
     if (b0 == 0x78) {
-        int current = voiceCount();
-        if (b1 == 5) {
-            peakVoices = std::max(peakVoices, current);
-            return static_cast<uint8_t>(std::min(peakVoices, 255));
-        }
-        if (b1 == 4) return static_cast<uint8_t>(std::min(current, 255));
+        if (b1 == 5) return static_cast<uint8_t>(std::min(aobj.GetPeakPoly(), 255));
+        if (b1 == 4) return static_cast<uint8_t>(std::min(aobj.GetPolyCount(), 255));
         if (b1 <= 3) return static_cast<uint8_t>(groups[(b3 >> 6) == 1 ? 1 : 0].GrpGet(kGroupRowSavedTune, b1));
         return 255;
     }

@@ -8,6 +8,7 @@
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/TgTimer.h"
 #include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/parts/AdPart.h"
 #include "sources_softsynth/parts/PartGroup.h"
 #include "sources_softsynth/parts/Resources.h"
@@ -68,7 +69,7 @@ public:
     ADP_C adPart;
     TgResources resources;
     VCE_LIB voices;
-    int peakVoices = 0;
+    AOBJ_C aobj;
 
 private:
     using Handler = void (UTG_C::*)(uint32_t word);
@@ -88,7 +89,6 @@ private:
     void onNothing(uint32_t) {}
     void sendPart(int id, int family, int number, int v1, int v2);
     void allSoundOff();
-    int voiceCount() const;
     SetupBlock* drumSetupOfWord(uint8_t b0);
 
     std::array<Handler, 256> dispatch_ {};

@@ -16,9 +16,8 @@
 struct TgCondition {
     uint16_t mask = 0;
     uint8_t value = 0;
-    // Stand-in: every element passes. No renderer code selects elements; the
-    // element-group selector of "Tone generator drivers, keys and voice
-    // assignment: the first sound" decides and replaces this.
+    // Every element passes: the element group is chosen by the mask alone
+    // (the note keys' selector), and no element sets a further condition.
     int Decide(int /*flags*/, int /*note*/, int /*velocity*/) const { return 0; }
 };
 

@@ -41,6 +41,9 @@ void PART_C::InitPart(UTG_C* m, PartGroup* g, int partId, int kind) {
     }
     chgCh.Init();
     keys_ = {&normalKey_, &drumKey_, &pianoKey_};
+    AOBJ_C* aobj = m ? &m->aobj : nullptr;
+    nullKey_.Attach(this, aobj, 4);
+    for (int i = 0; i < 3; ++i) keys_[static_cast<size_t>(i)]->Attach(this, aobj, i);
     currentIndex_ = 4;
     current_ = &nullKey_;
     pprg.InitPprg(this, kind & 0x0F);

@@ -10,7 +10,7 @@
 #include "sources_softsynth/parts/PartParamTable.h"
 #include "sources_softsynth/parts/PartRpn.h"
 #include "sources_softsynth/parts/ProgramChange.h"
-#include "sources_softsynth/parts/VoiceKeyStandIn.h"
+#include "sources_softsynth/keys/VoiceKey.h"
 
 #include <array>
 #include <cstddef>

@@ -86,6 +86,10 @@ void TGR_VAR::DryChg(int, int value) { table->SetInsertionSend(unit, kSendDry, D
 void TGR_VAR::RevChg(int, int value) { table->SetInsertionSend(unit, kSendReverb, SendLevelCode(value)); }
 void TGR_VAR::ChoChg(int, int value) { table->SetInsertionSend(unit, kSendChorus, SendLevelCode(value)); }
 
+void TGR_MR::Notify(int part, int notice) {
+    if (PART_C* p = table && table->main ? table->main->PartById(part) : nullptr) p->NotifyPart(notice, 255);
+}
+
 void TGR_VAR::VarMode(int m) {
     table->SendEffectWord(0x02015A00u | static_cast<uint32_t>(m & 0x7F));
     if (m == 1) {

@@ -59,11 +59,21 @@ public:
     int mode = 0;  // 1 system effect, 0 insertion effect
 };
 
-// The channel mixer: its changes are change notices 0 to 6 to the part's
-// channels; no part joins its set in this system.
+// The channel mixer: every part's channels go through it, so its changes are
+// change notices to the part's sounding channels (0 level, 1 pan, 2-5 the
+// dry, reverb, chorus and variation sends).
 class TGR_MR final : public TGR_AR {
 public:
-    bool Has(int /*part*/) const { return false; }
+    bool Has(int part) const { return part != kNoPart; }
+    void LevelChg(int part) override { Notify(part, 0); }
+    void PanChg(int part, int) override { Notify(part, 1); }
+    void DryChg(int part, int) override { Notify(part, 2); }
+    void RevChg(int part, int) override { Notify(part, 3); }
+    void ChoChg(int part, int) override { Notify(part, 4); }
+    void VarChg(int part, int) override { Notify(part, 5); }
+
+private:
+    void Notify(int part, int notice);
 };
 
 struct Connections {

@@ -59,7 +59,7 @@ public:
         if (VtgStore(*rec, field, value, unit)) Set(rec, field, unit);
     }
     int GetRateCode() const { return rateCode_; }
-    int GetStatus(VtgChnl* rec) const { return bound(rec)->GetStatus(); }
+    int GetStatus(const VtgChnl* rec) const { return bound(rec)->GetStatus(); }
     // Queries of the channel bound to the record.
     int GetAegPhase(const VtgChnl* rec) const { return bound(rec)->GetAegPhase(); }
     uint32_t GetAegPhaseTime(const VtgChnl* rec) const { return bound(rec)->GetAegPhaseTime(); }
@@ -80,6 +80,14 @@ public:
     // Table lookups by slot 90-99: 90/91 value and index in table 1, 92/93
     // in table 2, 94/95 in table 3; 96 and 98 as 92, 97 and 99 as 93.
     int TableLookup(int slot, int argument) const;
+    // The bound channel's envelope as an attenuation, 0-255 (16 steps an
+    // octave); 0 while it attacks (a note not rendered yet counts as loud).
+    int GetEgAttenuation(const VtgChnl* rec) const {
+        const CSvtgCh* ch = bound(rec);
+        if (ch->egStage == 0) return 0;
+        const int32_t c = ch->egCode;
+        return c <= 0 ? 0 : c >= 0xFF000 ? 255 : static_cast<int>(c >> 12);
+    }
 
     // For tests and the benchmark.
     CSvtgCh& channel(int i) { return channels_[i & kMask]; }

@@ -44,13 +44,23 @@ WaveSpec looped(std::vector<int32_t> s, int width, uint32_t loopStart) {
     return w;
 }
 
+// Blocks that sound at once: fastest attack, no decay, a medium release.
+ElementBlocks playing() {
+    ElementBlocks b = DefaultBlocks();
+    b.c[kAegRate1] = b.c[kAegRate2] = b.c[kAegRate3] = 127;
+    b.c[kAegRelease] = 64;
+    return b;
+}
+
 ElementSpec element(std::vector<int> lists, uint8_t bits, uint8_t channels = 1) {
     ElementSpec e;
     e.blockBits = bits;
     e.channels = channels;
+    e.common = playing();
     for (int l : lists) {
         WaveEntrySpec we;
         we.list = l;
+        we.own = playing();
         e.waves.push_back(we);
     }
     return e;
@@ -59,6 +69,7 @@ ElementSpec element(std::vector<int> lists, uint8_t bits, uint8_t channels = 1) 
 VoiceSpec voice(const char* name, std::vector<int> elements) {
     VoiceSpec v;
     v.name = name;
+    v.hold = 0x30;  // the sustain pedal holds its notes
     for (int e : elements) {
         SlotSpec s;
         s.element = e;
@@ -132,6 +143,7 @@ WaveTableBuilder SyntheticBuilder(SyntheticIds* out) {
     int eKick = b.addElement(kick), eSnare = b.addElement(snare), eHat = b.addElement(hat);
     VoiceSpec kit = voice("Synth Kit", {eKick, eSnare, eHat});
     kit.drum = true;
+    kit.hold = 0;
     kit.drumTable = static_cast<uint16_t>(table);
     const int notes[3] = {36, 38, 42};
     for (int i = 0; i < 3; ++i) kit.slots[i].noteLow = kit.slots[i].noteHigh = static_cast<uint8_t>(notes[i]);

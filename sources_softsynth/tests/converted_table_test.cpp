@@ -80,6 +80,8 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
     nw::testing::ProcessResult dump = nw::testing::runProcess({NW_TBLDUMP_BIN, tbl.string()});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     expectGeneralMidi(dump.out);
+    EXPECT_NE(dump.out.find("\n119 0 0 "), std::string::npos);
+    EXPECT_NE(dump.out.find("\n118 0 0 "), std::string::npos);
 
     // Every zone as the channel drivers will read it: the SoundFont's pan is
     // the channel's pan, no level is lost and the pitch follows the note.
@@ -136,8 +138,21 @@ TEST_F(ConvertedTable, TimGm6mbTableIsAcceptedAndGeneralMidi) {
         const uint8_t* d = lib.DrumNoteData(127, 0, 0, note);
         ASSERT_NE(d, nullptr) << note;
         EXPECT_NE(d[10], 0) << note;
-        EXPECT_EQ(d[2], 64) << note;
+        // Full level, and a coarse tune that brings the note from pitch 60
+        // back to its own key (the kit's zones are rooted at their keys).
+        EXPECT_EQ(d[2], 127) << note;
+        EXPECT_EQ(d[0], 64 + note - 60) << note;
+        EXPECT_EQ(d[1], 64) << note;
+        EXPECT_EQ(d[22], 64) << note;
+        EXPECT_EQ(d[23], 64) << note;
     }
+    // A GS reset selects banks 119 and 118: they answer as 0 and 127.
+    for (int p = 0; p < 128; ++p) {
+        EXPECT_EQ(lib.pvd.EntryOf(119, p, 0), lib.pvd.EntryOf(0, p, 0)) << p;
+        EXPECT_EQ(lib.pvd.EntryOf(118, p, 0), lib.pvd.EntryOf(127, p, 0)) << p;
+    }
+    EXPECT_GE(lib.pvd.EntryOf(119, 0, 0), 0);
+    EXPECT_GE(lib.pvd.EntryOf(118, 0, 0), 0);
     EXPECT_EQ(lib.DrumNoteData(127, 0, 0, 42)[3], lib.DrumNoteData(127, 0, 0, 46)[3]);
     EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 64);
     EXPECT_NE(lib.DrumNoteData(127, 0, 0, 42)[3], 0);

@@ -7,6 +7,7 @@
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/RenderAllocCount.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,8 @@
 #include <vector>
 
 namespace {
-thread_local bool tRendering = false;
-std::atomic<int> gRenderAllocs {0};
+std::atomic<int>& gRenderAllocs = nwtest::gRenderAllocs;
 }  // namespace
-
-void* operator new(std::size_t n) {
-    if (tRendering) gRenderAllocs.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    if (p && tRendering) gRenderAllocs.fetch_add(1);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-// Every other form goes through the two above, so each block meets its own free.
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (tRendering) gRenderAllocs.fetch_add(1);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -289,11 +267,11 @@ TEST(SvtgRenderer, SixtyFourSoundingVoicesRenderWithoutAllocating) {
     for (int c = 0; c < 64; ++c) rendered += (v.m->channelState(c) & 0x80000000u) != 0;
     EXPECT_EQ(rendered, 64);
     gRenderAllocs = 0;
-    tRendering = true;
+    nwtest::SetRendering(true);
     for (int b = 0; b < 200; ++b) v.m->Render();
     for (int r = 0; r < 32; ++r) v.m->KeyOff(v.m->GetRecord(r));
     for (int b = 0; b < 200; ++b) v.m->Render();
-    tRendering = false;
+    nwtest::SetRendering(false);
     EXPECT_EQ(gRenderAllocs.load(), 0);
 }
 

@@ -122,10 +122,6 @@ TEST(TgMain, SystemBlocksAndReads) {
     EXPECT_EQ(f.read(0x99, 0, 0, 0), 255);
     f.word(0x78, 16, 0, 0);  // all sound off to every part
     for (const PART_C& p : f.main->parts) EXPECT_TRUE(hasCall(p, 1, 0x78, 0));
-    f.main->peakVoices = 10;
-    EXPECT_EQ(f.read(0x78, 5, 0, 0), 10);
-    f.word(0x78, 6, 0, 0);
-    EXPECT_EQ(f.main->peakVoices, 0);
     f.clearRecords();
     f.word(0x02, 1, 0x5B, 0xE0);
     ASSERT_FALSE(f.host.calls.empty());
@@ -188,20 +184,3 @@ TEST(TgMain, TimersFireOnTheirPeriodAndMayStopThemselves) {
     EXPECT_EQ(every10.fired.size(), 3u);
 }
 
-TEST(TgMain, PeakVoiceCountRisesToTheCurrentCount) {
-    struct Voices final : ksyn::spcm::CSvtgIF {
-        void SetSampleRate(float) override {}
-        void Render() override {}
-        int SoundingVoices() const override { return 12; }
-    } twelve;
-    TgMainFixture f;
-    UtgInitRecord r {f.config.voiceLibrary, f.config.voiceLibraryLength, f.config.waveData,
-                     f.config.waveDataLength, &f.host, &twelve, f.main.get()};
-    f.main->InitTg(r);
-    f.main->peakVoices = 10;
-    EXPECT_EQ(f.read(0x78, 4, 0, 0), 12);
-    EXPECT_EQ(f.read(0x78, 5, 0, 0), 12);
-    EXPECT_EQ(f.main->peakVoices, 12);
-    f.word(0x78, 6, 0, 0);
-    EXPECT_EQ(f.main->peakVoices, 0);
-}

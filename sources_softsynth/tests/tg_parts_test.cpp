@@ -13,21 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Tg : nwtest::TgMainFixture {
-    std::unique_ptr<TgMidiParser> parser = std::make_unique<TgMidiParser>();
-    Tg() { parser->SetMain(main.get()); }
-    void send(const Bytes& m) { parser->Receive(m.data(), static_cast<int>(m.size())); }
-    void cc(int channel, int controller, int value) {
-        send({static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(controller), static_cast<uint8_t>(value)});
-    }
-    // QV multi-part parameter 08 part ll.
-    void partParam(int part, int ll, int value) {
-        send({0xF0, 0x43, 0x10, 0x4C, 0x08, static_cast<uint8_t>(part), static_cast<uint8_t>(ll),
-              static_cast<uint8_t>(value), 0xF7});
-    }
-    int partRead(int part, int ll) { return read(0x08, static_cast<uint8_t>(ll), 0, static_cast<uint8_t>(part)); }
-    PART_C& part(int i) { return main->parts[static_cast<size_t>(i)]; }
-};
+struct Tg : nwtest::TgMidiFixture {};
 
 constexpr int kBankMsb = 0x01, kPartMode = 0x07, kElementReserve = 0x00, kMono = 0x05, kVolume = 0x0B,
               kSameNote = 0x06, kReceiveVolume = 0x39, kRpnSwitch = 0x36;
@@ -560,24 +546,24 @@ TEST(TgParts, NotesReachTheCurrentVoiceKey) {
     t.send({0xC1, 0});  // (0, 0, 0): the normal key plays
     ASSERT_EQ(p.currentKeyIndex(), 0);
     VKEY_C& key = p.key(0);
-    key.clear();
-    auto last = [&] { return key.call(key.count() - 1); };
+    KeyNote held[8];
+    auto notes = [&] { return key.HoldNotes(held, 8); };
     t.send({0x91, 60, 100});
-    ASSERT_EQ(key.count(), 1);
-    EXPECT_EQ(last().op, VoiceKeyCall::NoteOn);
-    EXPECT_EQ(last().a, 60);
-    EXPECT_EQ(last().b, 100);
-    t.send({0x91, 60, 0});  // velocity 0 releases with velocity 128
-    EXPECT_EQ(last().op, VoiceKeyCall::NoteOff);
-    EXPECT_EQ(last().b, 128);
+    ASSERT_EQ(notes(), 1);
+    EXPECT_EQ(held[0].note, 60);
+    EXPECT_EQ(held[0].velocity, 100);
+    t.send({0x91, 60, 0});  // velocity 0 releases
+    EXPECT_EQ(notes(), 0);
+    t.send({0x91, 61, 100});
+    t.send({0x91, 62, 100});
+    EXPECT_EQ(notes(), 2);
     t.cc(1, 120, 0);
-    EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
+    EXPECT_FALSE(key.HasNotes());
     // Receive note messages off: the key is silenced and later notes dropped.
     t.send({0x91, 61, 100});
-    ASSERT_EQ(last().op, VoiceKeyCall::NoteOn);
+    ASSERT_EQ(notes(), 1);
     t.partParam(1, 0x35, 0);
-    EXPECT_EQ(last().op, VoiceKeyCall::AllSoundOff);
-    const int before = key.count();
+    EXPECT_FALSE(key.HasNotes());
     t.send({0x91, 62, 100});
-    EXPECT_EQ(key.count(), before);
+    EXPECT_FALSE(key.HasNotes());
 }

@@ -1,6 +1,8 @@
 // Program changes to every voice of damaged wave tables that the validator
-// still accepts: the program-change state, the drum setups and the voice keys
-// walk only what the table holds (the sanitizer build checks every read).
+// still accepts, each voice then playing its notes for 0.1 s: the
+// program-change state, the drum setups, the keys, the drivers and the
+// renderer walk only what the table holds (the sanitizer build checks every
+// read).
 #include "sources_softsynth/Core.h"
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
@@ -43,6 +45,14 @@ void programChangeEveryVoice(const std::vector<uint8_t>& sealed, int) {
                     word(*core, 0xC0, 0, static_cast<uint8_t>(program), part);
                     word(*core, 0x90, 36, 100, part);
                     ++changes;
+                    if (lsb != 0) continue;
+                    // The note (and the kit's other notes) sound for 0.1 s
+                    // through the keys, drivers and renderer.
+                    for (uint8_t note : {uint8_t {38}, uint8_t {42}, uint8_t {60}}) word(*core, 0x90, note, 100, part);
+                    float l[256], r[256];
+                    float* out[2] = {l, r};
+                    for (int f = 0; f < 4410; f += 256) core->Process(out, 256);
+                    word(*core, 0xB0, 120, 0, part);
                 }
             }
         }

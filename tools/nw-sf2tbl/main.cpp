@@ -95,6 +95,7 @@ public:
     Converter(const sf2::SoundFont& sf, Log& log) : sf_(sf), log_(log) {}
 
     bool run(WaveTableBuilder& b, nlohmann::ordered_json& voices) {
+        velocityCurve_ = b.addCurve(VelocityCurve());
         std::vector<const sf2::Preset*> order;
         for (const sf2::Preset& p : sf_.presets) order.push_back(&p);
         std::stable_sort(order.begin(), order.end(), [](auto* a, auto* c) {
@@ -122,6 +123,9 @@ public:
         }
         b.alias(121, 0);
         b.alias(120, 127);
+        // The banks a GS reset selects on every part.
+        b.alias(119, 0);
+        b.alias(118, 127);
         return true;
     }
 
@@ -254,6 +258,9 @@ private:
         c[kAegLevel3] = c[kAegLevel2];
         wr16(c + kAegHold, static_cast<uint16_t>(std::min(2000.0, std::lround(seconds(g[sf2::HoldVolEnv]) * 100) * 1.0)));
         c[kAegAttenuation] = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        // The SoundFont's default velocity response, on every zone.
+        wr16(c + kAegCurveVel, static_cast<uint16_t>(velocityCurve_));
+        c[kAegDepths + 1] = 15;
         if (g[sf2::DelayVolEnv] > -12000) log_.note("volume envelope delays not expressed");
         if (g[sf2::KeyToVolEnvHold] || g[sf2::KeyToVolEnvDecay] || g[sf2::KeyToModEnvHold] || g[sf2::KeyToModEnvDecay])
             log_.note("key-scaled envelope times not expressed");
@@ -358,7 +365,16 @@ private:
         // the kit in one group, so each hit would cut all the others.
         std::array<bool, kDrumNoteCount> grouped {};
         if (drum) {
-            for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(table.data() + k * 24, kDrumFallbackPrm, 24);
+            for (int k = 0; k < kDrumNoteCount; ++k) {
+                uint8_t* row = table.data() + k * 24;
+                std::memcpy(row, kDrumFallbackPrm, 24);
+                // Every drum note plays at pitch note 60 plus its coarse and
+                // fine tune; the kit's zones are rooted at their own keys, so
+                // the coarse tune moves each note back to its own pitch.
+                row[0] = static_cast<uint8_t>(64 + kDrumNoteFirst + k - 60);
+                row[1] = 64;
+                row[2] = 127;  // full level: 64 would take 12 dB off every hit
+            }
         }
         for (const Elem& e : elems) {
             ElementSpec es;
@@ -399,6 +415,21 @@ private:
 
 public:
     int sendZones_ = 0;
+
+private:
+    // The default velocity-to-attenuation response of a SoundFont, 40 log10
+    // (127 / v) dB, as a level curve read at velocity - 1 with depth 15 (an
+    // offset of twice the negated value, in 0.375 dB steps).
+    static std::array<uint8_t, kCurveSize> VelocityCurve() {
+        std::array<uint8_t, kCurveSize> c {};
+        for (int i = 0; i < 128; ++i) {
+            const double db = 40.0 * std::log10(127.0 / (i + 1));
+            const long steps = std::clamp(std::lround(db / 0.375 / 2.0), 0L, 128L);
+            c[static_cast<size_t>(i)] = static_cast<uint8_t>(256 - steps) ;
+        }
+        return c;
+    }
+    int velocityCurve_ = 0xFFFF;
 
 private:
     const sf2::SoundFont& sf_;

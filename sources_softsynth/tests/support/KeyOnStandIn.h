@@ -1,8 +1,9 @@
-// Stand-in for the channel drivers' wave set-up and key-on (replaced by "Tone
-// generator drivers, keys and voice assignment: the first sound"): turns a
-// wave record of a prepared table into the voice record's wave block, and
-// fills a record that plays it at full level, centred, route 0, with the
-// filter open and the envelope at its fastest.
+// Stand-in for the channel drivers' wave set-up and key-on, for the
+// renderer's own unit tests: turns a wave record of a prepared table into the
+// voice record's wave block, and fills a record that plays it at full level,
+// centred, route 0, with the filter open and the envelope at its fastest. The
+// running system fills records through the channel drivers (drivers/); these
+// tests move over to keying notes through them and this file then goes.
 #pragma once
 
 #include "sources_softsynth/KsynIF.h"

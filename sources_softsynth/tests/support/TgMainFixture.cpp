@@ -2,7 +2,7 @@
 
 namespace nwtest {
 
-TgMainFixture::TgMainFixture() {
+TgMainFixture::TgMainFixture(std::vector<uint8_t> table) : image(std::move(table)) {
     PrepareWaveTable(image.data(), image.size(), &config);
     UtgInitRecord r {config.voiceLibrary, config.voiceLibraryLength, config.waveData, config.waveDataLength,
                      &host, renderer.get(), main.get()};
@@ -20,7 +20,6 @@ void TgMainFixture::clearRecords() {
         p.calls.items.clear();
         p.programChanges.items.clear();
         p.resets.items.clear();
-        for (int k = 0; k < 3; ++k) p.key(k).clear();
     }
     for (NoticeRecorder& n : notices) n.items.clear();
     for (PartGroup& g : main->groups) {

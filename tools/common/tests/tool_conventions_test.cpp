@@ -161,7 +161,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       tbldump = NW_BIN_NW_TBLDUMP, parse = NW_BIN_NW_MIDIPARSE, loop = NW_BIN_NW_MIDI_LOOP,
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
-                      model = NW_BIN_NW_THEORY_MODEL;
+                      model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -213,6 +213,19 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"sf2tbl voices unwritable", sf2, {at("latin1.sf2"), at("old.tbl"), "--voices", blocked}, 1, "", false, {},
          "old.tbl"},
         {"sf2tbl table unwritable", sf2, {at("latin1.sf2"), blocked, "--voices", json}, 1, "", false, {json}},
+
+        {"tgrender no arguments", tgrender, {}, 2},
+        {"tgrender help", tgrender, {"--help"}, 0},
+        {"tgrender unknown option", tgrender, {"--bogus", at("phrase.mid"), out}, 2, "", false, {out}},
+        {"tgrender bad rate", tgrender, {at("phrase.mid"), out, "--rate", "22050"}, 2, "", false, {out}},
+        {"tgrender missing", tgrender, {missing, out, "--table", at("good.tbl")}, 1, "", false, {out}},
+        {"tgrender folder", tgrender, {folder, out, "--table", at("good.tbl")}, 1, "", false, {out}},
+        {"tgrender not a MIDI file", tgrender, {noise, out, "--table", at("good.tbl")}, 1, "", false, {out}},
+        {"tgrender text file", tgrender, {at("a-file"), out, "--table", at("good.tbl")}, 1, "", false, {out}},
+        {"tgrender refused table", tgrender, {at("phrase.mid"), out, "--table", at("old.tbl")}, 1, "", false, {out}},
+        {"tgrender unwritable", tgrender, {at("phrase.mid"), blocked, "--table", at("good.tbl")}, 1},
+        {"tgrender over a folder", tgrender, {at("phrase.mid"), folder, "--table", at("good.tbl")}, 1},
+        {"tgrender renders", tgrender, {at("phrase.mid"), at("phrase.wav"), "--table", at("good.tbl")}, 0},
 
         {"midiparse no input", parse, {}, 0, "empty"},
         {"midiparse help", parse, {"--help"}, 0},

@@ -1,0 +1,165 @@
+// The channel driver's key-on order, key-off, damping and channel notices.
+#include "sources_softsynth/drivers/DrvCh.h"
+
+#include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/parts/Part.h"
+
+#include <algorithm>
+#include <cassert>
+
+using namespace nwtbl;
+using ksyn::spcm::svtg::VtgField;
+
+void DRV_CH_C::Init(ksyn::spcm::svtg::SQV048::CSvtgModel* model, DrvShared* shared, int chNum) {
+    assert(chNum >= 0 && chNum < 32);
+    chNum_ = chNum & 31;
+    model_ = model;
+    shared_ = shared;
+    rec_ = model ? model->GetRecord(chNum_) : nullptr;
+}
+
+int DRV_CH_C::Row(int n) const { return k_.part ? k_.part->GetPrm(n) : 0; }
+
+void DRV_CH_C::Send(VtgField f) {
+    if (model_ && rec_) model_->Set(rec_, f);
+}
+
+int DRV_CH_C::GetChStatus() const { return model_ && rec_ ? model_->GetStatus(rec_) : 3; }
+
+void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
+    if (!model_ || !rec_ || kind < kPlain || kind > kPairSecond || !k.voice || !k.element || !k.waveEntry ||
+        !k.pvd)
+        return;
+    if (kind == kPairSecond && !partner) kind = kPlain;
+    // The keys damp and flush a record before its key-on; a record still
+    // sounding here is damped so that it never changes under a live channel.
+    assert(GetChStatus() == 3);
+    if (GetChStatus() != 3) model_->Rebind(rec_, 126);
+    k_ = k;
+    kind_ = kind;
+    isDrum_ = (k.voice[kVceFlags] & 1) != 0;
+    blockA_ = k.pvd->BlockA(k.element, k.waveEntry);
+    blockB_ = k.pvd->BlockB(k.element, k.waveEntry);
+    blockC_ = k.pvd->BlockC(k.element, k.waveEntry);
+    blockD_ = k.pvd->BlockD(k.element, k.waveEntry);
+    if (!blockA_ || !blockB_ || !blockC_ || !blockD_) return;
+
+    rec_->glide = {};
+    if (kind == kPairSecond) {
+        const ksyn::spcm::svtg::VtgChnl& o = *partner->rec_;
+        // The second of a pair takes the first's envelopes, pitch and level.
+        rec_->delayTime = o.delayTime;
+        rec_->peg = o.peg;
+        rec_->feg = o.feg;
+        rec_->filter = o.filter;
+        rec_->lfoDelay = o.lfoDelay;
+        rec_->lfoFade = o.lfoFade;
+        rec_->lfo = o.lfo;
+        rec_->aegDamper = o.aegDamper;
+        rec_->aegKeyOffMode = o.aegKeyOffMode;
+        rec_->aegAttackRate = o.aegAttackRate;
+        rec_->aegDecay1Rate = o.aegDecay1Rate;
+        rec_->aegDecay2Rate = o.aegDecay2Rate;
+        rec_->aegDecay3Rate = o.aegDecay3Rate;
+        rec_->aegReleaseRate = o.aegReleaseRate;
+        rec_->aegInitLevel = o.aegInitLevel;
+        rec_->aegAttackLevel = o.aegAttackLevel;
+        rec_->aegDecay1Level = o.aegDecay1Level;
+        rec_->aegDecay2Level = o.aegDecay2Level;
+        basePitch_ = partner->basePitch_;
+        rec_->pitch = o.pitch;
+        curveOffset_ = partner->curveOffset_;
+        baseLevel_ = partner->baseLevel_;
+        velocityLevel_ = partner->velocityLevel_;
+        rec_->level = o.level;
+        rec_->levelRate = o.levelRate;
+        connection_ = partner->connection_;
+        connectionValue_ = partner->connectionValue_;
+        rec_->connection = o.connection;
+        randomPan_ = partner->randomPan_;
+        panBase_ = partner->panBase_;
+        pan_ = partner->pan_;
+        attLeft_ = partner->attLeft_;
+        attRight_ = partner->attRight_;
+        rec_->panLeft = 255;
+        rec_->panRight = static_cast<int16_t>(partner->attRight_);
+        for (int i = 0; i < 4; ++i) rec_->send[i] = o.send[i];
+        // Its own wave: the companion of the pair's wave record.
+        Wave(k.companion ? k.companion : k.wave);
+    } else {
+        Delay();
+        Envelope();
+        Filter();
+        Lfo();
+        basePitch_ = BasePitch();
+        rec_->pitch = static_cast<int16_t>(Pitch());
+        Mixer();
+        CurveOffset();
+        rec_->level = static_cast<int16_t>(Level(255));
+        rec_->levelRate = 80;
+        randomPan_ = RandomPanWanted();
+        PanKeyOn();
+        rec_->panLeft = static_cast<int16_t>(attLeft_);
+        rec_->panRight = static_cast<int16_t>(kind == kPairFirst ? 255 : attRight_);
+        Sends();
+        Wave(k.wave);
+    }
+    model_->KeyOn(rec_);
+}
+
+void DRV_CH_C::KeyOffCh() {
+    if (model_ && rec_) model_->KeyOff(rec_);
+}
+
+void DRV_CH_C::DampCh(int kind) {
+    if (!model_ || !rec_ || GetChStatus() == 3) return;
+    const uint16_t release = (kind == 0 || kind == 2 || kind == 3 || kind == 4) ? 112 : 126;
+    model_->Rebind(rec_, release);
+}
+
+void DRV_CH_C::SetChLevelOffset(int value) {
+    k_.levelOffset = static_cast<int16_t>(std::clamp(value, -255, 255));
+    if (!rec_ || !blockC_) return;
+    rec_->level = static_cast<int16_t>(Level(0));
+    Send(VtgField::Level);
+}
+
+void DRV_CH_C::ChgCh(int notice) {
+    if (!rec_ || !blockC_ || GetChStatus() == 3) return;
+    switch (notice) {
+    case 0:  // level
+        rec_->level = static_cast<int16_t>(Level(0));
+        Send(VtgField::Level);
+        break;
+    case 1:  // pan
+        if (RandomPanWanted() != randomPan_) break;
+        PanCompute();
+        if (kind_ != kPairSecond) {
+            rec_->panLeft = static_cast<int16_t>(attLeft_);
+            Send(VtgField::PanLeft);
+        }
+        if (kind_ != kPairFirst) {
+            rec_->panRight = static_cast<int16_t>(attRight_);
+            Send(VtgField::PanRight);
+        }
+        break;
+    case 2: case 3: case 4: case 5:  // sends of routes 0-3
+        Sends();
+        Send(static_cast<VtgField>(static_cast<int>(VtgField::Send0) + notice - 2));
+        break;
+    case 6:  // effect connection
+        Mixer();
+        Sends();
+        rec_->connection = connection_;
+        Send(VtgField::Connection);
+        ChgCh(1);
+        ChgCh(0);
+        break;
+    case 7:  // retune
+        rec_->pitch = static_cast<int16_t>(Pitch());
+        Send(VtgField::Pitch);
+        break;
+    default: break;  // the rest change nothing this renderer reads yet
+    }
+}

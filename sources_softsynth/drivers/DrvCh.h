@@ -1,0 +1,115 @@
+// DRV_CH_C, the channel driver: turns one sounding element of a note into the
+// voice parameter record the renderer plays. Driver n owns record n for the
+// whole run. Its members compute one group of record fields each (wave,
+// key-on delay, pitch, amplitude envelope, filter, LFO, level, pan, mixer
+// connection, sends) at key-on, and recompute theirs on a channel notice.
+// Records change only through the renderer's setters and rebind queue.
+// Render thread only; nothing allocates.
+#pragma once
+
+#include "sources_softsynth/renderer/SvtgModel.h"
+#include "sources_softsynth/renderer/VtgChnl.h"
+
+#include <cstdint>
+
+class PART_C;
+class PVD_C;
+
+// What a channel key hands its driver at key-on.
+struct DrvKeyOn {
+    PART_C* part = nullptr;
+    const PVD_C* pvd = nullptr;
+    const uint8_t* waveData = nullptr;
+    const uint8_t* voice = nullptr;
+    const uint8_t* element = nullptr;
+    const uint8_t* waveEntry = nullptr;  // the element's wave entry (its blocks)
+    const uint8_t* wave = nullptr;       // the wave record (first of a pair: left)
+    const uint8_t* companion = nullptr;  // the right channel's wave record, or none
+    const uint8_t* drum = nullptr;       // 24 bytes of the drum note, or none
+    uint8_t note = 60;       // played note
+    uint8_t pitchNote = 60;  // pitch note and its hundredths (the start pitch)
+    uint8_t cents = 0;
+    uint8_t key = 60;        // the note key-indexed curves read
+    uint8_t velocity = 64;   // 1-127 after the velocity response
+    int16_t levelOffset = 0;
+    uint16_t fastRelease = 0;
+};
+
+// Shared by every channel driver (the main object's random byte).
+struct DrvShared {
+    uint8_t random = 0;
+};
+
+// PAN_TABLE[i]: -20 log10(cos((i - 1) pi / 252)) / 0.375 for 1-126, 255 at 127.
+int DrvPanTable(int i);
+// TUNING_CENTS[i] = trunc((i - 128) x 100 / 256).
+int DrvTuningCents(int i);
+// The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
+void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
+
+class DRV_CH_C {
+public:
+    enum Kind { kPlain = 0, kPairFirst = 1, kPairSecond = 2 };
+
+    void Init(ksyn::spcm::svtg::SQV048::CSvtgModel* model, DrvShared* shared, int chNum);
+    bool bound() const { return model_ != nullptr; }
+    int chNum() const { return chNum_; }
+
+    // Key-on of kind 0 (plain), 1 (first of a pair: left only) or 2 (second
+    // of a pair: right only, copying `partner`'s envelope, pitch and level).
+    // A record not off is damped and flushed first; a bad kind does nothing.
+    void KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner);
+    void KeyOffCh();
+    // Queues the record for rebinding (kind as the note keys' damp modes).
+    void DampCh(int kind);
+    // 0 waiting, 1 key on, 2 key off, 3 off.
+    int GetChStatus() const;
+    // Channel notice 0-30; others are ignored.
+    void ChgCh(int notice);
+    void SetChLevelOffset(int value);
+
+    // What the voice assignment reads.
+    int velocityLevel() const { return velocityLevel_; }
+    int attenuation() const { return rec_ ? rec_->level : 255; }
+    const ksyn::spcm::svtg::VtgChnl* record() const { return rec_; }
+    int connection() const { return connection_; }
+    int pan() const { return pan_; }
+    int kind() const { return kind_; }
+
+private:
+    void Wave(const uint8_t* wave);
+    void Delay();
+    int BasePitch() const;
+    int Pitch() const;
+    void Envelope();
+    void Filter();
+    void Lfo();
+    void CurveOffset();
+    int LevelSum() const;
+    int Level(int controllerKind) const;
+    void Mixer();
+    bool RandomPanWanted() const;
+    void PanKeyOn();
+    void PanCompute();
+    void Sends();
+    int Row(int n) const;
+    int CurveAt(int curve, int index) const;
+    void Send(ksyn::spcm::svtg::VtgField f);
+
+    ksyn::spcm::svtg::SQV048::CSvtgModel* model_ = nullptr;
+    ksyn::spcm::svtg::VtgChnl* rec_ = nullptr;
+    DrvShared* shared_ = nullptr;
+    int chNum_ = 0;
+    DrvKeyOn k_;
+    int kind_ = 0;
+    bool isDrum_ = false;
+    const uint8_t* blockA_ = nullptr;
+    const uint8_t* blockB_ = nullptr;
+    const uint8_t* blockC_ = nullptr;
+    const uint8_t* blockD_ = nullptr;
+    int basePitch_ = 0;
+    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0;
+    int connection_ = 0, connectionValue_ = 0;
+    bool randomPan_ = false;
+    int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;
+};

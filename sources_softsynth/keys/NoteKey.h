@@ -1,0 +1,118 @@
+// Note keys and channel keys. A sounding note is a note key (NKEY_C; NKOF_C
+// for voices with key-off elements, NKPF_C for the piano key); every element
+// of the note's voice sounds on one channel key (two for a stereo pair). A
+// channel key (CKEY_C) wraps one channel driver and is reached by its part's
+// change notices while it sounds. Render thread only; nothing allocates.
+#pragma once
+
+#include "sources_softsynth/drivers/DrvCh.h"
+#include "sources_softsynth/parts/ChgChList.h"
+
+#include <cstdint>
+
+class AOBJ_C;
+class NKEY_C;
+class PART_C;
+class VKEY_BASE_C;
+
+// What a voice key hands a note key at key-on.
+struct KeyOnRecord {
+    uint8_t note = 60;              // as received
+    uint8_t velocity = 64;          // as received
+    uint8_t computedVelocity = 65;  // kept plus one: the elements see this - 1
+    uint8_t source = 0;
+    uint8_t shiftedNote = 60;  // after the note shift (drums: 60)
+    uint8_t elementNote = 60;  // the note the elements are chosen for
+    uint8_t glideKind = 0;
+    const uint8_t* voice = nullptr;
+    const uint8_t* drum = nullptr;  // 24 bytes of the drum note, or none
+    int16_t classLevel[7] = {};     // level offsets of element flags 2, 4, 8, 0x10, 0x20, 0x40, 0x80
+    uint16_t selector = 0;          // element group: 0 key-on elements, 1 key-off elements, ...
+    uint16_t fastRelease = 0;       // a key-off element: ticks its key was held
+};
+
+// KeyPitch: the pitch note and hundredths of `note` under a key-range record
+// (byte 7 the signed centre, byte 8 bits 0-2 the follow).
+void KeyPitch(const uint8_t* keyRange, int note, uint8_t* pitch, uint8_t* hundredths);
+
+class CKEY_C final : public ChgChMember {
+public:
+    static constexpr uint8_t kKeyOff = 0x80, kNoDriverOff = 0x08, kEnded = 0x04, kPairFirst = 0x40,
+                             kPairSecond = 0x20, kDrumPitch = 0x10, kSecondary = 0x02, kSubFlag = 0x01;
+
+    void InitCkey(AOBJ_C* aobj, ksyn::spcm::svtg::SQV048::CSvtgModel* model, DrvShared* shared, int index);
+    // Key-on of one channel; `partner` is the first of the pair for the second.
+    void StartCkey(CKEY_C* partner, NKEY_C* nkey, PART_C* part, const DrvKeyOn& k, uint8_t flags);
+    // Mode 3: no driver damp (the channel is taken for another note).
+    void Damp(int mode);
+    // Always damps the driver (mode 3 included, kind 1); no flush.
+    void ReleaseCkey(int mode);
+    void CkeyKeyOff();
+    void SetCkeyOffset(int value);
+    void ChgCh(int n, int selector) override;
+
+    int index = 0;
+    NKEY_C* parent = nullptr;
+    PART_C* part = nullptr;
+    uint8_t flags = 0;
+    int16_t levelOffset = 0;
+    uint16_t score = 0;
+    uint8_t pitchNote = 60, hundredths = 0;
+    DRV_CH_C drv;
+
+private:
+    void Leave();
+    AOBJ_C* aobj_ = nullptr;
+};
+
+class NKEY_C {
+public:
+    static constexpr int kMaxElements = 16, kMaxChannels = 16;
+    static constexpr uint8_t kReleased = 0x80, kSustained = 0x40, kSostenuto = 0x20, kKilled = 0x08,
+                             kKeyOffStart = 0x04, kMayHold = 0x02, kKept = 0x01;
+    enum Type : uint8_t { kNormal = 0, kKeyOffType = 1, kPiano = 3 };
+
+    void Init(AOBJ_C* aobj) { aobj_ = aobj; }
+    // 0 when the note sounds, -1 when no element answers or no channel could be had.
+    int KeyOn(VKEY_BASE_C* owner, const KeyOnRecord& r, Type type);
+    void KeyOff();
+    void KeyOffMark();
+    void Sustain(int value);
+    void Sostenuto(bool on);
+    void Remove(int mode);
+    void Kill(int mode);
+    void RlsCkey(CKEY_C* ck, int mode);
+    void SetChOffset(int value, int mask);
+    // The key-off elements of a released NKOF_C and its tick (timer of the main object).
+    void Tick();
+
+    bool free() const { return owner == nullptr; }
+    int channels() const { return channelCount_; }
+    int attached() const { return attached_; }
+    CKEY_C* channel(int i) const { return i >= 0 && i < channelCount_ ? ch_[i] : nullptr; }
+
+    VKEY_BASE_C* owner = nullptr;
+    NKEY_C* prev = nullptr;
+    NKEY_C* next = nullptr;
+    Type type = kNormal;
+    uint8_t state = 0;
+    uint8_t note = 0, velocity = 0, computedVelocity = 0, shiftedNote = 0, source = 0;
+    bool receiveNoteOff = true;
+    uint8_t altGroup = 0;
+    const uint8_t* voice = nullptr;
+    const uint8_t* drum = nullptr;
+    uint32_t ticks = 0;
+
+private:
+    struct Element {
+        uint8_t pair = 0, flags = 0, first = 255, second = 255;
+        int32_t release = -1;
+    };
+    int StartElements(const KeyOnRecord& r, int from);
+    void Clear();
+
+    AOBJ_C* aobj_ = nullptr;
+    CKEY_C* ch_[kMaxChannels] = {};
+    Element el_[kMaxElements] = {};
+    int elementCount_ = 0, channelCount_ = 0, attached_ = 0;
+};

@@ -1,0 +1,107 @@
+// A part's voice keys: the null key VKEY_C (every operation does nothing),
+// and VKEY_BASE_C's normal key VKEYN_C for melodic voices, drum key VKEYD_C
+// and piano key VKPC_C (voices of type 2). They turn the notes a part
+// receives into note keys for the part's current voice: note limits, the
+// velocity response, note shift, same-note handling, mono and poly play,
+// drum alternate groups and key-off handling. Render thread only.
+#pragma once
+
+#include "sources_softsynth/keys/NoteKey.h"
+
+#include <cstdint>
+
+class PART_C;
+class AOBJ_C;
+
+struct KeyNote {
+    uint8_t note, velocity, source;
+};
+
+class VKEY_C {
+public:
+    virtual ~VKEY_C() = default;
+    virtual void Attach(PART_C* part, AOBJ_C* aobj, int index) {
+        part_ = part;
+        aobj_ = aobj;
+        index_ = index;
+    }
+    virtual void SetVoice(const uint8_t* v, int /*kind*/) { voice = v; }
+    virtual void NoteOn(KeyNote) {}
+    virtual void NoteOff(KeyNote) {}
+    virtual void AllNotesOff() {}
+    virtual void AllSoundOff() {}
+    virtual void PortaCtrl(int) {}
+    virtual void Sustain(int) {}
+    virtual void Sostenuto(int) {}
+    virtual void Deactivate() { active = false; }
+    virtual void RlsNkey(NKEY_C*, int) {}
+    // The sounding notes from last to first, released keys skipped.
+    virtual int HoldNotes(KeyNote* /*out*/, int /*capacity*/) const { return 0; }
+    virtual bool HasNotes() const { return false; }
+
+    PART_C* part() const { return part_; }
+    AOBJ_C* aobj() const { return aobj_; }
+    const uint8_t* voice = nullptr;
+    bool active = false;
+    bool piano = false;
+    uint8_t flags = 0;  // 0x08 active, 0x80 key-off elements, 0x20 sustain may hold
+
+protected:
+    PART_C* part_ = nullptr;
+    AOBJ_C* aobj_ = nullptr;
+    int index_ = 0;
+};
+
+class VKEY_BASE_C : public VKEY_C {
+public:
+    void SetVoice(const uint8_t* v, int kind) override;
+    void AllNotesOff() override;
+    void AllSoundOff() override;
+    void Sustain(int value) override;
+    void Sostenuto(int value) override;
+    void Deactivate() override;
+    void RlsNkey(NKEY_C* key, int mode) override;
+    int HoldNotes(KeyNote* out, int capacity) const override;
+    bool HasNotes() const override { return first_ != nullptr; }
+
+    NKEY_C* first() const { return first_; }
+    int16_t baseOffset = 0;
+
+protected:
+    // Limits and velocity response: the computed velocity (kept plus one), 0 when refused.
+    int Computed(int note, int velocity) const;
+    int NoteShift(int note) const;
+    void Append(NKEY_C* k);
+    void Unlink(NKEY_C* k);
+    int Row(int n) const;
+    bool sostenuto_ = false;
+    NKEY_C* first_ = nullptr;
+    NKEY_C* last_ = nullptr;
+};
+
+class VKEYN_C : public VKEY_BASE_C {
+public:
+    void NoteOn(KeyNote n) override;
+    void NoteOff(KeyNote n) override;
+    void PortaCtrl(int) override {}
+
+protected:
+    NKEY_C* Play(KeyNote n, int computed, int shifted);
+    NKEY_C* HighestHeld(NKEY_C* except) const;
+    bool retrigger_ = false;
+};
+
+class VKEYD_C final : public VKEY_BASE_C {
+public:
+    void SetVoice(const uint8_t* v, int kind) override;
+    void NoteOn(KeyNote n) override;
+    void NoteOff(KeyNote n) override;
+    void AllNotesOff() override;
+};
+
+// The piano key plays its voice as the normal key does; the damper, string
+// resonance and key-off noise models are not built yet.
+class VKPC_C final : public VKEYN_C {
+public:
+    VKPC_C() { piano = true; }
+};

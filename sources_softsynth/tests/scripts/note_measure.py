@@ -1,0 +1,94 @@
+"""Measures single notes in two renders of one MIDI file: ours and a reference.
+
+usage: note_measure.py [--drums] OURS.wav THEIRS.wav SPACING LEAD NOTE...
+Note k starts at LEAD + k x SPACING seconds. For each note one line:
+  note f_ours f_theirs onset_ours_ms onset_theirs_ms peak_ours_db peak_theirs_db
+with the frequency of the strongest partial within a semitone of the note's
+nominal fundamental (FFT of 0.3-0.8 s after the start, Hann window, zero
+padding, parabolic peak interpolation; with --drums the strongest partial
+from 30 Hz to 10 kHz over the first 200 ms), the first sample above 1/100 of the
+note's peak, and the peak in dBFS. A last line "bad N" counts samples of ours
+at or beyond full scale, or not finite.
+"""
+import struct
+import sys
+
+import numpy as np
+
+
+def read_wav(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise SystemExit(path + ": not a WAV file")
+    at, fmt, frames = 12, None, None
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if cid == b"fmt ":
+            tag, channels, rate, _, _, bits = struct.unpack("<HHIIHH", body[:16])
+            if tag == 0xFFFE:
+                tag = struct.unpack("<H", body[24:26])[0]
+            fmt = (tag, channels, rate, bits)
+        elif cid == b"data":
+            frames = body
+        at += 8 + size + (size & 1)
+    tag, channels, rate, bits = fmt
+    if tag == 3 and bits == 32:
+        x = np.frombuffer(frames, dtype="<f4").astype(np.float64)
+    elif tag == 1 and bits == 16:
+        x = np.frombuffer(frames, dtype="<i2").astype(np.float64) / 32768.0
+    elif tag == 1 and bits == 32:
+        x = np.frombuffer(frames, dtype="<i4").astype(np.float64) / 2147483648.0
+    else:
+        raise SystemExit(path + ": unsupported sample format")
+    x = x[: len(x) // channels * channels].reshape(-1, channels)
+    return x, rate
+
+
+def partial(x, rate, nominal, drums=False):
+    if drums:
+        first = int(np.argmax(np.abs(x) > np.max(np.abs(x)) / 100))
+        seg = x[first:first + int(0.2 * rate)]
+    else:
+        seg = x[int(0.3 * rate):int(0.8 * rate)]
+    n = 1 << 18
+    spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)), n))
+    if drums:
+        lo, hi = int(30 * n / rate), int(10000 * n / rate)
+    else:
+        lo, hi = int(nominal * 2 ** (-1 / 12) * n / rate), int(nominal * 2 ** (1 / 12) * n / rate) + 1
+    k = lo + int(np.argmax(spec[lo:hi]))
+    a, b, c = np.log(spec[k - 1:k + 2] + 1e-30)
+    return (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / n
+
+
+def onset_ms(x, rate):
+    peak = np.max(np.abs(x))
+    return float(np.argmax(np.abs(x) > peak / 100)) * 1000.0 / rate if peak > 0 else -1.0
+
+
+def main():
+    args = sys.argv[1:]
+    drums = args[0] == "--drums"
+    if drums:
+        args = args[1:]
+    ours, rate = read_wav(args[0])
+    theirs, rate2 = read_wav(args[1])
+    if rate != rate2:
+        raise SystemExit("rates differ")
+    spacing, lead = float(args[2]), float(args[3])
+    length = min(1.5, spacing)
+    for k, note in enumerate(int(n) for n in args[4:]):
+        start, end = int((lead + k * spacing) * rate), int((lead + k * spacing + length) * rate)
+        a, b = ours[start:end].sum(axis=1), theirs[start:end].sum(axis=1)
+        nominal = 440.0 * 2 ** ((note - 69) / 12)
+        pa, pb = np.max(np.abs(a)), np.max(np.abs(b))
+        print(note, partial(a, rate, nominal, drums), partial(b, rate, nominal, drums), onset_ms(a, rate),
+              onset_ms(b, rate),
+              20 * np.log10(pa + 1e-30), 20 * np.log10(pb + 1e-30))
+    bad = int(np.sum(~np.isfinite(ours)) + np.sum(np.abs(ours) >= 1.0) + np.sum(ours <= -32767 / 32768))
+    print("bad", bad)
+
+
+main()
