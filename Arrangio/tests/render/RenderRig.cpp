@@ -79,6 +79,17 @@ std::string Rig::coreMap() {
     return c.currentMapInfoString();
 }
 
+std::string Rig::map(int division, const std::vector<std::pair<int, int>>& sections,
+                     const std::vector<std::vector<int>>& chords) {
+    Arrangio::StyleToSMFConverter c;
+    c.setTimeDivision(std::uint16_t(division));
+    for (const auto& [section, measure] : sections) c.setSectionAtMeasure(section, std::uint32_t(measure));
+    for (const auto& ch : chords)
+        if (ch[2] < 0) c.setChordRootAtTime(ch[0], ch[1], std::uint32_t(ch[3]));
+        else c.setChordRootAtTime(ch[0], ch[1], ch[2], std::uint32_t(ch[3]));
+    return c.currentMapInfoString();
+}
+
 Bytes Rig::kfMap() {
     const auto path = (home_.tmp() / (std::to_string(++serial_) + "-kf.mid")).string();
     python({"kfmap", path});

@@ -22,6 +22,7 @@ struct Note {
 
 class Rig {
 public:
+    using Bytes = nw::testing::Bytes;
     Rig();
     // The phrase P, B or H (render_tool.py) as MIDI bytes.
     Bytes phrase(const std::string& name);
@@ -31,6 +32,10 @@ public:
     // The core map at division 240: MainA at measures 0 and 2, EndOfSection at
     // 4, chords F, G7, Am and Db maj7/F at measures 0-3.
     std::string coreMap();
+    // Map text from StyleToSMFConverter: sections as (map number, measure),
+    // chords as (root, type, bass or -1, tick).
+    std::string map(int division, const std::vector<std::pair<int, int>>& sections,
+                    const std::vector<std::vector<int>>& chords);
     Bytes kfMap();
     // SB_Init_ext(flags), SB_ExecuteMap or SB_ExecuteKF, SB_Term. The status,
     // the log lines and the output.

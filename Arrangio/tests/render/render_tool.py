@@ -49,7 +49,7 @@ def kfmap():
         (0, mido.MetaMessage('set_tempo', tempo=500000)),
         (0, mido.MetaMessage('marker', text='Main A')),
         (0, mido.MetaMessage('sequencer_specific', data=kf(0x34, 0))),
-        (bar, mido.MetaMessage('sequencer_specific', data=kf(0x37, 19))),
+        (bar, mido.MetaMessage('sequencer_specific', data=kf(0x35, 19))),
         (2 * bar, mido.MetaMessage('marker', text='Main A')),
         (2 * bar, mido.MetaMessage('sequencer_specific', data=kf(0x36, 8))),
         (3 * bar, mido.MetaMessage('sequencer_specific', data=kf(0x41, 2, 0x34, 0x7F))),
