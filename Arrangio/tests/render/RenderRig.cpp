@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "Arrangio/Arrangio.h"
@@ -88,6 +89,18 @@ std::string Rig::map(int division, const std::vector<std::pair<int, int>>& secti
         if (ch[2] < 0) c.setChordRootAtTime(ch[0], ch[1], std::uint32_t(ch[3]));
         else c.setChordRootAtTime(ch[0], ch[1], ch[2], std::uint32_t(ch[3]));
     return c.currentMapInfoString();
+}
+
+Bytes Rig::fixtureStyle(const std::string& name) {
+    const auto dir = home_.tmp() / "fixtures";
+    if (!std::filesystem::exists(dir / (name + ".sty"))) {
+        std::filesystem::create_directories(dir);
+        const auto r = nw::testing::runProcess(
+            {nw::testing::systemPython(), std::string(NW_TEST_SOURCE_DIR) + "/../accomp/tests/style_fixtures.py",
+             dir.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    return nw::testing::readFile(dir / (name + ".sty"));
 }
 
 Bytes Rig::kfMap() {

@@ -37,6 +37,8 @@ public:
     std::string map(int division, const std::vector<std::pair<int, int>>& sections,
                     const std::vector<std::vector<int>>& chords);
     Bytes kfMap();
+    // A style of the engine's loader fixtures (accomp/tests/style_fixtures.py).
+    Bytes fixtureStyle(const std::string& name);
     // SB_Init_ext(flags), SB_ExecuteMap or SB_ExecuteKF, SB_Term. The status,
     // the log lines and the output.
     struct Result {

@@ -204,3 +204,56 @@ TEST(Render, InitialSetupLeadsTheTrack) {
     }
     EXPECT_TRUE(variation);
 }
+
+TEST(Render, SectionsOfAStyleFollowTheMap) {
+    NW_REQUIRE_PYTHON("mido");
+    const auto style = rig().fixtureStyle("M");
+    // Main A, then Main B at bar 3; chords C, F, G7, C by bar.
+    const auto r = rig().render(style, rig().map(480, {{0, 0}, {6, 2}, {24, 4}},
+                                                 {{0, 0, -1, 0}, {5, 0, -1, 1920}, {7, 19, -1, 3840}, {0, 0, -1, 5760}}));
+    ASSERT_EQ(r.status, 0) << std::hex << r.status << " " << r.log;
+    std::vector<std::string> drums, bass;
+    for (const Note& n : rig().notes(r.file)) {
+        if (n.channel == 8) drums.push_back(std::to_string(n.start) + ":" + std::to_string(n.pitch));
+        if (n.channel == 10) bass.push_back(std::to_string(n.start) + ":" + std::to_string(n.pitch));
+    }
+    std::vector<std::string> wantDrums, wantBass;
+    const int roots[4] = {36, 29, 31, 36};  // highest key 3 drops F and G; low limit 28 keeps them
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int beat = 0; beat < 4; ++beat) {
+            wantBass.push_back(std::to_string(bar * 1920 + beat * 480) + ":" + std::to_string(roots[bar]));
+            if (bar < 2) wantDrums.push_back(std::to_string(bar * 1920 + beat * 480) + ":" + (beat % 2 ? "38" : "36"));
+        }
+        for (int eighth = 0; bar >= 2 && eighth < 8; ++eighth)
+            wantDrums.push_back(std::to_string(bar * 1920 + eighth * 240) + ":42");
+    }
+    EXPECT_EQ(drums, wantDrums);
+    EXPECT_EQ(bass, wantBass);
+    std::vector<std::string> markers;
+    for (const auto& e : rig().events(r.file))
+        if (e.find(" marker ") != std::string::npos) markers.push_back(e);
+    EXPECT_EQ(markers, (std::vector<std::string>{"0 marker Main A", "3840 marker Main B"}));
+
+    // Main B asked at 750 comes at the next beat, entered at that position
+    // of its own first bar.
+    Rig::Bytes map;
+    {
+        std::string text = rig().map(480, {{0, 0}, {24, 1}}, {{0, 0, -1, 0}});
+        // Main B at tick 750 of the map.
+        const auto at = text.find("0,MainA");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.insert(text.find('\n', at) + 1, "\t,750,MainB,\n");
+        text.replace(text.find("$Section$,2,"), 12, "$Section$,3,");
+        map.assign(text.begin(), text.end());
+    }
+    const auto b = rig().render(style, map);
+    ASSERT_EQ(b.status, 0) << std::hex << b.status << " " << b.log << std::string(map.begin(), map.end());
+    drums.clear();
+    for (const Note& n : rig().notes(b.file))
+        if (n.channel == 8) drums.push_back(std::to_string(n.start) + ":" + std::to_string(n.pitch));
+    EXPECT_EQ(drums, (std::vector<std::string>{"0:36", "480:38", "960:42", "1200:42", "1440:42", "1680:42"}));
+    markers.clear();
+    for (const auto& e : rig().events(b.file))
+        if (e.find(" marker ") != std::string::npos) markers.push_back(e);
+    EXPECT_EQ(markers, (std::vector<std::string>{"0 marker Main A", "750 marker Main B"}));
+}
