@@ -12,7 +12,7 @@
 namespace render_test {
 namespace {
 
-const std::string kTool = std::string(NW_TEST_SOURCE_DIR) + "/render/render_tool.py";
+const std::string kTool = NW_RENDER_TOOL;
 
 class Log : public StyleBouncer::IStyleBounceLog {
 public:
@@ -96,7 +96,7 @@ Bytes Rig::fixtureStyle(const std::string& name) {
     if (!std::filesystem::exists(dir / (name + ".sty"))) {
         std::filesystem::create_directories(dir);
         const auto r = nw::testing::runProcess(
-            {nw::testing::systemPython(), std::string(NW_TEST_SOURCE_DIR) + "/../accomp/tests/style_fixtures.py",
+            {nw::testing::systemPython(), std::string(NW_STYLE_FIXTURES),
              dir.string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
