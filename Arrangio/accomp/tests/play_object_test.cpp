@@ -10,6 +10,7 @@
 #include "Arrangio/accomp/ReadObject.h"
 #include "Arrangio/accomp/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
+#include "Arrangio/styleconv/HostCallbacks.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"
 
@@ -114,22 +115,29 @@ TEST(PlayControl, SectionRequestTiming) {
 }
 
 TEST(ReadObject, SeekAppliesWhatLiesBeforeTheTarget) {
-    accomp_test::startEngine();
     // Program change 5 at 0, controller 7 = 90 at 3840, a note at 3840 (time
     // base 1920).
     const std::uint8_t seq[] = {'M', 'T', 'r', 'k', 0, 0, 0, 16,   0,    0xC0, 5,    0x9E, 0x00, 0xB0, 7, 90,
                                 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
-    ReadObject ro;
-    acc_VInitReadObject(&ro, 0);
-    TrackObject& t = acc_sTrackObject[0];
-    acc_VReadObjSetSeqDataPtrSub2(&ro, 0xFFFF, seq, seq + sizeof seq, 3840, 0);
-    EXPECT_EQ(t.trkData[kPbProgram], 5);
-    EXPECT_EQ(t.trkData[kPbVolume], 90);  // a control change at the target is applied
-    EXPECT_EQ(t.keyCount, 0);             // the note waits for the read
-    EXPECT_EQ(ro.eventTime, 3840u);
-    EXPECT_EQ(acc_LReadObjReadEventData(&ro), 0u);  // the note, then the end
-    EXPECT_EQ(t.keyCount, 1);
-    EXPECT_EQ(acc_LReadObjReadEventData(&ro), 0u);  // the end keeps ending
+    // With the initial set-up written (mode 1) the seek goes on through the
+    // target's time and must step back before the note.
+    for (std::uint8_t mode : {0, 1}) {
+        SCOPED_TRACE(int(mode));
+        accomp_test::startEngine();
+        Arrangio::styleconv::_setOutInitSetupMode(mode);
+        ReadObject ro;
+        acc_VInitReadObject(&ro, 0);
+        TrackObject& t = acc_sTrackObject[0];
+        acc_VReadObjSetSeqDataPtrSub2(&ro, 0xFFFF, seq, seq + sizeof seq, 3840, 0);
+        EXPECT_EQ(t.trkData[kPbProgram], 5);
+        EXPECT_EQ(t.trkData[kPbVolume], 90);  // a control change at the target is applied
+        EXPECT_EQ(t.keyCount, 0);             // the note waits for the read
+        EXPECT_EQ(ro.eventTime, 3840u);
+        EXPECT_EQ(acc_LReadObjReadEventData(&ro), 0u);  // the note, then the end
+        EXPECT_EQ(t.keyCount, 1);
+        EXPECT_EQ(acc_LReadObjReadEventData(&ro), 0u);  // the end keeps ending
+    }
+    Arrangio::styleconv::_setOutInitSetupMode(0);
 }
 
 TEST(ReadObject, DeltaTimesConvertWithTheRemainderCarried) {
