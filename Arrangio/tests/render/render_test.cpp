@@ -257,3 +257,37 @@ TEST(Render, SectionsOfAStyleFollowTheMap) {
         if (e.find(" marker ") != std::string::npos) markers.push_back(e);
     EXPECT_EQ(markers, (std::vector<std::string>{"0 marker Main A", "750 marker Main B"}));
 }
+
+TEST(Render, PhraseOffItsChannelOrUnderACancelledChordIsSilent) {
+    NW_REQUIRE_PYTHON("mido");
+    const auto onThree = rig().render(rig().phraseStyle("P3", 0x000101), rig().coreMap());
+    ASSERT_EQ(onThree.status, 0) << std::hex << onThree.status;
+    EXPECT_TRUE(rig().notes(onThree.file).empty());
+    // Bar 2 holds "CCC": C with the cancel-chord type 34.
+    const auto cancelled = rig().render(rig().phraseStyle("P", 0x000101),
+                                        rig().map(240, {{0, 0}, {24, 2}}, {{5, 0, -1, 0}, {0, 34, -1, 960}}));
+    ASSERT_EQ(cancelled.status, 0) << std::hex << cancelled.status;
+    const auto notes = rig().notes(cancelled.file);
+    EXPECT_EQ(notes.size(), 8u);
+    for (const Note& n : notes) EXPECT_LT(n.start, 1920);
+}
+
+TEST(Render, FluidsynthPlaysTheRenderedFile) {
+    NW_REQUIRE_PYTHON("mido");
+    NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");
+    NW_REQUIRE_PROGRAM("sox", "sox");
+    const std::string font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    NW_REQUIRE_FILE(font, "fluid-soundfont-gm");
+    const auto r = rig().render(rig().phraseStyle("P", 0x000101), rig().coreMap());
+    ASSERT_EQ(r.status, 0);
+    const auto mid = rig().write(r.file, "p.mid");
+    const auto wav = mid + ".wav";
+    const auto synth = nw::testing::runProcess({"fluidsynth", "-ni", "-g", "1", "-F", wav, "-r", "44100", font, mid});
+    ASSERT_EQ(synth.exitCode, 0) << synth.err;
+    const auto stat = nw::testing::runProcess({"sox", wav, "-n", "stat"});
+    ASSERT_EQ(stat.exitCode, 0) << stat.err;
+    const auto at = stat.err.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.err;
+    const double peak = std::stod(stat.err.substr(at + 18));
+    EXPECT_GT(peak, 0.01) << stat.err;  // above -40 dBFS
+}

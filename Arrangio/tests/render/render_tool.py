@@ -1,7 +1,8 @@
 # Fixtures and the independent reader for the render tests, run by the system
 # python with python3-mido:
 #
-#   render_tool.py phrase P|B|H OUT.mid   a phrase (format 1, division 480, notes on track 1, channel 0)
+#   render_tool.py phrase P|B|H|P3 OUT.mid  a phrase (format 1, division 480, notes on track 1, channel 0;
+#                                          P3 is P on channel 3)
 #   render_tool.py kfmap OUT.mid          the core map as a MIDI file of KF events (division 240)
 #   render_tool.py notes FILE.mid         one line per note: "channel start end pitch velocity"
 #   render_tool.py events FILE.mid        every other event: "tick kind bytes..." (hex)
@@ -12,6 +13,8 @@ import mido
 
 
 def phrase(name):
+    channel = 3 if name == 'P3' else 0
+    name = 'P' if name == 'P3' else name
     notes = {
         'P': [(n, i * 240, 240) for i, n in enumerate([60, 62, 64, 65, 67, 69, 71, 72])],
         'B': [(36, 0, 120), (40, 120, 120), (43, 240, 240), (38, 480, 240), (45, 960, 240)],
@@ -19,8 +22,8 @@ def phrase(name):
     }[name]
     events = []
     for n, at, length in notes:
-        events.append((at, 1, mido.Message('note_on', channel=0, note=n, velocity=100)))
-        events.append((at + length, 0, mido.Message('note_off', channel=0, note=n, velocity=0)))
+        events.append((at, 1, mido.Message('note_on', channel=channel, note=n, velocity=100)))
+        events.append((at + length, 0, mido.Message('note_off', channel=channel, note=n, velocity=0)))
     events.sort(key=lambda e: (e[0], e[1]))
     f = mido.MidiFile(type=1, ticks_per_beat=480)
     conductor = mido.MidiTrack()
