@@ -67,6 +67,11 @@ Bytes Rig::phraseStyle(const std::string& name, std::int32_t pattern) {
 
 std::string Rig::coreMap() {
     Arrangio::StyleToSMFConverter c;
+    setCoreMap(c);
+    return c.currentMapInfoString();
+}
+
+void setCoreMap(Arrangio::StyleToSMFConverter& c) {
     c.setTimeDivision(240);
     c.setTimeSignatureNumerator(4);
     c.setTimeSignatureDenominatorExponent(2);
@@ -77,7 +82,6 @@ std::string Rig::coreMap() {
     c.setChordRootAtMeasure(7, 19, 1);
     c.setChordRootAtMeasure(9, 8, 2);
     c.setChordRootAtMeasure(1, 2, 5, 3);
-    return c.currentMapInfoString();
 }
 
 std::string Rig::map(int division, const std::vector<std::pair<int, int>>& sections,

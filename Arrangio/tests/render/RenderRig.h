@@ -11,7 +11,14 @@
 #include "platform/testing/Bytes.h"
 #include "platform/testing/TestHome.h"
 
+namespace Arrangio {
+class StyleToSMFConverter;
+}
+
 namespace render_test {
+
+// The core map's settings on a converter.
+void setCoreMap(Arrangio::StyleToSMFConverter& c);
 
 using nw::testing::Bytes;
 
