@@ -281,9 +281,8 @@ bool noStyle() {
     return !h || h->lTotalSize == 0 || host::_getSeqMode() != 0;
 }
 
-// Points one object at a section's sequence reference: its data, the default
-// measure when there is none, an empty run of the section's measures when the
-// reference holds the data per track or is a ghost.
+// Points one object at a section's sequence reference: its data, or an empty
+// sequence.
 void pointAtSection(ReadObject* ro, const StyleHeader* h, int sect, std::int32_t ref, std::uint32_t mask,
                     std::uint64_t target, std::uint64_t shift) {
     if (noStyle()) {
@@ -295,7 +294,10 @@ void pointAtSection(ReadObject* ro, const StyleHeader* h, int sect, std::int32_t
         acc_VReadObjSetSeqDataPtrSub2(ro, mask, data, end, target, shift);
         return;
     }
-    const std::uint64_t ticks = ref == 0 ? 7680 : acc_LMeasLenOf(h) * acc_BSectMeasures(h, sect);
+    // -1: the data is held per track, and the main sequence runs as long as
+    // the section; none, a ghost or a reference outside the image: one
+    // empty measure.
+    const std::uint64_t ticks = ref == -1 ? acc_LMeasLenOf(h) * acc_BSectMeasures(h, sect) : 7680;
     pointAtEmpty(ro, mask, ticks, target, shift);
 }
 
