@@ -164,3 +164,28 @@ TEST(ReadObject, ASectionSelectControllerEndsTheDataOnAnyChannel) {
     EXPECT_EQ(acc_LReadObjReadEventData(&ro), 0u);
     EXPECT_EQ(acc_sTrackObject[0].keyCount, 0);
 }
+
+TEST(PlayControl, AChordChangeArmsARetriggerByItsPlaceInTheEighth) {
+    NW_REQUIRE_PYTHON("mido");
+    struct Case {
+        std::uint64_t measPos;
+        std::uint8_t armed;
+    } cases[] = {{1000, 0}, {1200, 0x7F}, {1920, 0x7F}, {2080, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measPos);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("multi")), 0);
+        acc_VSectChgSectNum(0x07087F);
+        acc_VChgChord(0, 0, 0, 0);
+        acc_LPlayStart();
+        // Channel 11 (retrigger rule 3) holds its note from 1920 to 3840.
+        std::uint64_t pos = 0;
+        while (pos < 2400) pos += acc_LPlaySequence();
+        ASSERT_GT(acc_sTrackObject[11].keyCount, 0);
+        const std::uint64_t saved = acc_sPlayObject.measPos;
+        acc_sPlayObject.measPos = c.measPos;  // where in its eighth the change falls
+        acc_VChgChord(7, 0, 7, 0);
+        EXPECT_EQ(acc_sPlayObject.retriggerPending, c.armed);
+        acc_sPlayObject.measPos = saved;
+        Arrangio::styleconv::sEventRcv.clear();
+    }
+}
