@@ -241,7 +241,15 @@ void acc_VSetAPoint(std::uint64_t, std::uint64_t ticks) {
 std::uint64_t acc_LPlaySequence() {
     PlayObject* p = po();
     acc_LResetSeqData(p);
-    while (p->runFlag) {
+    // A section whose data ends where it begins would restart itself at the
+    // same moment for ever: after this many passes without a tick played,
+    // playback stops.
+    constexpr int kMostPassesInPlace = 4096;
+    for (int passes = 0; p->runFlag; ++passes) {
+        if (passes == kMostPassesInPlace) {
+            acc_VPlayStop(-1);
+            break;
+        }
         acc_VPlayObjChkTiming(p);
         if (host::_getSeqMode() == 0 && p->curSect != acc_bPlaySequenceBackupSect) {
             host::_clearInputMidiNote(0);

@@ -189,3 +189,20 @@ TEST(PlayControl, AChordChangeArmsARetriggerByItsPlaceInTheEighth) {
         Arrangio::styleconv::sEventRcv.clear();
     }
 }
+
+TEST(PlayControl, ASectionThatEndsWhereItBeginsStopsPlayback) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("multi")), 0);
+    StyleHeader* h = accomp_test::loadedHeader();
+    // Main A's data: an end of track at once, written past the image's end.
+    const std::uint8_t empty[] = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    std::memcpy(reinterpret_cast<std::uint8_t*>(h) + h->lTotalSize, empty, sizeof empty);
+    h->ltSectSeqOfs[0] = h->lTotalSize;
+    for (int t = 0; t < 16; ++t) h->ltTrkSeqOfs[0][t] = 0;
+    acc_VSectChgSectNum(0x07087F);
+    acc_VChgChord(0, 0, 0, 0);
+    acc_LPlayStart();
+    EXPECT_EQ(acc_LPlaySequence(), 0u);
+    EXPECT_EQ(acc_sPlayObject.runFlag, 0);
+    Arrangio::styleconv::sEventRcv.clear();
+}
