@@ -291,3 +291,17 @@ TEST(Render, FluidsynthPlaysTheRenderedFile) {
     const double peak = std::stod(stat.err.substr(at + 18));
     EXPECT_GT(peak, 0.01) << stat.err;  // above -40 dBFS
 }
+
+TEST(Render, MapsAndStylesTheWalkCannotFinish) {
+    NW_REQUIRE_PYTHON("mido");
+    // No chord: the engine never starts, and the walk still ends.
+    const auto noChord = rig().render(rig().phraseStyle("P", 0x000101), rig().map(240, {{0, 0}, {24, 2}}, {}));
+    ASSERT_EQ(noChord.status, 0) << std::hex << noChord.status;
+    EXPECT_TRUE(rig().notes(noChord.file).empty());
+    const auto events = rig().events(noChord.file);
+    EXPECT_NE(std::find(events.begin(), events.end(), "3840 end_of_track"), events.end());  // two bars at 480
+    // A plain MIDI file has no section marker: refused.
+    const auto plain = rig().render(rig().phrase("P"), rig().coreMap());
+    EXPECT_NE(plain.status, 0);
+    EXPECT_TRUE(plain.file.empty());
+}
