@@ -158,9 +158,6 @@ void acc_VInitModule() {
     acc_bPlaySequenceBackupSect = 0;
 }
 
-void acc_VSaveInitModule() {}
-void acc_VInitSpreadStyle() {}
-
 std::int64_t acc_LPlayStart() {
     apm_VSendMsg(0x160000, -1);
     po()->runFlag = 0x7F;

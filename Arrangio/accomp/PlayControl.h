@@ -60,8 +60,9 @@ extern const std::uint8_t (&acc_ptSectNumChgTmg)[20][20];
 extern const std::uint8_t (&acc_ptSectNumChgTmg_Beat)[20][20];
 
 void acc_VInitModule();
-void acc_VSaveInitModule();   // stand-in until the saver lands: nothing to set up
-void acc_VInitSpreadStyle();  // stand-in until style spreading lands: nothing to set up
+// The saver's and style spreading's start-ups (SpreadSaveStandIn.cpp).
+void acc_VSaveInitModule();
+void acc_VInitSpreadStyle();
 
 std::int64_t acc_LPlayStart();
 std::uint64_t acc_LPlaySequence();
