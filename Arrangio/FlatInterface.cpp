@@ -2,14 +2,30 @@
 // object kept by the style-conversion library.
 #include "Arrangio/StyleBouncer.h"
 #include "Arrangio/styleconv/BounceObject.h"
+#include "Arrangio/styleconv/bouncer/StyleBounceMap.h"
 
 namespace sb = Arrangio::styleconv::bounce;
+
+namespace {
+
+// The bouncer renders unless a test installed its own renderer.
+void installBouncer() {
+    if (!sb::hasDefaultMapRenderer())
+        sb::setDefaultMapRenderer(std::make_shared<Arrangio::styleconv::BouncerRenderer>());
+}
+
+}  // namespace
 
 extern "C" {
 
 std::int32_t SB_Init(StyleBouncer::IStyleBounceLog* logger) { return SB_Init_ext(logger, 1); }
 
 std::int32_t SB_Init_ext(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags) {
+    try {
+        installBouncer();
+    } catch (...) {
+        return static_cast<std::int32_t>(Arrangio::styleconv::kOutOfMemory);
+    }
     return static_cast<std::int32_t>(sb::init(logger, flags));
 }
 

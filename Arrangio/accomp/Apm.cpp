@@ -3,7 +3,7 @@
 #include "Arrangio/accomp/Kernel.h"
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/Mixer.h"
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/accomp/StyleImage.h"
 #include "Arrangio/accomp/SystemStubs.h"
 
@@ -51,7 +51,7 @@ void apm_VApcPowerOnJob() {
     tmg_VTmpTimerStart();
     const std::uint64_t tempo[2] = {0xF0F50078, 500000};
     mix_LSndPrmMultiCode(tempo, 2, 3, 0);
-    const std::uint64_t codes[6] = {0x4002007F | (std::uint64_t{acc_BGetSectSelectStandIn()} << 8),
+    const std::uint64_t codes[6] = {0x4002007F | (std::uint64_t{acc_btChgToKmcsSect[acc_sPlayObject.curSect < 20 ? acc_sPlayObject.curSect : 0]} << 8),
                                     apm_ltMetroPrgChg[0],
                                     apm_ltMetroPrgChg[1],
                                     apm_ltMetroPrgChg[2],

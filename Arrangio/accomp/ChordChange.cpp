@@ -1,6 +1,7 @@
 // Track objects at a chord change.
 #include "Arrangio/accomp/ChordChange.h"
 
+#include "Arrangio/accomp/PlayObject.h"
 #include "Arrangio/accomp/Tables.h"
 
 namespace Arrangio::accomp {

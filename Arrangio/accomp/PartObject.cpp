@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Arrangio/accomp/Mixer.h"
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 
 namespace Arrangio::accomp {
 

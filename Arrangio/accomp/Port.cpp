@@ -1,6 +1,6 @@
 #include "Arrangio/accomp/Port.h"
 
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/accomp/Tables.h"
 
 namespace Arrangio::accomp {
@@ -19,12 +19,25 @@ StyleLoadInfo my_acc_sStyleLoadInfo;
 StyleLoadRequest my_acc_sLoadData;
 
 std::int64_t my_acc_oLoadStyle(const std::uint8_t* data, std::int64_t size) {
+    return my_acc_oLoadStyleInBlocks(data, size, size);
+}
+
+std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block) {
+    if (block <= 0 || block > size) block = size;
     my_acc_sStyleLoadInfo = StyleLoadInfo{0, my_acc_sLoadTemp, 0, nullptr};
-    my_acc_sLoadData = StyleLoadRequest{&my_acc_sStyleLoadInfo, data, size, 0};
+    my_acc_sLoadData = StyleLoadRequest{&my_acc_sStyleLoadInfo, data, block, 0};
     std::int64_t r = acc_SLLoadIniStyleFromFD(&my_acc_sLoadData);
     if (r) return r;
-    r = acc_SLLoadStyleFromFD(&my_acc_sLoadData);
-    if (r) return r;
+    std::int64_t at = 0;
+    do {
+        const std::int64_t n = size - at < block ? size - at : block;
+        my_acc_sLoadData.data = data + at;
+        my_acc_sLoadData.length = n;
+        at += n;
+        my_acc_sLoadData.moreData = at < size ? 1 : 0;
+        r = acc_SLLoadStyleFromFD(&my_acc_sLoadData);
+        if (r) return r;
+    } while (at < size);
     r = acc_SLLoadEndStyleFromFD();
     if (r) return r;
     acc_VSetSectSet(0);

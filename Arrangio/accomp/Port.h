@@ -24,6 +24,9 @@ extern StyleLoadRequest my_acc_sLoadData;
 // 0, or the loader's non-zero result (the header pointers then stay as they
 // were).
 std::int64_t my_acc_oLoadStyle(const std::uint8_t* data, std::int64_t size);
+// The same load fed in blocks of `block` bytes, the more-data flag set on
+// every block but the last.
+std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block);
 
 void my_acc_oSetDvnVersion(std::uint8_t v);
 std::uint8_t my_acc_oGetDvnVersion();

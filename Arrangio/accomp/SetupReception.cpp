@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 
 namespace Arrangio::accomp {
 

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "Arrangio/accomp/Apm.h"
+#include "Arrangio/accomp/PlayObject.h"
 
 namespace Arrangio::accomp {
 
-PlayClockStandIn acc_sPlayClockStandIn;
+
 TrackObject acc_sTrackObject[kTrackObjectCount];
 
 namespace {
@@ -47,7 +48,7 @@ void recomputeOnBassZones(TrackObject* t) {
 void acc_VInitTrackObject(TrackObject* t, int trkNo) {
     t->ctab = nullptr;
     t->part = nullptr;
-    t->play = &acc_sPlayClockStandIn;
+    t->play = &acc_sPlayObject;
     t->trkNo = std::uint8_t(trkNo);
     t->trkOff = 127;
     t->chordRefused = 3;

@@ -12,9 +12,10 @@
 
 #include "Arrangio/accomp/NoteTranspose.h"
 #include "Arrangio/accomp/PartObject.h"
-#include "Arrangio/accomp/PlayClockStandIn.h"
 
 namespace Arrangio::accomp {
+
+struct PlayObject;
 
 constexpr int kTrackObjectCount = 32;
 constexpr int kHeldKeys = 16;
@@ -33,7 +34,7 @@ struct HeldKey {
 struct TrackObject {
     const std::uint8_t* ctab;  // channel-table record in force, null while none
     PartObject* part;
-    PlayClockStandIn* play;
+    PlayObject* play;
     std::uint8_t trkNo;
     std::uint8_t trkOff;        // 0 sounds, 127 silent
     std::uint8_t chordRefused;  // bit 0 chord, bit 1 on-bass chord fails the switches

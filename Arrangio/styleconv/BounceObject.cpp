@@ -15,16 +15,6 @@ struct BounceObject {
     Bytes output;
 };
 
-// Stand-in until the style bouncer and the engine's play path land: there is
-// no engine to load the style into, so every render fails at that step.
-class UnavailableRenderer : public MapRenderer {
-public:
-    Result execute2(const RenderRequest& r, Bytes&, bool&) override {
-        if (!r.style || !r.map) return fail(1);
-        return nest(fail(1), 2);
-    }
-};
-
 std::atomic<BounceObject*> sStyleBounceMap{nullptr};
 
 std::mutex& rendererMutex() {
@@ -37,13 +27,27 @@ std::shared_ptr<MapRenderer>& installedRenderer() {
     return r;
 }
 
+std::shared_ptr<MapRenderer>& defaultRenderer() {
+    static std::shared_ptr<MapRenderer> r;
+    return r;
+}
+
 std::shared_ptr<MapRenderer> currentRenderer() {
     std::lock_guard lock(rendererMutex());
-    if (!installedRenderer()) installedRenderer() = std::make_shared<UnavailableRenderer>();
-    return installedRenderer();
+    return installedRenderer() ? installedRenderer() : defaultRenderer();
 }
 
 }  // namespace
+
+void setDefaultMapRenderer(std::shared_ptr<MapRenderer> renderer) {
+    std::lock_guard lock(rendererMutex());
+    if (!defaultRenderer()) defaultRenderer() = std::move(renderer);
+}
+
+bool hasDefaultMapRenderer() {
+    std::lock_guard lock(rendererMutex());
+    return defaultRenderer() != nullptr;
+}
 
 void setMapRenderer(std::shared_ptr<MapRenderer> renderer) {
     std::lock_guard lock(rendererMutex());
@@ -77,7 +81,9 @@ Result execute(const std::uint8_t* style, std::size_t styleLength, const std::ui
     Bytes rendered;
     Result r = kOk;
     try {
-        r = currentRenderer()->execute2(request, rendered, object->errorFlag);
+        const std::shared_ptr<MapRenderer> renderer = currentRenderer();
+        // Without a renderer no engine can take the style.
+        r = renderer ? renderer->execute2(request, rendered, object->errorFlag) : nest(fail(1), 2);
     } catch (...) {
         r = fail(15);  // out of memory inside the render: no exception leaves the framework
     }

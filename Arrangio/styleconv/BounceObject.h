@@ -3,10 +3,9 @@
 // its error flag and the output buffer of the latest render.
 //
 // The render step itself (loading the style into the accompaniment engine,
-// walking the map, storing the captured output) sits behind MapRenderer. The
-// bouncer and the engine's play path are not built yet: until they land, a
-// stand-in renderer fails every render (0x80000012: the style cannot be loaded
-// into an engine). Tests install their own renderer.
+// walking the map, storing the captured output) sits behind MapRenderer: the
+// bouncer's renderer (bouncer/StyleBounceMap.h), which the flat interface
+// installs as the default before the first render, or one a test installs.
 //
 // The object has no lock of its own; callers run one render at a time
 // (renderMutex()). Only its creation is atomic, so a second SB_Init_ext fails
@@ -47,8 +46,11 @@ public:
     virtual Result execute2(const RenderRequest& request, Bytes& output, bool& errorFlag) = 0;
 };
 
-// Any thread, between renders. nullptr brings back the stand-in.
+// Any thread, between renders. nullptr brings back the default renderer.
 void setMapRenderer(std::shared_ptr<MapRenderer> renderer);
+// The default renderer; the first one installed stays.
+void setDefaultMapRenderer(std::shared_ptr<MapRenderer> renderer);
+bool hasDefaultMapRenderer();
 
 // The flat interface's operations (see StyleBouncer.h for the codes).
 Result init(StyleBouncer::IStyleBounceLog* logger, std::uint32_t flags);

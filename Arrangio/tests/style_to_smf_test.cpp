@@ -116,8 +116,8 @@ TEST(StyleToSMFBatch, PairsKeepTheMapOfTheirMomentAndFailuresAreLeftOut) {
     EXPECT_TRUE(c.convertToSmf().empty());
 }
 
-TEST(StyleToSMFBatch, WithoutTheBouncerEveryPairFails) {
-    // The stand-in render step (until the bouncer lands) refuses every style.
+TEST(StyleToSMFBatch, APairWhoseStyleIsRefusedIsLeftOut) {
+    // Bytes that are no style: the engine refuses them.
     StyleToSMFConverter c;
     c.readyForConvertCancellingPreviouseConvert(true);
     c.setSectionMeasureLength(0, 1);

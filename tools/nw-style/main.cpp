@@ -3,13 +3,16 @@
 //
 //   nw-style phrase2style IN.mid TRACK OUT.sty
 //   nw-style dump FILE.sty
+//   nw-style render STYLE MAP OUT.mid [--kf]
 //
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with a one-line
 // reason on stderr (tools/common/Tool.h).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Arrangio/Arrangio.h"
+#include "Arrangio/StyleBouncer.h"
 #include "Arrangio/styleconv/SmfStyle.h"
 #include "platform/foundation/AtomicFile.h"
 #include "tools/common/Tool.h"
@@ -17,9 +20,12 @@
 namespace {
 
 constexpr nw::tools::ToolSpec kSpec{
-    "nw-style", "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty",
+    "nw-style",
+    "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf]",
     "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
-    "  dump          list a style's header, segments, channel tables and section markers"};
+    "  dump          list a style's header, segments, channel tables and section markers\n"
+    "  render        play STYLE against the map text MAP (with --kf: a MIDI file of KF chord events)\n"
+    "                through the accompaniment engine and write the result as a MIDI file"};
 
 int failWith(const std::string& reason) { return nw::tools::failure(kSpec, reason); }
 
@@ -100,6 +106,49 @@ int dump(const std::string& path) {
     return 0;
 }
 
+// The bouncer's log lines, joined for the one-line failure.
+class LogLines : public StyleBouncer::IStyleBounceLog {
+public:
+    void write(const char* text) override {
+        if (!text) return;
+        if (!lines.empty()) lines += "; ";
+        lines += text;
+    }
+    std::string lines;
+};
+
+int render(const std::string& stylePath, const std::string& mapPath, const std::string& out, bool kf) {
+    std::string error;
+    const auto style = nw::tools::readInputFile(stylePath, &error);
+    if (!style) return failWith(error);
+    const auto map = nw::tools::readInputFile(mapPath, &error);
+    if (!map) return failWith(error);
+    LogLines log;
+    if (const std::int32_t r = SB_Init_ext(&log, 0x100); r != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the bouncer cannot start: 0x%08X", unsigned(r));
+        return failWith(text);
+    }
+    const std::uint8_t* output = nullptr;
+    std::size_t length = 0;
+    bool errorFlag = false;
+    const std::int32_t status = kf ? SB_ExecuteKF(style->data(), style->size(), map->data(), map->size(), &output,
+                                                  &length, &errorFlag)
+                                   : SB_ExecuteMap(style->data(), style->size(), map->data(), map->size(), &output,
+                                                   &length, &errorFlag);
+    std::vector<std::uint8_t> bytes;
+    if (status == 0 && output) bytes.assign(output, output + length);
+    SB_Term();
+    if (status != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "status 0x%08X", unsigned(status));
+        return failWith(stylePath + " against " + mapPath + ": render refused, " + text +
+                        (log.lines.empty() ? std::string() : ": " + log.lines));
+    }
+    if (!nw::foundation::writeFileAtomically(out, bytes, &error)) return failWith(error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +156,9 @@ int main(int argc, char** argv) {
         if (a.empty()) return nw::tools::usageError(kSpec, "no command");
         if (a[0] == "phrase2style" && a.size() == 4) return phrase2style(a[1], a[2], a[3]);
         if (a[0] == "dump" && a.size() == 2) return dump(a[1]);
-        if (a[0] == "phrase2style" || a[0] == "dump") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
+        if (a[0] == "render" && a.size() == 4) return render(a[1], a[2], a[3], false);
+        if (a[0] == "render" && a.size() == 5 && a[4] == "--kf") return render(a[1], a[2], a[3], true);
+        if (a[0] == "phrase2style" || a[0] == "dump" || a[0] == "render") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
         return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
     });
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Arrangio/accomp/PlayObject.h"
 #include "Arrangio/accomp/ChordChange.h"
 #include "Arrangio/accomp/Tables.h"
 #include "Arrangio/styleconv/EngineSinks.h"
@@ -116,14 +117,14 @@ TEST_F(ChordChanges, HeldKeyByRetriggerRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        acc_sPlayClockStandIn.chordChgTimer = 0;
+        acc_sPlayObject.chordChgTimer = 0;
         makeRecord(c.rtr);
         holdG();
         t->part->pitchShift = std::uint8_t(c.pitchShift);
         acc_VTrkObjChgChord(t, kF);
         EXPECT_EQ(drainCaptured(), c.atChange);
         EXPECT_EQ(t->keyCount, c.keysAfter);
-        EXPECT_EQ(acc_sPlayClockStandIn.chordChgTimer, -960);
+        EXPECT_EQ(acc_sPlayObject.chordChgTimer, -960);
         acc_VTrkObjAllTrkRetrigger();
         EXPECT_EQ(drainCaptured(), c.atRetrigger);
         acc_VTrkObjSendKeyOff(t, 67);
@@ -151,9 +152,9 @@ TEST_F(ChordChanges, SameChordOffAndOnAgainAndBreaks) {
     EXPECT_EQ(drainCaptured(), (Strings{"9A 4A 64"}));
     EXPECT_EQ(t->sendAllPending, 0);
     // A break silences the track with no note-off from the change itself.
-    acc_sPlayClockStandIn.breakOn = 0x7F;
+    acc_sPlayObject.breakOn = 0x7F;
     acc_VTrkObjChgChord(t, kC);
-    acc_sPlayClockStandIn.breakOn = 0;
+    acc_sPlayObject.breakOn = 0;
     EXPECT_TRUE(drainCaptured().empty());
     EXPECT_EQ(t->trkOff, 127);
     // A chord outside the tables fails the switches.
@@ -307,7 +308,7 @@ TEST_F(ChordChanges, SwitchingTracksOffAndOn) {
     EXPECT_EQ(t->keyCount, 0);
     EXPECT_EQ(t->trkOff, 127);
 
-    acc_sPlayClockStandIn.runFlag = 0x7F;
+    acc_sPlayObject.runFlag = 0x7F;
     acc_VTrkObjAllTrkOn();
     EXPECT_EQ(t->trkOff, 0);
     acc_VTrkObjSendKeyOn(t, 67, 100);
@@ -338,5 +339,5 @@ TEST_F(ChordChanges, SwitchingTracksOffAndOn) {
     acc_VTrkObjSendKeyOn(t, 64, 100);  // held while silent
     acc_VTrkObjAllTrkOn();
     EXPECT_EQ(drainCaptured(), (Strings{"9D 40 64"}));
-    acc_sPlayClockStandIn.runFlag = 0;
+    acc_sPlayObject.runFlag = 0;
 }

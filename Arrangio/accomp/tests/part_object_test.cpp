@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Arrangio/accomp/PartObject.h"
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Bytes.h"
 #include "support/Capture.h"

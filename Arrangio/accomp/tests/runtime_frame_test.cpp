@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Arrangio/accomp/Apm.h"
+#include "Arrangio/accomp/Effects.h"
 #include "Arrangio/accomp/Kernel.h"
 #include "Arrangio/accomp/Loader.h"
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/PlayObject.h"
 #include "Arrangio/accomp/PubUtil.h"
 #include "Arrangio/accomp/SetupReception.h"
 #include "Arrangio/accomp/SystemStubs.h"
@@ -77,9 +79,29 @@ std::vector<std::uint8_t> startUpSnapshot() {
     }
     add(bRpn, sizeof bRpn);
     add(bNrpn, sizeof bNrpn);
-    const PlayClockStandIn& c = acc_sPlayClockStandIn;
-    for (std::uint64_t v : {c.nowTime, std::uint64_t(c.chordChgTimer), c.measPos, std::uint64_t{c.runFlag},
-                            std::uint64_t{c.breakOn}, std::uint64_t{c.retriggerPending}})
+    // The play object is cleared whole at its start-up, padding included.
+    add(&acc_sPlayObject, sizeof acc_sPlayObject);
+    for (const ReadObject& r : acc_sReadObject) {
+        for (const void* q : {static_cast<const void*>(r.readPtr), static_cast<const void*>(r.startPtr),
+                              static_cast<const void*>(r.endPtr), reinterpret_cast<const void*>(r.readFn),
+                              static_cast<const void*>(r.jobTable)})
+            add(&q, sizeof q);
+        for (std::uint64_t v : {r.eventTime, r.divRemainder, std::uint64_t{r.channelMask}, std::uint64_t{r.status},
+                                std::uint64_t{r.runningStatus}, std::uint64_t{r.data1}, std::uint64_t{r.timeBase}})
+            add(&v, sizeof v);
+    }
+    add(&acc_uChord, sizeof acc_uChord);
+    add(acc_sEffectData, sizeof acc_sEffectData);
+    for (std::uint64_t v :
+         {std::uint64_t{acc_bSectChgTimingMode}, std::uint64_t{acc_bStyLoadStatus}, std::uint64_t{acc_bSectSet},
+          std::uint64_t{acc_bABCMode}, std::uint64_t{acc_bSmallAbcMd}, std::uint64_t{acc_bWEXLinkOnOff},
+          std::uint64_t{acc_bWEXLinkOkNg}, std::uint64_t{acc_bWEXLinkTiming}, std::uint64_t{acc_bAcmpTouch},
+          std::uint64_t{acc_hPnlPlayPartFlg}, std::uint64_t{acc_hExistPartFlg}, std::uint64_t{acc_lRgstBankNum},
+          acc_lTunescoutTempo, std::uint64_t{acc_bTunescoutSectFrom}, std::uint64_t{acc_bTunescoutSectTo},
+          std::uint64_t(acc_lStopTotalTime), std::uint64_t{acc_bPlaySequenceBackupSect},
+          reinterpret_cast<std::uint64_t>(acc_psHeader), reinterpret_cast<std::uint64_t>(acc_psNewHeader),
+          reinterpret_cast<std::uint64_t>(acc_VVirtChgChord), reinterpret_cast<std::uint64_t>(acc_VVirtSetSect),
+          reinterpret_cast<std::uint64_t>(acc_VVirtChkSectNum)})
         add(&v, sizeof v);
     return out;
 }
@@ -220,15 +242,20 @@ TEST(StartUp, SecondStartUpGivesTheStateOfTheFirst) {
     acc_sTrackObject[3].trkOff = 0;
     acc_sTrackObject[3].trkData[0] = 1;
     acc_sTrackObject[3].keyBuf[0].source = 60;
-    acc_sPlayClockStandIn.chordChgTimer = -960;
+    acc_sPlayObject.chordChgTimer = -960;
+    acc_LPlayStart();
+    acc_VChgChord(5, 0, 5, 0);
+    for (int i = 0; i < 40; ++i) acc_LPlaySequence();  // into the second bar
+    acc_sPlayObject.sendVarPrmFn(0x42, 1, 2, &acc_sPlayObject);
     my_acc_VTrkObjResetRpnNrpn();
     ASSERT_NE(startUpSnapshot(), fresh);
 
+    Arrangio::styleconv::sEventRcv.clear();
     initMyKernel();
     initMyItron();
     initMyCantor8();
     EXPECT_EQ(startUpSnapshot(), fresh);
-    EXPECT_EQ(acc_psHeader, nullptr);
+    EXPECT_EQ(loadedHeader(), nullptr);
     EXPECT_TRUE(Arrangio::styleconv::sEventRcv.empty());
 }
 

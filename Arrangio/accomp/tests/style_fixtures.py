@@ -103,6 +103,25 @@ def multi_section():
     return smf([track]), casm([seg1, seg2])
 
 
+def two_main_style():
+    """M: Main A and Main B of two bars each; drums on channel 8, a bass on 10."""
+    bar = 4 * 480
+    main_a, main_b = [], []
+    for b in range(2):
+        for beat in range(4):
+            main_a += note(8, 36 if beat % 2 == 0 else 38, b * bar + beat * 480, 60)
+            main_a += note(10, 36, b * bar + beat * 480, 240)
+            main_b += note(10, 36, b * bar + beat * 480, 240)
+        for eighth in range(8):
+            main_b += note(8, 42, b * bar + eighth * 240, 60)
+    track = style_track([('Main A', 0, main_a), ('Main B', 2 * bar, main_b)])
+    track.append(Meta('end_of_track', time=0))
+    seg = [sdec('Main A,Main B'),
+           chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1])),
+           chunk('Ctb2', ctb2_body(10, 'Bass    ', 10, [0, 0x81, 3, 28, 127, 4]))]
+    return smf([track]) + casm([seg])
+
+
 def one_track_style(events, division=480, version='DVN2', num=4, den=4, end=None, extra_setup=()):
     track = style_track([('Main A', 0, events)], division, num, den, version, extra_setup)
     if end is not None:
@@ -121,6 +140,7 @@ def fixtures():
     out = {}
     mid, cas = multi_section()
     out['multi'] = mid + cas
+    out['M'] = two_main_style()
     out['multi_unknown_chunks'] = mid + chunk('XYZW', b'1234567') + chunk('Ctab', bytes(27)) + cas
 
     dvn1 = one_track_style(note(9, 38, 0, 480), version='DVN1')

@@ -10,7 +10,7 @@
 
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/LoaderState.h"
-#include "Arrangio/accomp/PlayControlStandIn.h"
+#include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"
@@ -80,7 +80,7 @@ TEST(StyleLoader, HeaderAloneLeavesAFreshHeaderAndFails) {
         std::memcpy(name, h->btSectName[s], 12);
         EXPECT_STREQ(name, names[s]);
     }
-    EXPECT_EQ(acc_psHeader, nullptr);  // a failed load is never announced
+    EXPECT_EQ(loadedHeader(), nullptr);  // a failed load is never announced
 }
 
 TEST(StyleLoader, ChunkStructureRefusedOrSkipped) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Arrangio/accomp/PlayObject.h"
 #include "Arrangio/accomp/TrackControllers.h"
 #include "Arrangio/accomp/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
@@ -72,7 +73,7 @@ TEST_F(TrackObjects, StartUpValues) {
     EXPECT_EQ(fresh.initData, acc_stDefaultRhythmTrkData);
     EXPECT_EQ(fresh.trkData[kPbBankMsb], 127);
     EXPECT_EQ(fresh.keyBuf[15].source, 0xFF);
-    EXPECT_EQ(fresh.play, &acc_sPlayClockStandIn);
+    EXPECT_EQ(fresh.play, &acc_sPlayObject);
     EXPECT_EQ(acc_TrkObjSameBank(&acc_sTrackObject[20], 3), &acc_sTrackObject[19]);
     EXPECT_EQ(acc_TrkObjSameBank(&acc_sTrackObject[2], 9), &acc_sTrackObject[9]);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -80,4 +83,32 @@ TEST(NwStyle, BadInputGivesAOneLineReason) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << r.err;
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is written on failure";
+}
+
+TEST(NwStyle, RenderRefusalsWriteNothing) {
+    nw::testing::TestHome home;
+    const auto style = home.tmp() / "bad.sty", map = home.tmp() / "m.map", out = home.tmp() / "out.mid";
+    writeBytes(style, "MThd this is no style");
+    writeBytes(map, "$TimeDivision$,480,\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"render", style.string(), map.string()}, 2, "usage"},
+        {{"render", style.string(), map.string(), out.string(), "--midi"}, 2, "usage"},
+        {{"render", (home.tmp() / "none.sty").string(), map.string(), out.string()}, 1, "none.sty"},
+        {{"render", style.string(), map.string(), out.string()}, 1, "status 0x8"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {NW_STYLE_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = nw::testing::runProcess(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.exitCode == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
