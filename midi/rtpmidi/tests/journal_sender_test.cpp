@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/FieldPacker.h"
 #include "midi/rtpmidi/JournalReceiver.h"
 #include "midi/rtpmidi/JournalSender.h"
 #include "platform/testing/Process.h"
@@ -29,15 +30,23 @@ constexpr std::uint16_t kFirst = 100;
 // A sender journal fed packet by packet, as the command thread does after each packet left.
 struct Journal {
     explicit Journal(bool sequencer) {
-        journalSenderInit(state.get(), sequencer);
+        journalSenderInit(state.get(), sequencer, sequencer);
         msgRingInit(&ring, records, 128);
+        byteRingInit(&sysex, sysexData, sizeof sysexData);
         journalSenderStart(state.get(), kFirst);
     }
     std::int32_t send(const Packet& messages) {
         for (const Bytes& b : messages) {
             MidiMessage m;
             midiMsgInit(&m);
-            EXPECT_EQ(midiMsgSetInline(&m, b.data(), b.size()), 0);
+            if (b[0] == 0xF0 || b[0] == 0xF7) {  // System Exclusive lives in the byte ring, as the tokenizer puts it
+                EXPECT_EQ(midiMsgBeginInRing(&m, &sysex), 0);
+                for (std::uint8_t v : b) EXPECT_EQ(midiMsgAppend(&m, v), 0);
+                m.kind = midiKindOf(b.front(), b.back());
+                EXPECT_EQ(journalReserve(state.get(), &m), 0);
+            } else {
+                EXPECT_EQ(midiMsgSetInline(&m, b.data(), b.size()), 0);
+            }
             EXPECT_EQ(msgRingPush(&ring, &m), 0);
         }
         const std::int32_t rc = journalRecord(state.get(), next, &ring, static_cast<std::uint32_t>(messages.size()));
@@ -55,6 +64,8 @@ struct Journal {
     std::unique_ptr<JournalSenderState> state = std::make_unique<JournalSenderState>();
     MidiMessage records[128];
     MidiMessageRing ring;
+    std::uint8_t sysexData[4096];
+    ByteRing sysex;
     std::uint16_t next = kFirst;
 };
 
@@ -80,6 +91,9 @@ Bytes rtpWithJournal(std::uint16_t seq, const Bytes& journal) {
     return p;
 }
 
+// tshark 4.0 decodes only the first log of a chapter X, and shows its DATA
+// without the closing byte: the fields below ask it for no more than that,
+// and the byte-exact journals hold the rest.
 struct Case {
     const char* name;
     bool sequencer;
@@ -125,6 +139,17 @@ const std::vector<Case>& cases() {
          {"rtpmidi.sj_chapter_q_nflag", "rtpmidi.sj_chapter_q_clock"}, "0\t1"},
         {"no sequencer chapter in AppleMIDI sessions", false, {{{0xFA}, {0xF8}, {0xF2, 0x10, 0x00}}}, "80 00 64", {},
          ""},
+        {"System Exclusive message", true, {{{0xF0, 0x7D, 0x01, 0x02, 0xF7}}}, "40 00 64 04 07 2f 00 7d 01 82",
+         {"rtpmidi.sj_chapter_x_sta", "rtpmidi.sj_chapter_x_count", "rtpmidi.sj_chapter_x_data"}, "0x03\t0\t7d01"},
+        {"segments in two packets", true, {{{0xF0, 0x01, 0x02, 0xF0}}, {{0xF7, 0x03, 0xF7}}},
+         "40 00 64 04 0a 2c 00 01 82 3f 01 02 83",
+         {"rtpmidi.sj_chapter_x_fflag", "rtpmidi.sj_chapter_x_count", "rtpmidi.sj_chapter_x_dflag"}, "0\t0\t1"},
+        {"start and dropped data", true, {{{0xFA}, {0xF0, 0x7D, 0xF5}}}, "40 00 64 14 06 40 2e 00 fd",
+         {"rtpmidi.sj_chapter_q_nflag", "rtpmidi.sj_chapter_x_sta"}, "1\t0x02"},
+        {"a cancelled segment has no data", true, {{{0xF0, 0x01, 0xF0}, {0xF7, 0xF4}}},
+         "40 00 64 04 08 2c 00 81 35 01 01", {"rtpmidi.sj_chapter_x_sta", "rtpmidi.sj_chapter_x_dflag"}, "0x00\t1"},
+        {"no System Exclusive chapter in AppleMIDI sessions", false, {{{0xF0, 0x7D, 0x01, 0x02, 0xF7}}}, "80 00 64",
+         {}, ""},
     };
     return table;
 }
@@ -212,9 +237,42 @@ TEST(JournalSender, CheckpointsCutHistoryAndNeverMoveBack) {
     EXPECT_EQ(hex(j.encode()), "20 00 68 00 05 10 01 02");
 }
 
+TEST(JournalSender, SysExLogsHoldTheirBytesAndReservationsUntilTheCheckpointPassesThem) {
+    Journal j(true);
+    j.send({{0xF0, 0x7D, 0x01, 0xF7}});  // 100
+    j.send({{0xF0, 0x7D, 0x02, 0xF7}});  // 101
+    EXPECT_EQ(byteRingUsed(&j.sysex), 8u);
+    EXPECT_EQ(j.state->reserved.load(), 2u);
+    EXPECT_EQ(journalOldest(j.state.get()), 100);
+    ASSERT_EQ(journalCheckpoint(j.state.get(), 100), 0);
+    EXPECT_EQ(byteRingUsed(&j.sysex), 4u);
+    EXPECT_EQ(j.state->reserved.load(), 1u);
+    EXPECT_EQ(hex(j.encode()), "40 00 65 04 06 2f 01 7d 82");
+    ASSERT_EQ(journalCheckpoint(j.state.get(), 101), 0);
+    EXPECT_EQ(byteRingUsed(&j.sysex), 0u);
+    EXPECT_EQ(j.state->reserved.load(), 0u);
+    EXPECT_EQ(hex(j.encode()), "80 00 66");
+
+    // 1024 logs at most: the host's send path is refused the next one, until one is given back.
+    MidiMessage sysex, note;
+    const std::uint8_t on[] = {0x90, 0x3C, 0x64};
+    midiMsgSetInline(&note, on, 3);
+    midiMsgInit(&sysex);
+    midiMsgBeginInRing(&sysex, &j.sysex);
+    for (std::uint8_t b : {0xF0, 0x01, 0xF7}) midiMsgAppend(&sysex, b);
+    sysex.kind = kKindSysExComplete;
+    for (std::uint32_t i = 0; i < kSysExLogs; ++i) ASSERT_EQ(journalReserve(j.state.get(), &sysex), 0) << i;
+    EXPECT_EQ(journalReserve(j.state.get(), &sysex), kApiNoRoom);
+    EXPECT_EQ(journalReserve(j.state.get(), &note), 0);
+    journalUnreserve(j.state.get(), &sysex);
+    EXPECT_EQ(journalReserve(j.state.get(), &sysex), 0);
+    Journal apple(false);
+    for (std::uint32_t i = 0; i <= kSysExLogs; ++i) ASSERT_EQ(journalReserve(apple.state.get(), &sysex), 0);
+}
+
 TEST(JournalSender, SerialNumbersWrapAround) {
     auto state = std::make_unique<JournalSenderState>();
-    journalSenderInit(state.get(), false);
+    journalSenderInit(state.get(), false, false);
     journalSenderStart(state.get(), 65534);
     MidiMessage records[4];
     MidiMessageRing ring;
@@ -409,7 +467,7 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     // (The cut history is covered by what was acknowledged, so compare only
     // what is still journaled against the model.)
     JournalReceiverState receiver;
-    journalReceiverInit(&receiver, false);
+    journalReceiverInit(&receiver, false, false);
     MidiMessage records[1100];
     MidiMessageRing delivery;
     msgRingInit(&delivery, records, 1100);
