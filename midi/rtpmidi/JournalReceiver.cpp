@@ -607,13 +607,15 @@ std::int32_t journalReceiverAfterDelivery(JournalReceiverState* j, MidiMessage* 
         return 0;
     }
     if (j->reserved > 0) --j->reserved;
+    // Counted whether kept or not, as the sender counted it.
+    SysExLog& log = j->x.logs[j->x.tail];
+    sysexLogDescribe(j->x, log, m);
     const std::uint32_t next = (j->x.tail + 1) % (kSysExLogs + 1);
     if ((j->checkpointValid && seqNewer(j->checkpoint, m->sequence)) || next == j->x.head) {
+        midiMsgInit(&log.message);
         midiMsgRelease(m);
         return 0;
     }
-    SysExLog& log = j->x.logs[j->x.tail];
-    sysexLogDescribe(j->x, log, m);
     log.sequence = m->sequence;
     j->x.tail = next;
     midiMsgDetach(m);  // the log holds the bytes now

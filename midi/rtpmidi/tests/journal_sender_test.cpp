@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "midi/rtpmidi/JournalSender.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
+#include "support/Hex.h"
 #include "support/Pcap.h"
+#include "support/TsharkQuirks.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -69,16 +72,7 @@ struct Journal {
     std::uint16_t next = kFirst;
 };
 
-std::string hex(const Bytes& b) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t v : b) {
-        if (!s.empty()) s += ' ';
-        s += digits[v >> 4];
-        s += digits[v & 15];
-    }
-    return s;
-}
+std::string hex(const Bytes& b) { return testing::hexBytes(b); }
 
 // An RTP packet with an empty command list and the journal (J = 1).
 Bytes rtpWithJournal(std::uint16_t seq, const Bytes& journal) {
@@ -431,33 +425,12 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
                                             "rtp.pt==97,rtpmidi", "-Y", "_ws.malformed", "-T", "fields", "-e",
                                             "frame.number"});
-    // tshark 4.0 misreads some chapters N that hold both two or more note logs
-    // and OFFBITS (the smallest: LEN 2, LOW = HIGH, one OFFBITS byte, written
-    // as the format lays it out) and calls the packet malformed. Every frame
-    // it flags must hold such a chapter; any other is a fault of ours.
-    std::size_t pos = 0;
-    while (pos < r.out.size()) {
-        const std::size_t end = r.out.find('\n', pos);
-        const std::size_t frame = std::stoul(r.out.substr(pos, end - pos));
-        pos = end + 1;
+    // Frames tshark calls malformed must hold a construct it misreads (support/TsharkQuirks.h).
+    std::istringstream flagged(r.out);
+    for (std::string line; std::getline(flagged, line);) {
+        const std::size_t frame = std::stoul(line);
         ASSERT_LE(frame, frames.size());
-        const Bytes& f = frames[frame - 1].bytes;
-        bool quirk = false;
-        for (std::size_t c = 13 + 3; c + 3 <= f.size();) {
-            const std::size_t length = static_cast<std::size_t>((f[c] & 3) << 8 | f[c + 1]);
-            const std::uint8_t toc = f[c + 2];
-            std::size_t k = c + 3;
-            if ((toc & 0x80) != 0) k += 3;
-            if ((toc & 0x40) != 0) k += 1 + 2 * ((f[k] & 0x7Fu) + 1);
-            if ((toc & 0x10) != 0) k += 2;
-            if ((toc & 0x08) != 0) {
-                const std::uint8_t low = f[k + 1] >> 4, high = f[k + 1] & 15;
-                quirk = quirk || ((f[k] & 0x7F) >= 2 && !(low == 15 && high <= 1));
-                k += 2 + 2 * (f[k] & 0x7Fu) + (low == 15 && high <= 1 ? 0u : high - low + 1u);
-            }
-            c += length;
-        }
-        EXPECT_TRUE(quirk) << "frame " << frame << " is malformed";
+        EXPECT_TRUE(testing::tsharkMisreadsJournal(frames[frame - 1].bytes)) << "frame " << frame << " is malformed";
     }
     const auto all = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
                                               "rtp.pt==97,rtpmidi", "-Y", "rtpmidi", "-T", "fields", "-e", "frame.number"});

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +16,14 @@
 #include <vector>
 
 #include "midi/rtpmidi/AppleMidiSession.h"
+#include "midi/rtpmidi/RtpApi.h"
 #include "midi/rtpmidi/RtpMidiEntry.h"
 #include "midi/rtpmidi/StackPlatform.h"
 #include "midi/rtpmidi/TestInterfaces.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
+#include "support/LossRelay.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -30,6 +34,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::mutex gMutex;
 std::vector<Bytes> gReceived;
+std::vector<std::int32_t> gEvents;
+void onEvent(std::int32_t, std::int32_t code) {
+    std::lock_guard lock(gMutex);
+    gEvents.push_back(code);
+}
 void onReceive(const std::uint8_t* b, std::uint32_t n) {
     std::lock_guard lock(gMutex);
     gReceived.emplace_back(b, b + n);
@@ -67,14 +76,16 @@ protected:
     }
     void TearDown() override {
         rtpMidiStop(slot);
+        rtpApiSetEventObserver(nullptr);
         stackSetInterfaceSource(nullptr);
         std::lock_guard lock(gMutex);
         gReceived.clear();
+        gEvents.clear();
     }
-    std::unique_ptr<ChildProcess> peer(const std::string& pcap) {
+    std::unique_ptr<ChildProcess> peer(const std::string& pcap, const std::string& invite = "127.0.0.1:5014") {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{"node", std::string(NW_RTPMIDI_PEER_DIR) + "/peer.js", "--port", "6020",
-                                     "--invite", "127.0.0.1:5014", "--pcap", pcap},
+                                     "--invite", invite, "--pcap", pcap},
             40000ms);
     }
     static std::vector<Bytes> received() {
@@ -185,6 +196,38 @@ TEST_F(NpmPeer, InvitesSyncsCarriesMidiBothWaysEndsAndInvitesAgain) {
     EXPECT_EQ(notes, (std::vector<std::string>{"0x09\t64\t100", "0x08\t64\t0", "0x09\t60\t100"}));
     const auto sysexes = tshark(pcap, "rtpmidi.manufacturer_short", {"rtpmidi.manufacturer_short"});
     EXPECT_EQ(sysexes, (std::vector<std::string>{"0x01", "0x11"}));
+}
+
+// The peer writes no journal: a packet of its lost on the way is reported as a
+// loss that cannot be repaired (event 13), and its next packet is taken.
+TEST_F(NpmPeer, ALostPacketFromAPeerWithoutJournalIsReportedAndTheNextTaken) {
+    NW_REQUIRE_TOOL(missing());
+    rtpApiSetEventObserver(onEvent);
+    std::atomic<bool> armed{false};
+    testing::LossRelay relay(6030, 6040, kRtpMidiControlPort, [&](const testing::RelayedDatagram& d) {
+        if (!d.toInvited || !testing::isMidiPacket(d) || (d.bytes[12] & 0x0F) == 0) return false;
+        return armed.exchange(false);
+    });
+    ASSERT_TRUE(relay.bound());
+    nw::testing::TestHome home;
+    auto p = peer((home.root() / "peer.pcap").string(), "127.0.0.1:6030");
+    ASSERT_TRUE(p->waitForLine("connected", 8000ms)) << p->standardError();
+    ASSERT_TRUE(p->waitForLine("synced", 5000ms)) << p->standardError();
+    p->writeLine("send 90 40 64");
+    ASSERT_TRUE(eventually([] { return received().size() == 1; }));
+    armed.store(true);
+    p->writeLine("send 90 41 64");
+    ASSERT_TRUE(eventually([&] { return !armed.load(); }));
+    p->writeLine("send 80 40 00");
+    ASSERT_TRUE(eventually([] { return received().size() == 2; }));
+    EXPECT_EQ(received()[1], (Bytes{0x80, 0x40, 0x00}));
+    {
+        std::lock_guard lock(gMutex);
+        EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), kEventLossNotRepaired), 1);
+        EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), kEventJournalApplied), 0);
+    }
+    p->closeInput();
+    p->wait(5000ms);
 }
 
 }  // namespace
