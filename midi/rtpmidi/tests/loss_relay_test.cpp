@@ -184,7 +184,7 @@ struct StreamModel {
 // A seeded stream of what a musician's rig sends on four channels, with the
 // transport and System Exclusive messages of up to 200 bytes, each message
 // once on a line; mode controllers at most once per channel.
-std::vector<Bytes> seededStream(std::uint32_t seed, int count) {
+std::vector<Bytes> seededStream(std::uint32_t seed, int count, bool sysex = true) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     std::vector<Bytes> out;
@@ -233,7 +233,7 @@ std::vector<Bytes> seededStream(std::uint32_t seed, int count) {
                 break;
             }
             default: {
-                if (pick(3) != 0) break;
+                if (pick(3) != 0 || !sysex) break;
                 Bytes sx{0xF0, 0x7D, static_cast<std::uint8_t>(serial >> 7 & 0x7F), static_cast<std::uint8_t>(serial & 0x7F)};
                 ++serial;
                 for (int k = pick(197); k > 0; --k) sx.push_back(static_cast<std::uint8_t>(pick(128)));
@@ -314,6 +314,137 @@ TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersState) {
         ASSERT_LE(frame, forwarded.size());
         EXPECT_TRUE(testing::tsharkMisreadsJournal(forwarded[frame - 1].bytes)) << "frame " << frame << " is malformed";
     }
+}
+
+// The sender's transport and clock position as chapter Q counts it: MIDI
+// clocks since song position 0, the first clock after a start or a song
+// position being the downbeat, clocks counted while running (or before any
+// transport command).
+struct TransportModel {
+    bool running = false, seen = false, downbeat = false;
+    std::uint32_t clock = 0;
+    void apply(const Bytes& m) {
+        switch (m[0]) {
+            case 0xF2: clock = 6u * (m[1] | m[2] << 7u); downbeat = false; break;
+            case 0xF8:
+                if (!running && seen) break;
+                if (!downbeat) downbeat = true; else ++clock;
+                break;
+            case 0xFA: if (!running) { clock = 0; downbeat = false; running = true; } seen = true; break;
+            case 0xFB: if (!running) { if (!seen) { clock = 0; downbeat = false; } running = true; } seen = true; break;
+            case 0xFC: if (!seen) { clock = 0; downbeat = false; } running = false; seen = true; break;
+            default: break;
+        }
+    }
+};
+
+// What tshark prints for one journal field: the number in parentheses, a hex
+// value, or a decimal one.
+int fieldValue(const std::string& line) {
+    const std::string v = line.substr(line.rfind(": ") + 2);
+    if (!v.empty() && v.back() == ')') return std::stoi(v.substr(v.rfind('(') + 1));
+    return std::stoi(v, nullptr, v.rfind("0x", 0) == 0 ? 16 : 10);
+}
+bool hasField(const std::string& line, const char* name) { return line.find(std::string(name) + ": ") != std::string::npos; }
+
+// No feedback reaches the sender, so its checkpoint moves only when the
+// journal outgrows the packet. tshark finds nothing malformed in the stream,
+// and the journal after the last MIDI, as tshark decodes it, holds the last
+// value of everything it covers. (The stream has no System Exclusive
+// messages: tshark 4.0 stops dissecting a journal at a chapter X log with
+// FIRST, so it would never reach the channel journals behind it; chapter X is
+// checked byte for byte in the journal tests and by the losses above.)
+TEST(LossRelay, WithoutFeedbackTheLastJournalHoldsTheStreamsLastState) {
+    TwoStacks s([](const RelayedDatagram& d) { return !d.toInvited && testing::isFeedback(d); });
+    ASSERT_TRUE(s.ready) << s.why();
+    std::vector<Bytes> stream = seededStream(2812, 3000, false);
+    stream.push_back({0xF8});  // so that chapter Q changed in the last packet
+    StreamModel sent;
+    TransportModel transport;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        sent.apply(stream[i]);
+        transport.apply(stream[i]);
+        ASSERT_TRUE(s.inviter->writeLine(hexLine(stream[i])));
+        if (i % 4 == 3) std::this_thread::sleep_for(6ms);
+    }
+    std::this_thread::sleep_for(500ms);  // a keep-alive or two follow
+    s.inviter->closeInput();
+    EXPECT_EQ(s.inviter->wait(5000ms), 0);
+
+    NW_REQUIRE_PROGRAM("tshark", "tshark");
+    const auto forwarded = s.relay->forwarded();
+    // The first packet without commands after the last with some: its journal covers the whole stream's end.
+    std::size_t last = 0, keepAlive = 0;
+    for (std::size_t i = 0; i < forwarded.size(); ++i) {
+        const RelayedDatagram d{forwarded[i].to == kInvited + 1, forwarded[i].to == kInvited + 1, forwarded[i].bytes};
+        if (!testing::isMidiPacket(d)) continue;
+        if ((d.bytes[12] & 0x0F) != 0) last = i, keepAlive = 0;
+        else if (keepAlive == 0 && last != 0) keepAlive = i;
+    }
+    ASSERT_NE(keepAlive, 0u);
+    nw::testing::TestHome home;
+    const std::string pcap = (home.root() / "feedbackless.pcap").string();
+    ASSERT_TRUE(testing::writePcap(pcap, forwarded));
+    const std::vector<std::string> decode{"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(kInvited + 1) + ",rtp",
+                                          "-d", "udp.port==" + std::to_string(kFront + 1) + ",rtp", "-d", "rtp.pt==97,rtpmidi"};
+    auto args = decode;
+    args.insert(args.end(), {"-Y", "_ws.malformed", "-T", "fields", "-e", "frame.number"});
+    std::istringstream flagged(nw::testing::runProcess(args).out);
+    for (std::string line; std::getline(flagged, line);) {
+        const std::size_t frame = std::stoul(line);
+        ASSERT_LE(frame, forwarded.size());
+        EXPECT_TRUE(testing::tsharkMisreadsJournal(forwarded[frame - 1].bytes)) << "frame " << frame << " is malformed";
+    }
+    args = decode;
+    args.insert(args.end(), {"-V", "-Y", "frame.number==" + std::to_string(keepAlive + 1)});
+    int channel = -1, controller = -1, note = -1, low = 0, octet = 0, checked = 0;
+    int qSeen = 0;
+    auto check = [&](int got, int want, const std::string& what) {
+        EXPECT_EQ(got, want) << "channel " << channel << " " << what;
+        ++checked;
+    };
+    const std::string decoded = nw::testing::runProcess(args).out;
+    std::istringstream text(decoded);
+    for (std::string line; std::getline(text, line);) {
+        const auto at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, 8, "Channel ") == 0 && line.find('=') == std::string::npos) {
+            channel = std::stoi(line.substr(at + 8)) - 1;
+            continue;
+        }
+        if (hasField(line, "Chapter Q Sequencer State N-Flag")) {
+            EXPECT_EQ(line.find("N-Flag: Active") != std::string::npos, transport.running) << line;
+            ++qSeen;
+        }
+        if (hasField(line, "Chapter Q Sequencer State Clock")) {
+            EXPECT_EQ(static_cast<std::uint32_t>(fieldValue(line)), transport.clock & 0x7FFFF) << line;
+            ++qSeen;
+        }
+        if (channel < 0) continue;
+        const auto& want = sent.channels[channel];
+        if (hasField(line, "Chapter P Program")) check(fieldValue(line), want.program, "program");
+        if (hasField(line, "Chapter P Bank-MSB") && want.bankMsb >= 0) check(fieldValue(line), want.bankMsb, "bank");
+        if (hasField(line, "Chapter P Bank-LSB") && want.bankMsb >= 0) check(fieldValue(line), want.bankLsb, "bank LSB");
+        if (hasField(line, "Chapter C Number")) controller = fieldValue(line);
+        if (hasField(line, "Chapter C Value") && controller >= 0 && controller != 6 && controller != 38 &&
+            (controller < 96 || controller > 101))
+            check(fieldValue(line), want.controllers[controller], "controller " + std::to_string(controller));
+        if (hasField(line, "Chapter W First")) check(fieldValue(line), want.bend & 0x7F, "bend LSB");
+        if (hasField(line, "Chapter W Second")) check(fieldValue(line), want.bend >> 7, "bend MSB");
+        if (hasField(line, "Chapter N Log Note")) note = fieldValue(line);
+        if (hasField(line, "Chapter N Log Velocity") && note >= 0)
+            check(fieldValue(line), want.notes[note], "note " + std::to_string(note));
+        if (hasField(line, "Chapter N Low")) low = fieldValue(line), octet = 0;
+        if (hasField(line, "Chapter N Log Octet")) {
+            const int bits = fieldValue(line);
+            for (int b = 0; b < 8; ++b) {
+                const int off = (low + octet) * 8 + b;
+                if ((bits & (0x80 >> b)) != 0) check(want.notes[off], 0, "note off " + std::to_string(off));
+            }
+            ++octet;
+        }
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(qSeen, 2);
 }
 
 }  // namespace

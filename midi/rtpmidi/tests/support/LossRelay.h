@@ -42,7 +42,7 @@ inline std::uint16_t midiSequence(const RelayedDatagram& d) {
 inline bool isFeedback(const RelayedDatagram& d) {
     const auto& b = d.bytes;
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xFF && b[2] == 'R' && b[3] == 'S') return true;
-    return d.data && b.size() >= 8 && (b[0] >> 6) == 2 && (b[1] == 200 || b[1] == 201) && (b[0] & 0x1F) != 0;
+    return b.size() >= 8 && (b[0] >> 6) == 2 && (b[1] == 200 || b[1] == 201) && (b[0] & 0x1F) != 0;
 }
 
 class LossRelay {
