@@ -20,6 +20,7 @@
 #include "midi/rtpmidi/RtpMidiEntry.h"
 #include "midi/rtpmidi/StackPlatform.h"
 #include "midi/rtpmidi/TestInterfaces.h"
+#include "midi/rtpmidi/UdpSocket.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -228,6 +229,47 @@ TEST_F(NpmPeer, ALostPacketFromAPeerWithoutJournalIsReportedAndTheNextTaken) {
     }
     p->closeInput();
     p->wait(5000ms);
+}
+
+// Our side invites the way AppleMIDI peers expect: "IN" to the peer's
+// control port, then to the port above after its "OK"; the session then
+// carries MIDI both ways and ends with "BY". With nothing listening the
+// invitation is refused after the eleventh "IN" (about 3 s).
+TEST_F(NpmPeer, OurInvitationByInOpensASessionThePeerAccepts) {
+    NW_REQUIRE_TOOL(missing());
+    nw::testing::TestHome home;
+    const std::string pcap = (home.root() / "invited.pcap").string();
+    auto p = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"node", std::string(NW_RTPMIDI_PEER_DIR) + "/peer.js", "--port", "6020", "--pcap", pcap},
+        40000ms);
+    ASSERT_TRUE(p->waitForLine("listening", 8000ms)) << p->standardError();
+    const StackAddress at = ipv4Address(127, 0, 0, 1, 6020);
+    ASSERT_EQ(appleMidiInviteAppleMidi(slot, &at), 0);
+    ASSERT_TRUE(p->waitForLine("connected", 3000ms)) << p->standardError();
+    EXPECT_TRUE(p->waitForLine("name session", 5000ms));
+    EXPECT_EQ(appleMidiState(slot), 2);
+    const Bytes on{0x90, 0x3C, 0x64};
+    rtpMidiSend(slot, on.data(), 3);
+    EXPECT_TRUE(p->waitForLine("recv 90 3C 64", 3000ms));
+    p->writeLine("send 91 3E 40");
+    ASSERT_TRUE(eventually([] { return received().size() == 1; }));
+    EXPECT_EQ(received()[0], (Bytes{0x91, 0x3E, 0x40}));
+    rtpMidiEndSession(slot);
+    EXPECT_TRUE(p->waitForLine("ended", 3000ms));
+    p->closeInput();
+    EXPECT_EQ(p->wait(5000ms), 0);
+
+    const StackAddress nobody = ipv4Address(127, 0, 0, 1, 6050);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(appleMidiInviteAppleMidi(slot, &nobody), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2900ms);
+    EXPECT_EQ(appleMidiState(slot), 1);
+
+    NW_REQUIRE_TOOL(std::system("tshark --version > /dev/null 2>&1") == 0 ? "" : "tshark is not installed");
+    EXPECT_TRUE(tshark(pcap, "_ws.malformed", {"frame.number"}).empty());
+    const auto invitations = tshark(pcap, "applemidi.command == 0x494e", {"udp.dstport", "applemidi.protocol_version", "applemidi.name"});
+    EXPECT_EQ(invitations, (std::vector<std::string>{"6020\t2\tsession", "6021\t2\tsession"}));
+    EXPECT_EQ(tshark(pcap, "applemidi.command == 0x4259", {"udp.dstport"}), std::vector<std::string>{"6020"});
 }
 
 }  // namespace
