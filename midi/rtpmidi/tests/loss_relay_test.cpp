@@ -36,15 +36,16 @@ constexpr std::uint16_t kInviter = 7800, kFront = 7820, kBack = 7830, kInvited =
 
 // The invited stack, the relay in front of it, and the inviting stack.
 struct TwoStacks {
-    explicit TwoStacks(LossRelay::DropRule drop) {
+    // appleMidi: the inviter invites by "IN" (an AppleMIDI session), else by "KI" (a vendor session).
+    explicit TwoStacks(LossRelay::DropRule drop, bool appleMidi = false) {
         invited = std::make_unique<ChildProcess>(
             std::vector<std::string>{NW_RTPMIDI_BIN, "--port", std::to_string(kInvited), "--loopback-peers"}, 90000ms);
         relay = std::make_unique<LossRelay>(kFront, kBack, kInvited, std::move(drop));
         if (!invited->waitForLine("listening", 10000ms) || !relay->bound()) return;
-        inviter = std::make_unique<ChildProcess>(
-            std::vector<std::string>{NW_RTPMIDI_BIN, "--port", std::to_string(kInviter), "--invite",
-                                     "127.0.0.1:" + std::to_string(kFront), "--loopback-peers"},
-            90000ms);
+        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(kInviter), "--invite",
+                                      "127.0.0.1:" + std::to_string(kFront), "--loopback-peers"};
+        if (appleMidi) argv.push_back("--applemidi");
+        inviter = std::make_unique<ChildProcess>(argv, 90000ms);
         ready = inviter->waitForLine("connected", 8000ms).has_value() &&
                 invited->waitForLine("connected", 8000ms).has_value();
     }
@@ -247,15 +248,18 @@ std::vector<Bytes> seededStream(std::uint32_t seed, int count, bool sysex = true
 }
 
 // A seeded tenth of the inviter's data packets is lost on the way; the
-// journals rebuild every channel's state, the transport, and each System
-// Exclusive message once. tshark finds nothing malformed in what went through.
-TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersState) {
+// journals rebuild every channel's state, and in vendor sessions the
+// transport and each System Exclusive message once (AppleMIDI sessions
+// journal neither). tshark finds nothing malformed in what went through.
+void tenthLost(bool appleMidi) {
     std::mt19937 dropRng(4242);
     std::atomic<bool> dropping{false};
-    TwoStacks s([&](const RelayedDatagram& d) {
-        if (!d.toInvited || !testing::isMidiPacket(d) || !dropping.load()) return false;
-        return dropRng() % 10 == 0;
-    });
+    TwoStacks s(
+        [&](const RelayedDatagram& d) {
+            if (!d.toInvited || !testing::isMidiPacket(d) || !dropping.load()) return false;
+            return dropRng() % 10 == 0;
+        },
+        appleMidi);
     ASSERT_TRUE(s.ready) << s.why();
     const std::vector<Bytes> stream = seededStream(1227, 3000);
     StreamModel sent;
@@ -293,11 +297,19 @@ TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersState) {
         EXPECT_EQ(have.bankLsb, want.bankLsb) << "channel " << ch;
         EXPECT_EQ(have.bend, want.bend) << "channel " << ch;
     }
-    EXPECT_EQ(got.running, sent.running);
-    std::map<Bytes, int> arrived;
-    for (const Bytes& m : got.sysex) ++arrived[m];
-    for (const Bytes& m : sent.sysex) EXPECT_EQ(arrived[m], 1) << hexLine(m);
-    EXPECT_EQ(got.sysex.size(), sent.sysex.size());
+    // The profile is the one asked for: "RS" feedback comes in AppleMIDI sessions alone.
+    const auto all = s.relay->forwarded();
+    const bool rs = std::any_of(all.begin(), all.end(), [](const testing::CapturedDatagram& d) {
+        return d.bytes.size() >= 4 && d.bytes[0] == 0xFF && d.bytes[2] == 'R' && d.bytes[3] == 'S';
+    });
+    EXPECT_EQ(rs, appleMidi);
+    if (!appleMidi) {
+        EXPECT_EQ(got.running, sent.running);
+        std::map<Bytes, int> arrived;
+        for (const Bytes& m : got.sysex) ++arrived[m];
+        for (const Bytes& m : sent.sysex) EXPECT_EQ(arrived[m], 1) << hexLine(m);
+        EXPECT_EQ(got.sysex.size(), sent.sysex.size());
+    }
 
     NW_REQUIRE_PROGRAM("tshark", "tshark");
     nw::testing::TestHome home;
@@ -315,6 +327,9 @@ TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersState) {
         EXPECT_TRUE(testing::tsharkMisreadsJournal(forwarded[frame - 1].bytes)) << "frame " << frame << " is malformed";
     }
 }
+
+TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateVendor) { tenthLost(false); }
+TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateAppleMidi) { tenthLost(true); }
 
 // The sender's transport and clock position as chapter Q counts it: MIDI
 // clocks since song position 0, the first clock after a start or a song
