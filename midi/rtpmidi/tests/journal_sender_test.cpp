@@ -351,13 +351,14 @@ struct ChannelModel {
     }
 };
 
-// A seeded stream on four channels: every packet's journal fits, tshark finds
+// A seeded stream on four channels with clocks and System Exclusive messages
+// (a vendor session's journal): every packet's journal fits, tshark finds
 // nothing malformed in any of them, and the last one rebuilds the stream's
-// state in a receiver that heard none of it.
+// channel state in a receiver that heard none of it.
 TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     std::mt19937 rng(7);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    Journal j(false);
+    Journal j(true);
     ChannelModel model[16];
     bool modeUsed[16][8] = {};
     std::vector<testing::CapturedDatagram> frames;
@@ -380,7 +381,16 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
                     m = {static_cast<std::uint8_t>(0xC0 | ch), v};
                     break;
                 case 6: m = {static_cast<std::uint8_t>(0xE0 | ch), v, w}; break;
-                case 7: m = {static_cast<std::uint8_t>(0xD0 | ch), v}; break;
+                case 7:
+                    if (pick(4) == 0) {  // a System Exclusive message of up to 200 bytes, or a clock
+                        m = {0xF0, 0x7D};
+                        for (int k = pick(197); k > 0; --k) m.push_back(static_cast<std::uint8_t>(pick(128)));
+                        m.push_back(0xF7);
+                    } else {
+                        m = {static_cast<std::uint8_t>(pick(2) != 0 ? 0xF8 : 0xD0 | ch), v};
+                        if (m[0] == 0xF8) m.resize(1);
+                    }
+                    break;
                 case 8:
                     for (const Bytes& r : {Bytes{static_cast<std::uint8_t>(0xB0 | ch), 101, 0},
                                            Bytes{static_cast<std::uint8_t>(0xB0 | ch), 100, static_cast<std::uint8_t>(pick(8))},
@@ -418,6 +428,12 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
         out.resize(static_cast<std::size_t>(n));
         frames.push_back({5005, 5005, rtpWithJournal(j.next, out)});
     }
+    {  // the stream ends with a System Exclusive message, so that the last journal holds one
+        ASSERT_EQ(j.send({{0xF0, 0x7D, 0x01, 0x02, 0xF7}}), 0);
+        const Bytes out = j.encode();
+        ASSERT_FALSE(out.empty());
+        frames.push_back({5005, 5005, rtpWithJournal(j.next, out)});
+    }
     NW_REQUIRE_PROGRAM("tshark", "tshark");
     nw::testing::TestHome home;
     const std::string pcap = (home.root() / "stream.pcap").string();
@@ -439,21 +455,36 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     // The last journal, after an acknowledgement of nothing, rebuilds everything.
     // (The cut history is covered by what was acknowledged, so compare only
     // what is still journaled against the model.)
-    JournalReceiverState receiver;
-    journalReceiverInit(&receiver, false, false);
+    auto receiver = std::make_unique<JournalReceiverState>();
+    journalReceiverInit(receiver.get(), true, true);  // the system chapters walked and rebuilt too
     MidiMessage records[1100];
     MidiMessageRing delivery;
     msgRingInit(&delivery, records, 1100);
+    std::vector<std::uint8_t> rebuiltData(32768);
+    ByteRing rebuilt;
+    byteRingInit(&rebuilt, rebuiltData.data(), rebuiltData.size());
     RepairContext ctx;
     ctx.delivery = &delivery;
+    ctx.sysex = &rebuilt;
     ctx.clockRate = 10000;
     const Bytes& last = frames.back().bytes;
     const Bytes journalBytes(last.begin() + 13, last.end());
-    ASSERT_EQ(journalApply(&receiver, &ctx, journalBytes.data(), static_cast<std::uint32_t>(journalBytes.size()), true), 0);
+    ASSERT_EQ(journalApply(receiver.get(), &ctx, journalBytes.data(), static_cast<std::uint32_t>(journalBytes.size()), true), 0);
+    EXPECT_EQ(smallSetCount(&receiver->warnings), 0u) << std::hex << receiver->warnings.values[0];
+    // Every System Exclusive message the journal still holds comes out whole.
+    std::uint32_t sysexRebuilt = 0;
+    for (std::uint32_t i = 0; i < msgRingCount(&delivery); ++i) {
+        const MidiMessage* m = msgRingAt(&delivery, i);
+        if (midiMsgByteAt(m, 0) != 0xF0) continue;
+        EXPECT_EQ(midiMsgByteAt(m, m->length - 1), 0xF7);
+        ++sysexRebuilt;
+    }
+    EXPECT_GT(sysexRebuilt, 0u);
+    EXPECT_EQ(sysexRebuilt, sysexLogCount(j.state->x));
     const std::uint16_t checkpoint = j.state->checkpoint;
     EXPECT_EQ(checkpoint, static_cast<std::uint16_t>((journalBytes[1] << 8) | journalBytes[2]));
     for (int ch = 0; ch < 16; ch += 3) {
-        const ReceivedChannel& got = receiver.channels[ch];
+        const ReceivedChannel& got = receiver->channels[ch];
         const ChannelModel& want = model[ch];
         for (int n = 0; n < 128; ++n) {
             // Notes and controllers the journal still covers match the stream's last values.
