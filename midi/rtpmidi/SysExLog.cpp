@@ -33,14 +33,4 @@ void sysexLogDropOldest(SysExLogRing& r) {
     r.head = (r.head + 1) % (kSysExLogs + 1);
 }
 
-std::uint32_t sysexLogData(const SysExLog& log, std::uint8_t* out, std::uint32_t capacity) {
-    const MidiMessage& m = log.message;
-    if (m.length < 3) return 0;
-    const auto body = static_cast<std::uint32_t>(m.length - 2);
-    if (body > capacity) return 0;
-    for (std::uint32_t i = 0; i < body; ++i) out[i] = midiMsgByteAt(&m, i + 1);
-    out[body - 1] = static_cast<std::uint8_t>(out[body - 1] | 0x80);
-    return body;
-}
-
 }  // namespace nw::rtpmidi

@@ -37,8 +37,4 @@ void sysexLogDescribe(SysExLogRing& r, SysExLog& log, const MidiMessage* m);
 // Drops the oldest log and gives its bytes back to their ring.
 void sysexLogDropOldest(SysExLogRing& r);
 
-// The log's DATA as chapter X writes it: the message without its first and
-// last byte, the last with its top bit set. Its length, or 0 when none.
-std::uint32_t sysexLogData(const SysExLog& log, std::uint8_t* out, std::uint32_t capacity);
-
 }  // namespace nw::rtpmidi
