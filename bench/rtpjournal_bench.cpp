@@ -17,7 +17,7 @@ using namespace nw::rtpmidi;
 
 // Records the stream as one sent packet (sequence 1) into a started journal.
 void recordStream(JournalSenderState* j) {
-    journalSenderInit(j, false);
+    journalSenderInit(j, false, false);
     journalSenderStart(j, 1);
     static MidiMessage records[330];
     MidiMessageRing ring;
@@ -68,7 +68,7 @@ void BM_ApplySixteenChannelJournalAfterLoss(benchmark::State& state) {
     const std::vector<std::uint8_t> first{0x80, 97, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
     for (auto _ : state) {
         state.PauseTiming();
-        journalReceiverInit(&r.journal, false);
+        journalReceiverInit(&r.journal, false, false);
         msgRingClear(&r.delivery);
         r.state = 1;
         api_detail::receivePacket(slot, first.data(), static_cast<std::uint32_t>(first.size()), 0, 0);

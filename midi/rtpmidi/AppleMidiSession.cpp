@@ -28,6 +28,11 @@ struct ControlSlot {
     std::uint16_t port = 0;
     std::uint32_t kiValue = 0;
     std::atomic<std::uint32_t> openFailures{0};
+    // Our own "IN": 0 none, 1 waiting for the control port's "OK", 2 for the data port's, 3 both came.
+    std::atomic<std::int32_t> invitePhase{0};
+    std::atomic<bool> inviteRefused{false};
+    std::uint32_t inviteToken = 0;
+    StackAddress invitePeer;
     char name[64] = {};
 };
 
@@ -135,6 +140,14 @@ void sendKiKo(std::int32_t socket, const char* two, std::uint32_t value, const S
     udpSendTo(socket, b, sizeof b, &to, 0);
 }
 
+void sendIn(const ControlSlot& s, std::int32_t socket, const StackAddress& to) {
+    std::uint8_t in[16 + 64];
+    packByFormat(in, sizeof in, "cccclll", {0xFF, 0xFF, 'I', 'N', 2, s.inviteToken, s.ssrc});
+    const std::size_t n = std::strlen(s.name);
+    std::memcpy(in + 16, s.name, n + 1);
+    udpSendTo(socket, in, static_cast<std::uint32_t>(16 + n + 1), &to, 0);
+}
+
 void handleDatagram(std::int32_t index, ControlSlot& s, std::int32_t socket, const std::uint8_t* b, std::uint32_t len,
                     const StackAddress& from) {
     const bool control = socket == s.controlSocket;
@@ -160,6 +173,25 @@ void handleDatagram(std::int32_t index, ControlSlot& s, std::int32_t socket, con
             s.flags |= 2;
         }
         if (s.flags == 3) post(kInvited, index, -1, 0, -1);
+        return;
+    }
+    if (s.invitePhase.load() != 0 && len >= 16 && (isCommand(b, len, "OK") || isCommand(b, len, "NO"))) {
+        std::uint32_t token = 0;
+        unpackByFormat(b + 8, 4, "l", {&token});
+        if (token != s.inviteToken) return;
+        if (isCommand(b, len, "NO")) {
+            s.inviteRefused.store(true);
+        } else if (control && s.invitePhase.load() == 1) {
+            s.peerControl = from;
+            s.invitePhase.store(2);
+            StackAddress data = s.invitePeer;
+            data.port = static_cast<std::uint16_t>(data.port + 1);
+            sendIn(s, s.dataSocket, data);
+        } else if (!control && s.invitePhase.load() == 2) {
+            s.peerData = from;
+            s.invitePhase.store(3);
+            post(kInvited, index, -1, 0, -1);
+        }
         return;
     }
     if (len != 20) return;  // "KI" and "KO" are 20 bytes
@@ -349,6 +381,59 @@ std::int32_t appleMidiInvite(std::int32_t index, const StackAddress* peer, std::
     if (s.state.load() == 1) sendKiKo(s.controlSocket, "KI", value, *peer);
     stackMutexUnlock(gLock);
     return s.state.load() == 2 ? 0 : kFail;
+}
+
+std::int32_t appleMidiInviteAppleMidi(std::int32_t index, const StackAddress* peer) {
+    if (index < 0 || index > 3 || peer == nullptr) return kFail;
+    ControlSlot& s = gSlots[index];
+    stackMutexLock(gLock);
+    if (s.state.load() != 1 || s.invitePhase.load() != 0) {
+        stackMutexUnlock(gLock);
+        return kFail;
+    }
+    s.inviteToken = rtpGeneratorNext();
+    s.ssrc = rtpGeneratorNext();
+    s.invitePeer = *peer;
+    s.inviteRefused.store(false);
+    s.invitePhase.store(1);
+    const std::uint32_t failuresBefore = s.openFailures.load();
+    sendIn(s, s.controlSocket, *peer);
+    stackMutexUnlock(gLock);
+    // Each "IN" goes out up to 11 times, 300 ms apart, until its "OK".
+    std::int32_t phase = 1, sent = 1, waited = 0;
+    std::int32_t rc = kFail;
+    for (;;) {
+        stackSleepMs(10);
+        waited += 10;
+        if (s.state.load() == 2) {
+            rc = 0;
+            break;
+        }
+        if (s.inviteRefused.load() || s.openFailures.load() != failuresBefore) break;
+        const std::int32_t now = s.invitePhase.load();
+        if (now == 3) continue;  // the session is opening
+        if (now != phase) {
+            phase = now;
+            sent = 1;
+            waited = 0;
+            continue;
+        }
+        if (waited < 300) continue;
+        if (sent == 11) break;
+        waited = 0;
+        stackMutexLock(gLock);
+        if (s.state.load() == 1 && s.invitePhase.load() == phase) {
+            StackAddress to = *peer;
+            if (phase == 2) to.port = static_cast<std::uint16_t>(to.port + 1);
+            sendIn(s, phase == 1 ? s.controlSocket : s.dataSocket, to);
+            ++sent;
+        }
+        stackMutexUnlock(gLock);
+    }
+    stackMutexLock(gLock);
+    s.invitePhase.store(0);
+    stackMutexUnlock(gLock);
+    return rc;
 }
 
 std::int32_t appleMidiBye(std::int32_t index) {

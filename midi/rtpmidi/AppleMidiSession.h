@@ -1,6 +1,7 @@
 // The session protocol: a listening slot answers the AppleMIDI invitation
 // ("IN" with "OK" on both ports) and the vendor invitation ("KI" with "KO"),
-// invites peers with "KI", and once a peer is accepted opens an RTP-MIDI
+// invites peers with "KI" or, as AppleMIDI peers expect, with "IN" on both
+// ports, and once a peer is accepted opens an RTP-MIDI
 // session on the same ports through the command layer; ending the session
 // returns the slot to listening. States are written down in SESSIONS.md.
 //
@@ -21,6 +22,12 @@ std::int32_t appleMidiControlStop();
 std::int32_t appleMidiOpenSession(const RtpSendLink* link, const RtpHostCallbacks* callbacks, const char* name,
                                   std::uint16_t controlPort);
 std::int32_t appleMidiInvite(std::int32_t slot, const StackAddress* peerControl, std::uint32_t value);
+// "IN" (version 2, a token, an SSRC from the core's generator, the slot's
+// name) to the peer's control port, then after its "OK" to the port above;
+// each "IN" up to 11 times, 300 ms apart. After the second "OK" the AppleMIDI
+// session opens with that SSRC and a latency of 10 ms: 0. A "NO", or no "OK"
+// in time: -1. Host thread; blocks for up to about 6.6 s.
+std::int32_t appleMidiInviteAppleMidi(std::int32_t slot, const StackAddress* peerControl);
 std::int32_t appleMidiBye(std::int32_t slot);
 std::int32_t appleMidiCloseSession(std::int32_t slot);
 

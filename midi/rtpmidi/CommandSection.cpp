@@ -322,7 +322,7 @@ std::int32_t buildAndSend(Slot& s) {
         if (journalRecord(&b.journal, out.sequence, &b.queue, k) != 0) raiseEvent(s, kEventJournalLostHistory);
         for (std::uint32_t i = 0; i < k; ++i) {
             MidiMessage* m = msgRingPeek(&b.queue);
-            midiMsgRelease(m);  // no chapter keeps System Exclusive bytes
+            midiMsgRelease(m);  // chapter X detached the System Exclusive messages it keeps
             msgRingDrop(&b.queue);
         }
         remaining -= k;
@@ -450,7 +450,7 @@ std::int32_t walkList(Slot& s, const std::uint8_t* p, const SectionHeader& h, st
         if (journalReceiverTest(&r.journal, &m) != 0) {
             if (!rejected) raiseEvent(s, kEventMessageRejected);
             rejected = true;
-            midiMsgRelease(&m);
+            if (m.inRing) midiMsgRewind(&m);  // the newest bytes of their ring, behind any kept ones
             continue;
         }
         if (msgRingPush(&r.delivery, &m) != 0) {
@@ -497,6 +497,7 @@ std::int32_t applyJournal(Slot& s, const std::uint8_t* p, std::uint32_t len, con
     ReceiverBlock& r = s.receiver;
     RepairContext ctx;
     ctx.delivery = &r.delivery;
+    ctx.sysex = &r.sysex;
     ctx.baseTime = static_cast<std::int32_t>(ts + static_cast<std::uint32_t>(r.latency) +
                                              static_cast<std::uint32_t>(r.estimate));
     ctx.sequence = static_cast<std::uint16_t>(seq - 1);

@@ -91,6 +91,8 @@ struct Walk {
     ReceivedChannel& state() { return j->channels[channel]; }
 
     std::int32_t sequencerError = 0;
+    std::int32_t sysexError = 0;
+    std::uint16_t checkpoint = 0;  // the journal's
 
     // Transport messages that bring the receiver's transport to the journal's.
     bool rt(std::uint8_t status) {
@@ -374,15 +376,171 @@ struct Walk {
             const std::uint8_t f = c.at(0);
             if (!c.take(1 + ((f & 0x40) != 0 ? 4u : 0u) + ((f & 0x20) != 0 ? 4u : 0u))) return kApiMalformed;
         }
-        if (j->sequencer && (flags & 0x04) != 0) warn(kApiUnsupported);  // X: lost System Exclusive not rebuilt
+        if (j->sysex && (flags & 0x04) != 0) return chapterX(c);
+        return 0;
+    }
+
+    // ---- chapter X
+
+    struct SysExEntry {
+        std::uint8_t f = 0, d = 0, sta = 0, count = 0;
+        std::uint32_t first = 0;
+        std::uint32_t data = 0, dataLength = 0;  // where DATA lies in the journal
+    };
+
+    // One log; 0xfaef0008 for a form not supported (the rest of the chapter is
+    // then ignored), 0xfaef0006 when it runs past the chapter.
+    static std::int32_t parseLog(Cursor& c, SysExEntry& e) {
+        if (!c.has(1)) return kApiMalformed;
+        const std::uint8_t head = c.at(0);
+        if ((head & 0x40) != 0 || (head & 0x20) == 0 || (head & 0x04) == 0) return kApiUnsupported;  // T 1, C 0, L 0
+        c.take(1);
+        e.f = (head >> 4) & 1;
+        e.d = (head >> 3) & 1;
+        e.sta = head & 3;
+        if (!c.has(1)) return kApiMalformed;
+        e.count = c.at(0);
+        c.take(1);
+        e.first = 0;
+        if (e.f != 0) {
+            for (std::uint32_t k = 0;; ++k) {
+                if (k == 4 || !c.has(1)) return kApiMalformed;
+                const std::uint8_t b = c.at(0);
+                c.take(1);
+                e.first = (e.first << 7) | (b & 0x7Fu);
+                if ((b & 0x80) == 0) break;
+            }
+        }
+        e.data = c.pos;
+        e.dataLength = 0;
+        if (e.d != 0) {
+            for (;;) {
+                if (!c.has(1)) return kApiMalformed;
+                const std::uint8_t b = c.at(0);
+                c.take(1);
+                ++e.dataLength;
+                if ((b & 0x80) != 0) break;
+            }
+        }
+        return 0;
+    }
+
+    // Whether the entry's DATA equals the message's body.
+    static bool sameData(const Cursor& c, const SysExEntry& e, const MidiMessage& m) {
+        if (m.length < 2 || m.length - 2 != e.dataLength) return false;
+        for (std::uint32_t k = 0; k < e.dataLength; ++k) {
+            if ((c.p[e.data + k] & 0x7F) != midiMsgByteAt(&m, k + 1)) return false;
+        }
+        return true;
+    }
+
+    static bool sameLog(const Cursor& c, const SysExEntry& e, const SysExLog& log) {
+        return e.f == log.f && e.d == log.d && e.sta == log.sta && e.count == log.count && e.first == log.first &&
+               sameData(c, e, log.message);
+    }
+
+    // Consumes entries until one matches; false when the chapter runs out first.
+    template <typename Match>
+    static bool consumeUntil(Cursor& c, Match match) {
+        SysExEntry e;
+        while (c.has(1)) {
+            if (parseLog(c, e) != 0) return false;
+            if (match(e)) return true;
+        }
+        return false;
+    }
+
+    // Rebuilds one missed message into the delivery queue.
+    std::int32_t injectSysEx(const Cursor& c, const SysExEntry& e) {
+        static constexpr std::uint8_t kEnd[] = {0xF0, 0xF4, 0xF5, 0xF7};
+        const std::uint8_t start = e.f != 0 ? 0xF7 : 0xF0;
+        if (e.dataLength + 2 > 1212) {
+            warn(kApiUnsupported);
+            return 0;
+        }
+        if (sysexLogCount(j->x) + j->reserved >= kSysExLogs) {
+            warn(kApiRepairIncomplete);
+            return 0;
+        }
+        MidiMessage m;
+        midiMsgInit(&m);
+        bool written = midiMsgBeginInRing(&m, ctx->sysex) == 0 && midiMsgAppend(&m, start) == 0;
+        for (std::uint32_t k = 0; written && k < e.dataLength; ++k)
+            written = midiMsgAppend(&m, c.p[e.data + k] & 0x7F) == 0;
+        written = written && midiMsgAppend(&m, kEnd[e.sta]) == 0;
+        m.kind = midiKindOf(start, kEnd[e.sta]);
+        if (written && midiMsgIsMtcFull(&m)) {  // a time code message is never journaled as System Exclusive
+            midiMsgRewind(&m);
+            warn(kApiUnsupported);
+            return 0;
+        }
+        m.time = ctx->baseTime;
+        m.sequence = ctx->sequence;
+        if (!written || msgRingPush(ctx->delivery, &m) != 0) {
+            if (m.inRing) midiMsgRewind(&m);
+            warn(kApiRepairQueueFull);
+            warn(kApiRepairIncomplete);
+            return kApiNoRoom;
+        }
+        ++j->reserved;
+        ++ctx->injected;
+        journalReceiverRecord(j, ctx->sequence, &m);
+        return 0;
+    }
+
+    std::int32_t chapterX(Cursor& c) {
+        // Checked whole first: every log's DATA must end inside the chapter.
+        Cursor check = c;
+        SysExEntry e;
+        while (check.has(1)) {
+            const std::int32_t rc = parseLog(check, e);
+            if (rc == kApiMalformed) return rc;
+            if (rc != 0) break;
+        }
+        if (!commit) return 0;
+        // What the receiver already holds: its logs, then what waits for delivery.
+        Cursor walk = c;
+        for (std::uint32_t i = j->x.head; i != j->x.tail; i = (i + 1) % (kSysExLogs + 1)) {
+            const SysExLog& log = j->x.logs[i];
+            if (!consumeUntil(walk, [&](const SysExEntry& x) { return sameLog(walk, x, log); })) {
+                warn(kApiUnsupported);
+                return 0;
+            }
+        }
+        const std::uint32_t queued = msgRingCount(ctx->delivery);
+        for (std::uint32_t i = 0; i < queued; ++i) {
+            const MidiMessage* m = msgRingAt(ctx->delivery, i);
+            if (!midiMsgIsSysExData(m) || seqNewer(checkpoint, m->sequence)) continue;
+            if (!consumeUntil(walk, [&](const SysExEntry& x) { return sameData(walk, x, *m); })) {
+                warn(kApiUnsupported);
+                return 0;
+            }
+        }
+        // Everything left was missed.
+        while (walk.has(1)) {
+            const std::int32_t rc = parseLog(walk, e);
+            if (rc != 0) {
+                warn(kApiUnsupported);
+                return 0;
+            }
+            if (injectSysEx(walk, e) != 0) {
+                sysexError = kApiNoRoom;
+                return 0;
+            }
+        }
         return 0;
     }
 };
 
 }  // namespace
 
-void journalReceiverInit(JournalReceiverState* j, bool vendorSession) {
-    j->sequencer = vendorSession;
+void journalReceiverInit(JournalReceiverState* j, bool sequencerChapter, bool sysexChapter) {
+    j->sequencer = sequencerChapter;
+    j->sysex = sysexChapter;
+    j->x.head = j->x.tail = 0;
+    j->x.count = 0;
+    j->x.dataBytes = 0;
+    j->reserved = 0;
     j->checkpointValid = false;
     j->checkpoint = 0;
     for (ReceivedChannel& c : j->channels) channelInit(c);
@@ -426,10 +584,41 @@ std::int32_t journalReceiverRecord(JournalReceiverState* j, std::uint16_t seq, c
     return 0;
 }
 
-std::int32_t journalReceiverTest(JournalReceiverState*, const MidiMessage*) { return 0; }
-void journalReceiverUndo(JournalReceiverState*, const MidiMessage*) {}
-std::int32_t journalReceiverAfterDelivery(JournalReceiverState*, MidiMessage* m) {
-    midiMsgRelease(m);
+namespace {
+
+bool keepsLog(const JournalReceiverState* j, const MidiMessage* m) { return j->sysex && midiMsgIsSysExData(m); }
+
+}  // namespace
+
+std::int32_t journalReceiverTest(JournalReceiverState* j, const MidiMessage* m) {
+    if (!keepsLog(j, m)) return 0;
+    if (sysexLogCount(j->x) + j->reserved >= kSysExLogs) return kApiNoRoom;
+    ++j->reserved;
+    return 0;
+}
+
+void journalReceiverUndo(JournalReceiverState* j, const MidiMessage* m) {
+    if (keepsLog(j, m) && j->reserved > 0) --j->reserved;
+}
+
+std::int32_t journalReceiverAfterDelivery(JournalReceiverState* j, MidiMessage* m) {
+    if (!keepsLog(j, m)) {
+        midiMsgRelease(m);
+        return 0;
+    }
+    if (j->reserved > 0) --j->reserved;
+    // Counted whether kept or not, as the sender counted it.
+    SysExLog& log = j->x.logs[j->x.tail];
+    sysexLogDescribe(j->x, log, m);
+    const std::uint32_t next = (j->x.tail + 1) % (kSysExLogs + 1);
+    if ((j->checkpointValid && seqNewer(j->checkpoint, m->sequence)) || next == j->x.head) {
+        midiMsgInit(&log.message);
+        midiMsgRelease(m);
+        return 0;
+    }
+    log.sequence = m->sequence;
+    j->x.tail = next;
+    midiMsgDetach(m);  // the log holds the bytes now
     return 0;
 }
 
@@ -444,6 +633,8 @@ void journalReceiverCheckpoint(JournalReceiverState* j, std::uint16_t checkpoint
             if (c.noteValid[n]) bringUp(c.noteSequence[n], checkpoint);
         }
     }
+    if (j->sequencer) bringUp(j->sequencerState.sequence, checkpoint);
+    while (j->x.head != j->x.tail && seqNewer(checkpoint, j->x.logs[j->x.head].sequence)) sysexLogDropOldest(j->x);
 }
 
 std::int32_t journalApply(JournalReceiverState* j, RepairContext* ctx, const std::uint8_t* journal,
@@ -451,6 +642,7 @@ std::int32_t journalApply(JournalReceiverState* j, RepairContext* ctx, const std
     if (length < 3) return kApiMalformed;
     const std::uint8_t header = journal[0];
     Walk w{j, ctx, commit};
+    w.checkpoint = static_cast<std::uint16_t>((journal[1] << 8) | journal[2]);
     Cursor all{journal, 3, length};
     if ((header & 0x40) != 0 && w.systemJournal(all) != 0) return kApiMalformed;
     if ((header & 0x20) != 0) {
@@ -460,7 +652,7 @@ std::int32_t journalApply(JournalReceiverState* j, RepairContext* ctx, const std
             if (rc != 0) return rc;
         }
     }
-    return w.sequencerError;
+    return w.sequencerError != 0 ? w.sequencerError : w.sysexError;
 }
 
 }  // namespace nw::rtpmidi

@@ -321,9 +321,14 @@ bool encodeChannel(const ChannelJournal& c, std::uint32_t chan, Writer& w) {
 
 }  // namespace
 
-void journalSenderInit(JournalSenderState* j, bool sequencerChapter) {
+void journalSenderInit(JournalSenderState* j, bool sequencerChapter, bool sysexChapter) {
     j->started = false;
     j->sequencer = sequencerChapter;
+    j->sysex = sysexChapter;
+    j->x.head = j->x.tail = 0;
+    j->x.count = 0;
+    j->x.dataBytes = 0;
+    j->reserved.store(0, std::memory_order_relaxed);
     j->lastSequence = j->checkpoint = 0;
     for (ChannelJournal& c : j->channels) channelInit(c);
     j->q = SequencerJournal{};
@@ -334,8 +339,18 @@ void journalSenderStart(JournalSenderState* j, std::uint16_t sequence) {
     j->lastSequence = j->checkpoint = sequence;
 }
 
-std::int32_t journalReserve(JournalSenderState*, const MidiMessage*) { return 0; }
-void journalUnreserve(JournalSenderState*, const MidiMessage*) {}
+std::int32_t journalReserve(JournalSenderState* j, const MidiMessage* m) {
+    if (!j->sysex || !midiMsgIsSysExData(m)) return 0;
+    if (j->reserved.fetch_add(1, std::memory_order_acq_rel) >= kSysExLogs) {
+        j->reserved.fetch_sub(1, std::memory_order_acq_rel);
+        return kApiNoRoom;
+    }
+    return 0;
+}
+
+void journalUnreserve(JournalSenderState* j, const MidiMessage* m) {
+    if (j->sysex && midiMsgIsSysExData(m)) j->reserved.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 std::int32_t journalRecord(JournalSenderState* j, std::uint16_t sequence, MidiMessageRing* queue, std::uint32_t count) {
     for (ChannelJournal& c : j->channels) {
@@ -345,43 +360,90 @@ std::int32_t journalRecord(JournalSenderState* j, std::uint16_t sequence, MidiMe
         listAge(c.notes);
     }
     j->q.s = 1;
+    for (std::uint32_t i = j->x.head; i != j->x.tail; i = (i + 1) % (kSysExLogs + 1)) j->x.logs[i].s = 1;
     j->lastSequence = sequence;
+    std::int32_t rc = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const MidiMessage* m = msgRingAt(queue, i);
+        MidiMessage* m = msgRingAt(queue, i);
         if (m == nullptr) break;
         if (m->kind == kKindChannel) {
             recordChannel(j, sequence, m);
         } else if (j->sequencer && (m->kind == kKindRealTime || m->kind == kKindSystemCommon)) {
             sequencerRecord(j->q, sequence, m);
+        } else if (j->sysex && midiMsgIsSysExData(m)) {
+            const std::uint32_t next = (j->x.tail + 1) % (kSysExLogs + 1);
+            if (next == j->x.head) {  // cannot happen while every queued message holds a reservation
+                rc = kApiNoRoom;
+                continue;
+            }
+            SysExLog& log = j->x.logs[j->x.tail];
+            sysexLogDescribe(j->x, log, m);
+            log.sequence = sequence;
+            j->x.tail = next;
+            midiMsgDetach(m);  // the log holds the bytes now
         }
     }
-    return 0;
+    return rc;
 }
+
+namespace {
+
+// Chapter X: every log, oldest first; the first byte's S is the chapter's.
+void encodeSysEx(const SysExLogRing& x, Writer& w, std::uint32_t& s) {
+    std::uint32_t chapterS = 1;
+    for (std::uint32_t i = x.head; i != x.tail; i = (i + 1) % (kSysExLogs + 1)) chapterS &= x.logs[i].s;
+    bool firstLog = true;
+    for (std::uint32_t i = x.head; i != x.tail && !w.full; i = (i + 1) % (kSysExLogs + 1)) {
+        const SysExLog& log = x.logs[i];
+        const std::uint32_t sBit = firstLog ? chapterS : log.s;
+        firstLog = false;
+        w.put((sBit << 7) | 0x20u | (std::uint32_t{log.f} << 4) | (std::uint32_t{log.d} << 3) | 0x04u | log.sta);
+        w.put(log.count);
+        if (log.f != 0) {
+            std::uint8_t vlq[4];
+            const std::int32_t n = vlqEncode(log.first, vlq, sizeof vlq);
+            for (std::int32_t k = 0; k < n; ++k) w.put(vlq[k]);
+        }
+        if (log.d != 0) {
+            const std::uint64_t last = log.message.length - 2;
+            for (std::uint64_t k = 1; k <= last; ++k) w.put(midiMsgByteAt(&log.message, k) | (k == last ? 0x80u : 0u));
+        }
+    }
+    s &= chapterS;
+}
+
+}  // namespace
 
 std::int32_t journalEncode(const JournalSenderState* j, std::uint8_t* dst, std::uint32_t capacity) {
     if (capacity > 1200) capacity = 1200;
     if (capacity < 3) return kApiNoRoom;
     Writer w{dst, capacity, 3};
-    // System journal: only chapter Q produces bytes here.
+    // System journal: only chapters Q and X produce bytes here.
     std::uint32_t y = 0, sysS = 1;
-    if (j->sequencer && j->q.present) {
+    const bool sequencerChapter = j->sequencer && j->q.present;
+    const bool sysexChapter = j->sysex && j->x.head != j->x.tail;
+    if (sequencerChapter || sysexChapter) {
         const SequencerJournal& q = j->q;
         const std::uint32_t start = w.pos;
         w.pos += 2;
         if (w.pos > capacity) return kApiNoRoom;
-        const std::uint32_t first = (std::uint32_t{q.s} << 7) | (std::uint32_t{q.n} << 6) | (std::uint32_t{q.d} << 5) |
-                                    (std::uint32_t{q.c} << 4);
-        if (q.c == 0) {
-            w.put(first);
-        } else {
-            w.put(first | ((q.clock >> 16) & 7));
-            w.put((q.clock >> 8) & 0xFF);
-            w.put(q.clock & 0xFF);
+        if (sequencerChapter) {
+            const std::uint32_t first = (std::uint32_t{q.s} << 7) | (std::uint32_t{q.n} << 6) |
+                                        (std::uint32_t{q.d} << 5) | (std::uint32_t{q.c} << 4);
+            if (q.c == 0) {
+                w.put(first);
+            } else {
+                w.put(first | ((q.clock >> 16) & 7));
+                w.put((q.clock >> 8) & 0xFF);
+                w.put(q.clock & 0xFF);
+            }
+            sysS = q.s;
         }
+        if (sysexChapter) encodeSysEx(j->x, w, sysS);
         if (w.full) return kApiNoRoom;
-        sysS = q.s;
         const std::uint32_t length = w.pos - start;
-        dst[start] = static_cast<std::uint8_t>((sysS << 7) | 0x10 | ((length >> 8) & 3));  // Q present
+        dst[start] = static_cast<std::uint8_t>((sysS << 7) | (sequencerChapter ? 0x10 : 0) | (sysexChapter ? 0x04 : 0) |
+                                               ((length >> 8) & 3));
         dst[start + 1] = static_cast<std::uint8_t>(length & 0xFF);
         y = 1;
     }
@@ -423,6 +485,11 @@ std::int32_t journalCheckpoint(JournalSenderState* j, std::uint16_t sequence) {
         held = true;
         if (!seqNewer(j->q.sequence, sequence)) j->q.present = false;
     }
+    if (j->x.head != j->x.tail) held = true;
+    while (j->x.head != j->x.tail && !seqNewer(j->x.logs[j->x.head].sequence, sequence)) {
+        sysexLogDropOldest(j->x);
+        j->reserved.fetch_sub(1, std::memory_order_acq_rel);
+    }
     return held ? 0 : -1;
 }
 
@@ -435,6 +502,7 @@ std::int32_t journalOldest(const JournalSenderState* j) {
             for (std::uint8_t n = l->head; n != kNoLink; n = l->next[n]) considerOldest(oldest, l->sequence[n]);
     }
     if (j->q.present) considerOldest(oldest, j->q.sequence);
+    if (j->x.head != j->x.tail) considerOldest(oldest, j->x.logs[j->x.head].sequence);
     return oldest;
 }
 

@@ -1,17 +1,20 @@
 // The sending side of the recovery journal: per session, a compact history of
 // what the sent MIDI messages changed (program with bank, controller values,
-// pitch bend, note states per channel; transport state and clock position in
-// vendor sessions), written into every packet after the first and cut back as
+// pitch bend, note states per channel; transport state, clock position and
+// the System Exclusive messages sent in vendor sessions), written into every packet after the first and cut back as
 // the receiver acknowledges packets (the checkpoint).
 //
 // Threads: everything here runs on the command thread, except journalReserve
-// and journalUnreserve, which the host's send path calls.
+// and journalUnreserve, which the host's send path calls: they touch the
+// System Exclusive reservation count alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "midi/rtpmidi/BankSelect.h"
 #include "midi/rtpmidi/MidiMessage.h"
+#include "midi/rtpmidi/SysExLog.h"
 
 namespace nw::rtpmidi {
 
@@ -66,10 +69,14 @@ struct SequencerJournal {  // chapter Q
 struct JournalSenderState {
     bool started = false;
     bool sequencer = false;  // chapter Q switch (vendor sessions)
+    bool sysex = false;      // chapter X switch (vendor sessions)
     std::uint16_t lastSequence = 0;
     std::uint16_t checkpoint = 0;
     ChannelJournal channels[16];
     SequencerJournal q;
+    SysExLogRing x;
+    // Logs held or promised to queued messages: the host's send path adds, the command thread takes away.
+    std::atomic<std::uint32_t> reserved{0};
 };
 
 // Keeps a transport state and clock position by the rules of chapter Q from
@@ -79,14 +86,17 @@ bool sequencerRecord(SequencerJournal& q, std::uint16_t sequence, const MidiMess
 // True when a is newer than b (16-bit serial comparison).
 inline bool seqNewer(std::uint16_t a, std::uint16_t b) { return static_cast<std::int16_t>(a - b) > 0; }
 
-void journalSenderInit(JournalSenderState* j, bool sequencerChapter);
+void journalSenderInit(JournalSenderState* j, bool sequencerChapter, bool sysexChapter);
 // After the session's first packet has left.
 void journalSenderStart(JournalSenderState* j, std::uint16_t sequence);
 // Host's send path: a message is about to be queued / was not queued after all.
-// No chapter here keeps System Exclusive logs, so every message is accepted.
+// A System Exclusive message reserves a chapter X log (0xfaef0002 when all
+// 1024 are taken); other messages, or chapter X switched off, always succeed.
 std::int32_t journalReserve(JournalSenderState* j, const MidiMessage* m);
 void journalUnreserve(JournalSenderState* j, const MidiMessage* m);
 // Records the first count messages of the send queue as sent in packet sequence.
+// A System Exclusive message kept by chapter X is detached from its queue
+// record (its bytes are given back when the log is dropped).
 // 0xfaef0002 when a chapter had no room, else 0.
 std::int32_t journalRecord(JournalSenderState* j, std::uint16_t sequence, MidiMessageRing* queue, std::uint32_t count);
 // Writes the journal; its length, or 0xfaef0002 when it does not fit in capacity.

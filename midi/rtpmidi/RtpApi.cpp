@@ -207,7 +207,7 @@ std::int32_t startSender(Slot& s, std::int32_t interval) {
     if (s.link.registerSender == nullptr || s.link.unregisterSender == nullptr) return kFail;
     waitSendersOut(b);
     resetSender(s);
-    journalSenderInit(&b.journal, !s.profile->appleMidi);  // chapter Q in vendor sessions
+    journalSenderInit(&b.journal, !s.profile->appleMidi, !s.profile->appleMidi);  // chapters Q and X in vendor sessions
     const std::uint32_t now = stackNowMs();
     b.intervalMs = static_cast<std::uint32_t>(interval);
     b.nextSendMs = now + b.intervalMs;
@@ -237,7 +237,7 @@ std::int32_t startReceiver(Slot& s, std::int32_t latencyMs, std::int32_t mode) {
         msgRingClear(&r.delivery);
         return rc;
     }
-    journalReceiverInit(&r.journal, !s.profile->appleMidi);
+    journalReceiverInit(&r.journal, !s.profile->appleMidi, !s.profile->appleMidi);
     r.mode = mode;
     r.latency = latencyMs * static_cast<std::int32_t>(s.clockRate / 1000u);
     r.nextFeedbackMs = stackNowMs() + 100;

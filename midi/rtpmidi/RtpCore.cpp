@@ -386,6 +386,14 @@ std::int32_t rtpNow(std::int32_t index, std::uint32_t* out) {
     return 0;
 }
 
+std::uint32_t rtpGeneratorNext() {
+    if (gGlobalLock == nullptr) return nextGeneratorValue();
+    stackMutexLock(gGlobalLock);
+    const std::uint32_t v = nextGeneratorValue();
+    stackMutexUnlock(gGlobalLock);
+    return v;
+}
+
 std::int32_t rtpLocalSsrc(std::int32_t index, std::uint32_t* out) {
     if (index < 0 || index >= kRtpSessions || out == nullptr) return kRtpInvalid;
     if (!sessionOpen(index)) return kRtpNotOpen;

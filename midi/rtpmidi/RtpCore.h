@@ -127,6 +127,8 @@ std::int32_t rtpGetSockets(std::int32_t index, std::uint64_t* out);  // data slo
 std::int32_t rtpNow(std::int32_t index, std::uint32_t* out);
 std::int32_t rtpGetSources(std::int32_t index, std::int32_t which, RtpSourceRef** outList);
 std::int32_t rtpLocalSsrc(std::int32_t index, std::uint32_t* out);
+// The next value of the core's generator (SSRCs and tokens); any thread.
+std::uint32_t rtpGeneratorNext();
 std::int32_t rtpUnsupported();
 
 std::int32_t rtpAddPeer(std::int32_t index, const RtpPeer* peer, std::int32_t flag);

@@ -6,7 +6,8 @@
 //
 // P must be even: the package picks its sending socket by the parity of the
 // destination port. Standard input takes "send HEX..." and "bye" lines;
-// standard output tells "connected", "synced", "recv HEX..." and "ended".
+// standard output tells "listening", "connected", "name" with the other
+// side's session name, "synced", "recv HEX..." and "ended".
 // Every datagram sent or received is written to the pcap file (IPv4/UDP on a
 // raw link), and datagrams the package throws on are survived and reported.
 'use strict';
@@ -111,6 +112,7 @@ session.on('streamAdded', (event) => {
   stream.on('control-message', () => {
     if (!synced && stream.latency !== null && stream.timeDifference !== null) {
       synced = true;
+      say(`name ${String(stream.name).replace(/\0+$/, "")}`);  // known once the clocks were exchanged; without the NUL
       say('synced');
     }
   });
@@ -126,6 +128,7 @@ session.on('error', (e) => {
 });
 
 session.on('ready', () => {
+  say('listening');
   if (invite) {
     const at = invite.lastIndexOf(':');
     session.connect({ address: invite.slice(0, at), port: Number(invite.slice(at + 1)) });

@@ -1,7 +1,8 @@
-// nw-rtpmidi [--port P] [--invite ADDRESS:PORT] [--loopback-peers]
+// nw-rtpmidi [--port P] [--invite ADDRESS:PORT [--applemidi]] [--loopback-peers]
 //
 // Runs the RTP-MIDI stack with one session on control port P (default 5014,
-// data port P + 1). With --invite it invites ADDRESS:PORT by "KI" first. Each
+// data port P + 1). With --invite it invites ADDRESS:PORT by "KI" first (a
+// vendor session), or with --applemidi by "IN" as AppleMIDI peers expect. Each
 // line of hex bytes on standard input is sent through the session; received
 // MIDI prints as one upper-case hex line per chunk, session events as
 // "event N", and the session's start and end as "connected" and "ended";
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/rtpmidi/AppleMidiSession.h"
 #include "midi/rtpmidi/RtpMidiEntry.h"
 #include "midi/rtpmidi/StackPlatform.h"
 #include "midi/rtpmidi/TestInterfaces.h"
@@ -25,7 +27,7 @@ namespace {
 
 using namespace nw::rtpmidi;
 
-const char* kUsage = "usage: nw-rtpmidi [--port P] [--invite ADDRESS:PORT] [--loopback-peers]\n";
+const char* kUsage = "usage: nw-rtpmidi [--port P] [--invite ADDRESS:PORT [--applemidi]] [--loopback-peers]\n";
 
 std::mutex gOut;
 bool gWriteFailed = false;
@@ -92,7 +94,7 @@ bool parseHex(const std::string& text, std::vector<std::uint8_t>* out) {
 
 int main(int argc, char** argv) {
     std::uint16_t port = kRtpMidiControlPort;
-    bool invite = false, loopback = false;
+    bool invite = false, loopback = false, appleMidi = false;
     RtpMidiInviteAddress peer;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -107,10 +109,16 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--loopback-peers") {
             loopback = true;
+        } else if (a == "--applemidi") {
+            appleMidi = true;
         } else {
             std::fputs(kUsage, stderr);
             return 2;
         }
+    }
+    if (appleMidi && !invite) {
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     if (loopback) installLoopbackPeersInterfaces();
     rtpApiSetEventObserver(event);
@@ -120,7 +128,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     line("listening");
-    if (invite && rtpMidiInvite(slot, &peer) != 0) {
+    const StackAddress inPeer = ipv4Address(peer.octets[0], peer.octets[1], peer.octets[2], peer.octets[3], peer.controlPort);
+    if (invite && (appleMidi ? appleMidiInviteAppleMidi(slot, &inPeer) : rtpMidiInvite(slot, &peer)) != 0) {
         std::fprintf(stderr, "nw-rtpmidi: %u.%u.%u.%u:%u did not accept the invitation\n", peer.octets[0],
                      peer.octets[1], peer.octets[2], peer.octets[3], peer.controlPort);
         rtpMidiStop(slot);

@@ -26,7 +26,7 @@ struct Receiver {
         byteRingInit(&r.sysex, r.sysexData, api_detail::kSysExRingBytes);
         byteRingInit(&r.mtc, r.mtcData, api_detail::kSmallRingBytes);
         byteRingInit(&r.f4f5, r.f4f5Data, api_detail::kSmallRingBytes);
-        journalReceiverInit(&r.journal, vendor);
+        journalReceiverInit(&r.journal, vendor, vendor);
         r.state = 1;
         slot->clockRate = 10000;
         slot->eventCallback = [](std::int32_t, std::int32_t e, void* user) {
@@ -35,11 +35,15 @@ struct Receiver {
         slot->eventUser = this;
     }
     // A packet with one note-on 90 40 50 as its own command, then the journal (if any).
-    std::int32_t feed(std::uint16_t seq, const Bytes& journal = {}) {
+    std::int32_t feed(std::uint16_t seq, const Bytes& journal = {}) { return feedList(seq, {0x90, 0x40, 0x50}, journal); }
+    // A packet with one command of its own (fewer than 15 bytes).
+    std::int32_t feedList(std::uint16_t seq, const Bytes& command, const Bytes& journal) {
         Bytes p(12, 0);
         p[0] = 0x80;
         p[1] = 97;
-        p.insert(p.end(), {static_cast<std::uint8_t>(journal.empty() ? 0x24 : 0x64), 0x00, 0x90, 0x40, 0x50});
+        p.push_back(static_cast<std::uint8_t>((journal.empty() ? 0x20 : 0x60) | (command.size() + 1)));
+        p.push_back(0x00);
+        p.insert(p.end(), command.begin(), command.end());
         p.insert(p.end(), journal.begin(), journal.end());
         return api_detail::receivePacket(*slot, p.data(), static_cast<std::uint32_t>(p.size()), 0, seq);
     }
@@ -190,6 +194,53 @@ TEST(JournalReceiver, NotesStillOnAreReplayedAfterTheFirstRepairOfTheChapter) {
 }
 
 
+// Chapter X after the loss of packet 12, which held F0 7D 01 02 F7; packet 11
+// held F0 7D 01 01 F7 (each journal log below is S 0, C 1, D 1, L 1, STA 3).
+TEST(JournalReceiver, ChapterXDeliversAMissedSysExOnceAheadOfThePacket) {
+    const Bytes held = {0xF0, 0x7D, 0x01, 0x01, 0xF7};
+    const Bytes both = {0x40, 0x00, 0x0B, 0x04, 0x0C, 0x2F, 0x00, 0x7D, 0x01, 0x81, 0x2F, 0x01, 0x7D, 0x01, 0x82};
+    struct Case {
+        const char* name;
+        bool vendor;
+        bool deliverHeld;  // packet 11's message delivered before packet 13 arrives
+        Bytes journal13;
+        std::int32_t rc;
+        Strings delivered;
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {"the receiver holds the first", true, true, both, 0, {"f0 7d 01 02 f7", "90 40 50"}, {kEventJournalApplied}},
+        {"the first still waits for delivery", true, false, both, 0,
+         {"f0 7d 01 01 f7", "f0 7d 01 02 f7", "90 40 50"}, {kEventJournalApplied}},
+        {"DATA runs past the chapter", true, true, {0x40, 0x00, 0x0B, 0x04, 0x06, 0x2F, 0x00, 0x7D, 0x01}, kApiMalformed,
+         {}, {}},
+        {"a log with TCOUNT is not supported", true, true, {0x40, 0x00, 0x0B, 0x04, 0x06, 0x6F, 0x00, 0x00, 0xFD}, 0,
+         {"90 40 50"}, {kEventLossNotRepaired}},
+        {"AppleMIDI sessions ignore the chapter", false, true, both, 0, {"90 40 50"}, {kEventJournalApplied}},
+    };
+    for (const Case& c : cases) {
+        Receiver r(c.vendor);
+        ASSERT_EQ(r.feed(10), 0);
+        r.drain();
+        ASSERT_EQ(r.feedList(11, held, {}), 0);
+        Strings first;
+        if (c.deliverHeld) first = r.drain();
+        r.events.clear();
+        EXPECT_EQ(r.feedList(13, {0x90, 0x40, 0x50}, c.journal13), c.rc) << c.name;
+        Strings got = r.drain();
+        if (c.deliverHeld) {
+            EXPECT_EQ(first, Strings{"f0 7d 01 01 f7"}) << c.name;
+        }
+        EXPECT_EQ(got, c.delivered) << c.name;
+        EXPECT_EQ(r.events, c.events) << c.name;
+        if (c.rc != 0) continue;
+        // The same journal once more after the loss of 14: nothing is delivered twice.
+        r.events.clear();
+        EXPECT_EQ(r.feedList(15, {0x90, 0x40, 0x50}, c.journal13), 0) << c.name;
+        EXPECT_EQ(r.drain(), Strings{"90 40 50"}) << c.name;
+    }
+}
+
 // Journals holding every chapter, from which the fuzz test mutates.
 std::vector<Bytes> fuzzTemplates() {
     return {
@@ -207,7 +258,9 @@ std::vector<Bytes> fuzzTemplates() {
         // System journal: D (B, J log, Y log), V, Q with TIMETOOLS, F with COMPLETE and PARTIAL, X with FIRST and DATA;
         // then channel 1 with C.
         {0x60, 0, 0, 0x7C, 0x1D, 0x4A, 0x01, 0x00, 0x02, 0x01, 0x01, 0x18, 0x00, 0x60, 0x01, 0x02, 0x03,
-         0x60, 0, 0, 0, 1, 0, 0, 0, 2, 0x1B, 0x05, 0x82, 0x01, 0x7D, 0x81, 0x08, 0x06, 0x40, 0x00, 0x07, 0x50},
+         0x60, 0, 0, 0, 1, 0, 0, 0, 2, 0x3F, 0x05, 0x82, 0x01, 0x7D, 0x81, 0x08, 0x06, 0x40, 0x00, 0x07, 0x50},
+        // System journal with X alone: a complete message, then a first segment with FIRST.
+        {0x40, 0, 0, 0x04, 0x0C, 0x2F, 0x00, 0x7D, 0x01, 0x82, 0x3C, 0x01, 0x04, 0x05, 0x86},
     };
 }
 

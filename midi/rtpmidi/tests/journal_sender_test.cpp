@@ -8,15 +8,19 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "midi/rtpmidi/Codes.h"
+#include "midi/rtpmidi/FieldPacker.h"
 #include "midi/rtpmidi/JournalReceiver.h"
 #include "midi/rtpmidi/JournalSender.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
+#include "support/Hex.h"
 #include "support/Pcap.h"
+#include "support/TsharkQuirks.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -29,15 +33,23 @@ constexpr std::uint16_t kFirst = 100;
 // A sender journal fed packet by packet, as the command thread does after each packet left.
 struct Journal {
     explicit Journal(bool sequencer) {
-        journalSenderInit(state.get(), sequencer);
+        journalSenderInit(state.get(), sequencer, sequencer);
         msgRingInit(&ring, records, 128);
+        byteRingInit(&sysex, sysexData, sizeof sysexData);
         journalSenderStart(state.get(), kFirst);
     }
     std::int32_t send(const Packet& messages) {
         for (const Bytes& b : messages) {
             MidiMessage m;
             midiMsgInit(&m);
-            EXPECT_EQ(midiMsgSetInline(&m, b.data(), b.size()), 0);
+            if (b[0] == 0xF0 || b[0] == 0xF7) {  // System Exclusive lives in the byte ring, as the tokenizer puts it
+                EXPECT_EQ(midiMsgBeginInRing(&m, &sysex), 0);
+                for (std::uint8_t v : b) EXPECT_EQ(midiMsgAppend(&m, v), 0);
+                m.kind = midiKindOf(b.front(), b.back());
+                EXPECT_EQ(journalReserve(state.get(), &m), 0);
+            } else {
+                EXPECT_EQ(midiMsgSetInline(&m, b.data(), b.size()), 0);
+            }
             EXPECT_EQ(msgRingPush(&ring, &m), 0);
         }
         const std::int32_t rc = journalRecord(state.get(), next, &ring, static_cast<std::uint32_t>(messages.size()));
@@ -55,19 +67,12 @@ struct Journal {
     std::unique_ptr<JournalSenderState> state = std::make_unique<JournalSenderState>();
     MidiMessage records[128];
     MidiMessageRing ring;
+    std::uint8_t sysexData[4096];
+    ByteRing sysex;
     std::uint16_t next = kFirst;
 };
 
-std::string hex(const Bytes& b) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t v : b) {
-        if (!s.empty()) s += ' ';
-        s += digits[v >> 4];
-        s += digits[v & 15];
-    }
-    return s;
-}
+std::string hex(const Bytes& b) { return testing::hexBytes(b); }
 
 // An RTP packet with an empty command list and the journal (J = 1).
 Bytes rtpWithJournal(std::uint16_t seq, const Bytes& journal) {
@@ -80,6 +85,9 @@ Bytes rtpWithJournal(std::uint16_t seq, const Bytes& journal) {
     return p;
 }
 
+// tshark 4.0 decodes only the first log of a chapter X, and shows its DATA
+// without the closing byte: the fields below ask it for no more than that,
+// and the byte-exact journals hold the rest.
 struct Case {
     const char* name;
     bool sequencer;
@@ -125,6 +133,17 @@ const std::vector<Case>& cases() {
          {"rtpmidi.sj_chapter_q_nflag", "rtpmidi.sj_chapter_q_clock"}, "0\t1"},
         {"no sequencer chapter in AppleMIDI sessions", false, {{{0xFA}, {0xF8}, {0xF2, 0x10, 0x00}}}, "80 00 64", {},
          ""},
+        {"System Exclusive message", true, {{{0xF0, 0x7D, 0x01, 0x02, 0xF7}}}, "40 00 64 04 07 2f 00 7d 01 82",
+         {"rtpmidi.sj_chapter_x_sta", "rtpmidi.sj_chapter_x_count", "rtpmidi.sj_chapter_x_data"}, "0x03\t0\t7d01"},
+        {"segments in two packets", true, {{{0xF0, 0x01, 0x02, 0xF0}}, {{0xF7, 0x03, 0xF7}}},
+         "40 00 64 04 0a 2c 00 01 82 3f 01 02 83",
+         {"rtpmidi.sj_chapter_x_fflag", "rtpmidi.sj_chapter_x_count", "rtpmidi.sj_chapter_x_dflag"}, "0\t0\t1"},
+        {"start and dropped data", true, {{{0xFA}, {0xF0, 0x7D, 0xF5}}}, "40 00 64 14 06 40 2e 00 fd",
+         {"rtpmidi.sj_chapter_q_nflag", "rtpmidi.sj_chapter_x_sta"}, "1\t0x02"},
+        {"a cancelled segment has no data", true, {{{0xF0, 0x01, 0xF0}, {0xF7, 0xF4}}},
+         "40 00 64 04 08 2c 00 81 35 01 01", {"rtpmidi.sj_chapter_x_sta", "rtpmidi.sj_chapter_x_dflag"}, "0x00\t1"},
+        {"no System Exclusive chapter in AppleMIDI sessions", false, {{{0xF0, 0x7D, 0x01, 0x02, 0xF7}}}, "80 00 64",
+         {}, ""},
     };
     return table;
 }
@@ -212,9 +231,42 @@ TEST(JournalSender, CheckpointsCutHistoryAndNeverMoveBack) {
     EXPECT_EQ(hex(j.encode()), "20 00 68 00 05 10 01 02");
 }
 
+TEST(JournalSender, SysExLogsHoldTheirBytesAndReservationsUntilTheCheckpointPassesThem) {
+    Journal j(true);
+    j.send({{0xF0, 0x7D, 0x01, 0xF7}});  // 100
+    j.send({{0xF0, 0x7D, 0x02, 0xF7}});  // 101
+    EXPECT_EQ(byteRingUsed(&j.sysex), 8u);
+    EXPECT_EQ(j.state->reserved.load(), 2u);
+    EXPECT_EQ(journalOldest(j.state.get()), 100);
+    ASSERT_EQ(journalCheckpoint(j.state.get(), 100), 0);
+    EXPECT_EQ(byteRingUsed(&j.sysex), 4u);
+    EXPECT_EQ(j.state->reserved.load(), 1u);
+    EXPECT_EQ(hex(j.encode()), "40 00 65 04 06 2f 01 7d 82");
+    ASSERT_EQ(journalCheckpoint(j.state.get(), 101), 0);
+    EXPECT_EQ(byteRingUsed(&j.sysex), 0u);
+    EXPECT_EQ(j.state->reserved.load(), 0u);
+    EXPECT_EQ(hex(j.encode()), "80 00 66");
+
+    // 1024 logs at most: the host's send path is refused the next one, until one is given back.
+    MidiMessage sysex, note;
+    const std::uint8_t on[] = {0x90, 0x3C, 0x64};
+    midiMsgSetInline(&note, on, 3);
+    midiMsgInit(&sysex);
+    midiMsgBeginInRing(&sysex, &j.sysex);
+    for (std::uint8_t b : {0xF0, 0x01, 0xF7}) midiMsgAppend(&sysex, b);
+    sysex.kind = kKindSysExComplete;
+    for (std::uint32_t i = 0; i < kSysExLogs; ++i) ASSERT_EQ(journalReserve(j.state.get(), &sysex), 0) << i;
+    EXPECT_EQ(journalReserve(j.state.get(), &sysex), kApiNoRoom);
+    EXPECT_EQ(journalReserve(j.state.get(), &note), 0);
+    journalUnreserve(j.state.get(), &sysex);
+    EXPECT_EQ(journalReserve(j.state.get(), &sysex), 0);
+    Journal apple(false);
+    for (std::uint32_t i = 0; i <= kSysExLogs; ++i) ASSERT_EQ(journalReserve(apple.state.get(), &sysex), 0);
+}
+
 TEST(JournalSender, SerialNumbersWrapAround) {
     auto state = std::make_unique<JournalSenderState>();
-    journalSenderInit(state.get(), false);
+    journalSenderInit(state.get(), false, false);
     journalSenderStart(state.get(), 65534);
     MidiMessage records[4];
     MidiMessageRing ring;
@@ -299,13 +351,14 @@ struct ChannelModel {
     }
 };
 
-// A seeded stream on four channels: every packet's journal fits, tshark finds
+// A seeded stream on four channels with clocks and System Exclusive messages
+// (a vendor session's journal): every packet's journal fits, tshark finds
 // nothing malformed in any of them, and the last one rebuilds the stream's
-// state in a receiver that heard none of it.
+// channel state in a receiver that heard none of it.
 TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     std::mt19937 rng(7);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    Journal j(false);
+    Journal j(true);
     ChannelModel model[16];
     bool modeUsed[16][8] = {};
     std::vector<testing::CapturedDatagram> frames;
@@ -328,7 +381,16 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
                     m = {static_cast<std::uint8_t>(0xC0 | ch), v};
                     break;
                 case 6: m = {static_cast<std::uint8_t>(0xE0 | ch), v, w}; break;
-                case 7: m = {static_cast<std::uint8_t>(0xD0 | ch), v}; break;
+                case 7:
+                    if (pick(4) == 0) {  // a System Exclusive message of up to 200 bytes, or a clock
+                        m = {0xF0, 0x7D};
+                        for (int k = pick(197); k > 0; --k) m.push_back(static_cast<std::uint8_t>(pick(128)));
+                        m.push_back(0xF7);
+                    } else {
+                        m = {static_cast<std::uint8_t>(pick(2) != 0 ? 0xF8 : 0xD0 | ch), v};
+                        if (m[0] == 0xF8) m.resize(1);
+                    }
+                    break;
                 case 8:
                     for (const Bytes& r : {Bytes{static_cast<std::uint8_t>(0xB0 | ch), 101, 0},
                                            Bytes{static_cast<std::uint8_t>(0xB0 | ch), 100, static_cast<std::uint8_t>(pick(8))},
@@ -366,6 +428,12 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
         out.resize(static_cast<std::size_t>(n));
         frames.push_back({5005, 5005, rtpWithJournal(j.next, out)});
     }
+    {  // the stream ends with a System Exclusive message, so that the last journal holds one
+        ASSERT_EQ(j.send({{0xF0, 0x7D, 0x01, 0x02, 0xF7}}), 0);
+        const Bytes out = j.encode();
+        ASSERT_FALSE(out.empty());
+        frames.push_back({5005, 5005, rtpWithJournal(j.next, out)});
+    }
     NW_REQUIRE_PROGRAM("tshark", "tshark");
     nw::testing::TestHome home;
     const std::string pcap = (home.root() / "stream.pcap").string();
@@ -373,33 +441,12 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
                                             "rtp.pt==97,rtpmidi", "-Y", "_ws.malformed", "-T", "fields", "-e",
                                             "frame.number"});
-    // tshark 4.0 misreads some chapters N that hold both two or more note logs
-    // and OFFBITS (the smallest: LEN 2, LOW = HIGH, one OFFBITS byte, written
-    // as the format lays it out) and calls the packet malformed. Every frame
-    // it flags must hold such a chapter; any other is a fault of ours.
-    std::size_t pos = 0;
-    while (pos < r.out.size()) {
-        const std::size_t end = r.out.find('\n', pos);
-        const std::size_t frame = std::stoul(r.out.substr(pos, end - pos));
-        pos = end + 1;
+    // Frames tshark calls malformed must hold a construct it misreads (support/TsharkQuirks.h).
+    std::istringstream flagged(r.out);
+    for (std::string line; std::getline(flagged, line);) {
+        const std::size_t frame = std::stoul(line);
         ASSERT_LE(frame, frames.size());
-        const Bytes& f = frames[frame - 1].bytes;
-        bool quirk = false;
-        for (std::size_t c = 13 + 3; c + 3 <= f.size();) {
-            const std::size_t length = static_cast<std::size_t>((f[c] & 3) << 8 | f[c + 1]);
-            const std::uint8_t toc = f[c + 2];
-            std::size_t k = c + 3;
-            if ((toc & 0x80) != 0) k += 3;
-            if ((toc & 0x40) != 0) k += 1 + 2 * ((f[k] & 0x7Fu) + 1);
-            if ((toc & 0x10) != 0) k += 2;
-            if ((toc & 0x08) != 0) {
-                const std::uint8_t low = f[k + 1] >> 4, high = f[k + 1] & 15;
-                quirk = quirk || ((f[k] & 0x7F) >= 2 && !(low == 15 && high <= 1));
-                k += 2 + 2 * (f[k] & 0x7Fu) + (low == 15 && high <= 1 ? 0u : high - low + 1u);
-            }
-            c += length;
-        }
-        EXPECT_TRUE(quirk) << "frame " << frame << " is malformed";
+        EXPECT_TRUE(testing::tsharkMisreadsJournal(frames[frame - 1].bytes)) << "frame " << frame << " is malformed";
     }
     const auto all = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==5005,rtp", "-d",
                                               "rtp.pt==97,rtpmidi", "-Y", "rtpmidi", "-T", "fields", "-e", "frame.number"});
@@ -408,21 +455,36 @@ TEST(JournalSender, SeededStreamJournalsFitDecodeAndRebuildTheState) {
     // The last journal, after an acknowledgement of nothing, rebuilds everything.
     // (The cut history is covered by what was acknowledged, so compare only
     // what is still journaled against the model.)
-    JournalReceiverState receiver;
-    journalReceiverInit(&receiver, false);
+    auto receiver = std::make_unique<JournalReceiverState>();
+    journalReceiverInit(receiver.get(), true, true);  // the system chapters walked and rebuilt too
     MidiMessage records[1100];
     MidiMessageRing delivery;
     msgRingInit(&delivery, records, 1100);
+    std::vector<std::uint8_t> rebuiltData(32768);
+    ByteRing rebuilt;
+    byteRingInit(&rebuilt, rebuiltData.data(), rebuiltData.size());
     RepairContext ctx;
     ctx.delivery = &delivery;
+    ctx.sysex = &rebuilt;
     ctx.clockRate = 10000;
     const Bytes& last = frames.back().bytes;
     const Bytes journalBytes(last.begin() + 13, last.end());
-    ASSERT_EQ(journalApply(&receiver, &ctx, journalBytes.data(), static_cast<std::uint32_t>(journalBytes.size()), true), 0);
+    ASSERT_EQ(journalApply(receiver.get(), &ctx, journalBytes.data(), static_cast<std::uint32_t>(journalBytes.size()), true), 0);
+    EXPECT_EQ(smallSetCount(&receiver->warnings), 0u) << std::hex << receiver->warnings.values[0];
+    // Every System Exclusive message the journal still holds comes out whole.
+    std::uint32_t sysexRebuilt = 0;
+    for (std::uint32_t i = 0; i < msgRingCount(&delivery); ++i) {
+        const MidiMessage* m = msgRingAt(&delivery, i);
+        if (midiMsgByteAt(m, 0) != 0xF0) continue;
+        EXPECT_EQ(midiMsgByteAt(m, m->length - 1), 0xF7);
+        ++sysexRebuilt;
+    }
+    EXPECT_GT(sysexRebuilt, 0u);
+    EXPECT_EQ(sysexRebuilt, sysexLogCount(j.state->x));
     const std::uint16_t checkpoint = j.state->checkpoint;
     EXPECT_EQ(checkpoint, static_cast<std::uint16_t>((journalBytes[1] << 8) | journalBytes[2]));
     for (int ch = 0; ch < 16; ch += 3) {
-        const ReceivedChannel& got = receiver.channels[ch];
+        const ReceivedChannel& got = receiver->channels[ch];
         const ChannelModel& want = model[ch];
         for (int n = 0; n < 128; ++n) {
             // Notes and controllers the journal still covers match the stream's last values.

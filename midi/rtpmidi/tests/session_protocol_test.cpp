@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <string>
 #include <thread>
 
+#include "midi/rtpmidi/AppleMidiSession.h"
 #include "midi/rtpmidi/Codes.h"
 #include "midi/rtpmidi/RtpApi.h"
 #include "midi/rtpmidi/RtpCore.h"
@@ -32,6 +35,53 @@ TEST_F(SessionProtocol, InIsAnsweredWithOkAndTheSessionOpensAfterTheDataPort) {
     EXPECT_EQ(*ok2, *ok);
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
     EXPECT_TRUE(eventually([] { return collected().connects == 1; }));
+}
+
+// Our own "IN": to the peer's control port, after its "OK" to its data port,
+// both with one token and one SSRC; the session opens after the second "OK",
+// and a "NO" refuses at once.
+TEST_F(SessionProtocol, OurInvitationByInOpensAfterBothOksAndNoRefuses) {
+    for (const bool refuse : {false, true}) {
+        const StackAddress peer = ipv4Address(127, 0, 0, 1, kPeerPort);
+        auto invitation = std::async(std::launch::async, [&] { return appleMidiInviteAppleMidi(0, &peer); });
+        const auto in = control.receiveMatching([](const Bytes& b) { return isCommand(b, "IN"); });
+        ASSERT_TRUE(in);
+        ASSERT_EQ(in->size(), 16u + 8u);  // the name "session" with its NUL
+        EXPECT_EQ(get32(*in, 4), 2u);
+        EXPECT_EQ(std::string(in->begin() + 16, in->end() - 1), "session");
+        const std::uint32_t token = get32(*in, 8), ssrc = get32(*in, 12);
+        auto reply = [](const char* command, std::uint32_t withToken) {
+            Bytes b{0xFF, 0xFF, static_cast<std::uint8_t>(command[0]), static_cast<std::uint8_t>(command[1])};
+            for (std::uint32_t v : {2u, withToken, 0x0A0B0C0Du}) put32(b, v);
+            for (char c : std::string("peer")) b.push_back(static_cast<std::uint8_t>(c));
+            b.push_back(0);
+            return b;
+        };
+        const Bytes answer = reply(refuse ? "NO" : "OK", token);
+        if (refuse) {
+            control.sendTo(kStackPort, answer);
+            EXPECT_FALSE(control.receive(500)) << "invited again after a NO";
+            EXPECT_EQ(invitation.get(), -1);
+            EXPECT_EQ(appleMidiState(0), 1);
+            continue;
+        }
+        control.sendTo(kStackPort, reply("OK", token ^ 1));  // another token is not ours
+        EXPECT_FALSE(data.receive(400));
+        control.sendTo(kStackPort, answer);
+        const auto second = data.receiveMatching([](const Bytes& b) { return isCommand(b, "IN"); });
+        ASSERT_TRUE(second);
+        EXPECT_EQ(get32(*second, 8), token);
+        EXPECT_EQ(get32(*second, 12), ssrc);
+        EXPECT_EQ(appleMidiState(0), 1);  // not before the data port's answer
+        data.sendTo(kStackPort + 1, answer);
+        EXPECT_EQ(invitation.get(), 0);
+        EXPECT_EQ(appleMidiState(0), 2);
+        std::uint32_t own = 0;
+        ASSERT_EQ(rtpLocalSsrc(appleMidiHandle(0), &own), 0);
+        EXPECT_EQ(own, ssrc);
+        appleMidiBye(0);
+        ASSERT_TRUE(control.receiveMatching([](const Bytes& b) { return isCommand(b, "BY"); }));
+    }
 }
 
 TEST_F(SessionProtocol, InWithTheLargestSsrcIsAnsweredWithOneAndOpens) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +16,15 @@
 #include <vector>
 
 #include "midi/rtpmidi/AppleMidiSession.h"
+#include "midi/rtpmidi/RtpApi.h"
 #include "midi/rtpmidi/RtpMidiEntry.h"
 #include "midi/rtpmidi/StackPlatform.h"
 #include "midi/rtpmidi/TestInterfaces.h"
+#include "midi/rtpmidi/UdpSocket.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
+#include "support/LossRelay.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -30,6 +35,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::mutex gMutex;
 std::vector<Bytes> gReceived;
+std::vector<std::int32_t> gEvents;
+void onEvent(std::int32_t, std::int32_t code) {
+    std::lock_guard lock(gMutex);
+    gEvents.push_back(code);
+}
 void onReceive(const std::uint8_t* b, std::uint32_t n) {
     std::lock_guard lock(gMutex);
     gReceived.emplace_back(b, b + n);
@@ -67,14 +77,16 @@ protected:
     }
     void TearDown() override {
         rtpMidiStop(slot);
+        rtpApiSetEventObserver(nullptr);
         stackSetInterfaceSource(nullptr);
         std::lock_guard lock(gMutex);
         gReceived.clear();
+        gEvents.clear();
     }
-    std::unique_ptr<ChildProcess> peer(const std::string& pcap) {
+    std::unique_ptr<ChildProcess> peer(const std::string& pcap, const std::string& invite = "127.0.0.1:5014") {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{"node", std::string(NW_RTPMIDI_PEER_DIR) + "/peer.js", "--port", "6020",
-                                     "--invite", "127.0.0.1:5014", "--pcap", pcap},
+                                     "--invite", invite, "--pcap", pcap},
             40000ms);
     }
     static std::vector<Bytes> received() {
@@ -185,6 +197,79 @@ TEST_F(NpmPeer, InvitesSyncsCarriesMidiBothWaysEndsAndInvitesAgain) {
     EXPECT_EQ(notes, (std::vector<std::string>{"0x09\t64\t100", "0x08\t64\t0", "0x09\t60\t100"}));
     const auto sysexes = tshark(pcap, "rtpmidi.manufacturer_short", {"rtpmidi.manufacturer_short"});
     EXPECT_EQ(sysexes, (std::vector<std::string>{"0x01", "0x11"}));
+}
+
+// The peer writes no journal: a packet of its lost on the way is reported as a
+// loss that cannot be repaired (event 13), and its next packet is taken.
+TEST_F(NpmPeer, ALostPacketFromAPeerWithoutJournalIsReportedAndTheNextTaken) {
+    NW_REQUIRE_TOOL(missing());
+    rtpApiSetEventObserver(onEvent);
+    std::atomic<bool> armed{false};
+    testing::LossRelay relay(6030, 6040, kRtpMidiControlPort, [&](const testing::RelayedDatagram& d) {
+        if (!d.toInvited || !testing::isMidiPacket(d) || (d.bytes[12] & 0x0F) == 0) return false;
+        return armed.exchange(false);
+    });
+    ASSERT_TRUE(relay.bound());
+    nw::testing::TestHome home;
+    auto p = peer((home.root() / "peer.pcap").string(), "127.0.0.1:6030");
+    ASSERT_TRUE(p->waitForLine("connected", 8000ms)) << p->standardError();
+    ASSERT_TRUE(p->waitForLine("synced", 5000ms)) << p->standardError();
+    p->writeLine("send 90 40 64");
+    ASSERT_TRUE(eventually([] { return received().size() == 1; }));
+    armed.store(true);
+    p->writeLine("send 90 41 64");
+    ASSERT_TRUE(eventually([&] { return !armed.load(); }));
+    p->writeLine("send 80 40 00");
+    ASSERT_TRUE(eventually([] { return received().size() == 2; }));
+    EXPECT_EQ(received()[1], (Bytes{0x80, 0x40, 0x00}));
+    {
+        std::lock_guard lock(gMutex);
+        EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), kEventLossNotRepaired), 1);
+        EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), kEventJournalApplied), 0);
+    }
+    p->closeInput();
+    p->wait(5000ms);
+}
+
+// Our side invites the way AppleMIDI peers expect: "IN" to the peer's
+// control port, then to the port above after its "OK"; the session then
+// carries MIDI both ways and ends with "BY". With nothing listening the
+// invitation is refused after the eleventh "IN" (about 3 s).
+TEST_F(NpmPeer, OurInvitationByInOpensASessionThePeerAccepts) {
+    NW_REQUIRE_TOOL(missing());
+    nw::testing::TestHome home;
+    const std::string pcap = (home.root() / "invited.pcap").string();
+    auto p = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"node", std::string(NW_RTPMIDI_PEER_DIR) + "/peer.js", "--port", "6020", "--pcap", pcap},
+        40000ms);
+    ASSERT_TRUE(p->waitForLine("listening", 8000ms)) << p->standardError();
+    const StackAddress at = ipv4Address(127, 0, 0, 1, 6020);
+    ASSERT_EQ(appleMidiInviteAppleMidi(slot, &at), 0);
+    ASSERT_TRUE(p->waitForLine("connected", 3000ms)) << p->standardError();
+    EXPECT_TRUE(p->waitForLine("name session", 5000ms));
+    EXPECT_EQ(appleMidiState(slot), 2);
+    const Bytes on{0x90, 0x3C, 0x64};
+    rtpMidiSend(slot, on.data(), 3);
+    EXPECT_TRUE(p->waitForLine("recv 90 3C 64", 3000ms));
+    p->writeLine("send 91 3E 40");
+    ASSERT_TRUE(eventually([] { return received().size() == 1; }));
+    EXPECT_EQ(received()[0], (Bytes{0x91, 0x3E, 0x40}));
+    rtpMidiEndSession(slot);
+    EXPECT_TRUE(p->waitForLine("ended", 3000ms));
+    p->closeInput();
+    EXPECT_EQ(p->wait(5000ms), 0);
+
+    const StackAddress nobody = ipv4Address(127, 0, 0, 1, 6050);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(appleMidiInviteAppleMidi(slot, &nobody), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2900ms);
+    EXPECT_EQ(appleMidiState(slot), 1);
+
+    NW_REQUIRE_TOOL(std::system("tshark --version > /dev/null 2>&1") == 0 ? "" : "tshark is not installed");
+    EXPECT_TRUE(tshark(pcap, "_ws.malformed", {"frame.number"}).empty());
+    const auto invitations = tshark(pcap, "applemidi.command == 0x494e", {"udp.dstport", "applemidi.protocol_version", "applemidi.name"});
+    EXPECT_EQ(invitations, (std::vector<std::string>{"6020\t2\tsession", "6021\t2\tsession"}));
+    EXPECT_EQ(tshark(pcap, "applemidi.command == 0x4259", {"udp.dstport"}), std::vector<std::string>{"6020"});
 }
 
 }  // namespace
