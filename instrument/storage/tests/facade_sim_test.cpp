@@ -64,8 +64,9 @@ protected:
     // One operation on a worker thread; the result as the delegate got it.
     const ConnectResult& call(void (ConnectInstrumentIf::*op)(const ConnectParams&), const ConnectParams& p) {
         recorder->calls.clear();
-        run([&] {
-            (facade.*op)(p);
+        ConnectInstrumentIf* const f = &facade;
+        run([f, op, &p] {
+            (f->*op)(p);
             return oxa::kOxaOk;
         });
         dispatch::drainMainQueue();
