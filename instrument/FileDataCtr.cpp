@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -82,18 +84,41 @@ std::optional<std::vector<std::uint8_t>> FileDataCtr::getDataWithLen(std::size_t
     return out;
 }
 
-std::filesystem::path FileDataCtr::CreateTempFile(const std::string& extension) {
+namespace {
+
+// "_%X" with a number from the link's own generator (the process's rand seed stays as it is).
+std::string randomName() {
     static std::mutex mutex;
     static std::mt19937 generator{std::random_device{}()};
+    char name[32];
+    std::lock_guard lock(mutex);
+    std::snprintf(name, sizeof name, "_%X", static_cast<unsigned>(generator()));
+    return name;
+}
+
+// rename(2) that never replaces an existing file; false with errno set.
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// Moves `from` to a free name in `folder` made by `name`; the path, or empty.
+template <class Name>
+std::filesystem::path moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& folder, Name name) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto to = folder / name();
+        if (moveNoReplace(from, to)) return to;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path FileDataCtr::CreateTempFile(const std::string& extension) {
     const auto folder = kfp::linkTempFolder();
     if (folder.empty()) return {};
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        char name[32];
-        {
-            std::lock_guard lock(mutex);
-            std::snprintf(name, sizeof name, "_%X", static_cast<unsigned>(generator()));
-        }
-        const auto path = folder / (std::string(name) + extension);
+        const auto path = folder / (randomName() + extension);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -102,6 +127,30 @@ std::filesystem::path FileDataCtr::CreateTempFile(const std::string& extension) 
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+bool FileDataCtr::replaceFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath) {
+    const auto folder = oldPath.parent_path();
+    // The new file beside the old one, under its own name when that is free.
+    std::filesystem::path moved = folder / newPath.filename();
+    if (moved == oldPath || !moveNoReplace(newPath, moved)) {
+        if (moved != oldPath && errno != EEXIST) return false;
+        moved = moveToFreeName(newPath, folder, [] { return randomName() + ".mid"; });
+        if (moved.empty()) return false;
+    }
+    const std::string oldName = oldPath.filename().string();
+    const auto aside = moveToFreeName(oldPath, folder, [&] { return randomName() + oldName; });
+    if (aside.empty()) {
+        ::unlink(moved.c_str());
+        return false;
+    }
+    if (!moveNoReplace(moved, oldPath)) {
+        ::unlink(moved.c_str());
+        ::rename(aside.c_str(), oldPath.c_str());
+        return false;
+    }
+    ::unlink(aside.c_str());
+    return true;
 }
 
 }  // namespace nw::instrument

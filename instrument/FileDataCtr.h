@@ -41,6 +41,11 @@ public:
     // generator of the link's own (the process's rand seed stays as it is);
     // made exclusively. Empty when none can be made.
     static std::filesystem::path CreateTempFile(const std::string& extension);
+    // Puts the file at `newPath` in place of the one at `oldPath`: moved beside
+    // it, the old one renamed aside, the new one moved to the old path, the old
+    // one deleted. False, with the old file where it was and the new one gone
+    // once moved, when a step fails. Both in one file system.
+    static bool replaceFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath);
 
 private:
     FileDataCtr() = default;

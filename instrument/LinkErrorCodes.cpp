@@ -51,9 +51,4 @@ std::uint32_t kfpResultToLinkError(std::uint64_t clientResult, std::uint64_t r) 
     }
 }
 
-std::uint32_t linkErrorForFailedStart(std::int32_t startResult, std::uint64_t errorNumber) {
-    if (startResult == 12 || startResult == 10009) return oxaResultToLinkError(startResult, errorNumber);
-    return kLinkErrModeStartFailed;
-}
-
 }  // namespace nw::instrument

@@ -25,8 +25,4 @@ inline constexpr std::uint32_t kLinkErrModeStartFailed = 0x0200001C;
 std::uint32_t oxaResultToLinkError(std::int32_t moduleResult, std::uint64_t errorNumber);
 // The TCP facade's client result and the instrument's KFP result.
 std::uint32_t kfpResultToLinkError(std::uint64_t clientResult, std::uint64_t instrumentResult);
-// After a failed start of the file mode: 12 and 10009 through the System
-// Exclusive map, every other result 0x0200001C.
-std::uint32_t linkErrorForFailedStart(std::int32_t startResult, std::uint64_t errorNumber);
-
 }  // namespace nw::instrument

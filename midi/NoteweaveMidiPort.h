@@ -20,7 +20,6 @@
 #include "midi/MidiPort.h"
 #include "midi/NoteweaveMidiPortDelegates.h"
 #include "sequencer/audio/MidiTimer.h"
-#include "midi/standin/OXAFileSender.h"
 #include "sequencer/audio/MidiOutputPort.h"
 
 namespace nw::midi {
@@ -60,8 +59,8 @@ public:
     MidiIndicator* midiIndicatorView() const { return indicator_.load(); }
     void setMidiTimer(std::shared_ptr<sequencer::MidiTimer> t) { midiTimer_.store(std::move(t)); }
     std::shared_ptr<sequencer::MidiTimer> midiTimer() const { return midiTimer_.load(); }
-    void setOxaFileSender(std::shared_ptr<standin::OXAFileSender> s) { oxaFileSender_.store(std::move(s)); }
-    std::shared_ptr<standin::OXAFileSender> oxaFileSender() const { return oxaFileSender_.load(); }
+    void setOxaFileSender(std::shared_ptr<MidiPortFileSender> s) { oxaFileSender_.store(std::move(s)); }
+    std::shared_ptr<MidiPortFileSender> oxaFileSender() const { return oxaFileSender_.load(); }
     void setMRcvDtDelegate(MidiRcvDataDelegate* d) { rcvDtDelegate_.store(d); }
     MidiRcvDataDelegate* mRcvDtDelegate() const { return rcvDtDelegate_.load(); }
     void setMRcvOxaDtDelegate(MidiRcvOxaDataDelegate* d) { rcvOxaDtDelegate_.store(d); }
@@ -126,7 +125,7 @@ private:
     std::atomic<bool> isCheckingFE_{false};
     std::atomic<bool> ignoreInput_{false};
     std::atomic<std::shared_ptr<sequencer::MidiTimer>> midiTimer_;
-    std::atomic<std::shared_ptr<standin::OXAFileSender>> oxaFileSender_;
+    std::atomic<std::shared_ptr<MidiPortFileSender>> oxaFileSender_;
     std::array<std::array<std::uint8_t, 128>, 16> held_{};  // main thread only
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -1,5 +1,6 @@
 // How received MIDI leaves the app's MIDI port: to the sequencer manager, to
-// the instrument link's System Exclusive receiver and file-transfer module.
+// the instrument link's System Exclusive receiver and file-transfer module;
+// and where the port reads the instrument's port number from.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,15 @@ public:
     // Input thread.
     virtual bool respondsToMIDIMessage(const std::uint8_t*, std::uint16_t) { return false; }
     virtual void recvSysExMessage(const std::uint8_t* bytes, std::uint8_t length, std::uint8_t port) = 0;
+};
+
+// The instrument link's song file sender as the port sees it: the port that
+// file-transfer messages addressed to the instrument (port 0x7FFFFFFF) go to.
+class MidiPortFileSender {
+public:
+    virtual ~MidiPortFileSender() = default;
+    // Any thread.
+    virtual std::int32_t basePortNo() const = 0;
 };
 
 class MidiRcvOxaDataDelegate {

@@ -7,8 +7,8 @@
 namespace nw::instrument {
 namespace {
 
-TEST(LinkErrorCodes, BothMapsAndTheFailedStart) {
-    enum Map { kOxa, kKfp, kStart };
+TEST(LinkErrorCodes, BothMaps) {
+    enum Map { kOxa, kKfp };
     struct Case {
         Map map;
         std::int64_t a;
@@ -35,15 +35,11 @@ TEST(LinkErrorCodes, BothMapsAndTheFailedStart) {
         {kKfp, 2, 0, 0x03000001}, {kKfp, 10, 0, 0x03000024}, {kKfp, 11, 0, 0x03000002},
         {kKfp, 12, 0, 0x03000025}, {kKfp, 13, 0, 0x03000026}, {kKfp, 14, 0, 0x03000003},
         {kKfp, 15, 0, 0x03000002}, {kKfp, 17, 0, 0x03000003}, {kKfp, 99, 5, 0x03000003},
-        // A failed start of the file mode.
-        {kStart, 10002, 0, 0x0200001C}, {kStart, 10009, 0, 0x0200001B}, {kStart, 12, 0, 0x01000004},
-        {kStart, 10005, 0x45, 0x0200001C}, {kStart, 10003, 0, 0x0200001C},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.map << " " << c.a << " " << c.b);
-        const std::uint32_t got = c.map == kOxa   ? oxaResultToLinkError(static_cast<std::int32_t>(c.a), c.b)
-                                  : c.map == kKfp ? kfpResultToLinkError(static_cast<std::uint64_t>(c.a), c.b)
-                                                  : linkErrorForFailedStart(static_cast<std::int32_t>(c.a), c.b);
+        const std::uint32_t got = c.map == kOxa ? oxaResultToLinkError(static_cast<std::int32_t>(c.a), c.b)
+                                                : kfpResultToLinkError(static_cast<std::uint64_t>(c.a), c.b);
         EXPECT_EQ(got, c.code);
     }
 }

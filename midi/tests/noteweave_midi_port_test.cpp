@@ -283,9 +283,10 @@ TEST_F(AppPortTest, SendsFollowTheDestinationMapAndFileTransfersTheBasePort) {
     port->sendMidiMessage(cc.data(), 3);
     EXPECT_EQ(midi.sent(midi.destination(keys)).size(), 1u);
     EXPECT_EQ(midi.sent(midi.destination(other)).size(), 1u);
-    auto sender = std::make_shared<standin::OXAFileSender>();
-    sender->setBasePortNo(1);
-    port->setOxaFileSender(sender);
+    struct FixedBasePort : MidiPortFileSender {
+        std::int32_t basePortNo() const override { return 1; }
+    };
+    port->setOxaFileSender(std::make_shared<FixedBasePort>());
     const Bytes sx{0xF0, 0x43, 0xF7};
     port->sendMidiForOxaWithMessage(sx.data(), 3, sequencer::kOxaBasePort);
     EXPECT_EQ(midi.sent(midi.destination(other)).back(), sx);

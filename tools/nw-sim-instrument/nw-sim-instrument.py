@@ -383,7 +383,9 @@ class Instrument:
             if kind == 'media':
                 name = list(('Drive %d' % index).encode('latin-1')) + [0]
                 packed = pack(name)
-                self.reply(kind, echo + [index + 1, 0x03, (len(packed) >> 7) & 0x7F, len(packed) & 0x7F] + packed)
+                types = [int(t, 0) for t in self.a.media_types.split(',') if t] if self.a.media_types else []
+                kind_byte = types[index] if index < len(types) else index + 1
+                self.reply(kind, echo + [kind_byte & 0x7F, 0x03, (len(packed) >> 7) & 0x7F, len(packed) & 0x7F] + packed)
             elif kind == 'mem-info':
                 self.reply(kind, echo + number_field(self.a.free_space))
             elif kind == 'capacity':
@@ -801,6 +803,7 @@ def main(argv):
     p.add_argument('--capabilities', default='0x21,0x18,0x1F,0x3F,0,0,0,0',
                    help='eight capability bytes, comma-separated')
     p.add_argument('--media', type=int, default=2)
+    p.add_argument('--media-types', default='', help='type byte of each drive, comma-separated (default n + 1)')
     p.add_argument('--free-space', type=int, default=1 << 30)
     p.add_argument('--capacity', type=int, default=1 << 31)
     p.add_argument('--max-message', type=int, default=100)
@@ -809,7 +812,7 @@ def main(argv):
     p.add_argument('--max-name', type=int, default=64)
     p.add_argument('--max-file-size', type=int, default=1 << 24)
     p.add_argument('--file-size-bytes', type=int, default=4, help='bytes of the file size field')
-    p.add_argument('--extensions', default='MID;STY;')
+    p.add_argument('--extensions', default='.MID;.STY;')
     p.add_argument('--encoding', choices=['latin-1', 'cp932'], default='latin-1')
     p.add_argument('--name', default='SIM-1')
     p.add_argument('--version', default='1.00')

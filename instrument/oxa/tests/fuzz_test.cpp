@@ -19,8 +19,8 @@
 #include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/OxaTransfer.h"
 #include "platform/testing/Bytes.h"
-#include "support/ScriptedHooks.h"
-#include "support/SimInstrument.h"
+#include "instrument/oxa/testing/ScriptedHooks.h"
+#include "instrument/oxa/testing/SimInstrument.h"
 
 namespace nw::instrument::oxa {
 namespace {

@@ -10,7 +10,7 @@
 #include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/OxaTransfer.h"
 #include "platform/testing/Bytes.h"
-#include "support/ScriptedHooks.h"
+#include "instrument/oxa/testing/ScriptedHooks.h"
 
 namespace nw::instrument::oxa {
 namespace {

@@ -11,7 +11,7 @@
 #include "instrument/oxa/MidiModuleCtrl.h"
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "platform/dispatch/Dispatch.h"
-#include "support/OxaHub.h"
+#include "instrument/oxa/testing/OxaHub.h"
 
 namespace nw::instrument::oxa {
 namespace {

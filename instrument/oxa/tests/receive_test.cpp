@@ -13,8 +13,8 @@
 #include "instrument/oxa/OxaResult.h"
 #include "instrument/oxa/OxaTransaction.h"
 #include "platform/testing/Bytes.h"
-#include "support/OxaHub.h"
-#include "support/WaitDriver.h"
+#include "instrument/oxa/testing/OxaHub.h"
+#include "instrument/oxa/testing/WaitDriver.h"
 
 namespace {
 thread_local bool tCounting = false;

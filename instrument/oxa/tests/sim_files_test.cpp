@@ -10,7 +10,7 @@
 #include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "platform/testing/Bytes.h"
-#include "support/SimInstrument.h"
+#include "instrument/oxa/testing/SimInstrument.h"
 
 namespace nw::instrument::oxa {
 namespace {

@@ -7,7 +7,7 @@
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/standin/MultiChannelAUPlayer.h"
-#include "support/SimInstrument.h"
+#include "instrument/oxa/testing/SimInstrument.h"
 
 namespace nw::instrument::oxa {
 namespace {
@@ -31,7 +31,7 @@ TEST_F(SimModeTest, StartSequenceAsksInOrderAndKeepsWhatTheInstrumentSays) {
     EXPECT_EQ(s.maxMessageLength, 120u);
     EXPECT_EQ(s.maxFileSize, 3000000u);
     EXPECT_EQ(oxaTransaction().replyTimeout, 1500u);
-    EXPECT_EQ(s.extensions, (std::vector<std::string>{"MID", "STY"}));
+    EXPECT_EQ(s.extensions, (std::vector<std::string>{".MID", ".STY"}));
     ASSERT_EQ(oxaGetMediaTypeNum(), 2);
     EXPECT_EQ(oxaGetMediaTypeInfo(0)->drive, "0:");
     EXPECT_EQ(oxaGetMediaTypeInfo(1)->drive, "1:");

@@ -11,7 +11,7 @@
 #include "instrument/oxa/OxaTransfer.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
-#include "support/SimInstrument.h"
+#include "instrument/oxa/testing/SimInstrument.h"
 
 namespace nw::instrument::oxa {
 namespace {

@@ -8,7 +8,7 @@
 #include "midi/MidiIO.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/Bytes.h"
-#include "support/OxaHub.h"
+#include "instrument/oxa/testing/OxaHub.h"
 
 namespace nw::instrument::oxa {
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "instrument/oxa/OxaResult.h"
+#include "instrument/oxa/testing/OxaHub.h"
 #include "midi/NoteweaveMidiPort.h"
 #include "platform/coremidi/VirtualMidi.h"
 #include "platform/testing/InteractiveProcess.h"
@@ -61,7 +62,7 @@ protected:
     coremidi::VirtualMidi& midi;
     midi::NoteweaveMidiPort& hub;
     coremidi::MIDIDeviceRef device = 0;
-    std::shared_ptr<midi::standin::OXAFileSender> fileSender = std::make_shared<midi::standin::OXAFileSender>();
+    std::shared_ptr<FixedBasePort> fileSender = std::make_shared<FixedBasePort>();
     std::unique_ptr<nw::testing::TestHome> home;
     std::unique_ptr<nw::testing::InteractiveProcess> sim;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "platform/coremidi/VirtualMidi.h"
 
 namespace nw::instrument::oxa::testing {
+
+// The file sender as the hub sees it, with the instrument's port set by the test.
+struct FixedBasePort : midi::MidiPortFileSender {
+    std::atomic<std::int32_t> port{0};
+    std::int32_t basePortNo() const override { return port.load(); }
+    void setBasePortNo(std::int32_t p) { port.store(p); }
+};
 
 coremidi::DeviceSpec makeDevice(const std::string& name, int sources, int destinations);
 
@@ -27,7 +35,7 @@ protected:
     platform::ManualClock clock{100.0};
     platform::ScopedClock scoped{clock};
     midi::NoteweaveMidiPort& hub;
-    std::shared_ptr<midi::standin::OXAFileSender> fileSender = std::make_shared<midi::standin::OXAFileSender>();
+    std::shared_ptr<FixedBasePort> fileSender = std::make_shared<FixedBasePort>();
 };
 
 }  // namespace nw::instrument::oxa::testing
