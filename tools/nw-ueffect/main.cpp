@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/Tool.h"
 #include "uEffect/testing/RecordingHost.h"
 #include "uEffect/up_base_effect_type_manager.h"
 #include "uEffect/up_com.h"
@@ -23,36 +24,36 @@ using keff::up::testing::RecordingHost;
 
 namespace {
 
-const char kUsage[] =
-    "usage: nw-ueffect list\n"
+constexpr nw::tools::ToolSpec kSpec{
+    "nw-ueffect", "nw-ueffect list | words ID [options] [steps] | filter RATE FORM NS DS KIND F G Q",
     "       nw-ueffect words ID [--rate HZ] [--memory WORDS] [--table WORDS] [--tempo TENTHS_BPM]\n"
     "                  [--mode-flag 0|1] [--memory-mode 0|1] [--connection 0|1|2] [--trim INDEX]\n"
     "                  [--param I=V]... [--extra I=V]...\n"
     "                  [--set I=V | --set-extra I=V | --ticks N | --event N]...\n"
-    "       nw-ueffect filter RATE FORM NS DS KIND F G Q\n"
+    "list prints one line per effect id, then the variants without one.\n"
     "words prints one line per host call word: coef SLOT WORD, addr SLOT VALUE,\n"
     "osc N W0 W1 KIND, table BASE COUNT, access ON, control REG MODE VALUE, restart,\n"
-    "hold VALUE, read REGISTER; each step starts with a line naming it.\n";
+    "hold VALUE, read REGISTER; each step starts with a line naming it.\n"
+    "filter prints the five filter words."};
 
-struct UsageError {};
+// A usage error with its reason (one line).
+struct UsageError {
+    std::string reason;
+};
 
-// The OS reason of the first failed write on standard output.
-int gWriteErrno = 0;
-void noteWrite() {
-    if (!std::cout && gWriteErrno == 0) gWriteErrno = errno ? errno : EIO;
-}
 
 long number(const std::string& s, long lo, long hi) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(s.c_str(), &end, 0);
-    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) throw UsageError{};
+    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi)
+        throw UsageError{"'" + s + "' is not a number from " + std::to_string(lo) + " to " + std::to_string(hi)};
     return v;
 }
 
 std::pair<int, long> assignment(const std::string& s, int maxIndex) {
     const auto eq = s.find('=');
-    if (eq == std::string::npos) throw UsageError{};
+    if (eq == std::string::npos) throw UsageError{"expected INDEX=VALUE, got '" + s + "'"};
     return {static_cast<int>(number(s.substr(0, eq), 0, maxIndex)), number(s.substr(eq + 1), 0, 65535)};
 }
 
@@ -72,7 +73,6 @@ int list() {
         p.variant = static_cast<uint8_t>(row->variant);
         std::cout << id << ' ' << moduleName(row->module) << ' ' << row->variant << ' '
                   << typeText(row->module->GetTypeNumber(&p, 0)) << '\n';
-        noteWrite();
     }
     for (const ModuleTableEntry& e : ModuleTable)
         for (uint64_t v = 0; v < e.module->variantCount; ++v) {
@@ -106,7 +106,6 @@ void printLog(RecordingHost& host) {
         case HostCall::Kind::Hold: std::cout << "hold " << c.a << '\n'; break;
         case HostCall::Kind::Register: std::cout << "read " << c.a << '\n'; break;
         }
-        noteWrite();
     }
     host.clearLog();
 }
@@ -118,14 +117,14 @@ struct Step {
 };
 
 int words(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError{};
+    if (args.empty()) throw UsageError{"words needs an effect id"};
     const auto id = static_cast<uint32_t>(number(args[0], 0, 0xFFFFFFFFL));
     HostOptions o;
     std::vector<std::pair<int, long>> params, extras;
     std::vector<Step> steps;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (i + 1 >= args.size()) throw UsageError{};
+        if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
         const std::string& v = args[++i];
         if (a == "--rate") o.sampleRate = static_cast<uint32_t>(number(v, 0, 1000000));
         else if (a == "--memory") o.memoryWords = static_cast<uint32_t>(number(v, 0, 1 << 24));
@@ -142,7 +141,7 @@ int words(const std::vector<std::string>& args) {
             steps.push_back({a, index, value});
         } else if (a == "--ticks") steps.push_back({a, 0, number(v, 0, 1000000)});
         else if (a == "--event") steps.push_back({a, 0, number(v, 0, 255)});
-        else throw UsageError{};
+        else throw UsageError{"unknown option " + a};
     }
     auto host = RecordingHost::forEffectId(id, o);
     if (!host) {
@@ -205,7 +204,7 @@ int words(const std::vector<std::string>& args) {
 }
 
 int filter(const std::vector<std::string>& a) {
-    if (a.size() != 8) throw UsageError{};
+    if (a.size() != 8) throw UsageError{"filter takes eight values"};
     const auto rate = static_cast<uint32_t>(number(a[0], 0, 1000000));
     const int form = static_cast<int>(number(a[1], 0, 255));
     const int ns = static_cast<int>(number(a[2], 0, 4)), ds = static_cast<int>(number(a[3], 0, 4));
@@ -222,30 +221,18 @@ int filter(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage << std::flush;
-            return std::cout ? 0 : 1;
+    return nw::tools::runTool(kSpec, argc, argv, [](const nw::tools::Args& all) {
+        try {
+            if (all.empty()) throw UsageError{"no command"};
+            const std::string& command = all[0];
+            const std::vector<std::string> args(all.begin() + 1, all.end());
+            if (command == "list" && args.empty()) return list();
+            if (command == "list") throw UsageError{"list takes no arguments"};
+            if (command == "words") return words(args);
+            if (command == "filter") return filter(args);
+            throw UsageError{"unknown command " + command};
+        } catch (const UsageError& e) {
+            return nw::tools::usageError(kSpec, e.reason);
         }
-    int rc = 2;
-    try {
-        if (args.empty()) throw UsageError{};
-        const std::string command = args[0];
-        args.erase(args.begin());
-        if (command == "list" && args.empty()) rc = list();
-        else if (command == "words") rc = words(args);
-        else if (command == "filter") rc = filter(args);
-        else throw UsageError{};
-    } catch (const UsageError&) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    std::cout.flush();
-    noteWrite();
-    if (!std::cout) {
-        std::cerr << "nw-ueffect: standard output: " << std::strerror(gWriteErrno) << '\n';
-        return 1;
-    }
-    return rc;
+    });
 }

@@ -161,7 +161,8 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       tbldump = NW_BIN_NW_TBLDUMP, parse = NW_BIN_NW_MIDIPARSE, loop = NW_BIN_NW_MIDI_LOOP,
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
-                      model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER;
+                      model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
+                      ueffect = NW_BIN_NW_UEFFECT;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -214,6 +215,12 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
          "old.tbl"},
         {"sf2tbl table unwritable", sf2, {at("latin1.sf2"), blocked, "--voices", json}, 1, "", false, {json}},
 
+        {"ueffect no arguments", ueffect, {}, 2},
+        {"ueffect help", ueffect, {"--help"}, 0},
+        {"ueffect unknown option", ueffect, {"--bogus"}, 2},
+        {"ueffect unknown command", ueffect, {"frobnicate"}, 2},
+        {"ueffect bad number", ueffect, {"words", "0x"}, 2},
+        {"ueffect stdout full", ueffect, {"list"}, 1, "", true},
         {"tgrender no arguments", tgrender, {}, 2},
         {"tgrender help", tgrender, {"--help"}, 0},
         {"tgrender unknown option", tgrender, {"--bogus", at("phrase.mid"), out}, 2, "", false, {out}},
