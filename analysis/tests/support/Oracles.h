@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/Process.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,11 +45,4 @@ std::vector<double> parseTimes(const std::string& text);
 
 }  // namespace nw::analysis::testing
 
-#define NW_REQUIRE_ORACLES(...)                                                             \
-    do {                                                                                    \
-        const std::string nwMissing_ = ::nw::analysis::testing::missingOracles(__VA_ARGS__); \
-        if (!nwMissing_.empty()) {                                                          \
-            if (std::getenv("CI")) FAIL() << nwMissing_;                                    \
-            GTEST_SKIP() << nwMissing_;                                                     \
-        }                                                                                   \
-    } while (0)
+#define NW_REQUIRE_ORACLES(...) NW_REQUIRE_AVAILABLE(::nw::analysis::testing::missingOracles(__VA_ARGS__))
