@@ -35,10 +35,11 @@ int CFft::setWindow(std::size_t length, int type) {
 
 void CFft::transform(const float* input, std::size_t count, int direction, std::size_t stride) {
     const std::size_t n = size_;
-    std::fill(work_.begin(), work_.end(), 0.0f);
     if (stride == 0) stride = 1;
     if (n * stride > count) {
-        for (std::size_t i = 0; i < n && i * stride < count; ++i) work_[i] = input[i * stride];
+        std::size_t i = 0;
+        for (; i < n && i * stride < count; ++i) work_[i] = input[i * stride];
+        std::fill(work_.begin() + static_cast<std::ptrdiff_t>(i), work_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
     } else {
         for (std::size_t i = 0; i < n; ++i) work_[i] = input[i * stride];
     }

@@ -146,8 +146,10 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     if (r == 1) {
         std::copy(logSpectrum_.begin(), logSpectrum_.begin() + h, os);
     } else {
-        std::fill(oversampled_.begin(), oversampled_.end(), 0.0f);
         const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
+        // Only the positions the interpolation leaves alone are cleared.
+        std::fill(os, os + std::min(r, positions), 0.0f);
+        std::fill(os + std::min(std::max((m + 1) * r, r), positions), os + positions, 0.0f);
         const float* ls = logSpectrum_.data();
         for (int i = 0; i < m; ++i) {
             const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
@@ -164,7 +166,7 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
 
     if (subtractBackground_ && c2 > 0) {
         const auto len = static_cast<std::size_t>(c2);
-        std::fill(padded_.begin(), padded_.end(), 0.0f);
+        // The pads either side stay zero from `rebuild`: only the middle is written.
         std::copy(os, os + len, padded_.begin() + kKernelHalf);
         nw::dsp::correlate(padded_.data(), kernel_.data(), kKernelLength, background_.data(), len);
         nw::dsp::subtract(os, background_.data(), os, len);
