@@ -43,7 +43,26 @@ int OfflineHmm::addTransition(int mode, int position, int from, int to, double p
     const int p = position % kPositions;
     if (from == to) probability *= kSelfFactor[p];
     list(mode, p, to).emplace_back(from, std::log(probability));
+    flatStale_ = true;
     return 0;
+}
+
+void OfflineHmm::flatten() {
+    flat_.assign(static_cast<std::size_t>(kModes * kPositions), Flat{});
+    for (int m = 0; m < kModes; ++m)
+        for (int p = 0; p < kPositions; ++p) {
+            Flat& f = flat_[static_cast<std::size_t>(m * kPositions + p)];
+            f.first.reserve(static_cast<std::size_t>(states_) + 1);
+            for (int to = 0; to < states_; ++to) {
+                f.first.push_back(static_cast<int>(f.from.size()));
+                for (const auto& [from, logp] : incoming(m, p, to)) {
+                    f.from.push_back(from);
+                    f.logp.push_back(logp);
+                }
+            }
+            f.first.push_back(static_cast<int>(f.from.size()));
+        }
+    flatStale_ = false;
 }
 
 int OfflineHmm::reset() {
@@ -79,33 +98,44 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
             toRelative[static_cast<std::size_t>(12 * c + a)] = rel;
             toAbsolute[static_cast<std::size_t>(rel)] = 12 * c + a;
         }
-    std::vector<double> previous(emissions.begin(), emissions.begin() + s), current(static_cast<std::size_t>(s));
+    // Scores are kept by relative state, so the key-free tables index them
+    // directly; emissions and back pointers stay absolute.
+    std::vector<double> previous(static_cast<std::size_t>(s)), current(static_cast<std::size_t>(s));
+    for (int rel = 0; rel < s; ++rel)
+        previous[static_cast<std::size_t>(rel)] = emissions[static_cast<std::size_t>(toAbsolute[static_cast<std::size_t>(rel)])];
     for (int t = 1; t < steps; ++t) {
         const int p = (start + t - 1) % kPositions;
+        const Flat& table = flat_[static_cast<std::size_t>(mode * kPositions + p)];
+        const int* first = table.first.data();
+        const int* from = table.from.data();
+        const double* logp = table.logp.data();
+        const double* prev = previous.data();
         const double* e = emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
         unsigned char* b = back.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
-        for (int dest = 0; dest < s; ++dest) {
+        for (int rel = 0; rel < s; ++rel) {
+            const int dest = toAbsolute[static_cast<std::size_t>(rel)];
             double best = kNoScore;
-            int source = 0;
-            for (const auto& [from, logp] : incoming(mode, p, toRelative[static_cast<std::size_t>(dest)])) {
-                const int abs = toAbsolute[static_cast<std::size_t>(from)];
-                const double candidate = logp + previous[static_cast<std::size_t>(abs)];
+            int source = -1;
+            for (int i = first[rel], end = first[rel + 1]; i < end; ++i) {
+                const double candidate = logp[i] + prev[from[i]];
                 if (candidate > best) {
                     best = candidate;
-                    source = abs;
+                    source = from[i];
                 }
             }
-            b[dest] = static_cast<unsigned char>(source);
+            b[dest] = static_cast<unsigned char>(source < 0 ? 0 : toAbsolute[static_cast<std::size_t>(source)]);
             double score = best + e[dest];
             if (!(score > kFloor)) score = kFloor;
-            current[static_cast<std::size_t>(dest)] = score;
+            current[static_cast<std::size_t>(rel)] = score;
         }
         previous.swap(current);
     }
+    // The first best in absolute order, as ties are settled.
     int last = 0;
+    auto at = [&](int abs) { return previous[static_cast<std::size_t>(toRelative[static_cast<std::size_t>(abs)])]; };
     for (int i = 1; i < s; ++i)
-        if (previous[static_cast<std::size_t>(i)] > previous[static_cast<std::size_t>(last)]) last = i;
-    const double score = previous[static_cast<std::size_t>(last)];
+        if (at(i) > at(last)) last = i;
+    const double score = at(last);
     path[static_cast<std::size_t>(steps - 1)] = last;
     for (int t = steps - 1; t >= 1; --t)
         path[static_cast<std::size_t>(t - 1)] =
@@ -114,6 +144,7 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
 }
 
 double OfflineHmm::decode() {
+    if (flatStale_) flatten();
     const int steps = observationCount();
     const int s = states_;
     // Emissions by absolute in-block state: rotation r tests root r.
