@@ -43,8 +43,16 @@ TEST(Fft, ForwardPacksTwiceTheDftWithNyquistInTheFirstImaginary) {
             EXPECT_NEAR(re[k], 2.0 * ref[k].real(), 1e-3) << n << " bin " << k;
             EXPECT_NEAR(im[k], 2.0 * ref[k].imag(), 1e-3) << n << " bin " << k;
         }
+        // Straight to magnitudes gives the very floats of the packed path.
+        std::vector<float> viaSplit(n / 2), direct(n / 2);
+        complexMagnitude(split, viaSplit.data(), n / 2);
+        ASSERT_TRUE(fftRealForwardMagnitude(setup, x.data(), direct.data()));
+        EXPECT_EQ(direct, viaSplit) << n;
         destroyFftSetup(setup);
     }
+    float out = -1.0f;
+    EXPECT_FALSE(fftRealForwardMagnitude(nullptr, &out, &out));
+    EXPECT_EQ(out, -1.0f);
 }
 
 TEST(Fft, RoundTripScalesByTwiceTheSizeAndWrongSizeIsRefused) {
