@@ -137,19 +137,19 @@ void BeatTempoHmm::advance(std::vector<float>& current, const std::vector<float>
     for (int tau = 0; tau < tempoCount_; ++tau)
         c[static_cast<std::size_t>(blockStart(tau) + blockLength(tau) - 1)] =
             kept[tau] + entry[static_cast<std::size_t>(tau)];
-    // The largest score, eight lanes at a time (the maximum is exact in any order).
-    typedef float Lanes __attribute__((vector_size(32)));
+    // The largest score, four lanes at a time (the maximum is exact in any order).
+    typedef float Lanes __attribute__((vector_size(16)));
     float top = c[0];
     std::size_t i = 0;
-    if (n >= 8) {
+    if (n >= 4) {
         Lanes best;
         std::memcpy(&best, c, sizeof best);
-        for (i = 8; i + 8 <= n; i += 8) {
+        for (i = 4; i + 4 <= n; i += 4) {
             Lanes x;
             std::memcpy(&x, c + i, sizeof x);
             best = x > best ? x : best;
         }
-        for (int lane = 0; lane < 8; ++lane) top = std::max(top, best[lane]);
+        for (int lane = 0; lane < 4; ++lane) top = std::max(top, best[lane]);
     }
     for (; i < n; ++i) top = std::max(top, c[i]);
     for (std::size_t j = 0; j < n; ++j) c[j] -= top;
