@@ -79,6 +79,7 @@ void FFTSemitone::rebuild() {
     oversampled_.assign(positions, 0.0f);
     background_.assign(positions, 0.0f);
     padded_.assign(positions + 2 * kKernelHalf, 0.0f);
+    peakMask_.assign(positions, 0);
     centres_.resize(static_cast<std::size_t>(count_));
 
     kernel_.resize(kKernelLength);
@@ -179,9 +180,17 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
         nw::dsp::threshold(os, 0.0f, os, len);
     }
 
-    for (int i = 2; i < c2 && i + 2 < positions;) {
+    // Which positions stand above both neighbours either side, in one
+    // branch-free pass; the walk below then only stops at those.
+    const int end = std::min(c2, positions - 2);
+    unsigned char* peak = peakMask_.data();
+    for (int i = 2; i < end; ++i) {
         const float v = os[i];
-        if (v > os[i - 2] && v > os[i - 1] && v > os[i + 1] && v > os[i + 2]) {
+        peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
+    }
+    for (int i = 2; i < end;) {
+        const float v = os[i];
+        if (peak[i]) {
             const int s = static_cast<std::size_t>(i) < binMap_.size() ? binMap_[static_cast<std::size_t>(i)] : -1;
             if (s >= kFirstPeakSemitone && s < count_)
                 power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], v);
