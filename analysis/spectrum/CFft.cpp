@@ -36,14 +36,17 @@ int CFft::setWindow(std::size_t length, int type) {
 void CFft::fillFrame(const float* input, std::size_t count, std::size_t stride) {
     const std::size_t n = size_;
     if (stride == 0) stride = 1;
+    // Gathered and windowed in one pass; padding past the input is zero, as
+    // zero times the window would give.
+    float* w = work_.data();
+    const float* win = window_.data();
+    std::size_t i = 0;
     if (n * stride > count) {
-        std::size_t i = 0;
-        for (; i < n && i * stride < count; ++i) work_[i] = input[i * stride];
-        std::fill(work_.begin() + static_cast<std::ptrdiff_t>(i), work_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+        for (; i < n && i * stride < count; ++i) w[i] = input[i * stride] * win[i];
+        std::fill(w + i, w + n, 0.0f);
     } else {
-        for (std::size_t i = 0; i < n; ++i) work_[i] = input[i * stride];
+        for (; i < n; ++i) w[i] = input[i * stride] * win[i];
     }
-    nw::dsp::multiply(work_.data(), window_.data(), work_.data(), n);
 }
 
 void CFft::transform(const float* input, std::size_t count, int direction, std::size_t stride) {
