@@ -1,6 +1,8 @@
 #include "analysis/decode/OfflineHmm.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace harva {
 
@@ -9,6 +11,39 @@ namespace {
 constexpr double kSelfFactor[OfflineHmm::kPositions] = {1.0, 1000.0, 10.0, 1000.0};
 constexpr double kNoScore = -1e60;
 constexpr double kFloor = -1e30;
+constexpr int kLanes = 4;
+
+// The first source of the largest logp[i] + previous[i] over i < count (a
+// multiple of kLanes), and that score; kNoScore and -1 when none beats it.
+// Each lane keeps its own first best and ties between lanes go to the smaller
+// source, so the answer is the plain loop's.
+__attribute__((target_clones("avx2", "default")))
+double bestSource(const double* logp, const double* previous, int count, int* source) {
+    typedef double Lanes __attribute__((vector_size(8 * kLanes)));
+    typedef long long Indexes __attribute__((vector_size(8 * kLanes)));
+    Lanes best = {kNoScore, kNoScore, kNoScore, kNoScore};
+    Indexes arg = {-1, -1, -1, -1}, at = {0, 1, 2, 3};
+    const Indexes step = {kLanes, kLanes, kLanes, kLanes};
+    for (int i = 0; i < count; i += kLanes) {
+        Lanes l, p;
+        std::memcpy(&l, logp + i, sizeof l);
+        std::memcpy(&p, previous + i, sizeof p);
+        const Lanes candidate = l + p;
+        const Indexes better = candidate > best;
+        best = better ? candidate : best;
+        arg = better ? at : arg;
+        at += step;
+    }
+    double top = kNoScore;
+    long long index = -1;
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (arg[lane] >= 0 && (best[lane] > top || (best[lane] == top && arg[lane] < index))) {
+            top = best[lane];
+            index = arg[lane];
+        }
+    *source = static_cast<int>(index);
+    return top;
+}
 
 }  // namespace
 
@@ -62,6 +97,20 @@ void OfflineHmm::flatten() {
             }
             f.first.push_back(static_cast<int>(f.from.size()));
         }
+    stride_ = (states_ + kLanes - 1) / kLanes * kLanes;
+    for (Flat& f : flat_) {
+        bool rising = true;
+        for (int to = 0; to < states_ && rising; ++to)
+            for (int i = f.first[static_cast<std::size_t>(to)] + 1; i < f.first[static_cast<std::size_t>(to) + 1]; ++i)
+                if (f.from[static_cast<std::size_t>(i)] <= f.from[static_cast<std::size_t>(i) - 1]) rising = false;
+        if (!rising) continue;
+        f.dense.assign(static_cast<std::size_t>(states_) * static_cast<std::size_t>(stride_),
+                       -std::numeric_limits<double>::infinity());
+        for (int to = 0; to < states_; ++to)
+            for (int i = f.first[static_cast<std::size_t>(to)]; i < f.first[static_cast<std::size_t>(to) + 1]; ++i)
+                f.dense[static_cast<std::size_t>(to) * static_cast<std::size_t>(stride_) +
+                        static_cast<std::size_t>(f.from[static_cast<std::size_t>(i)])] = f.logp[static_cast<std::size_t>(i)];
+    }
     flatStale_ = false;
 }
 
@@ -100,7 +149,8 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
         }
     // Scores are kept by relative state, so the key-free tables index them
     // directly; emissions and back pointers stay absolute.
-    std::vector<double> previous(static_cast<std::size_t>(s)), current(static_cast<std::size_t>(s));
+    // Padded to whole lanes; the padding meets -inf transitions only.
+    std::vector<double> previous(static_cast<std::size_t>(stride_), 0.0), current(static_cast<std::size_t>(stride_), 0.0);
     for (int rel = 0; rel < s; ++rel)
         previous[static_cast<std::size_t>(rel)] = emissions[static_cast<std::size_t>(toAbsolute[static_cast<std::size_t>(rel)])];
     for (int t = 1; t < steps; ++t) {
@@ -116,11 +166,16 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
             const int dest = toAbsolute[static_cast<std::size_t>(rel)];
             double best = kNoScore;
             int source = -1;
-            for (int i = first[rel], end = first[rel + 1]; i < end; ++i) {
-                const double candidate = logp[i] + prev[from[i]];
-                if (candidate > best) {
-                    best = candidate;
-                    source = from[i];
+            if (!table.dense.empty()) {
+                best = bestSource(table.dense.data() + static_cast<std::size_t>(rel) * static_cast<std::size_t>(stride_),
+                                  prev, stride_, &source);
+            } else {
+                for (int i = first[rel], end = first[rel + 1]; i < end; ++i) {
+                    const double candidate = logp[i] + prev[from[i]];
+                    if (candidate > best) {
+                        best = candidate;
+                        source = from[i];
+                    }
                 }
             }
             b[dest] = static_cast<unsigned char>(source < 0 ? 0 : toAbsolute[static_cast<std::size_t>(source)]);

@@ -57,7 +57,12 @@ private:
         std::vector<int> first;
         std::vector<int> from;
         std::vector<double> logp;
+        // When every list runs by strictly rising source, the same table as
+        // rows of `stride` log probabilities per destination (-inf where there
+        // is no transition), so the best source is found lanes at a time.
+        std::vector<double> dense;
     };
+    int stride_ = 0;  // states rounded up to whole lanes
 
     int classes_;
     int states_;
