@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -46,6 +47,7 @@ BeatTempoHmm::BeatTempoHmm(int w, int combDimension, int d, int fpbMin, int fpbM
         start += blockLength_[tau];
     }
     stateCount_ = start;
+    lastScores_.assign(t, 0.0f);
 
     lut_.resize(static_cast<std::size_t>(2 * w + 1));
     for (int k = 0; k <= 2 * w; ++k)
@@ -122,14 +124,35 @@ void BeatTempoHmm::initialScores(std::vector<float>& out) const {
 
 void BeatTempoHmm::advance(std::vector<float>& current, const std::vector<float>& previous,
                            const std::vector<float>& entry) const {
-    for (int tau = 0; tau < tempoCount_; ++tau) {
-        const int s = blockStart(tau), b = blockLength(tau);
-        for (int k = 0; k + 1 < b; ++k)
-            current[static_cast<std::size_t>(s + k)] += previous[static_cast<std::size_t>(s + k + 1)];
-        current[static_cast<std::size_t>(s + b - 1)] += entry[static_cast<std::size_t>(tau)];
+    // Every state takes its successor's score in one pass over all blocks;
+    // then each block's last state gets its entry score added to the value
+    // it had, which is kept aside first.
+    const auto n = static_cast<std::size_t>(stateCount_);
+    float* __restrict c = current.data();
+    const float* __restrict p = previous.data();
+    float* kept = lastScores_.data();
+    for (int tau = 0; tau < tempoCount_; ++tau)
+        kept[tau] = c[static_cast<std::size_t>(blockStart(tau) + blockLength(tau) - 1)];
+    for (std::size_t i = 0; i + 1 < n; ++i) c[i] += p[i + 1];
+    for (int tau = 0; tau < tempoCount_; ++tau)
+        c[static_cast<std::size_t>(blockStart(tau) + blockLength(tau) - 1)] =
+            kept[tau] + entry[static_cast<std::size_t>(tau)];
+    // The largest score, four lanes at a time (the maximum is exact in any order).
+    typedef float Lanes __attribute__((vector_size(16)));
+    float top = c[0];
+    std::size_t i = 0;
+    if (n >= 4) {
+        Lanes best;
+        std::memcpy(&best, c, sizeof best);
+        for (i = 4; i + 4 <= n; i += 4) {
+            Lanes x;
+            std::memcpy(&x, c + i, sizeof x);
+            best = x > best ? x : best;
+        }
+        for (int lane = 0; lane < 4; ++lane) top = std::max(top, best[lane]);
     }
-    const float top = *std::max_element(current.begin(), current.end());
-    for (float& v : current) v -= top;
+    for (; i < n; ++i) top = std::max(top, c[i]);
+    for (std::size_t j = 0; j < n; ++j) c[j] -= top;
 }
 
 void BeatTempoHmm::decode() {

@@ -103,6 +103,7 @@ private:
     std::vector<float> onlinePrevious_;
     std::vector<float> onlineEntry_;
     std::vector<float> onlineTerms_;
+    mutable std::vector<float> lastScores_;  // advance's scratch: one score per tempo
     int bestState_ = 0;
 
     BeatPattern pattern_{4};

@@ -1,6 +1,8 @@
 #include "analysis/decode/OfflineHmm.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace harva {
 
@@ -9,6 +11,39 @@ namespace {
 constexpr double kSelfFactor[OfflineHmm::kPositions] = {1.0, 1000.0, 10.0, 1000.0};
 constexpr double kNoScore = -1e60;
 constexpr double kFloor = -1e30;
+constexpr int kLanes = 4;
+
+// The first source of the largest logp[i] + previous[i] over i < count (a
+// multiple of kLanes), and that score; kNoScore and -1 when none beats it.
+// Each lane keeps its own first best and ties between lanes go to the smaller
+// source, so the answer is the plain loop's.
+__attribute__((target_clones("avx2", "default")))
+double bestSource(const double* logp, const double* previous, int count, int* source) {
+    typedef double Lanes __attribute__((vector_size(8 * kLanes)));
+    typedef long long Indexes __attribute__((vector_size(8 * kLanes)));
+    Lanes best = {kNoScore, kNoScore, kNoScore, kNoScore};
+    Indexes arg = {-1, -1, -1, -1}, at = {0, 1, 2, 3};
+    const Indexes step = {kLanes, kLanes, kLanes, kLanes};
+    for (int i = 0; i < count; i += kLanes) {
+        Lanes l, p;
+        std::memcpy(&l, logp + i, sizeof l);
+        std::memcpy(&p, previous + i, sizeof p);
+        const Lanes candidate = l + p;
+        const Indexes better = candidate > best;
+        best = better ? candidate : best;
+        arg = better ? at : arg;
+        at += step;
+    }
+    double top = kNoScore;
+    long long index = -1;
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (arg[lane] >= 0 && (best[lane] > top || (best[lane] == top && arg[lane] < index))) {
+            top = best[lane];
+            index = arg[lane];
+        }
+    *source = static_cast<int>(index);
+    return top;
+}
 
 }  // namespace
 
@@ -43,7 +78,40 @@ int OfflineHmm::addTransition(int mode, int position, int from, int to, double p
     const int p = position % kPositions;
     if (from == to) probability *= kSelfFactor[p];
     list(mode, p, to).emplace_back(from, std::log(probability));
+    flatStale_ = true;
     return 0;
+}
+
+void OfflineHmm::flatten() {
+    flat_.assign(static_cast<std::size_t>(kModes * kPositions), Flat{});
+    for (int m = 0; m < kModes; ++m)
+        for (int p = 0; p < kPositions; ++p) {
+            Flat& f = flat_[static_cast<std::size_t>(m * kPositions + p)];
+            f.first.reserve(static_cast<std::size_t>(states_) + 1);
+            for (int to = 0; to < states_; ++to) {
+                f.first.push_back(static_cast<int>(f.from.size()));
+                for (const auto& [from, logp] : incoming(m, p, to)) {
+                    f.from.push_back(from);
+                    f.logp.push_back(logp);
+                }
+            }
+            f.first.push_back(static_cast<int>(f.from.size()));
+        }
+    stride_ = (states_ + kLanes - 1) / kLanes * kLanes;
+    for (Flat& f : flat_) {
+        bool rising = true;
+        for (int to = 0; to < states_ && rising; ++to)
+            for (int i = f.first[static_cast<std::size_t>(to)] + 1; i < f.first[static_cast<std::size_t>(to) + 1]; ++i)
+                if (f.from[static_cast<std::size_t>(i)] <= f.from[static_cast<std::size_t>(i) - 1]) rising = false;
+        if (!rising) continue;
+        f.dense.assign(static_cast<std::size_t>(states_) * static_cast<std::size_t>(stride_),
+                       -std::numeric_limits<double>::infinity());
+        for (int to = 0; to < states_; ++to)
+            for (int i = f.first[static_cast<std::size_t>(to)]; i < f.first[static_cast<std::size_t>(to) + 1]; ++i)
+                f.dense[static_cast<std::size_t>(to) * static_cast<std::size_t>(stride_) +
+                        static_cast<std::size_t>(f.from[static_cast<std::size_t>(i)])] = f.logp[static_cast<std::size_t>(i)];
+    }
+    flatStale_ = false;
 }
 
 int OfflineHmm::reset() {
@@ -79,33 +147,50 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
             toRelative[static_cast<std::size_t>(12 * c + a)] = rel;
             toAbsolute[static_cast<std::size_t>(rel)] = 12 * c + a;
         }
-    std::vector<double> previous(emissions.begin(), emissions.begin() + s), current(static_cast<std::size_t>(s));
+    // Scores are kept by relative state, so the key-free tables index them
+    // directly; emissions and back pointers stay absolute.
+    // Padded to whole lanes; the padding meets -inf transitions only.
+    std::vector<double> previous(static_cast<std::size_t>(stride_), 0.0), current(static_cast<std::size_t>(stride_), 0.0);
+    for (int rel = 0; rel < s; ++rel)
+        previous[static_cast<std::size_t>(rel)] = emissions[static_cast<std::size_t>(toAbsolute[static_cast<std::size_t>(rel)])];
     for (int t = 1; t < steps; ++t) {
         const int p = (start + t - 1) % kPositions;
+        const Flat& table = flat_[static_cast<std::size_t>(mode * kPositions + p)];
+        const int* first = table.first.data();
+        const int* from = table.from.data();
+        const double* logp = table.logp.data();
+        const double* prev = previous.data();
         const double* e = emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
         unsigned char* b = back.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
-        for (int dest = 0; dest < s; ++dest) {
+        for (int rel = 0; rel < s; ++rel) {
+            const int dest = toAbsolute[static_cast<std::size_t>(rel)];
             double best = kNoScore;
-            int source = 0;
-            for (const auto& [from, logp] : incoming(mode, p, toRelative[static_cast<std::size_t>(dest)])) {
-                const int abs = toAbsolute[static_cast<std::size_t>(from)];
-                const double candidate = logp + previous[static_cast<std::size_t>(abs)];
-                if (candidate > best) {
-                    best = candidate;
-                    source = abs;
+            int source = -1;
+            if (!table.dense.empty()) {
+                best = bestSource(table.dense.data() + static_cast<std::size_t>(rel) * static_cast<std::size_t>(stride_),
+                                  prev, stride_, &source);
+            } else {
+                for (int i = first[rel], end = first[rel + 1]; i < end; ++i) {
+                    const double candidate = logp[i] + prev[from[i]];
+                    if (candidate > best) {
+                        best = candidate;
+                        source = from[i];
+                    }
                 }
             }
-            b[dest] = static_cast<unsigned char>(source);
+            b[dest] = static_cast<unsigned char>(source < 0 ? 0 : toAbsolute[static_cast<std::size_t>(source)]);
             double score = best + e[dest];
             if (!(score > kFloor)) score = kFloor;
-            current[static_cast<std::size_t>(dest)] = score;
+            current[static_cast<std::size_t>(rel)] = score;
         }
         previous.swap(current);
     }
+    // The first best in absolute order, as ties are settled.
     int last = 0;
+    auto at = [&](int abs) { return previous[static_cast<std::size_t>(toRelative[static_cast<std::size_t>(abs)])]; };
     for (int i = 1; i < s; ++i)
-        if (previous[static_cast<std::size_t>(i)] > previous[static_cast<std::size_t>(last)]) last = i;
-    const double score = previous[static_cast<std::size_t>(last)];
+        if (at(i) > at(last)) last = i;
+    const double score = at(last);
     path[static_cast<std::size_t>(steps - 1)] = last;
     for (int t = steps - 1; t >= 1; --t)
         path[static_cast<std::size_t>(t - 1)] =
@@ -114,6 +199,7 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
 }
 
 double OfflineHmm::decode() {
+    if (flatStale_) flatten();
     const int steps = observationCount();
     const int s = states_;
     // Emissions by absolute in-block state: rotation r tests root r.

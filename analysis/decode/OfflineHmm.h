@@ -49,12 +49,28 @@ private:
     Incoming& list(int mode, int position, int to);
     double viterbi(int mode, int start, int key, const std::vector<double>& emissions, std::vector<int>& path,
                    std::vector<unsigned char>& back) const;
+    void flatten();
+
+    // The incoming lists of one mode and position laid end to end, by
+    // destination: entries first[to] .. first[to + 1] - 1.
+    struct Flat {
+        std::vector<int> first;
+        std::vector<int> from;
+        std::vector<double> logp;
+        // When every list runs by strictly rising source, the same table as
+        // rows of `stride` log probabilities per destination (-inf where there
+        // is no transition), so the best source is found lanes at a time.
+        std::vector<double> dense;
+    };
+    int stride_ = 0;  // states rounded up to whole lanes
 
     int classes_;
     int states_;
     std::vector<std::shared_ptr<JointHpcpPowPdf>> densities_;
     std::vector<std::vector<double>> observations_;
     std::vector<Incoming> transitions_;  // [(mode * B + position) * S + to]
+    std::vector<Flat> flat_;             // [mode * B + position], rebuilt by decode after a change
+    bool flatStale_ = true;
     int modeConstraint_ = -1;
     int positionConstraint_ = -1;
     int keyConstraint_ = -1;

@@ -8,13 +8,23 @@ namespace harva {
 
 FrameFeatureExtractor::FrameFeatureExtractor(int hop, int frameLength) : hop_(hop), frameLength_(frameLength) {
     if (hop <= 0 || frameLength < hop) throw std::invalid_argument("hop must be positive and at most the frame length");
-    frame_.reset(new float[static_cast<std::size_t>(frameLength)]());
+    // Room for the frame and as many hops again: the window slides along the
+    // buffer and its kept samples move back to the start only when it
+    // reaches the end, once per frameLength / hop pushes.
+    capacity_ = 2 * frameLength;
+    frame_.reset(new float[static_cast<std::size_t>(capacity_)]());
 }
 
 void FrameFeatureExtractor::push(const float* samples, int count) {
-    float* f = frame_.get();
+    float* buffer = frame_.get();
     const int keep = frameLength_ - hop_;
-    std::copy(f + hop_, f + frameLength_, f);
+    if (start_ + frameLength_ + hop_ > capacity_) {
+        std::copy(buffer + start_ + hop_, buffer + start_ + frameLength_, buffer);
+        start_ = 0;
+    } else {
+        start_ += hop_;
+    }
+    float* f = buffer + start_;
     const int n = samples ? std::clamp(count, 0, hop_) : 0;
     std::copy_n(samples ? samples : f, n, f + keep);
     std::fill(f + keep + n, f + frameLength_, 0.0f);
@@ -36,7 +46,7 @@ void SemitoneFrameFeatureExtractor::push(const float* samples, int count) {
     FrameFeatureExtractor::push(samples, count);
     if (++counter_ != period_) return;
     counter_ = 0;
-    profile_->process(frame_.get(), frameLength_);
+    profile_->process(frame(), frameLength_);
     const float* power = profile_->featureData(Hpcp::CHpcp::kSemitonePower);
     std::copy_n(power, semitones_.size(), semitones_.begin());
     output_->push_back(semitones_);
@@ -55,7 +65,7 @@ BeatFrameFeatureExtractor::BeatFrameFeatureExtractor(int hop, int frameLength,
 
 void BeatFrameFeatureExtractor::push(const float* samples, int count) {
     FrameFeatureExtractor::push(samples, count);
-    detector_->addData(frame_.get(), frameLength_);
+    detector_->addData(frame(), frameLength_);
 }
 
 void BeatFrameFeatureExtractor::reset() { detector_->reset(); }

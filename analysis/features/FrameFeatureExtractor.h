@@ -29,12 +29,14 @@ public:
     virtual ~FrameFeatureExtractor() = default;
     virtual void reset() {}
 
-    const float* frame() const { return frame_.get(); }
+    const float* frame() const { return frame_.get() + start_; }
     int frameLength() const { return frameLength_; }
 
 protected:
     int hop_;
     int frameLength_;
+    int capacity_ = 0;
+    int start_ = 0;  // where the current frame begins in the buffer
     boost::shared_array<float> frame_;
 };
 

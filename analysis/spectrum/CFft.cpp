@@ -33,16 +33,25 @@ int CFft::setWindow(std::size_t length, int type) {
     }
 }
 
+void CFft::fillFrame(const float* input, std::size_t count, std::size_t stride) {
+    const std::size_t n = size_;
+    if (stride == 0) stride = 1;
+    // Gathered and windowed in one pass; padding past the input is zero, as
+    // zero times the window would give.
+    float* w = work_.data();
+    const float* win = window_.data();
+    std::size_t i = 0;
+    if (n * stride > count) {
+        for (; i < n && i * stride < count; ++i) w[i] = input[i * stride] * win[i];
+        std::fill(w + i, w + n, 0.0f);
+    } else {
+        for (; i < n; ++i) w[i] = input[i * stride] * win[i];
+    }
+}
+
 void CFft::transform(const float* input, std::size_t count, int direction, std::size_t stride) {
     const std::size_t n = size_;
-    std::fill(work_.begin(), work_.end(), 0.0f);
-    if (stride == 0) stride = 1;
-    if (n * stride > count) {
-        for (std::size_t i = 0; i < n && i * stride < count; ++i) work_[i] = input[i * stride];
-    } else {
-        for (std::size_t i = 0; i < n; ++i) work_[i] = input[i * stride];
-    }
-    nw::dsp::multiply(work_.data(), window_.data(), work_.data(), n);
+    fillFrame(input, count, stride);
     const nw::dsp::SplitComplex split{split_.data(), split_.data() + n / 2};
     nw::dsp::interleavedToSplit(work_.data(), split, n / 2);
     // A transform of fewer than two samples has no setup and leaves the
@@ -53,6 +62,12 @@ void CFft::transform(const float* input, std::size_t count, int direction, std::
 }
 
 void CFft::magnitude(float* output, const float* input, std::size_t count, int direction, std::size_t stride) {
+    // A forward transform covering the whole frame goes straight to magnitudes.
+    if (direction == -1 && setup_ && (std::size_t{1} << log2Size_) == size_) {
+        fillFrame(input, count, stride);
+        nw::dsp::fftRealForwardMagnitude(setup_, work_.data(), output);
+        return;
+    }
     transform(input, count, direction, stride);
     const std::size_t half = size_ / 2;
     nw::dsp::complexMagnitude({split_.data(), split_.data() + half}, output, half);

@@ -34,6 +34,9 @@ public:
     const float* window() const { return window_.data(); }
 
 private:
+    // The windowed, zero-padded frame into the first n values of work_.
+    void fillFrame(const float* input, std::size_t count, std::size_t stride);
+
     std::size_t size_;
     std::vector<float> window_;
     std::vector<float> work_;   // 2n, the windowed frame in the first n

@@ -79,6 +79,7 @@ void FFTSemitone::rebuild() {
     oversampled_.assign(positions, 0.0f);
     background_.assign(positions, 0.0f);
     padded_.assign(positions + 2 * kKernelHalf, 0.0f);
+    peakMask_.assign(positions, 0);
     centres_.resize(static_cast<std::size_t>(count_));
 
     kernel_.resize(kKernelLength);
@@ -137,7 +138,11 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     const int positions = static_cast<int>(oversampled_.size());
     if (h < 1 || q <= 0.0f || binMap_.empty()) return;
 
-    for (int i = 0; i < h; ++i)
+    // Bins past the interpolated range (up to 2640 Hz and three bins of
+    // support) are never read, so their logs are not taken.
+    const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
+    const int logged = r == 1 ? h : std::clamp(m + 3, 0, h);
+    for (int i = 0; i < logged; ++i)
         logSpectrum_[static_cast<std::size_t>(i)] = 10.0f * std::log10(magnitudes[i] + 1.0f);
 
     const int c2 = std::min(static_cast<int>(std::floor(static_cast<float>(r * h) * kHighestFrequency / q)), positions);
@@ -146,34 +151,46 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     if (r == 1) {
         std::copy(logSpectrum_.begin(), logSpectrum_.begin() + h, os);
     } else {
-        std::fill(oversampled_.begin(), oversampled_.end(), 0.0f);
-        const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
+        // Only the positions the interpolation leaves alone are cleared.
+        std::fill(os, os + std::min(r, positions), 0.0f);
+        std::fill(os + std::min(std::max((m + 1) * r, r), positions), os + positions, 0.0f);
         const float* ls = logSpectrum_.data();
+        // The positions' powers in locals: stores to `os` cannot change them.
+        float t1[64], t2[64], t3[64];
+        std::copy(t1_.begin(), t1_.end(), t1);
+        std::copy(t2_.begin(), t2_.end(), t2);
+        std::copy(t3_.begin(), t3_.end(), t3);
         for (int i = 0; i < m; ++i) {
             const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
             const float c1 = -0.5f * p0 + 0.5f * p2;
             const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
             const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
-            for (int k = 0; k < r; ++k) {
-                const auto kk = static_cast<std::size_t>(k);
-                os[(i + 1) * r + k] = p1 + c1 * t1_[kk] + cq * t2_[kk] + cc * t3_[kk];
-            }
+            float* o = os + (i + 1) * r;
+            for (int k = 0; k < r; ++k) o[k] = p1 + c1 * t1[k] + cq * t2[k] + cc * t3[k];
         }
         nw::dsp::threshold(os, 0.0f, os, static_cast<std::size_t>(r * m));
     }
 
     if (subtractBackground_ && c2 > 0) {
         const auto len = static_cast<std::size_t>(c2);
-        std::fill(padded_.begin(), padded_.end(), 0.0f);
+        // The pads either side stay zero from `rebuild`: only the middle is written.
         std::copy(os, os + len, padded_.begin() + kKernelHalf);
         nw::dsp::correlate(padded_.data(), kernel_.data(), kKernelLength, background_.data(), len);
         nw::dsp::subtract(os, background_.data(), os, len);
         nw::dsp::threshold(os, 0.0f, os, len);
     }
 
-    for (int i = 2; i < c2 && i + 2 < positions;) {
+    // Which positions stand above both neighbours either side, in one
+    // branch-free pass; the walk below then only stops at those.
+    const int end = std::min(c2, positions - 2);
+    unsigned char* peak = peakMask_.data();
+    for (int i = 2; i < end; ++i) {
         const float v = os[i];
-        if (v > os[i - 2] && v > os[i - 1] && v > os[i + 1] && v > os[i + 2]) {
+        peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
+    }
+    for (int i = 2; i < end;) {
+        const float v = os[i];
+        if (peak[i]) {
             const int s = static_cast<std::size_t>(i) < binMap_.size() ? binMap_[static_cast<std::size_t>(i)] : -1;
             if (s >= kFirstPeakSemitone && s < count_)
                 power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], v);

@@ -79,6 +79,7 @@ private:
     std::vector<float> oversampled_;
     std::vector<float> background_;
     std::vector<float> padded_;  // the background's input with 32 zeros either side
+    std::vector<unsigned char> peakMask_;  // 1 where a position is a local peak
     std::vector<float> kernel_;
     std::vector<float> magnitudes_;
     std::vector<float> t1_, t2_, t3_;  // interpolation positions k / R and their powers

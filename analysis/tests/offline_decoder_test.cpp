@@ -205,7 +205,8 @@ TEST(WholeSequenceDecoder, BoundaryCases) {
     }
     {
         // Uniform moves and no stays: every setting scores the same, and the
-        // smallest mode, position and key stay.
+        // smallest mode, position and key stay; every source ties too, so the
+        // path takes the smallest one: it alternates between states 0 and 1.
         OfflineHmm hmm(kClasses);
         for (int c = 0; c < kClasses; ++c) hmm.setEmission(c, std::make_shared<JointHpcpPowPdf>());
         for (int m = 0; m < 2; ++m)
@@ -218,5 +219,7 @@ TEST(WholeSequenceDecoder, BoundaryCases) {
         int m, j, k;
         hmm.getDecodedSetting(&m, &j, &k);
         EXPECT_EQ(std::make_tuple(m, j, k), std::make_tuple(0, 0, 0));
+        ASSERT_EQ(hmm.path().size(), 5u);
+        for (int t = 0; t < 5; ++t) EXPECT_EQ(hmm.path()[static_cast<std::size_t>(t)] % kStates, t % 2 == 0 ? 0 : 1) << t;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -103,6 +104,20 @@ bool fftRealInPlace(FftSetup* s, SplitComplex data, std::size_t log2n, FftDirect
 
 void complexMagnitude(SplitComplex in, float* out, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) out[k] = std::sqrt(in.realp[k] * in.realp[k] + in.imagp[k] * in.imagp[k]);
+}
+
+bool fftRealForwardMagnitude(FftSetup* s, const float* samples, float* out) {
+    if (!s) return false;
+    const std::size_t half = s->n / 2;
+    std::copy(samples, samples + s->n, s->real);
+    fftwf_execute(s->forward);
+    const float dc = 2.0f * s->spectrum[0][0], nyquist = 2.0f * s->spectrum[half][0];
+    out[0] = std::sqrt(dc * dc + nyquist * nyquist);
+    for (std::size_t k = 1; k < half; ++k) {
+        const float re = 2.0f * s->spectrum[k][0], im = 2.0f * s->spectrum[k][1];
+        out[k] = std::sqrt(re * re + im * im);
+    }
+    return true;
 }
 
 }  // namespace nw::dsp

@@ -49,4 +49,10 @@ bool fftRealInPlace(FftSetup* setup, SplitComplex data, std::size_t log2n, FftDi
 // out[k] = sqrt(re[k]^2 + im[k]^2) for k < count.
 void complexMagnitude(SplitComplex in, float* out, std::size_t count);
 
+// The forward transform of the setup's 2^log2n real samples straight to the
+// 2^(log2n-1) magnitudes of its packed spectrum: the same floats as
+// interleavedToSplit, fftRealInPlace forward and complexMagnitude, without
+// the split copies. False (out untouched) without a setup.
+bool fftRealForwardMagnitude(FftSetup* setup, const float* samples, float* out);
+
 }  // namespace nw::dsp

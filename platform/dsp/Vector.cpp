@@ -2,6 +2,7 @@
 #include "platform/dsp/Vector.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace nw::dsp {
@@ -57,14 +58,36 @@ void maximumWithIndex(const float* a, std::size_t n, float* value, std::size_t* 
 // multiply-add is enabled, so both versions round alike.
 __attribute__((target_clones("avx2", "default")))
 void correlate(const float* a, const float* kernel, std::size_t kernelLength, float* out, std::size_t n) {
-    // Tap by tap across all positions, so the inner loop vectorises; each
-    // out[j] still sums its products in tap order, as a plain loop would.
-    float* __restrict o = out;
-    std::fill(o, o + n, 0.0f);
-    for (std::size_t p = 0; p < kernelLength; ++p) {
-        const float k = kernel[p];
-        const float* __restrict ap = a + p;
-        for (std::size_t j = 0; j < n; ++j) o[j] += ap[j] * k;
+    // Thirty-two positions at a time are summed in registers over all taps,
+    // so nothing is stored until a block is done; each out[j] still sums its
+    // products in tap order, as a plain loop would.
+    typedef float Lanes __attribute__((vector_size(32)));
+    constexpr std::size_t kBlock = 32;
+    std::size_t j = 0;
+    for (; j + kBlock <= n; j += kBlock) {
+        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        for (std::size_t p = 0; p < kernelLength; ++p) {
+            const float k = kernel[p];
+            const float* ap = a + j + p;
+            Lanes x0, x1, x2, x3;
+            std::memcpy(&x0, ap, sizeof x0);
+            std::memcpy(&x1, ap + 8, sizeof x1);
+            std::memcpy(&x2, ap + 16, sizeof x2);
+            std::memcpy(&x3, ap + 24, sizeof x3);
+            s0 += x0 * k;
+            s1 += x1 * k;
+            s2 += x2 * k;
+            s3 += x3 * k;
+        }
+        std::memcpy(out + j, &s0, sizeof s0);
+        std::memcpy(out + j + 8, &s1, sizeof s1);
+        std::memcpy(out + j + 16, &s2, sizeof s2);
+        std::memcpy(out + j + 24, &s3, sizeof s3);
+    }
+    for (; j < n; ++j) {
+        float s = 0.0f;
+        for (std::size_t p = 0; p < kernelLength; ++p) s += a[j + p] * kernel[p];
+        out[j] = s;
     }
 }
 

@@ -43,8 +43,16 @@ TEST(Fft, ForwardPacksTwiceTheDftWithNyquistInTheFirstImaginary) {
             EXPECT_NEAR(re[k], 2.0 * ref[k].real(), 1e-3) << n << " bin " << k;
             EXPECT_NEAR(im[k], 2.0 * ref[k].imag(), 1e-3) << n << " bin " << k;
         }
+        // Straight to magnitudes gives the very floats of the packed path.
+        std::vector<float> viaSplit(n / 2), direct(n / 2);
+        complexMagnitude(split, viaSplit.data(), n / 2);
+        ASSERT_TRUE(fftRealForwardMagnitude(setup, x.data(), direct.data()));
+        EXPECT_EQ(direct, viaSplit) << n;
         destroyFftSetup(setup);
     }
+    float out = -1.0f;
+    EXPECT_FALSE(fftRealForwardMagnitude(nullptr, &out, &out));
+    EXPECT_EQ(out, -1.0f);
 }
 
 TEST(Fft, RoundTripScalesByTwiceTheSizeAndWrongSizeIsRefused) {
@@ -104,6 +112,23 @@ TEST(Vector, StepsComputeTheirDefinitions) {
     EXPECT_FLOAT_EQ(out[0], -19.0f);
     EXPECT_FLOAT_EQ(out[3], 55.0f);
     EXPECT_FLOAT_EQ(dot(a, b, 5), 24.0f);
+}
+
+// The blocked correlation must round exactly like a plain tap-order sum, in
+// whole blocks and in the remainder after them.
+TEST(Vector, CorrelateSumsEveryPositionInTapOrder) {
+    const std::size_t taps = 65;
+    for (const std::size_t n : {std::size_t{31}, std::size_t{64}, std::size_t{101}}) {
+        std::vector<float> a(n + taps - 1), kernel(taps), out(n);
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = std::sin(0.37f * static_cast<float>(i)) * 40.0f + 41.0f;
+        for (std::size_t p = 0; p < taps; ++p) kernel[p] = 1.0f / (1.0f + static_cast<float>(p));
+        correlate(a.data(), kernel.data(), taps, out.data(), n);
+        for (std::size_t j = 0; j < n; ++j) {
+            float want = 0.0f;
+            for (std::size_t p = 0; p < taps; ++p) want += a[j + p] * kernel[p];
+            ASSERT_EQ(out[j], want) << "n " << n << ", position " << j;
+        }
+    }
 }
 
 }  // namespace
