@@ -21,6 +21,7 @@
 #include "midi/NoteweaveMidiPortDelegates.h"
 #include "sequencer/audio/MidiTimer.h"
 #include "sequencer/audio/MidiOutputPort.h"
+#include "sequencer/hub/MidiPortControl.h"
 
 namespace nw::midi {
 
@@ -29,7 +30,7 @@ inline constexpr double kClockFollowTimeout = 3.0;
 inline constexpr double kActiveSensingWatchTimeout = 1.0;
 inline constexpr std::uint16_t kMaxRoutedSysExLength = 254;
 
-class NoteweaveMidiPort : public MidiPort, public sequencer::MidiOutputPort {
+class NoteweaveMidiPort : public MidiPort, public sequencer::MidiOutputPort, public sequencer::MidiPortControl {
 public:
     // The app's one hub, created on first call (any thread; its watch timer
     // runs on the main queue).
@@ -53,11 +54,11 @@ public:
     void setActiveNetworkPort(std::optional<MidiNetworkPortInfo> info);
     std::optional<MidiNetworkPortInfo> activeNetworkPort() const;
 
-    void setDelegate(std::shared_ptr<NoteweaveMidiPortDelegate> d) { delegate_.store(std::move(d)); }
+    void setDelegate(std::shared_ptr<NoteweaveMidiPortDelegate> d) override { delegate_.store(std::move(d)); }
     std::shared_ptr<NoteweaveMidiPortDelegate> delegate() const { return delegate_.load(); }
     void setMidiIndicatorView(MidiIndicator* v) { indicator_.store(v); }
     MidiIndicator* midiIndicatorView() const { return indicator_.load(); }
-    void setMidiTimer(std::shared_ptr<sequencer::MidiTimer> t) { midiTimer_.store(std::move(t)); }
+    void setMidiTimer(std::shared_ptr<sequencer::MidiTimer> t) override { midiTimer_.store(std::move(t)); }
     std::shared_ptr<sequencer::MidiTimer> midiTimer() const { return midiTimer_.load(); }
     void setOxaFileSender(std::shared_ptr<MidiPortFileSender> s) { oxaFileSender_.store(std::move(s)); }
     std::shared_ptr<MidiPortFileSender> oxaFileSender() const { return oxaFileSender_.load(); }
@@ -69,9 +70,9 @@ public:
     MidiPortSysExRecvDelegate* sysexReceiver() const { return sysexReceiver_.load(); }
 
     // Stores at once; the notes held on the old channel are ended on the main queue.
-    void setTargetChannel(std::uint8_t channel);
+    void setTargetChannel(std::uint8_t channel) override;
     std::uint8_t targetChannel() const { return targetChannel_.load(); }
-    void setIsMidiAutoSync(bool on);
+    void setIsMidiAutoSync(bool on) override;
     bool isMidiAutoSync() const { return isMidiAutoSync_.load(); }
     bool isCheckingFE() const { return isCheckingFE_.load(); }
     bool isRecevingF8() const { return isRecevingF8_.load(); }

@@ -1,22 +1,16 @@
-// How received MIDI leaves the app's MIDI port: to the sequencer manager, to
-// the instrument link's System Exclusive receiver and file-transfer module;
-// and where the port reads the instrument's port number from.
+// How received MIDI leaves the app's MIDI port: to the sequencer hub
+// (through the interface the sequencer declares), to the instrument link's
+// System Exclusive receiver and file-transfer module; and where the port
+// reads the instrument's port number from.
 #pragma once
 
 #include <cstdint>
 
+#include "sequencer/hub/NoteweaveMidiPortDelegate.h"
+
 namespace nw::midi {
 
-class NoteweaveMidiPortDelegate {
-public:
-    virtual ~NoteweaveMidiPortDelegate() = default;
-    // Input thread: a filtered channel message on the target channel.
-    virtual void receivedMidiMessageFromExternal(const std::uint8_t* bytes, std::uint16_t length) = 0;
-    // Main thread: note-offs (9n, note, 0) for notes held on a previous target channel.
-    virtual void receivedMidiMessageFromMainThreadNoteOff(const std::uint8_t* bytes, std::uint16_t length) = 0;
-    // Main thread: active sensing stopped arriving.
-    virtual void disconnectActiveSensing() = 0;
-};
+using NoteweaveMidiPortDelegate = sequencer::NoteweaveMidiPortDelegate;
 
 class MidiPortSysExRecvDelegate {
 public:

@@ -4,7 +4,7 @@
 
 #include "model/ModelManager.h"
 
-#include "midi/standin/SequencerEntry.h"
+#include "sequencer/hub/SequenceManager.h"
 
 namespace nw::midi {
 
@@ -24,10 +24,10 @@ void NoteweaveMidiSender::sendMidiMessage(const std::uint8_t* bytes, std::uint16
         } else if (m[2] > hi) {
             m[2] = hi;
         }
-        standin::SequenceManager::sharedManager().outMidiMessageFromCoreMotion(m.data(), 3);
+        sequencer::SequenceManager::sharedManager().outMidiMessageFromCoreMotion(m.data(), 3);
         return;
     }
-    standin::SequenceManager::sharedManager().outMidiMessageFromCoreMotion(bytes, length);
+    sequencer::SequenceManager::sharedManager().outMidiMessageFromCoreMotion(bytes, length);
 }
 
 }  // namespace nw::midi

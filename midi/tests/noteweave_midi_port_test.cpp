@@ -10,7 +10,8 @@
 
 #include "midi/NoteweaveMidiPort.h"
 #include "midi/NoteweaveMidiSender.h"
-#include "midi/standin/SequencerEntry.h"
+#include "platform/audio/AudioDriver.h"
+#include "sequencer/hub/SequenceManager.h"
 #include "model/ModelManager.h"
 #include "support/HubFixture.h"
 
@@ -323,9 +324,30 @@ TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
     auto& app = model::ModelManager::sharedManager().appModel();
     app.setVelocityRangeMin(40);
     app.setVelocityRangeMax(100);
-    std::vector<Bytes> out;
-    standin::SequenceManager::sharedManager().setCoreMotionSink(
-        [&](const std::uint8_t* b, std::uint16_t n) { out.emplace_back(b, b + n); });
+    // A hub on an engine that never runs: what the sender hands it stays in
+    // the motion queue (1) with the keyboard's route bits (7).
+    sequencer::MultiChannelAUPlayer::Dependencies engineDeps;
+    engineDeps.driver = std::make_shared<platform::audio::OfflineDriver>();
+    engineDeps.machineName = "x86_64";
+    sequencer::MultiChannelAUPlayer engine(std::move(engineDeps));
+    sequencer::SequenceManager::Dependencies hubDeps;
+    hubDeps.engine = &engine;
+    hubDeps.startAudio = false;
+    sequencer::SequenceManager hub(std::move(hubDeps));
+    sequencer::SequenceManager::setSharedManagerForTesting(&hub);
+    auto motionQueue = [&] {
+        std::vector<Bytes> got;
+        auto& ring = engine.outputQueueForTesting(1);
+        std::uint8_t len = 0;
+        while (sequencer::MidiByteRingGet(&ring, &len)) {
+            Bytes record(len - 1u);
+            sequencer::MidiByteRingRead(&ring, record.data(), len - 1u, false);
+            EXPECT_EQ(record.back(), 7);
+            record.pop_back();
+            got.push_back(record);
+        }
+        return got;
+    };
     auto& sender = NoteweaveMidiSender::midiSender();
     ASSERT_NE(dynamic_cast<NoteweaveMidiSender*>(&sender), nullptr);
     // The test releases the queue itself, as one update of a device at rest.
@@ -344,13 +366,13 @@ TEST(NoteweaveMidiSender, ClampsNoteOnVelocitiesIntoTheRange) {
         {{0x90, 0x3C, 0x7F}, 3, {0x90, 0x3C, 0x7F}},
     };
     for (const auto& c : cases) {
-        out.clear();
         ASSERT_TRUE(sender.prepareToSendMidiMessage(c.in.data(), 3, c.options));
         sender.motionDidUpdateWithData({});
+        const auto out = motionQueue();
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0], c.out) << ::testing::PrintToString(c.in) << " options " << c.options;
     }
-    standin::SequenceManager::sharedManager().setCoreMotionSink(nullptr);
+    sequencer::SequenceManager::setSharedManagerForTesting(nullptr);
 }
 
 }  // namespace

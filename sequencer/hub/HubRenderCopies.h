@@ -1,0 +1,77 @@
+// What the render thread needs of the models and of the hub's phrase tables,
+// kept as atomic copies that the main thread refreshes: each part's sound
+// settings, voice link and hosted flag, the channel-to-part map, and for
+// every phrase slot and song block the track that plays it and its voice.
+// The render thread reads nothing else of the models or the hub's tables.
+//
+// Threads: refresh…() and set…() on the main thread; everything else on any
+// thread (the render thread in practice). Values are relaxed atomics: a
+// reader sees each value whole, and a set-up that reads them while the main
+// thread refreshes sends a mix of old and new settings, as a user turning a
+// knob during play would expect.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "model/TrackModel.h"
+#include "sequencer/hub/SequenceManagerDelegate.h"
+
+namespace nw::sequencer {
+
+// The controllers a track start sends after 121, in order, with the part's
+// values.
+inline constexpr std::array<std::uint8_t, 15> kSetupControllers = {74, 71, 73, 75, 72, 76, 77, 78,
+                                                                   7,  10, 94, 93, 91, 65, 5};
+
+// A voice packed as msb | lsb << 8 | program << 16, with kNoVoice for "keep the
+// part's voice".
+inline constexpr std::uint32_t kNoVoice = 0xFFFFFFFF;
+inline constexpr std::uint32_t packVoice(std::int64_t msb, std::int64_t lsb, std::int64_t program) {
+    if (program < 0 || program > 127) return kNoVoice;
+    return static_cast<std::uint32_t>(msb & 0x7F) | static_cast<std::uint32_t>(lsb & 0x7F) << 8 |
+           static_cast<std::uint32_t>(program) << 16;
+}
+
+class HubRenderCopies {
+public:
+    struct Part {
+        std::array<std::atomic<std::uint8_t>, kSetupControllers.size()> setup{};
+        std::atomic<bool> voiceLink{false};
+        std::atomic<bool> hosted{false};
+    };
+    struct Owner {
+        std::atomic<const SongTrack*> track{nullptr};  // compared, never followed
+        std::atomic<std::uint32_t> voice{kNoVoice};
+    };
+
+    HubRenderCopies();
+
+    // Main thread.
+    void refreshPart(int part, const model::TrackModel& model);
+    void setPartOfChannel(int channel, int part);  // part -1 for none
+    void setOwner(SeqMode mode, int index, const SongTrack* track, std::uint32_t voice);
+    void clearOwner(SeqMode mode, int index) { setOwner(mode, index, nullptr, kNoVoice); }
+    void setOwnerVoice(SeqMode mode, int index, std::uint32_t voice);
+
+    // Any thread.
+    const Part& part(int p) const { return parts_[static_cast<std::size_t>(p & 7)]; }
+    int partOfChannel(int channel) const {
+        return channel >= 0 && channel < 16
+                   ? channelToPart_[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed)
+                   : -1;
+    }
+    // The owner of `track`: its mode and index, or false. Pattern slots first.
+    bool ownerOf(const SongTrack* track, SeqMode* mode, int* index, std::uint32_t* voice) const;
+
+private:
+    Owner* slot(SeqMode mode, int index);
+
+    std::array<Part, kPartCount> parts_;
+    std::array<std::atomic<std::int8_t>, 16> channelToPart_;
+    std::array<Owner, kPatternPhraseCount> pattern_;
+    std::array<Owner, kSongPhraseCount> song_;
+};
+
+}  // namespace nw::sequencer

@@ -1,0 +1,217 @@
+// SequenceManager: the sequencer hub. It owns the pattern sequence ("PATTERN
+// Seq", looping) and the song sequence ("SONG Seq"), the MIDI timer that
+// clocks them (240 ticks per quarter note) and the tracks it registered in
+// them; it turns every tick of the timer into a step of both sequences and
+// every event a track fires into MIDI bytes for the audio engine's output
+// queues, and reports to its delegate (the main screen).
+//
+// Threads:
+// - Render thread: midiTimer() (the tick drive), the sequences' and tracks'
+//   render-thread callbacks, recMessage(), outMidiMessageFromSequencer(),
+//   sendControlChangeFromSequencer(). They read only HubRenderCopies and the
+//   hub's atomics, send through queue 4 and the engine's external-output
+//   ring, and reach the main queue through dispatch::postFromRenderThread.
+// - Main thread: construction, registration, the main-thread entry points,
+//   the forwarded state reports and everything the hub posts.
+// - receivedMidiMessageFromExternal(): the MIDI port's input thread.
+// - outMidiMessageFromCoreMotion(): the keyboard sender's motion queue.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "sequencer/SongSeq.h"
+#include "sequencer/audio/AudioUnitDelegate.h"
+#include "sequencer/audio/MidiTimer.h"
+#include "sequencer/audio/MultiChannelAUPlayer.h"
+#include "sequencer/hub/HubRenderCopies.h"
+#include "sequencer/hub/MidiPortControl.h"
+#include "sequencer/hub/NoteweaveMidiPortDelegate.h"
+#include "sequencer/hub/SequenceManagerDelegate.h"
+
+namespace nw::model {
+class ModelManager;
+}
+
+namespace nw::sequencer {
+
+class StyleRenderer;
+class SequencerContents;
+
+class SequenceManager final : public MidiTimerDelegate,
+                              public SongSeqDelegate,
+                              public SongTrackDelegate,
+                              public SongTrackNoteOffDelegate,
+                              public NoteweaveMidiPortDelegate,
+                              public AudioUnitDelegate {
+public:
+    static constexpr std::uint16_t kQuarterNoteTick = 240;
+    // Active sensing leaves when more than this lies since the last one.
+    static constexpr double kActiveSensingInterval = 0.18;
+
+    struct Dependencies {
+        MultiChannelAUPlayer* engine = nullptr;       // not owned; outlives the hub
+        MidiPortControl* port = nullptr;              // not owned; null: no MIDI port
+        std::shared_ptr<StyleRenderer> renderer;      // null: none yet
+        SequencerContents* contents = nullptr;        // not owned; null: none
+        const platform::Clock* clock = nullptr;       // null: the process clock
+        model::ModelManager* modelManager = nullptr;  // null: the shared one
+        bool startAudio = true;                       // start the graph and the timer
+    };
+
+    // The app's one hub. The app's start-up (or a harness) names its
+    // neighbours first with setSharedDependencies(); without them the hub
+    // takes the shared engine and no port.
+    static SequenceManager& sharedManager();
+    static void setSharedDependencies(Dependencies deps);
+    // Tests and harnesses that build their own hub make it the shared one for
+    // a while (the keyboard sender reaches the hub through sharedManager()).
+    static void setSharedManagerForTesting(SequenceManager* hub);
+
+    explicit SequenceManager(Dependencies deps);
+    ~SequenceManager() override;
+    SequenceManager(const SequenceManager&) = delete;
+    SequenceManager& operator=(const SequenceManager&) = delete;
+
+    // ---- Accessors (main thread) ----
+    const SongSeqRef& pattSeq() const { return pattSeq_; }
+    const SongSeqRef& songSeq() const { return songSeq_; }
+    const std::shared_ptr<MidiTimer>& midiTimer() const { return midiTimer_; }
+    MultiChannelAUPlayer& auPlayer() const { return *engine_; }
+    SequenceManagerDelegate* delegate() const { return delegate_.load(std::memory_order_acquire); }
+    void setDelegate(SequenceManagerDelegate* d) { delegate_.store(d, std::memory_order_release); }
+    bool isPlaying() const { return songSeq_->isPlaying(); }
+    bool isPreCount() const { return songSeq_->isPreCount(); }
+    bool isClockOut() const { return isClockOut_.load(std::memory_order_relaxed); }
+    void setIsClockOut(bool on) { isClockOut_.store(on, std::memory_order_relaxed); }
+    HubRenderCopies& renderCopies() { return copies_; }
+    SeqMode modeOf(const SongSeq& seq) const { return &seq == pattSeq_.get() ? kSeqModePattern : kSeqModeSong; }
+    std::uint8_t voiceBankMSBHistory(int ch) const { return bankMsb_[static_cast<std::size_t>(ch & 15)].load(); }
+    std::uint8_t voiceBankLSBHistory(int ch) const { return bankLsb_[static_cast<std::size_t>(ch & 15)].load(); }
+    // The hosted-instrument maps: channel 0-7 to part, part 0-7 to receive
+    // channel; 255 none.
+    void setInstAppDispToPart(int channel, std::uint8_t part);
+    void setInstAppPartToOutCh(int part, std::uint8_t channel);
+    // Refreshes the render copies of every part and the channel map from the
+    // models.
+    void refreshRenderCopiesFromModel();
+
+    // ---- Track registration (main thread) ----
+    bool addSongTrack(const SongTrackRef& track, std::uint32_t quantizeTick, SeqMode mode);
+    bool removeSongTrack(const SongTrackRef& track, std::uint32_t quantizeTick, SeqMode mode);
+    bool isRegistered(const SongTrack* track, SeqMode mode) const;
+
+    // ---- Transport (main thread) ----
+    void start() { startWithPreCountMeasure(0); }
+    bool startWithPreCountMeasure(std::uint8_t measures);
+    void stop();
+    void top();
+    void forward(std::int32_t measures) { forwardMeasure(measures, isPlaying()); }
+    void rewind(std::int32_t measures) { rewindMeasure(measures, isPlaying()); }
+    void forwardOfPatternRec(std::int32_t measures) { forwardMeasure(measures, true); }
+    void rewindOfPatternRec(std::int32_t measures) { rewindMeasure(measures, true); }
+    void forwardMeasure(std::int32_t measures, bool isSyncPatt);
+    void rewindMeasure(std::int32_t measures, bool isSyncPatt);
+    // In beats: the song sequence's position (true) or the pattern sequence's.
+    double currentTimeStamp(bool song) const;
+    void setCurrentTimeStamp(double beats);
+    void setBpm(float bpm);
+    std::uint32_t activeSectionLengthTick() const;
+    // Runs `block` with both sequences' timer reception off.
+    void doBlockDuringSeqTimerDisable(const std::function<void()>& block);
+
+    // ---- Routing entry points (each on its queue's thread) ----
+    void outMidiMessageFromMainThread(const std::uint8_t* bytes, std::uint16_t length);
+    void outMidiMessageFromMainThreadExternalOnly(const std::uint8_t* bytes, std::uint16_t length, bool externalOnly);
+    void outMidiMessageFromMainThreadInternalOnly(const std::uint8_t* bytes, std::uint16_t length, bool internalOnly);
+    void outMidiMessageFromMainThreadForceDamp(const std::uint8_t* bytes, std::uint16_t length, bool forceDamp);
+    void outMidiMessageFromCoreMotion(const std::uint8_t* bytes, std::uint16_t length);
+    void outMidiMessageFromSequencer(const std::uint8_t* bytes, std::uint16_t length);
+    void sendControlChangeFromSequencer(std::uint8_t ch, std::uint8_t number, std::uint8_t value);
+    static bool isNotifyCCTarget(std::uint8_t number);
+
+    // ---- NoteweaveMidiPortDelegate ----
+    void receivedMidiMessageFromExternal(const std::uint8_t* bytes, std::uint16_t length) override;
+    void receivedMidiMessageFromMainThreadNoteOff(const std::uint8_t* bytes, std::uint16_t length) override;
+    void disconnectActiveSensing() override;
+
+    // ---- MidiTimerDelegate (render thread) ----
+    void midiTimer(MidiTimer& timer, std::uint16_t elapsedTick, const Timeval* currentTimeval,
+                   std::uint16_t internalTimingClockSendCount) override;
+
+    // ---- AudioUnitDelegate (render thread) ----
+    void recMessage(MidiByteRing& recordRing) override;
+
+    // ---- SongSeqDelegate ----
+    void songSequencerClickWithAccent(SongSeq&, bool accent) override;
+    void songSequencerMeasure(SongSeq&, std::int32_t measure, std::uint8_t beat) override;
+    void songSequencerDidChangeSeqState(SongSeq&, SeqState state) override;
+    bool respondsToDidChangeUndoBuf() const override { return true; }
+    bool respondsToDidChangeRedoBuf() const override { return true; }
+    void songSequencerDidChangeUndoBuf(SongSeq&, std::uint32_t) override;
+    void songSequencerDidChangeRedoBuf(SongSeq&, std::uint32_t) override;
+    bool respondsToDidFailWithError() const override { return true; }
+    void songSequencerDidFailWithError(SongSeq&, std::int32_t error) override;
+
+    // ---- SongTrackDelegate (render thread unless noted) ----
+    void trackSendNoteOnCh(SongTrack&, std::uint8_t ch, std::uint8_t note, std::uint8_t velocity,
+                           std::uint16_t gateTime, std::uint32_t eventTag) override;
+    void trackSendControlChangeCh(SongTrack&, std::uint8_t ch, std::uint8_t number, std::uint8_t value,
+                                  std::uint32_t eventTag) override;
+    void trackSendPitchBendCh(SongTrack&, std::uint8_t ch, std::uint8_t lsb, std::uint8_t msb,
+                              std::uint32_t eventTag) override;
+    void trackSendProgramChangeCh(SongTrack&, std::uint8_t ch, std::uint8_t number, std::uint32_t eventTag) override;
+    void trackSendSetupEvents(SongTrack&, std::uint8_t ch) override;
+    void trackDidEnterTrackBlockRange(SongTrack&, TrackBlockRange) override;
+    // The thread that changed the state; handled on the main queue.
+    void trackDidChangeTrackState(SongTrack&, TrackState state, bool automatically) override;
+    bool respondsToTrackDidFailWithError() const override { return true; }
+    void trackDidFailWithError(SongTrack&, std::int32_t error) override;
+
+    // ---- SongTrackNoteOffDelegate (render thread) ----
+    void trackSendNoteOffCh(SongTrackNoteOff&, std::uint8_t ch, std::uint8_t note, std::uint32_t eventTag) override;
+
+    // Render thread: external bytes the output ring refused (clock and active
+    // sensing).
+    std::uint64_t externalSendDrops() const { return externalDrops_.load(std::memory_order_relaxed); }
+
+private:
+    static bool instAppSlotLookup(void* context, int channel, int* slot, int* slotChannel);
+    void handleSeqStateOnMain(SongSeq* seq, SeqState state);
+    void handleTrackStateOnMain(const SongTrack* track, std::uint32_t tag, TrackState state, bool automatically);
+    void measureOnMain(SeqMode mode, std::int32_t measure, std::uint8_t beat);
+    SongTrackRef findRegistered(const SongTrack* track, SeqMode mode) const;
+    void movePatternBy(std::uint32_t distance, bool forward);
+    double now() const { return clock_->now(); }
+    static Timeval timevalOf(double seconds);
+
+    MultiChannelAUPlayer* engine_;
+    MidiPortControl* port_;
+    std::shared_ptr<StyleRenderer> renderer_;
+    SequencerContents* contents_;
+    const platform::Clock* clock_;
+    model::ModelManager* modelManager_;
+    bool startedAudio_;
+    const std::uint64_t liveId_;  // what posted blocks name the hub by
+    std::shared_ptr<MidiTimer> midiTimer_;
+    SongSeqRef pattSeq_;
+    SongSeqRef songSeq_;
+    std::vector<SongTrackRef> pattTrackArray_;  // main thread
+    std::vector<SongTrackRef> songTrackArray_;  // main thread
+    HubRenderCopies copies_;
+    std::array<std::atomic<std::uint8_t>, 16> bankMsb_{};
+    std::array<std::atomic<std::uint8_t>, 16> bankLsb_{};
+    std::array<std::atomic<std::uint8_t>, 8> instAppDispToPartMap_;
+    std::array<std::atomic<std::uint8_t>, 8> instAppPartToOutChMap_;
+    std::atomic<bool> isClockOut_{false};
+    Timeval lastTxFETv_{};  // render thread after construction
+    std::atomic<std::uint64_t> externalDrops_{0};
+    std::atomic<SequenceManagerDelegate*> delegate_{nullptr};
+};
+
+}  // namespace nw::sequencer

@@ -1,0 +1,79 @@
+// The hub's render-thread work allocates and frees nothing: cycles on a
+// render thread of their own, counted by the binary's replacement of global
+// operator new and delete while the thread holds the render mark.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "model/ModelManager.h"
+#include "platform/dispatch/Dispatch.h"
+#include "sequencer/EventPool.h"
+#include "support/HubFixture.h"
+#include "support/RenderAllocCount.h"
+
+namespace nw::sequencer {
+namespace {
+
+using test::Bytes;
+using test::HubFixture;
+
+TEST(HubNoAlloc, PlayWithClockOutReportsSetUpVoicesAndProgramChangesAllocatesNothing) {
+    HubFixture f;
+    auto& mm = model::ModelManager::sharedManager();
+    auto* part = mm.trackModelAtIndex(0);
+    const bool savedLink = part->voiceLink();
+    part->setVoiceLink(true);
+    f.hub->refreshRenderCopiesFromModel();
+
+    // A note every 60 ticks, a reported controller every 30, bank, program and bend each beat.
+    auto track = std::make_shared<SongTrack>();
+    track->setTrackCh(0);
+    track->setDelegate(f.hub.get());
+    EventList events;
+    for (std::uint32_t t = 0; t < 1920; t += 30) {
+        events.push_back(makeEvent<SongEventControlChange>(t, 7, static_cast<std::uint8_t>(t % 128)));
+        if (t % 60 == 0)
+            events.push_back(makeEvent<SongEventNoteOn>(t, static_cast<std::uint8_t>(48 + t % 24), 90, 50));
+        if (t % 240 == 0) {
+            events.push_back(makeEvent<SongEventControlChange>(t, 0, 1));
+            events.push_back(makeEvent<SongEventControlChange>(t, 32, 2));
+            events.push_back(makeEvent<SongEventProgramChange>(t, static_cast<std::uint8_t>(t / 240)));
+            events.push_back(makeEvent<SongEventPitchBend>(t, 0, 64));
+        }
+    }
+    for (const auto& e : events) ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(e, false));
+    f.hub->renderCopies().setOwner(kSeqModeSong, 0, track.get(), packVoice(0, 0, 5));
+    ASSERT_TRUE(f.hub->addSongTrack(track, 0, kSeqModeSong));
+    f.hub->setIsClockOut(true);
+    f.hub->midiTimer()->setBpm(120);
+    ASSERT_TRUE(f.hub->songSeq()->startSeqWithPreCountMeasure(0));
+    ASSERT_TRUE(f.hub->pattSeq()->startSeqWithPreCountMeasure(0));
+
+    const int allocs = test::renderAllocations(), frees = test::renderFrees();
+    // 600 cycles: about 1670 ticks, 19 FE, 167 clocks. No drain between them:
+    // every report waits in the render post ring.
+    std::thread render([&] {
+        for (int i = 0; i < 600; ++i) {
+            f.clock.advance(HubFixture::kCycleSeconds);
+            f.driver->renderCycles(1);
+        }
+    });
+    render.join();
+    EXPECT_EQ(test::renderAllocations() - allocs, 0);
+    EXPECT_EQ(test::renderFrees() - frees, 0);
+    f.flushOutput();
+    // The work it guards did happen.
+    const auto sent = f.port.take();
+    EXPECT_GT(std::count(sent.begin(), sent.end(), Bytes{0xF8}), 150);
+    EXPECT_GT(std::count(sent.begin(), sent.end(), Bytes{0xFE}), 15);
+    const auto tg = f.toneGenerator();
+    EXPECT_NE(std::find(tg.begin(), tg.end(), Bytes{0xC0, 5}), tg.end());       // the block's voice
+    EXPECT_NE(std::find(tg.begin(), tg.end(), Bytes{0xB0, 121, 0}), tg.end());  // the set-up
+    EXPECT_EQ(dispatch::renderPostsDropped(), 0u);
+    dispatch::drainMainQueue();
+    EXPECT_EQ(part->trackVcePgm(), 6);  // the last sequenced program, shown on the part
+    part->setVoiceLink(savedLink);
+}
+
+}  // namespace
+}  // namespace nw::sequencer
