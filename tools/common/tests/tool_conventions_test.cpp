@@ -162,7 +162,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
-                      ueffect = NW_BIN_NW_UEFFECT;
+                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -233,6 +233,18 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"tgrender unwritable", tgrender, {at("phrase.mid"), blocked, "--table", at("good.tbl")}, 1},
         {"tgrender over a folder", tgrender, {at("phrase.mid"), folder, "--table", at("good.tbl")}, 1},
         {"tgrender renders", tgrender, {at("phrase.mid"), at("phrase.wav"), "--table", at("good.tbl")}, 0},
+        // After the render above: phrase.wav is a real float WAV.
+        {"tgfx no arguments", tgfx, {}, 2},
+        {"tgfx help", tgfx, {"--help"}, 0},
+        {"tgfx unknown option", tgfx, {"reverb", "1/0", at("phrase.wav"), out, "--bogus"}, 2, "", false, {out}},
+        {"tgfx missing", tgfx, {"reverb", "1/0", missing, out}, 1, "", false, {out}},
+        {"tgfx folder", tgfx, {"reverb", "1/0", folder, out}, 1, "", false, {out}},
+        {"tgfx empty", tgfx, {"reverb", "1/0", empty, out}, 1, "", false, {out}},
+        {"tgfx random", tgfx, {"reverb", "1/0", noise, out}, 1, "", false, {out}},
+        {"tgfx unwritable", tgfx, {"reverb", "1/0", at("phrase.wav"), blocked}, 1},
+        {"tgfx over a folder", tgfx, {"reverb", "1/0", at("phrase.wav"), folder}, 1},
+        {"tgfx help stdout full", tgfx, {"--help"}, 1, "", true},
+        {"tgfx runs", tgfx, {"reverb", "1/0", at("phrase.wav"), at("phrase-reverb.wav")}, 0},
 
         {"midiparse no input", parse, {}, 0, "empty"},
         {"midiparse help", parse, {"--help"}, 0},
