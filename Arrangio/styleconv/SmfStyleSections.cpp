@@ -381,41 +381,22 @@ Result CSmfStyleDecorator::deleteSeqName0() {
 
 // ---- markers to section events ----
 
-Result CSmfStyleDecorator::deleteSameTimeCC03Event(bool seen[kSectionCount]) {
-    std::fill(seen, seen + kSectionCount, false);
-    bool first = true;
-    std::uint64_t previous = 0;
-    for (auto& trk : tracks_) {
-        if (!trk) continue;
-        EventList& list = trk->getEvntList();
-        for (auto it = list.begin(); it != list.end();) {
-            const CEvnt& e = **it;
-            // Values of 24 and above are no section numbers: left in place, unseen.
-            if (!isSectionEvent(e) || e.post(1) >= kSectionCount) {
-                ++it;
-                continue;
-            }
-            const std::uint8_t v = e.post(1);
-            const bool drop = !first && (e.getTime() == previous || seen[v]);
-            first = false;
-            previous = e.getTime();
-            seen[v] = true;
-            it = drop ? list.erase(it) : std::next(it);
-        }
-    }
-    return kOk;
-}
+namespace {
 
-Result CSmfStyleDecorator::deleteSameTimeMarkerEvent(bool seen[kSectionCount]) {
-    std::fill(seen, seen + kSectionCount, false);
+// Walks the tracks' events that `sectionOf` gives a section number (0-23)
+// and deletes each but the first met whose time equals that of the one met
+// before it, or whose number has been seen; every one met marks its number.
+template <typename SectionOf>
+void deleteSameTimeOrSeen(TrackList& tracks, bool seen[CSmfStyleDecorator::kSectionCount], SectionOf sectionOf) {
+    std::fill(seen, seen + CSmfStyleDecorator::kSectionCount, false);
     bool first = true;
     std::uint64_t previous = 0;
-    for (auto& trk : tracks_) {
+    for (auto& trk : tracks) {
         if (!trk) continue;
         EventList& list = trk->getEvntList();
         for (auto it = list.begin(); it != list.end();) {
             std::uint8_t k = 0;
-            if (!sectionMarkerNumber(**it, k)) {
+            if (!sectionOf(**it, k)) {
                 ++it;
                 continue;
             }
@@ -427,6 +408,22 @@ Result CSmfStyleDecorator::deleteSameTimeMarkerEvent(bool seen[kSectionCount]) {
             it = drop ? list.erase(it) : std::next(it);
         }
     }
+}
+
+}  // namespace
+
+Result CSmfStyleDecorator::deleteSameTimeCC03Event(bool seen[kSectionCount]) {
+    // Values of 24 and above are no section numbers: left in place, unseen.
+    deleteSameTimeOrSeen(tracks_, seen, [](const CEvnt& e, std::uint8_t& k) {
+        if (!isSectionEvent(e) || e.post(1) >= kSectionCount) return false;
+        k = e.post(1);
+        return true;
+    });
+    return kOk;
+}
+
+Result CSmfStyleDecorator::deleteSameTimeMarkerEvent(bool seen[kSectionCount]) {
+    deleteSameTimeOrSeen(tracks_, seen, sectionMarkerNumber);
     return kOk;
 }
 
