@@ -4,6 +4,8 @@
 //   nw-style phrase2style IN.mid TRACK OUT.sty
 //   nw-style dump FILE.sty
 //   nw-style render STYLE MAP OUT.mid [--kf]
+//   nw-style bounce STYLE OUT.mid [MAP]
+//   nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK]
 //
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with a one-line
 // reason on stderr (tools/common/Tool.h).
@@ -16,16 +18,37 @@
 #include "Arrangio/styleconv/SmfStyle.h"
 #include "platform/foundation/AtomicFile.h"
 #include "tools/common/Tool.h"
+#include "tools/nw-style/Commands.h"
 
-namespace {
+namespace nw_style {
 
-constexpr nw::tools::ToolSpec kSpec{
+const nw::tools::ToolSpec kSpec{
     "nw-style",
-    "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf]",
+    "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf] | "
+    "nw-style bounce STYLE OUT.mid [MAP] | "
+    "nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK]",
     "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
     "  dump          list a style's header, segments, channel tables and section markers\n"
     "  render        play STYLE against the map text MAP (with --kf: a MIDI file of KF chord events)\n"
-    "                through the accompaniment engine and write the result as a MIDI file"};
+    "                through the accompaniment engine and write the result as a MIDI file\n"
+    "  bounce        the same from files: MAP left out is STYLE with its last three letters made \"sbm\";\n"
+    "                a MAP ending in \"mid\" is a MIDI file of KF chord events\n"
+    "  bounce-sections  play every section of STYLE that MASK marks (bit n: map section n; default: the\n"
+    "                sections its channel tables name)\n"
+    "                once, or for N measures, under the chord ROOT (0-11, C = 0) TYPE (0-34), with\n"
+    "                the bass ROOT given by --bass"};
+
+int refused(const std::string& what, const char* verb, std::uint32_t status, const std::string& log) {
+    char text[64];
+    std::snprintf(text, sizeof text, "status 0x%08X", unsigned(status));
+    return nw::tools::failure(kSpec, what + ": " + verb + " refused, " + text + (log.empty() ? "" : ": " + log));
+}
+
+}  // namespace nw_style
+
+namespace {
+
+using nw_style::kSpec;
 
 int failWith(const std::string& reason) { return nw::tools::failure(kSpec, reason); }
 
@@ -106,16 +129,7 @@ int dump(const std::string& path) {
     return 0;
 }
 
-// The bouncer's log lines, joined for the one-line failure.
-class LogLines : public StyleBouncer::IStyleBounceLog {
-public:
-    void write(const char* text) override {
-        if (!text) return;
-        if (!lines.empty()) lines += "; ";
-        lines += text;
-    }
-    std::string lines;
-};
+using nw_style::LogLines;
 
 int render(const std::string& stylePath, const std::string& mapPath, const std::string& out, bool kf) {
     std::string error;
@@ -158,6 +172,8 @@ int main(int argc, char** argv) {
         if (a[0] == "dump" && a.size() == 2) return dump(a[1]);
         if (a[0] == "render" && a.size() == 4) return render(a[1], a[2], a[3], false);
         if (a[0] == "render" && a.size() == 5 && a[4] == "--kf") return render(a[1], a[2], a[3], true);
+        if (a[0] == "bounce") return nw_style::bounce(a);
+        if (a[0] == "bounce-sections") return nw_style::bounceSections(a);
         if (a[0] == "phrase2style" || a[0] == "dump" || a[0] == "render") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
         return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
     });

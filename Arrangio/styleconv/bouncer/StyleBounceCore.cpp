@@ -77,8 +77,6 @@ CStyleBounceCore::CStyleBounceCore() {
     _setOutAllCCMode(0);
 }
 
-Result CStyleBounceCore::makeSmf(CSmf&, CStyleBouncerParam&) { return fail(1); }
-
 void CStyleBounceCore::writeLog(const char* text) const {
     if (logger_ && text) logger_->write(text);
 }
@@ -220,17 +218,24 @@ Result CStyleBounceCore::getChannelConvertTable(const char* name, unsigned root,
     CSection* section = nullptr;
     const Result g = getSection(name, section);
     if (!section) return nest(g, 2);
-    for (unsigned c = 0; c < 16; ++c) {
-        table[c] = 255;
-        const CCtabData* t = section->getCtabData(std::uint8_t(c));
-        if (!t) continue;
-        bool enabled = false;
-        if (const Result r = isEnableTrack(root, type, t, enabled)) return nest(r, 3);
-        if (!enabled) continue;
-        std::uint8_t source = 0, part = 0;
-        if (const Result r = t->getTrkNo(source); r || source != c) return nest(r, 4);
-        if (const Result r = t->getPart(part)) return nest(r, 5);
-        table[c] = part;
+    for (unsigned c = 0; c < 16; ++c)
+        if (const Result r = enabledPart(*section, c, root, type, table[c], 3)) return r;
+    return kOk;
+}
+
+Result CStyleBounceCore::enabledPart(const CSection& section, unsigned channel, unsigned root, unsigned type,
+                                     std::uint8_t& part, unsigned firstStep) {
+    part = 255;
+    const CCtabData* t = section.getCtabData(std::uint8_t(channel));
+    if (!t) return kOk;
+    bool enabled = false;
+    if (const Result r = isEnableTrack(root, type, t, enabled)) return nest(r, firstStep);
+    if (!enabled) return kOk;
+    std::uint8_t source = 0;
+    if (const Result r = t->getTrkNo(source); r || source != channel) return nest(r, firstStep + 1);
+    if (const Result r = t->getPart(part)) {
+        part = 255;
+        return nest(r, firstStep + 2);
     }
     return kOk;
 }

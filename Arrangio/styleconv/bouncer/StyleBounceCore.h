@@ -64,8 +64,19 @@ public:
     CStyleBounceCore(const CStyleBounceCore&) = delete;
     CStyleBounceCore& operator=(const CStyleBounceCore&) = delete;
 
-    // The file-based render; not built in this system.
+    // The section-by-section render: every used section of the style once,
+    // in the order of its markers, for the parameters' one chord
+    // (bouncer/StyleBounceSections.cpp).
     virtual Result makeSmf(CSmf& file, CStyleBouncerParam& param);
+    Result getCommonChannelConvertTable(const CStyleBouncerParam& param, unsigned root, unsigned type,
+                                        std::size_t size, std::uint8_t* table, bool& conflict) const;
+
+    // The file forms (bouncer/StyleBounceFile.cpp): the style read from a
+    // path, the rendered file written to a path atomically (a temporary file
+    // beside it, then a rename), so a failure leaves no file.
+    Result execute(const char* stylePath, const char* outputPath, CStyleBouncerParam& param);
+    Result loadDvn(const char* path);
+    Result writeSmf(const CSmf& file, const char* path);
 
     Result initZ9Engine(std::size_t length, const std::uint8_t* bytes);
     Result setDvnData(const std::uint8_t* bytes, std::size_t length);
@@ -78,6 +89,10 @@ public:
     Result getChannelConvertTable(const char* name, unsigned root, unsigned type, std::size_t size,
                                   std::uint8_t* table) const;
     static Result isEnableTrack(unsigned root, unsigned type, const CCtabData* table, bool& enabled);
+    // The destination part of `channel`'s table when it is enabled for the
+    // chord, else 255; failures nest at firstStep, +1 (source channel), +2 (part).
+    static Result enabledPart(const CSection& section, unsigned channel, unsigned root, unsigned type,
+                              std::uint8_t& part, unsigned firstStep);
 
     Result setCtabBySectionName(const char* name);
     Result chgChord(std::uint8_t root, std::uint8_t type, std::uint8_t bassRoot, std::uint8_t bassType);

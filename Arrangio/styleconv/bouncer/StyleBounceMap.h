@@ -29,8 +29,16 @@ struct BounceStatus {
 
 class CStyleBounceMap : public CStyleBounceCore {
 public:
-    Result execute2(const std::uint8_t* style, std::size_t styleLength, const std::uint8_t* map, std::size_t mapLength,
-                    Bytes& output, bounce::MapType type);
+    // The memory form: the rendered MIDI file in `output`.
+    virtual Result execute2(const std::uint8_t* style, std::size_t styleLength, const std::uint8_t* map,
+                            std::size_t mapLength, Bytes& output, bounce::MapType type);
+    // The file form (StyleBounceFile.cpp): a null map path reads the style
+    // path with its last three characters replaced by "sbm"; a map path
+    // ending in "mid" (any case) is a MIDI file of KF events. The output is
+    // written atomically, and only when the render gave bytes.
+    Result execute2(const char* stylePath, const char* outputPath, const char* mapPath);
+    Result loadMapFile(const char* path, bool& errorFlag);
+    using CStyleBounceCore::makeSmf;
     Result loadMapData(const std::uint8_t* text, std::size_t length, bool& errorFlag);
     Result loadKFData(const std::uint8_t* bytes, std::size_t length, bool& errorFlag);
     void checkSectionInMapFile(CStyleBouncerParam& param) const;

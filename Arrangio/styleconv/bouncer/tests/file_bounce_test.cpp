@@ -1,0 +1,376 @@
+// The bouncer's file forms: `nw-style bounce` gives the bytes of the memory
+// render, `nw-style bounce-sections` plays each section once under one chord,
+// and every refusal leaves no file. Rendered files are read back by mido.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Arrangio/styleconv/BounceObject.h"
+#include "Arrangio/styleconv/EngineSinks.h"
+#include "Arrangio/styleconv/bouncer/StyleBounceMap.h"
+#include "RenderRig.h"
+#include "platform/testing/Process.h"
+
+using render_test::Note;
+using render_test::Rig;
+namespace fs = std::filesystem;
+namespace sc = Arrangio::styleconv;
+
+namespace {
+
+Rig& rig() {
+    static Rig r;
+    return r;
+}
+
+nw::testing::ProcessResult tool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {NW_STYLE_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return nw::testing::runProcess(argv);
+}
+
+Rig::Bytes bytesOf(const std::string& text) { return Rig::Bytes(text.begin(), text.end()); }
+
+// A file under its own name in a folder of the test's home.
+std::string put(const std::string& folder, const std::string& name, const Rig::Bytes& bytes) {
+    const fs::path dir = fs::path(rig().write({}, "home")).parent_path() / folder;
+    fs::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// The notes from `from` on, moved back by `from`.
+std::vector<Note> notesFrom(const std::vector<Note>& notes, int from) {
+    std::vector<Note> out;
+    for (Note n : notes) {
+        if (n.start < from) continue;
+        n.start -= from;
+        if (n.end >= 0) n.end -= from;
+        out.push_back(n);
+    }
+    return out;
+}
+
+std::vector<Note> onChannel(const std::vector<Note>& notes, int channel) {
+    std::vector<Note> out;
+    std::copy_if(notes.begin(), notes.end(), std::back_inserter(out), [&](const Note& n) { return n.channel == channel; });
+    return out;
+}
+
+// Main A at measure 0, Main B at 2, the end at 4 (division 480).
+const std::vector<std::pair<int, int>> kMainAThenB = {{0, 0}, {6, 2}, {24, 4}};
+
+}  // namespace
+
+TEST(FileBounce, BounceGivesTheBytesOfTheRender) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string map = rig().map(480, kMainAThenB, {{9, 8, -1, 0}, {2, 10, 7, 1920}, {5, 0, -1, 3840}});
+    const std::string style = put("same", "M.sty", rig().fixtureStyle("M"));
+    const std::string dir = fs::path(style).parent_path().string();
+    const std::string sbm = put("same", "M.sbm", bytesOf(map));
+    const std::string kf = put("same", "X.MiD", rig().kfMap());
+    const std::string rendered = dir + "/render.mid", renderedKf = dir + "/render-kf.mid";
+    ASSERT_EQ(tool({"render", style, sbm, rendered}).exitCode, 0);
+    ASSERT_EQ(tool({"render", style, kf, renderedKf, "--kf"}).exitCode, 0);
+    const auto reference = nw::testing::readFile(rendered);
+    ASSERT_FALSE(rig().notes(reference).empty());
+    const struct {
+        const char* name;
+        std::vector<std::string> map;  // the optional MAP argument
+        std::string expected;
+    } cases[] = {
+        {"map given", {sbm}, rendered},
+        {"map left out: M.sbm", {}, rendered},
+        {"X.MiD is a KF map", {kf}, renderedKf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir + "/bounce.mid";
+        fs::remove(out);
+        std::vector<std::string> args = {"bounce", style, out};
+        args.insert(args.end(), c.map.begin(), c.map.end());
+        const auto r = tool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(nw::testing::readFile(out), nw::testing::readFile(c.expected));
+    }
+    EXPECT_NE(nw::testing::readFile(renderedKf), reference) << "the KF map is a different song";
+}
+
+TEST(FileBounce, SectionsPlayOnceUnderOneChord) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "M.sty");
+    const struct {
+        const char* name;
+        std::vector<std::string> bass;  // --bass option
+        std::vector<int> mapChord;      // root, type, bass or -1, tick
+    } cases[] = {
+        {"F", {}, {5, 0, -1, 0}},
+        {"F/C", {"--bass", "0"}, {5, 0, 0, 0}},
+    };
+    std::vector<Note> plain;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = rig().write({}, "sections.mid");
+        fs::remove(out);
+        std::vector<std::string> args = {"bounce-sections", style, out, "5", "0"};
+        args.insert(args.end(), c.bass.begin(), c.bass.end());
+        const auto r = tool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto file = nw::testing::readFile(out);
+        EXPECT_NE(rig().head(file).find(" 1 480"), std::string::npos) << rig().head(file);
+        const auto events = rig().events(file);
+        const auto has = [&](const std::string& line) {
+            return std::find(events.begin(), events.end(), line) != events.end();
+        };
+        EXPECT_TRUE(has("1920 marker Main A"));
+        EXPECT_TRUE(has("5760 marker Main B"));
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "9600 end_of_track");
+        const auto notes = rig().notes(file);
+        // The bass on channel 10: 29 on every beat of both sections.
+        const auto bass = onChannel(notes, 10);
+        ASSERT_EQ(bass.size(), 16u);
+        for (std::size_t i = 0; i < bass.size(); ++i) {
+            EXPECT_EQ(bass[i].start, 1920 + int(i) * 480);
+            // F, or the slash chord's bass C.
+            if (c.bass.empty()) EXPECT_EQ(bass[i].pitch, 29);
+            else EXPECT_EQ(bass[i].pitch % 12, 0) << bass[i].pitch;
+        }
+        // The drums: Main A's pattern (36 and 38), then Main B's (42 on eighths).
+        const auto drums = onChannel(notes, 8);
+        ASSERT_EQ(drums.size(), 8u + 16u);
+        EXPECT_EQ(drums[0].pitch, 36);
+        EXPECT_EQ(drums[1].pitch, 38);
+        EXPECT_EQ(drums[8].start, 5760);
+        EXPECT_EQ(drums[8].pitch, 42);
+        EXPECT_EQ(drums[9].start, 5760 + 240);
+        // The map render of Main A and Main B under the same chord, moved by one measure.
+        const auto map = rig().render(rig().fixtureStyle("M"), rig().map(480, kMainAThenB, {c.mapChord}));
+        ASSERT_EQ(map.status, 0) << std::hex << map.status;
+        EXPECT_EQ(notesFrom(notes, 1920), rig().notes(map.file));
+        if (c.bass.empty()) plain = notes;
+        else EXPECT_NE(notes, plain) << "the slash chord changes the bass";
+    }
+}
+
+TEST(FileBounce, SectionMaskAndFixedMeasures) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "M.sty");
+    const std::string out = rig().write({}, "mask.mid");
+    // Main B alone (map section 6), for one measure.
+    const auto r = tool({"bounce-sections", style, out, "5", "0", "--sections", "0x40", "--measures", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto file = nw::testing::readFile(out);
+    const auto events = rig().events(file);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.find("marker Main") != std::string::npos; }),
+              1);
+    EXPECT_NE(std::find(events.begin(), events.end(), "1920 marker Main B"), events.end());
+    EXPECT_EQ(events.back(), "3840 end_of_track");
+    EXPECT_EQ(onChannel(rig().notes(file), 8).size(), 8u);
+}
+
+// The memory form gives nothing: the file form writes nothing and succeeds.
+class EmptyRender : public sc::CStyleBounceMap {
+public:
+    using sc::CStyleBounceMap::execute2;
+    sc::Result execute2(const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t, sc::Bytes& output,
+                        sc::bounce::MapType) override {
+        output.clear();
+        return 0;
+    }
+};
+
+class Log : public StyleBouncer::IStyleBounceLog {
+public:
+    void write(const char* text) override { lines += std::string(text) + "\n"; }
+    std::string lines;
+};
+
+TEST(FileBounce, RefusalsLeaveNoFile) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "S.sty");
+    const fs::path dir = fs::path(style).parent_path();
+    const std::string map = rig().write(bytesOf(rig().map(480, kMainAThenB, {{5, 0, -1, 0}})), "S.map");
+    const std::string out = (dir / "refused.mid").string();
+    const std::string folder = (dir / "folder.mid").string(), dirText = dir.string();
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        const char* style;
+        const char* out;
+        const char* map;
+        sc::Result status;
+        const char* log;
+    } cases[] = {
+        {"null style", nullptr, out.c_str(), map.c_str(), 0x80000001, ""},
+        {"null output", style.c_str(), nullptr, map.c_str(), 0x80000001, ""},
+        {"missing style", "/nonexistent/S.sty", out.c_str(), map.c_str(), 0x80000003, "DVN File can't be opened.\n"},
+        {"missing map", style.c_str(), out.c_str(), "/nonexistent/S.map", 0x80000005, "Map File can't be opened.\n"},
+        {"no map derived from a short path", "ab", out.c_str(), nullptr, 0x80000005, "Map File can't be opened.\n"},
+        {"style is a folder", dirText.c_str(), out.c_str(), map.c_str(), 0x80000002, ""},
+        {"output folder missing", style.c_str(), "/nonexistent/dir/out.mid", map.c_str(), 0x80000008, ""},
+        {"output is a folder", style.c_str(), folder.c_str(), map.c_str(), 0x80000008, ""},
+    };
+    std::lock_guard lock(sc::bounce::renderMutex());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        sc::CStyleBounceMap bouncer;
+        bouncer.setLogger(&log);
+        EXPECT_EQ(bouncer.execute2(c.style, c.out, c.map), c.status);
+        sc::removeAllEventRcv();
+        EXPECT_EQ(log.lines, c.log);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // A refused map fails inside the memory form (step 6) and keeps an older file as it was.
+    const std::string older = rig().write(bytesOf("older"), "older.mid");
+    const std::string notAMap = rig().write(bytesOf("not a map"), "bad.map");
+    {
+        sc::CStyleBounceMap bouncer;
+        const sc::Result r = bouncer.execute2(style.c_str(), older.c_str(), notAMap.c_str());
+        sc::removeAllEventRcv();
+        EXPECT_EQ(r & 0x8000000Fu, 0x80000006u) << std::hex << r;
+    }
+    EXPECT_EQ(nw::testing::readFile(older), bytesOf("older"));
+    {
+        EmptyRender empty;
+        EXPECT_EQ(empty.execute2(style.c_str(), out.c_str(), map.c_str()), 0u);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // The section render: a missing style fails in the load (step 1 over step 3).
+    {
+        sc::CStyleBouncerParam param{};
+        sc::CStyleBounceMap bouncer;
+        EXPECT_EQ(bouncer.execute("/nonexistent/S.sty", out.c_str(), param), 0x80000031u);
+        EXPECT_EQ(bouncer.execute(style.c_str(), nullptr, param) & 0xFu, 4u);
+        sc::removeAllEventRcv();
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // The map file alone: a missing one is reported through the flags.
+    {
+        Log log;
+        sc::CStyleBounceMap bouncer;
+        bouncer.setLogger(&log);
+        bool flag = false;
+        EXPECT_EQ(bouncer.loadMapFile(nullptr, flag), 0x80000001u);
+        EXPECT_EQ(bouncer.loadMapFile("/nonexistent/S.map", flag), 0u);
+        EXPECT_TRUE(flag);
+        EXPECT_TRUE(bouncer.getErrorOccured());
+        EXPECT_EQ(log.lines, "Map File can't be opened.\n");
+        EXPECT_EQ(bouncer.loadMapFile(dirText.c_str(), flag), 0x80000002u);
+        flag = false;
+        EXPECT_EQ(bouncer.loadMapFile(map.c_str(), flag), 0u);
+        EXPECT_FALSE(flag);
+        EXPECT_FALSE(bouncer.commands().empty());
+        // Map text that does not parse raises the flag (the memory form then fails).
+        EXPECT_EQ(bouncer.loadMapFile(notAMap.c_str(), flag), 0u);
+        EXPECT_TRUE(flag);
+    }
+    // No temporary file is left beside the targets.
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string().rfind(".refused", 0), 0u) << e.path();
+}
+
+TEST(FileBounce, ToolRefusalsAreOneLineAndWriteNothing) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "T.sty");
+    const std::string out = (fs::path(style).parent_path() / "tool-out.mid").string();
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"bounce", style}, 2, "usage"},
+        {{"bounce", style, out, "a", "b"}, 2, "usage"},
+        {{"bounce-sections", style, out, "12", "0"}, 2, "ROOT"},
+        {{"bounce-sections", style, out, "5", "35"}, 2, "TYPE"},
+        {{"bounce-sections", style, out, "5", "0", "--bass"}, 2, "needs a value"},
+        {{"bounce-sections", style, out, "5", "0", "--measures", "0"}, 2, "--measures"},
+        {{"bounce-sections", style, out, "5", "0", "--sections", "0x1000000"}, 2, "--sections"},
+        {{"bounce-sections", style, out, "5", "0", "--loud", "1"}, 2, "unknown option"},
+        {{"bounce", "/nonexistent/T.sty", out, style}, 1, "status 0x80000003: DVN File can't be opened."},
+        {{"bounce", style, out}, 1, "status 0x80000005: Map File can't be opened."},
+        {{"bounce-sections", "/nonexistent/T.sty", out, "5", "0"}, 1, "status 0x80000031"},
+    };
+    for (const auto& c : cases) {
+        const auto r = tool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// M with its bass channel's switch for major chords off: the bass plays only
+// under a slash chord, and only when the bass type is one its switches let
+// through (the map render's 30; 48 counts as major).
+TEST(FileBounce, SlashChordBassTypeIsTheMapRenders) {
+    NW_REQUIRE_PYTHON("mido");
+    Rig::Bytes m = rig().fixtureStyle("M");
+    bool patched = false;
+    for (std::size_t i = 0; i + 26 < m.size(); ++i)
+        if (std::equal(m.begin() + long(i), m.begin() + long(i) + 4, "Ctb2") && m[i + 8] == 10) {
+            m[i + 8 + 17] = 0xFE;  // the last chord-type switch byte: bit 0 is major
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    const std::string style = rig().write(m, "no-major-bass.sty");
+    for (const bool slash : {false, true}) {
+        SCOPED_TRACE(slash ? "F/C" : "F");
+        const std::string out = rig().write({}, "slash.mid");
+        std::vector<std::string> args = {"bounce-sections", style, out, "5", "0"};
+        if (slash) args.insert(args.end(), {"--bass", "0"});
+        const auto r = tool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto notes = rig().notes(nw::testing::readFile(out));
+        EXPECT_EQ(onChannel(notes, 10).size(), slash ? 16u : 0u);
+        const auto map = rig().render(m, rig().map(480, kMainAThenB, {{5, 0, slash ? 0 : -1, 0}}));
+        ASSERT_EQ(map.status, 0);
+        EXPECT_EQ(notesFrom(notes, 1920), rig().notes(map.file));
+    }
+}
+
+// The channel-to-part table shared by the used sections: a channel whose
+// sections send it to different parts is a conflict.
+TEST(FileBounce, CommonChannelConvertTable) {
+    NW_REQUIRE_PYTHON("mido");
+    const struct {
+        const char* fixture;
+        std::vector<int> sections;  // map section numbers marked used
+        int channel8, channel10;
+        bool conflict;
+    } cases[] = {
+        {"M", {0, 6}, 8, 10, false},
+        {"multi", {0, 6}, 8, 10, false},
+        {"multi", {1}, 9, 255, false},
+        {"multi", {0, 1}, 8, 10, true},
+    };
+    std::lock_guard lock(sc::bounce::renderMutex());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture + std::to_string(c.sections.size()));
+        const std::string style = rig().write(rig().fixtureStyle(c.fixture), "common.sty");
+        sc::CStyleBounceMap bouncer;
+        ASSERT_EQ(bouncer.loadDvn(style.c_str()), 0u);
+        sc::removeAllEventRcv();
+        sc::CStyleBouncerParam param{};
+        for (int s : c.sections) param.usedSection[s] = 1;
+        std::uint8_t table[16];
+        bool conflict = !c.conflict;
+        ASSERT_EQ(bouncer.getCommonChannelConvertTable(param, 0, 0, 16, table, conflict), 0u);
+        EXPECT_EQ(table[8], c.channel8);
+        EXPECT_EQ(table[10], c.channel10);
+        EXPECT_EQ(table[0], 255);
+        EXPECT_EQ(conflict, c.conflict);
+        EXPECT_EQ(bouncer.getCommonChannelConvertTable(param, 0, 0, 15, table, conflict), 0x80000001u);
+        // A used section the style does not hold.
+        param.usedSection[12] = 1;
+        EXPECT_EQ(bouncer.getCommonChannelConvertTable(param, 0, 0, 16, table, conflict) & 0xFu, 1u);
+    }
+}

@@ -1,0 +1,33 @@
+// The nw-style subcommands kept in files of their own, and what they share
+// with main.cpp. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "Arrangio/StyleBouncer.h"
+#include "tools/common/Tool.h"
+
+namespace nw_style {
+
+// The bouncer's log lines, joined for the one-line failure.
+class LogLines : public StyleBouncer::IStyleBounceLog {
+public:
+    void write(const char* text) override {
+        if (!text) return;
+        if (!lines.empty()) lines += "; ";
+        lines += text;
+    }
+    std::string lines;
+};
+
+extern const nw::tools::ToolSpec kSpec;
+
+// "<what>: <verb> refused, status 0x8…" (and the log lines) as the one-line failure.
+int refused(const std::string& what, const char* verb, std::uint32_t status, const std::string& log);
+
+// nw-style bounce STYLE OUT.mid [MAP] (Bounce.cpp).
+int bounce(const nw::tools::Args& a);
+// nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] (Bounce.cpp).
+int bounceSections(const nw::tools::Args& a);
+
+}  // namespace nw_style
