@@ -93,6 +93,10 @@ Result CStyleBounceMap::execute2(const std::uint8_t* style, std::size_t styleLen
         if (const Result r = loadKFData(map, mapLength, mapError)) return nest(r, 10);
     }
     if (mapError) return fail(15);
+    // A command past the longest render (a negative tick read as a huge one,
+    // a mistyped measure) would have the engine step without end.
+    for (const BounceCommand& c : commands_)
+        if (c.tick > kLongestRenderTicks) return fail(11);
     checkSectionInMapFile(param);
     if (const Result r = analizeUsedTrack(param)) return nest(r, 5);
     if (const Result r = makeSmf(file)) return nest(r, 6);

@@ -27,6 +27,10 @@ struct BounceStatus {
     std::uint64_t tick = 0;
 };
 
+// The longest render a map may ask: 9999 measures of 4/4 in engine ticks
+// (1920 per quarter). A map with a command past it is refused (step 11).
+constexpr std::uint64_t kLongestRenderTicks = 9999ull * 4 * 1920;
+
 class CStyleBounceMap : public CStyleBounceCore {
 public:
     // The memory form: the rendered MIDI file in `output`.
