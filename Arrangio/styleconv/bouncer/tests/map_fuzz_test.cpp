@@ -13,6 +13,7 @@
 #include "Arrangio/styleconv/BounceObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/bouncer/StyleBounceMap.h"
+#include "Mutation.h"
 #include "RenderRig.h"
 #include "platform/testing/Process.h"
 
@@ -30,13 +31,11 @@ int caseCount() {
 
 Rig::Bytes mutate(const Rig::Bytes& map, bool text, std::mt19937& rng) {
     Rig::Bytes b = map;
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    switch (pick(3)) {
+    auto pick = [&](std::size_t n) { return bouncer_test::pick(rng, n); };
+    switch (const int kind = int(pick(3))) {
         case 0:  // byte edits
-            for (std::size_t k = 1 + pick(4); k > 0; --k) b[pick(b.size())] = std::uint8_t(rng());
-            break;
         case 1:  // truncation
-            b.resize(pick(b.size()));
+            bouncer_test::editOrTruncate(b, kind, rng);
             break;
         default:
             if (text) {  // a digit made another, or a field separator moved

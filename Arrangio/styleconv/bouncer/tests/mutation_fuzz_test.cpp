@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "Mutation.h"
 #include "RenderRig.h"
 #include "platform/testing/Process.h"
 
@@ -30,13 +31,11 @@ std::vector<std::size_t> chunksNamed(const Rig::Bytes& b, const char* id) {
 
 Rig::Bytes mutate(const Rig::Bytes& style, std::mt19937& rng) {
     Rig::Bytes b = style;
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    switch (pick(4)) {
+    auto pick = [&](std::size_t n) { return bouncer_test::pick(rng, n); };
+    switch (const int kind = int(pick(4))) {
         case 0:  // byte edits
-            for (std::size_t k = 1 + pick(4); k > 0; --k) b[pick(b.size())] = std::uint8_t(rng());
-            break;
         case 1:  // truncation
-            b.resize(pick(b.size()));
+            bouncer_test::editOrTruncate(b, kind, rng);
             break;
         case 2: {  // a chunk length field
             const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2"};
