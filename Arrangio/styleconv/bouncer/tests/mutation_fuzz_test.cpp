@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include "Mutation.h"
@@ -20,42 +19,6 @@ namespace {
 int caseCount() {
     if (const char* n = std::getenv("NW_FUZZ_CASES")) return std::atoi(n);
     return nw::testing::underCi() ? 20000 : 400;
-}
-
-std::vector<std::size_t> chunksNamed(const Rig::Bytes& b, const char* id) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i + 8 <= b.size(); ++i)
-        if (std::memcmp(b.data() + i, id, 4) == 0) at.push_back(i);
-    return at;
-}
-
-Rig::Bytes mutate(const Rig::Bytes& style, std::mt19937& rng) {
-    Rig::Bytes b = style;
-    auto pick = [&](std::size_t n) { return bouncer_test::pick(rng, n); };
-    switch (const int kind = int(pick(4))) {
-        case 0:  // byte edits
-        case 1:  // truncation
-            bouncer_test::editOrTruncate(b, kind, rng);
-            break;
-        case 2: {  // a chunk length field
-            const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2"};
-            const auto at = chunksNamed(b, ids[pick(6)]);
-            if (at.empty()) break;
-            const std::size_t p = at[pick(at.size())] + 4 + pick(4);
-            const std::uint8_t values[] = {0, 1, 0x7F, 0x80, 0xFF, std::uint8_t(rng())};
-            b[p] = values[pick(6)];
-            break;
-        }
-        default: {  // a channel-table field
-            const auto at = chunksNamed(b, "Ctb2");
-            if (at.empty()) break;
-            const std::size_t p = at[pick(at.size())] + 8 + pick(57);
-            const std::uint8_t values[] = {0, 0x7F, 0x80, 0xFF};
-            if (p < b.size()) b[p] = values[pick(4)];
-            break;
-        }
-    }
-    return b;
 }
 
 }  // namespace
@@ -77,7 +40,7 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
     int rendered = 0, refused = 0;
     for (int i = 0; i < cases; ++i) {
         const std::size_t which = std::size_t(i) % 3;
-        const Rig::Bytes mutated = mutate(styles[which], rng);
+        const Rig::Bytes mutated = bouncer_test::mutateStyle(styles[which], rng);
         const auto t0 = std::chrono::steady_clock::now();
         const auto r = rig.render(mutated, map);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
