@@ -140,12 +140,9 @@ void priorityMark(const std::uint8_t* text, std::uint32_t length, int s) {
     StyleHeader* w = st.acc_psWriteStyleHeader;
     if (!w || s < 0 || s > 15 || length < 3 || text[2] < '1' || text[2] > '9') return;
     const std::uint8_t p = std::uint8_t(text[2] - '0');
-    std::uint8_t* groups[4][2] = {{&w->bDefMainSect, &w->bDefMainPri},
-                                  {&w->bDefFillSect, &w->bDefFillPri},
-                                  {&w->bDefIntroSect, &w->bDefIntroPri},
-                                  {&w->bDefEndingSect, &w->bDefEndingPri}};
-    std::uint8_t& def = *groups[s / 4][0];
-    std::uint8_t& pri = *groups[s / 4][1];
+    std::uint8_t* priority = nullptr;
+    std::uint8_t& def = *acc_PGroupDefault(w, s, priority);
+    std::uint8_t& pri = *priority;
     // The group's priority stays the priority of its default section.
     const bool noDefault = def >= kSectionCount;
     if (noDefault || p < pri || (p == pri && w->ltSectSeqOfs[def] < w->ltSectSeqOfs[s])) {
@@ -156,6 +153,17 @@ void priorityMark(const std::uint8_t* text, std::uint32_t length, int s) {
 
 }  // namespace
 
+std::uint8_t* acc_PGroupDefault(StyleHeader* h, int s, std::uint8_t*& priority) {
+    priority = nullptr;
+    if (!h || s < 0 || s > 15) return nullptr;
+    std::uint8_t* groups[4][2] = {{&h->bDefMainSect, &h->bDefMainPri},
+                                  {&h->bDefFillSect, &h->bDefFillPri},
+                                  {&h->bDefIntroSect, &h->bDefIntroPri},
+                                  {&h->bDefEndingSect, &h->bDefEndingPri}};
+    priority = groups[s / 4][1];
+    return groups[s / 4][0];
+}
+
 void acc_VResetCopyState() {
     std::memset(st.acc_lRevoiceWriteDataFlg, 0, sizeof st.acc_lRevoiceWriteDataFlg);
     st.acc_bWriteStatusByte = 0;
@@ -165,7 +173,7 @@ void acc_VResetCopyState() {
     std::memset(st.acc_bCtrlChgNrpnLsb, kNoSelection, kTrackCount);
 }
 
-void acc_VSetCopyStyles(StyleHeader* w, const StyleHeader* r) {
+void acc_VSetCopyStyles(StyleHeader* w, StyleHeader* r) {
     st.acc_psWriteStyleHeader = w;
     st.acc_psReadStyleHeader = r;
     st.writeEnd = w ? reinterpret_cast<std::uint8_t*>(w) + kImageCapacity : nullptr;

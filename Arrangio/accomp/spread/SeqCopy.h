@@ -36,14 +36,14 @@ struct SeqCopyState {
     const std::uint8_t* readEnd;  // the end of R's image
     std::uint8_t* acc_pbWriteStylePtr;
     std::uint8_t* writeEnd;  // W's header + 524,288
-    StyleHeader* acc_psWriteStyleHeader;       // W
-    const StyleHeader* acc_psReadStyleHeader;  // R
+    StyleHeader* acc_psWriteStyleHeader;  // W
+    StyleHeader* acc_psReadStyleHeader;   // R (a reference left unspread is cleared in it)
 };
 extern SeqCopyState acc_sSeqCopy;
 
 // Points the copy at W and R (their headers; R's data ends at its lTotalSize)
 // and resets the copy state.
-void acc_VSetCopyStyles(StyleHeader* w, const StyleHeader* r);
+void acc_VSetCopyStyles(StyleHeader* w, StyleHeader* r);
 // Flags cleared, selections none, running status none.
 void acc_VResetCopyState();
 
@@ -78,5 +78,23 @@ void acc_VGetReadPartAssignTrkTbl(int r, std::uint8_t table[kTrackCount]);
 // keeps, renumbered, then 0xFF: the bytes written, or -1 when they do not fit.
 std::int64_t acc_LCopyCtabData(std::uint8_t* destination, const std::uint8_t* source,
                                const std::uint8_t map[kTrackCount]);
+
+// The default-section byte of the group of section s (0..15) in `h`, and its
+// priority (255: the group has no default); null for other sections.
+std::uint8_t* acc_PGroupDefault(StyleHeader* h, int s, std::uint8_t*& priority);
+
+// Where a copied block goes (SectionCopy.cpp).
+enum class CopyMode { Section = 0, Track = 2 };
+
+// Channel u of R's sequence block at `source` (its 8-byte head skipped) into
+// a new block at `destination` (W's data end) as channel t of W's section s;
+// r is R's section. 0, 1 (no room) or 3 (malformed).
+int acc_BCopyTrkSeqData(std::uint8_t* destination, int s, int t, const std::uint8_t* source, int r, int u,
+                        CopyMode mode);
+
+// R's section r into W's section s: with `track` 255 the whole section
+// (R's sound first: its revoice values, then its init-setup values where
+// they differ from W's), otherwise channel `track` alone onto itself.
+int acc_BSpreadSectSeqSect(int s, int r, std::uint8_t track);
 
 }  // namespace Arrangio::accomp

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Arrangio/accomp/PartObject.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
 
 using namespace Arrangio::accomp;
@@ -332,4 +333,95 @@ TEST(SeqCopy, PriorityMarksChooseTheGroupDefault) {
         EXPECT_EQ(im.wh()->bDefMainSect, c.wantSect) << c.text << " " << int(c.defPri);
         EXPECT_EQ(im.wh()->bDefMainPri, c.wantPri) << c.text << " " << int(c.defPri);
     }
+}
+
+namespace {
+
+// R's section 0 as one block at the start of its data, a revoice block of
+// 0xFF behind it; W empty. Both styles at volume 100, no channel tables
+// (parts 8..15 on channels 8..15).
+struct Sections : Images {
+    std::size_t revoiceAt = 0;
+    explicit Sections(const Bytes& events) {
+        const Bytes block = record("MTrk", events);
+        revoiceAt = kHeaderSize + block.size();
+        Bytes data = block;
+        data.resize(block.size() + 16 * 40, 0xFF);
+        source(data);
+        rh()->ltSectSeqOfs[0] = std::int32_t(kHeaderSize);
+        rh()->btSectMeasure[0] = 2;
+        std::memcpy(rh()->btSectName[0], "Ma:Groove   ", 12);
+        rh()->bStyleVolume = wh()->bStyleVolume = 100;
+        wh()->bDefMainSect = wh()->bDefMainPri = 255;
+        wh()->hStyleSw1 = 0;
+    }
+    std::uint8_t* revoice(int part) { return r.data() + revoiceAt + std::size_t(15 - part) * 40; }
+    Bytes block(int s) {
+        const std::size_t at = std::size_t(wh()->ltSectSeqOfs[s]);
+        const std::size_t n = (std::size_t(w[at + 6]) << 8) | w[at + 7];
+        return Bytes(w.begin() + long(at), w.begin() + long(at + 8 + n));
+    }
+};
+
+}  // namespace
+
+TEST(SeqCopy, WholeSectionsStartWithTheSourcesSound) {
+    const Bytes events = Bytes{0x00, 0xBA, 0x07, 0x50, 0x60, 0x9A, 0x3C, 0x64, 0x00, 0xBA, 0x07, 0x40,
+                               0x00, 0xBA, 0x0A, 0x40} + kEnd;
+    Sections im(events);
+    im.rh()->lRvceOfs = std::int32_t(im.revoiceAt);
+    im.revoice(10)[0] = 90;    // part 10's volume
+    im.revoice(10)[14] = 5;    // its program, without a bank
+    ASSERT_EQ(acc_BSpreadSectSeqSect(2, 0, 255), kCopyDone);
+    const std::uint8_t volume = acc_btVolChgDbtoGm[acc_btVolChgGmtoDb[90]];
+    // The revoice values first; every volume of channel 10 in the section is
+    // dropped, its delta kept; 0xFF bank bytes are not written.
+    const Bytes body = Bytes{0x00, 0xBA, 0x07, volume, 0x00, 0xCA, 0x05, 0x60, 0x9A, 0x3C, 0x64, 0x00, 0xBA, 0x0A,
+                             0x40} + kEnd;
+    EXPECT_EQ(im.block(2), record("MTrk", body));
+    EXPECT_EQ(im.wh()->ltSectSeqOfs[2], std::int32_t(kHeaderSize));
+    EXPECT_EQ(im.wh()->lTotalSize, std::int32_t(kHeaderSize + 8 + body.size()));
+    EXPECT_EQ(im.wh()->btSectMeasure[2], 2);
+    EXPECT_EQ(std::memcmp(im.wh()->btSectName[2], "Ma:Groove   ", 12), 0);
+    EXPECT_EQ(im.wh()->bDefMainSect, 2) << "the group had no default";
+
+    // A part W switches off (bit 10 of its switches) takes no revoice events.
+    Sections off(events);
+    off.rh()->lRvceOfs = std::int32_t(off.revoiceAt);
+    off.revoice(10)[0] = 90;
+    off.wh()->hStyleSw1 = 1u << 10;
+    ASSERT_EQ(acc_BSpreadSectSeqSect(2, 0, 255), kCopyDone);
+    const Bytes plain = Bytes{0x00, 0xBA, 0x07, 0x50, 0x60, 0x9A, 0x3C, 0x64, 0x00, 0xBA, 0x07, 0x40, 0x00, 0x0A,
+                              0x40} + kEnd;  // re-emitted with running status
+    EXPECT_EQ(off.block(2), record("MTrk", plain));
+
+    // A section R holds per track, or a reference never spread: nothing, and R's entry cleared.
+    for (const std::int32_t ofs : {-1, std::int32_t(0x80000020u)}) {
+        Sections ghost(events);
+        ghost.rh()->ltSectSeqOfs[0] = ofs;
+        EXPECT_EQ(acc_BSpreadSectSeqSect(2, 0, 255), kCopyDone);
+        EXPECT_EQ(ghost.rh()->ltSectSeqOfs[0], 0);
+        EXPECT_EQ(ghost.wh()->ltSectSeqOfs[2], 0);
+        EXPECT_EQ(ghost.wh()->lTotalSize, std::int32_t(kHeaderSize));
+    }
+    // A block offset outside R's image is malformed, and W is left as it was.
+    Sections outside(events);
+    outside.rh()->ltSectSeqOfs[0] = std::int32_t(kImageCapacity - 4);
+    EXPECT_EQ(acc_BSpreadSectSeqSect(2, 0, 255), kCopyMalformed);
+    EXPECT_EQ(outside.wh()->lTotalSize, std::int32_t(kHeaderSize));
+}
+
+TEST(SeqCopy, OneTrackIntoAnother) {
+    Sections im(Bytes{0x00, 0x93, 0x3C, 0x64, 0x10, 0x94, 0x40, 0x64, 0x20, 0x83, 0x3C, 0x00} + kEnd);
+    im.wh()->btSectMeasure[1] = 0;
+    std::uint8_t* at = im.w.data() + kHeaderSize;
+    ASSERT_EQ(acc_BCopyTrkSeqData(at, 1, 5, im.r.data() + kHeaderSize, 0, 3, CopyMode::Track), kCopyDone);
+    const Bytes body = Bytes{0x00, 0x95, 0x3C, 0x64, 0x30, 0x85, 0x3C, 0x00} + kEnd;
+    EXPECT_EQ(Bytes(at, at + 8 + body.size()), record("MTrk", body));
+    EXPECT_EQ(im.wh()->ltTrkSeqOfs[1][5], std::int32_t(kHeaderSize));
+    EXPECT_EQ(im.wh()->btSectMeasure[1], 2);
+    EXPECT_EQ(im.wh()->lTotalSize, std::int32_t(kHeaderSize + 8 + body.size()));
+    // Fewer than 8 bytes left in W.
+    acc_sSeqCopy.writeEnd = at + 7;
+    EXPECT_EQ(acc_BCopyTrkSeqData(at, 1, 5, im.r.data() + kHeaderSize, 0, 3, CopyMode::Track), kCopyNoRoom);
 }
