@@ -425,3 +425,31 @@ TEST(SeqCopy, OneTrackIntoAnother) {
     acc_sSeqCopy.writeEnd = at + 7;
     EXPECT_EQ(acc_BCopyTrkSeqData(at, 1, 5, im.r.data() + kHeaderSize, 0, 3, CopyMode::Track), kCopyNoRoom);
 }
+
+TEST(SeqCopy, InitSetupValuesThatDifferFollowTheRevoiceValues) {
+    Sections im(Bytes{0x10, 0x9A, 0x3C, 0x64} + kEnd);
+    // R: revoice block, then an init-setup block; W: an init-setup block before its data end.
+    const std::size_t rSetup = im.revoiceAt + 16 * 40;
+    std::memset(im.r.data() + rSetup, 0xFF, kISetupBlockSize);
+    im.rh()->lTotalSize = std::int32_t(rSetup + kISetupBlockSize);
+    im.rh()->lRvceOfs = std::int32_t(im.revoiceAt);
+    im.rh()->lISetupOfs = std::int32_t(rSetup);
+    std::memset(im.w.data() + kHeaderSize, 0xFF, kISetupBlockSize);
+    im.wh()->lISetupOfs = std::int32_t(kHeaderSize);
+    im.wh()->lTotalSize = std::int32_t(kHeaderSize + kISetupBlockSize);
+    acc_VSetCopyStyles(im.wh(), im.rh());
+    const auto setup = [](std::uint8_t* block, int channel) { return block + 272 + (15 - channel) * 40; };
+    std::uint8_t* r10 = setup(im.r.data() + rSetup, 10);
+    std::uint8_t* w10 = setup(im.w.data() + kHeaderSize, 10);
+    im.revoice(10)[0] = 90;      // the revoice volume wins over the init setup's
+    r10[0] = 50, w10[0] = 100;
+    r10[1] = 30, w10[1] = 0;     // differs: written
+    r10[2] = 64, w10[2] = 64;    // equal: not written
+    r10[7] = 0x20, w10[7] = 0x10;  // the part parameter 0x11 of part 10
+    ASSERT_EQ(acc_BSpreadSectSeqSect(0, 0, 255), kCopyDone);
+    const std::uint8_t volume = acc_btVolChgDbtoGm[acc_btVolChgGmtoDb[90]];
+    const Bytes body = Bytes{0x00, 0xBA, 0x07, volume, 0x00, 0x01, 0x1E, 0x00, 0xF0, 0x08, 0x43, 0x10, 0x4C, 0x08,
+                             0x0A, 0x11, 0x20, 0xF7, 0x10, 0x9A, 0x3C, 0x64} + kEnd;
+    EXPECT_EQ(im.block(0), record("MTrk", body));
+    EXPECT_EQ(im.wh()->ltSectSeqOfs[0], std::int32_t(kHeaderSize + kISetupBlockSize));
+}
