@@ -22,7 +22,7 @@ struct Images {
     StyleHeader* rh() { return reinterpret_cast<StyleHeader*>(r.data()); }
     // R's data: `bytes` at the start of its data area, lTotalSize just behind them.
     const std::uint8_t* source(const Bytes& bytes) {
-        std::memcpy(r.data() + kHeaderSize, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(r.data() + kHeaderSize, bytes.data(), bytes.size());
         rh()->lTotalSize = std::int32_t(kHeaderSize + bytes.size());
         acc_VSetCopyStyles(wh(), rh());
         return r.data() + kHeaderSize;
