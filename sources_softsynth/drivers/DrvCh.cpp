@@ -43,7 +43,9 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
     blockB_ = k.pvd->BlockB(k.element, k.waveEntry);
     blockC_ = k.pvd->BlockC(k.element, k.waveEntry);
     blockD_ = k.pvd->BlockD(k.element, k.waveEntry);
-    if (!blockA_ || !blockB_ || !blockC_ || !blockD_) return;
+    keyRange_ = k.pvd->KeyRange(k.waveEntry);
+    sub_ = k.pvd->ElementSub(k.waveEntry);
+    if (!blockA_ || !blockB_ || !blockC_ || !blockD_ || !keyRange_ || !sub_) return;
 
     rec_->glide = {};
     if (kind == kPairSecond) {
@@ -67,6 +69,11 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->aegAttackLevel = o.aegAttackLevel;
         rec_->aegDecay1Level = o.aegDecay1Level;
         rec_->aegDecay2Level = o.aegDecay2Level;
+        released_ = partner->released_;
+        keyOffType_ = partner->keyOffType_;
+        rateKeyOffset_ = partner->rateKeyOffset_;
+        rateVelOffset_ = partner->rateVelOffset_;
+        for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
         basePitch_ = partner->basePitch_;
         rec_->pitch = o.pitch;
         curveOffset_ = partner->curveOffset_;
@@ -90,6 +97,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
     } else {
         Delay();
         Envelope();
+        PitchEnvelope();
         Filter();
         Lfo();
         basePitch_ = BasePitch();
@@ -109,7 +117,9 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
 }
 
 void DRV_CH_C::KeyOffCh() {
-    if (model_ && rec_) model_->KeyOff(rec_);
+    if (!model_ || !rec_) return;
+    if (blockC_ && GetChStatus() != 3) AegKeyOff();
+    model_->KeyOff(rec_);
 }
 
 void DRV_CH_C::DampCh(int kind) {
@@ -159,6 +169,15 @@ void DRV_CH_C::ChgCh(int notice) {
     case 7:  // retune
         rec_->pitch = static_cast<int16_t>(Pitch());
         Send(VtgField::Pitch);
+        break;
+    case 10: case 11: case 12: case 13: case 14: case 25: case 26: case 27:
+        LfoChange(notice);
+        break;
+    case 15: case 16: case 17:  // envelope attack, decays, release
+        AegChange(notice - 15);
+        break;
+    case 18:  // damper pedal
+        AegChange(3);
         break;
     default: break;  // the rest change nothing this renderer reads yet
     }

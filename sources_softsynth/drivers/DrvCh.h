@@ -44,6 +44,10 @@ struct DrvShared {
 int DrvPanTable(int i);
 // TUNING_CENTS[i] = trunc((i - 128) x 100 / 256).
 int DrvTuningCents(int i);
+// LFO_SPEED[x] in 0.01 Hz (x 0-93), and the speed and delay controller tables.
+int DrvLfoSpeed(int x);
+int DrvLfoRateCtrl(int v);
+int DrvLfoDelayCtrl(int v);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
@@ -81,9 +85,27 @@ private:
     void Delay();
     int BasePitch() const;
     int Pitch() const;
+    // Amplitude envelope: rate chains, release stage, key-off mode.
     void Envelope();
+    int AegDrum(int n) const;
+    int AegAttack() const;
+    int AegDecay1() const;
+    int AegDecay2() const;
+    int AegDecay3() const;
+    int DecayCtrl(int rate) const;
+    int AegRelease() const;
+    void AegKeyOffMode();
+    void AegKeyOff();
+    // 0 attack, 1 decays, 2 release, 3 damper.
+    void AegChange(int which);
+    void PitchEnvelope();
     void Filter();
     void Lfo();
+    int LfoDelay() const;
+    int LfoSpeed() const;
+    int LfoVoicePitch() const;
+    void LfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const;
+    void LfoChange(int notice);
     void CurveOffset();
     int LevelSum() const;
     int Level(int controllerKind) const;
@@ -93,6 +115,9 @@ private:
     void PanCompute();
     void Sends();
     int Row(int n) const;
+    // A controller row: 64 (centre) without a part.
+    int Ctl(int n) const;
+    int CurveTerm(const uint8_t* block, size_t curveAt, int depth, int index) const;
     int CurveAt(int curve, int index) const;
     void Send(ksyn::spcm::svtg::VtgField f);
 
@@ -107,6 +132,12 @@ private:
     const uint8_t* blockB_ = nullptr;
     const uint8_t* blockC_ = nullptr;
     const uint8_t* blockD_ = nullptr;
+    const uint8_t* keyRange_ = nullptr;  // the zone record's key-range record
+    const uint8_t* sub_ = nullptr;       // and its element sub-record
+    bool released_ = false;
+    int keyOffType_ = 0;
+    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
+    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
     int basePitch_ = 0;
     int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0;
     int connection_ = 0, connectionValue_ = 0;

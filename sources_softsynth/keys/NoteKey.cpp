@@ -190,7 +190,7 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
             k.pitchNote = r.shiftedNote;
             k.cents = 0;
         } else {
-            KeyPitch(pvd->BlockA(e, p.sel->wave), r.shiftedNote + shift, &k.pitchNote, &k.cents);
+            KeyPitch(pvd->KeyRange(p.sel->wave), r.shiftedNote + shift, &k.pitchNote, &k.cents);
         }
         // Element level offset by the first matching class flag.
         const uint8_t ef = e[kElmFlags];
