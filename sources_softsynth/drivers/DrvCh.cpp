@@ -49,6 +49,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
 
     rec_->glide = {};
     if (kind == kPairSecond) {
+        rec_->glide = partner->rec_->glide;
         const ksyn::spcm::svtg::VtgChnl& o = *partner->rec_;
         // The second of a pair takes the first's envelopes, pitch and level.
         rec_->delayTime = o.delayTime;
@@ -111,9 +112,27 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->panLeft = static_cast<int16_t>(attLeft_);
         rec_->panRight = static_cast<int16_t>(kind == kPairFirst ? 255 : attRight_);
         Sends();
+        Porta();
         Wave(k.wave);
     }
     model_->KeyOn(rec_);
+}
+
+int DRV_CH_C::PortaRate() const { return std::clamp(127 - Row(107), 0, 127); }
+
+void DRV_CH_C::Porta() {
+    ksyn::spcm::svtg::VtgGlide g;
+    if (k_.glideKind != 0) {
+        const DRV_CH_C* p = k_.glideFrom;
+        int source = k_.previousNote * 100;
+        if (p && p->model_ && p->rec_ && p->GetChStatus() != 3)
+            source = p->k_.shiftedNote * 100 + p->model_->GetGlideOffset(p->rec_);
+        g.on = 1;
+        g.offset = static_cast<int16_t>(std::clamp(source - k_.shiftedNote * 100, -12700, 12700));
+        g.target = 0;
+        g.rate = static_cast<int16_t>(PortaRate());
+    }
+    rec_->glide = g;
 }
 
 void DRV_CH_C::KeyOffCh() {
@@ -172,6 +191,11 @@ void DRV_CH_C::ChgCh(int notice) {
         break;
     case 10: case 11: case 12: case 13: case 14: case 25: case 26: case 27:
         LfoChange(notice);
+        break;
+    case 23:  // portamento time
+        if (!rec_->glide.on) break;
+        rec_->glide.rate = static_cast<int16_t>(PortaRate());
+        Send(VtgField::GlideRate);
         break;
     case 15: case 16: case 17:  // envelope attack, decays, release
         AegChange(notice - 15);

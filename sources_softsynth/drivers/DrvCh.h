@@ -33,6 +33,10 @@ struct DrvKeyOn {
     uint8_t velocity = 64;   // 1-127 after the velocity response
     int16_t levelOffset = 0;
     uint16_t fastRelease = 0;
+    uint8_t glideKind = 0;        // 0 plain, 1-6 a glide from the previous note
+    uint8_t previousNote = 60;    // after the note shift
+    uint8_t shiftedNote = 60;     // this note after the note shift
+    const class DRV_CH_C* glideFrom = nullptr;  // the previous note's matching channel, or none
 };
 
 // Shared by every channel driver (the main object's random byte).
@@ -114,6 +118,10 @@ private:
     void PanKeyOn();
     void PanCompute();
     void Sends();
+    // Portamento: the glide from the previous note (or its channel's
+    // current pitch) toward this note, at rate 127 - the part's time.
+    void Porta();
+    int PortaRate() const;
     int Row(int n) const;
     // A controller row: 64 (centre) without a part.
     int Ctl(int n) const;

@@ -184,6 +184,11 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         k.note = r.note;
         k.velocity = static_cast<uint8_t>(velocity);
         k.fastRelease = r.fastRelease;
+        k.glideKind = r.glideKind;
+        k.previousNote = r.previousNote;
+        k.shiftedNote = r.shiftedNote;
+        if (r.glideKind && r.previousKey)
+            if (const CKEY_C* from = r.previousKey->channel(channelCount_)) k.glideFrom = &from->drv;
         const int shift = Signed7(e[kElmShift]);
         k.key = static_cast<uint8_t>(std::clamp(r.shiftedNote + shift, 0, 127));
         if (r.drum) {

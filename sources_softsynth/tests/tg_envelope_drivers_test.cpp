@@ -234,3 +234,53 @@ TEST(TgEnvelopeDrivers, LfoDelaySpeedAndDepthChains) {
     EXPECT_EQ(d.record().lfoDelay, 50);
     EXPECT_EQ(d.record().lfo.speed, 1000);
 }
+
+TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
+    constexpr int kMonoParam = 0x05;  // multi-part parameter: 0 mono
+    struct Case {
+        const char* what;
+        bool mono, portamento, releaseFirst;
+        int first, second, time;
+        int on, offset, rate;
+    } cases[] = {
+        {"switch off: no glide", false, false, false, 60, 72, 27, 0, 0, 127},
+        {"poly, held note an octave below", false, true, false, 60, 72, 27, 1, -1200, 100},
+        {"poly, held note above", false, true, false, 72, 67, 0, 1, 500, 127},
+        {"poly, the previous note released: none held", false, true, true, 60, 72, 27, 0, 0, 127},
+        {"mono, two octaves up from an old note", true, true, false, 48, 72, 27, 1, -2400, 100},
+        {"mono, down a fifth at the slowest time", true, true, false, 67, 60, 127, 1, 700, 0},
+    };
+    for (const Case& c : cases) {
+        Envelopes d;
+        if (c.mono) d.partParam(0, kMonoParam, 0);
+        d.cc(0, 65, c.portamento ? 127 : 0);
+        d.cc(0, 5, c.time);
+        d.on(c.first);
+        if (c.releaseFirst) d.off(c.first);
+        d.on(c.second);
+        const CKEY_C* ch = nullptr;
+        for (int i = 0; i < AOBJ_C::kChannels; ++i) {
+            const CKEY_C& k = d.main->aobj.ckey(i);
+            if (k.parent && k.note == c.second) ch = &k;
+        }
+        ASSERT_NE(ch, nullptr) << c.what;
+        const auto& g = ch->drv.record()->glide;
+        EXPECT_EQ(g.on, c.on) << c.what;
+        if (!c.on) continue;
+        EXPECT_EQ(g.offset, c.offset) << c.what;
+        EXPECT_EQ(g.target, 0) << c.what;
+        EXPECT_EQ(g.rate, c.rate) << c.what;
+    }
+    // A portamento-time change reaches a gliding note.
+    Envelopes d;
+    d.cc(0, 65, 127);
+    d.cc(0, 5, 27);
+    d.on(60);
+    d.on(72);
+    d.cc(0, 5, 77);
+    const CKEY_C* ch = nullptr;
+    for (int i = 0; i < AOBJ_C::kChannels; ++i)
+        if (d.main->aobj.ckey(i).parent && d.main->aobj.ckey(i).note == 72) ch = &d.main->aobj.ckey(i);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->drv.record()->glide.rate, 50);
+}
