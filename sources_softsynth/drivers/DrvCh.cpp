@@ -75,6 +75,14 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rateKeyOffset_ = partner->rateKeyOffset_;
         rateVelOffset_ = partner->rateVelOffset_;
         for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
+        cegActive_ = partner->cegActive_;
+        cegReleased_ = partner->cegReleased_;
+        cegL2BelowL1_ = partner->cegL2BelowL1_;
+        cegState_ = partner->cegState_;
+        cegVelTerm_ = partner->cegVelTerm_;
+        cegKeyTerm_ = partner->cegKeyTerm_;
+        cegDepthScale_ = partner->cegDepthScale_;
+        for (int i = 0; i < 4; ++i) cegRaw_[i] = partner->cegRaw_[i];
         basePitch_ = partner->basePitch_;
         rec_->pitch = o.pitch;
         curveOffset_ = partner->curveOffset_;
@@ -98,8 +106,10 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
     } else {
         Delay();
         Envelope();
-        PitchEnvelope();
+        if (k.glideKind > 2 && k.glideFrom) CegKeyOnPrtm(*k.glideFrom);
+        else CegKeyOn();
         Filter();
+        PitchEnvelope();
         Lfo();
         basePitch_ = BasePitch();
         rec_->pitch = static_cast<int16_t>(Pitch());
@@ -137,7 +147,10 @@ void DRV_CH_C::Porta() {
 
 void DRV_CH_C::KeyOffCh() {
     if (!model_ || !rec_) return;
-    if (blockC_ && GetChStatus() != 3) AegKeyOff();
+    if (blockC_ && GetChStatus() != 3) {
+        AegKeyOff();
+        CegKeyOff();
+    }
     model_->KeyOff(rec_);
 }
 
@@ -199,6 +212,7 @@ void DRV_CH_C::ChgCh(int notice) {
         break;
     case 15: case 16: case 17:  // envelope attack, decays, release
         AegChange(notice - 15);
+        CegChange(notice - 15);
         break;
     case 18:  // damper pedal
         AegChange(3);

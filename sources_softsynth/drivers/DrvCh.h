@@ -52,6 +52,8 @@ int DrvTuningCents(int i);
 int DrvLfoSpeed(int x);
 int DrvLfoRateCtrl(int v);
 int DrvLfoDelayCtrl(int v);
+// The envelope-time controllers' rate limits (64: none).
+int DrvEgRateOffset(int i);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
@@ -103,6 +105,19 @@ private:
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);
     void PitchEnvelope();
+    // Filter envelope: key-on, its curve terms and levels, the controller
+    // adjustments (1 attack, 3 decay, 4 release), release, changes (0
+    // attack, 1 decay, 2 release), stage 0-7 and the glided takeover.
+    bool CegActive() const;
+    void CegTerms();
+    int CegLevel(size_t at) const;
+    int CegAdjust(int which, int rate) const;
+    void CegKeyOn();
+    void CegRelease();
+    void CegKeyOff();
+    void CegChange(int which);
+    int CegStage() const;
+    void CegKeyOnPrtm(const DRV_CH_C& previous);
     void Filter();
     void Lfo();
     int LfoDelay() const;
@@ -146,6 +161,10 @@ private:
     int keyOffType_ = 0;
     int rateKeyOffset_ = 0, rateVelOffset_ = 0;
     int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
+    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
+    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
+    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
+    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
     int basePitch_ = 0;
     int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0;
     int connection_ = 0, connectionValue_ = 0;

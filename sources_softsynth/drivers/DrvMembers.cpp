@@ -139,7 +139,6 @@ int DRV_CH_C::Pitch() const {
 void DRV_CH_C::Filter() {
     const uint8_t* d = blockD_;
     ksyn::spcm::svtg::VtgFilter f;
-    ksyn::spcm::svtg::VtgModEg feg;
     if (!(d[kDcfSwitch] & 1)) {
         // A zone without its own filter plays with the open first variant.
         f.type = 0;
@@ -153,23 +152,8 @@ void DRV_CH_C::Filter() {
         const int ctrl = k_.part ? k_.part->ctrl.CtrlGet(1, k_.note) : 0;
         f.cutoff = f.type >= 10 ? int16_t(-1) : static_cast<int16_t>(std::clamp(cutoff + ctrl, 0, 24000));
         f.resonance = static_cast<int16_t>(32 - std::clamp<int>(e[kDcfResonance], 16, 140));
-        const int depth = static_cast<int8_t>(d[kFegDepth]);
-        if (depth != 0) {
-            // Level x 128 x depth / 8192 cents.
-            auto cents = [&](int level) { return static_cast<int16_t>(std::clamp(level * 128 * depth / 8192, -9600, 9600)); };
-            feg.on = 1;
-            feg.rate[0] = d[kFegRate1];
-            feg.rate[1] = d[kFegRate2];
-            feg.rate[2] = d[kFegRate3];
-            feg.releaseRate = d[kFegRelease];
-            feg.start = 0;
-            for (int i = 0; i < 3; ++i)
-                feg.level[i] = cents(static_cast<int16_t>(rd16(d + kFegLevel1 + 2 * static_cast<size_t>(i))));
-            feg.releaseLevel = cents(static_cast<int16_t>(rd16(d + kFegReleaseLevel)));
-        }
     }
     rec_->filter = f;
-    rec_->feg = feg;
 }
 
 void DRV_CH_C::CurveOffset() {

@@ -268,7 +268,7 @@ TEST(ConvertedZone, EnvelopeLfoAndModulationAmountsFollowTheSoundFont) {
     EXPECT_EQ(static_cast<int16_t>(rd16(b + kPegLevel1)), 100);
     const uint8_t* d = lib.pvd.BlockD(e, w);
     // Level x 128 x depth / 8192 is the amount in cents.
-    EXPECT_EQ(static_cast<int16_t>(rd16(d + kFegLevel1)) * 128 * static_cast<int8_t>(d[kFegDepth]) / 8192, 2400);
+    EXPECT_EQ(static_cast<int16_t>(rd16(d + kFegLevel1 + 2)) * 128 * static_cast<int8_t>(d[kFegDepth]) / 8192, 2400);
 
     // The same through a note: the record the drivers fill.
     nwtest::TgMidiFixture f(readFile(tbl));

@@ -284,3 +284,106 @@ TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(ch->drv.record()->glide.rate, 50);
 }
+
+namespace {
+
+// A filter of its own with an envelope: time 0, rates 100, 10, 80, release
+// 70 (60 held), depth 64, levels 0, 2400, 1200, 600, release levels -100
+// (-200 held).
+void FilterEnvelope(ElementBlocks& k) {
+    uint8_t* d = k.d.data();
+    d[kDcfSwitch] = 1;
+    wr16(d + kDcf0 + kDcfCutoff, 9600);
+    d[kDcf0 + kDcfResonance] = 16;
+    d[kFegDepth] = 64;
+    d[kFegRate1] = 100;
+    d[kFegRate2] = 10;
+    d[kFegRate3] = 80;
+    d[kFegRelease] = 70;
+    d[kFegReleaseHold] = 60;
+    const int16_t levels[6] = {0, 2400, 1200, 600, -100, -200};
+    for (size_t i = 0; i < 6; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+}
+
+}  // namespace
+
+TEST(TgEnvelopeDrivers, FilterEnvelopeLevelsRatesAndTheirControllers) {
+    struct Case {
+        const char* what;
+        std::vector<Cc> before;
+        int rate1, rate3, releaseRate, releaseLevel;
+    } cases[] = {
+        {"element values", {}, 100, 80, 70, -100},
+        {"attack time 127 caps rate 1 at 9", {{73, 127}}, 9, 80, 70, -100},
+        {"attack time 0 raises rate 1 to 119", {{73, 0}}, 119, 80, 70, -100},
+        {"decay time 127 caps rate 3 at 9", {{75, 127}}, 100, 9, 70, -100},
+        {"release time 0 raises the release to 119", {{72, 0}}, 100, 80, 119, -100},
+        {"sustain held: held level and rate, no adjustment", {{64, 127}, {72, 0}}, 100, 80, 60, -200},
+    };
+    for (const Case& c : cases) {
+        Envelopes d(FilterEnvelope);
+        for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
+        d.on();
+        CKEY_C* ch = d.channel();
+        ASSERT_NE(ch, nullptr) << c.what;
+        const auto& f = ch->drv.record()->feg;
+        EXPECT_EQ(f.on, 1) << c.what;
+        EXPECT_EQ(f.start, 0) << c.what;
+        EXPECT_EQ(f.level[0], 2400) << c.what;
+        EXPECT_EQ(f.level[1], 1200) << c.what;
+        EXPECT_EQ(f.level[2], 600) << c.what;
+        EXPECT_EQ(f.rate[0], c.rate1) << c.what;
+        EXPECT_EQ(f.rate[1], 10) << c.what;
+        EXPECT_EQ(f.rate[2], c.rate3) << c.what;
+        d.off();
+        EXPECT_EQ(f.releaseRate, c.releaseRate) << c.what;
+        EXPECT_EQ(f.releaseLevel, c.releaseLevel) << c.what;
+    }
+    // An attack time limit on the level falling after the attack does not
+    // raise its rate (L2 below L1).
+    Envelopes falling([](ElementBlocks& k) {
+        FilterEnvelope(k);
+        wr16(k.d.data() + kFegLevel1, 3000);
+    });
+    falling.cc(0, 73, 0);
+    falling.on();
+    EXPECT_EQ(falling.record().feg.rate[0], 100);
+    // Without levels the envelope is off.
+    Envelopes flat([](ElementBlocks& k) {
+        FilterEnvelope(k);
+        for (size_t i = 0; i < 4; ++i) wr16(k.d.data() + kFegLevel1 + 2 * i, 0);
+    });
+    flat.on();
+    EXPECT_EQ(flat.record().feg.on, 0);
+}
+
+TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStands) {
+    Envelopes d(FilterEnvelope);
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    // Rate 1 is fast and rate 2 slow: the first note soon stands in its third segment.
+    for (int i = 0; i < 40 && d.renderer->GetFegStage(first->drv.record()) != 2; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetFegStage(first->drv.record()), 2);
+    const int level = d.renderer->GetFegLevel(first->drv.record());
+    ASSERT_LT(level, 2400);
+    ASSERT_GT(level, 1200);
+    d.on(64);
+    const CKEY_C* second = nullptr;
+    for (int i = 0; i < AOBJ_C::kChannels; ++i)
+        if (d.main->aobj.ckey(i).parent && d.main->aobj.ckey(i).note == 64) second = &d.main->aobj.ckey(i);
+    ASSERT_NE(second, nullptr);
+    const auto& f = second->drv.record()->feg;
+    EXPECT_EQ(f.on, 1);
+    EXPECT_EQ(f.start, level);
+    EXPECT_EQ(f.level[0], level);
+    EXPECT_EQ(f.level[1], 1200);
+    EXPECT_EQ(f.rate[0], 127);
+    EXPECT_EQ(f.rate[1], 10);
+    EXPECT_EQ(f.delay, 0);
+    // The taken-over attack rate no longer follows the attack time.
+    d.cc(0, 73, 127);
+    EXPECT_EQ(f.rate[0], 127);
+}

@@ -318,9 +318,10 @@ private:
                     static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
                 const int amount = std::clamp(g[sf2::ModEnvToFilterFc], -12000, 12000);
                 const int held = amount - amount * std::clamp(g[sf2::SustainModEnv], 0, 1000) / 1000;
-                wr16(d + kFegLevel1, static_cast<uint16_t>(amount));
-                wr16(d + kFegLevel1 + 2, static_cast<uint16_t>(held));
+                // From 0 up to the amount, down to the sustain share, held.
+                wr16(d + kFegLevel1 + 2, static_cast<uint16_t>(amount));
                 wr16(d + kFegLevel1 + 4, static_cast<uint16_t>(held));
+                wr16(d + kFegLevel1 + 6, static_cast<uint16_t>(held));
             }
         }
         // One LFO: vibrato rate when it drives pitch, else the modulation LFO's.
