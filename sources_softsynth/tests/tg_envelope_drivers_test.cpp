@@ -74,6 +74,12 @@ struct Envelopes : nwtest::TgMidiFixture {
             if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
         return nullptr;
     }
+    // The channel sounding `note`, or none.
+    const CKEY_C* channelOf(int note) {
+        for (int i = 0; i < AOBJ_C::kChannels; ++i)
+            if (main->aobj.ckey(i).parent && main->aobj.ckey(i).note == note) return &main->aobj.ckey(i);
+        return nullptr;
+    }
     const VtgChnl& record() { return *channel()->drv.record(); }
 };
 
@@ -258,11 +264,7 @@ TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
         d.on(c.first);
         if (c.releaseFirst) d.off(c.first);
         d.on(c.second);
-        const CKEY_C* ch = nullptr;
-        for (int i = 0; i < AOBJ_C::kChannels; ++i) {
-            const CKEY_C& k = d.main->aobj.ckey(i);
-            if (k.parent && k.note == c.second) ch = &k;
-        }
+        const CKEY_C* ch = d.channelOf(c.second);
         ASSERT_NE(ch, nullptr) << c.what;
         const auto& g = ch->drv.record()->glide;
         EXPECT_EQ(g.on, c.on) << c.what;
@@ -278,9 +280,7 @@ TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
     d.on(60);
     d.on(72);
     d.cc(0, 5, 77);
-    const CKEY_C* ch = nullptr;
-    for (int i = 0; i < AOBJ_C::kChannels; ++i)
-        if (d.main->aobj.ckey(i).parent && d.main->aobj.ckey(i).note == 72) ch = &d.main->aobj.ckey(i);
+    const CKEY_C* ch = d.channelOf(72);
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(ch->drv.record()->glide.rate, 50);
 }
@@ -371,9 +371,7 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStan
     ASSERT_LT(level, 2400);
     ASSERT_GT(level, 1200);
     d.on(64);
-    const CKEY_C* second = nullptr;
-    for (int i = 0; i < AOBJ_C::kChannels; ++i)
-        if (d.main->aobj.ckey(i).parent && d.main->aobj.ckey(i).note == 64) second = &d.main->aobj.ckey(i);
+    const CKEY_C* second = d.channelOf(64);
     ASSERT_NE(second, nullptr);
     const auto& f = second->drv.record()->feg;
     EXPECT_EQ(f.on, 1);
