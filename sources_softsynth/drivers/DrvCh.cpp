@@ -83,6 +83,9 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         cegKeyTerm_ = partner->cegKeyTerm_;
         cegDepthScale_ = partner->cegDepthScale_;
         for (int i = 0; i < 4; ++i) cegRaw_[i] = partner->cegRaw_[i];
+        dcfType_ = partner->dcfType_;
+        dcfCutoff_ = partner->dcfCutoff_;
+        dcfResonance_ = partner->dcfResonance_;
         basePitch_ = partner->basePitch_;
         rec_->pitch = o.pitch;
         curveOffset_ = partner->curveOffset_;
@@ -204,6 +207,16 @@ void DRV_CH_C::ChgCh(int notice) {
         break;
     case 10: case 11: case 12: case 13: case 14: case 25: case 26: case 27:
         LfoChange(notice);
+        break;
+    case 8:  // cutoff
+        if (dcfType_ < 0) break;
+        rec_->filter.cutoff = static_cast<int16_t>(DcfCutoffSent());
+        Send(VtgField::FilterCutoff);
+        break;
+    case 9:  // resonance
+        if (dcfType_ < 0) break;
+        rec_->filter.resonance = static_cast<int16_t>(DcfResonanceSent());
+        Send(VtgField::FilterResonance);
         break;
     case 23:  // portamento time
         if (!rec_->glide.on) break;

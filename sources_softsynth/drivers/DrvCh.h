@@ -119,6 +119,8 @@ private:
     int CegStage() const;
     void CegKeyOnPrtm(const DRV_CH_C& previous);
     void Filter();
+    int DcfCutoffSent() const;
+    int DcfResonanceSent() const;
     void Lfo();
     int LfoDelay() const;
     int LfoSpeed() const;
@@ -160,6 +162,7 @@ private:
     bool released_ = false;
     int keyOffType_ = 0;
     int rateKeyOffset_ = 0, rateVelOffset_ = 0;
+    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
     int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
     bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
     uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay

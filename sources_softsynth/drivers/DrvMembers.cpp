@@ -145,15 +145,54 @@ void DRV_CH_C::Filter() {
         f.cutoff = 19200;
         f.resonance = 32;
         f.firstVariant = 1;
+        dcfType_ = -1;
     } else {
         const uint8_t* e = d + kDcf0;
-        f.type = static_cast<int16_t>(e[kDcfType] & 0x0F);
-        const int cutoff = rd16(e + kDcfCutoff);
-        const int ctrl = k_.part ? k_.part->ctrl.CtrlGet(1, k_.note) : 0;
-        f.cutoff = f.type >= 10 ? int16_t(-1) : static_cast<int16_t>(std::clamp(cutoff + ctrl, 0, 24000));
-        f.resonance = static_cast<int16_t>(32 - std::clamp<int>(e[kDcfResonance], 16, 140));
+        dcfType_ = e[kDcfType] & 0x0F;
+        // Type 10 plays as type 2; the types above have no renderer filter.
+        f.type = static_cast<int16_t>(dcfType_ == 10 ? 2 : dcfType_);
+        auto term = [&](size_t curveAt, int index, int depth) {
+            return CurveAt(rd16(e + curveAt), index) * ((depth & 15) + 1) * 75 / 16;
+        };
+        int b = term(kDcfCurve1, k_.key, e[kDcfDepth12] >> 4) + term(kDcfCurve2, k_.velocity - 1, e[kDcfDepth12]);
+        if (Row(138) >= 64) {
+            const int t = term(kDcfCurve3, k_.velocity - 1, e[kDcfDepth3] >> 4);
+            b += t + Centred(Row(173)) * t / 64;
+        }
+        int cutoff = b + std::clamp<int>(rd16(e + kDcfCutoff), 9600, 19200);
+        if (isDrum_ && k_.drum) {
+            if (dcfType_ == 10 || dcfType_ == 2) cutoff += Centred(k_.drum[21]) * 150;
+            if (dcfType_ == 0) cutoff += Centred(k_.drum[11]) * 75 + Centred(k_.drum[23]) * (k_.velocity - 100) / 1792;
+        }
+        dcfCutoff_ = std::clamp(cutoff, 4800, 19200);
+        int r = 32;
+        if (dcfType_ != 10) {
+            r = std::clamp<int>(e[kDcfResonance], 16, 140) +
+                CurveAt(rd16(e + kDcfResCurve), k_.velocity - 1) * ((e[kDcfDepth3] & 15) + 1) * 124 / 2048;
+            if (isDrum_ && k_.drum && dcfType_ == 0) r += Centred(k_.drum[12]) * 124 / 128;
+            r = std::clamp(r, 16, 140);
+        }
+        dcfResonance_ = r;
+        f.cutoff = static_cast<int16_t>(DcfCutoffSent());
+        f.resonance = static_cast<int16_t>(DcfResonanceSent());
     }
     rec_->filter = f;
+}
+
+int DRV_CH_C::DcfCutoffSent() const {
+    if (dcfType_ > 10) return -1;
+    int c = dcfCutoff_;
+    if (dcfType_ == 10 || dcfType_ == 2) c += Centred(Ctl(121)) * 150;
+    else if (dcfType_ == 0 && k_.part) c += k_.part->ctrl.CtrlGet(1, k_.note);
+    c = std::min(c, 19200);
+    if (dcfType_ == 10) return c < 9601 ? -1 : c;
+    return std::max(c, 4800);
+}
+
+int DRV_CH_C::DcfResonanceSent() const {
+    const int o = dcfType_ == 0 ? Centred(Ctl(35)) * 124 / 64 : 0;
+    const int r = o < 0 ? dcfResonance_ + o : std::max(dcfResonance_, o + 16);
+    return 32 - std::clamp(r, 16, 140);
 }
 
 void DRV_CH_C::CurveOffset() {
