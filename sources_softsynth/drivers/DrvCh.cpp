@@ -75,6 +75,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rateKeyOffset_ = partner->rateKeyOffset_;
         rateVelOffset_ = partner->rateVelOffset_;
         for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
+        aegFrozen_ = partner->aegFrozen_;
         cegActive_ = partner->cegActive_;
         cegReleased_ = partner->cegReleased_;
         cegL2BelowL1_ = partner->cegL2BelowL1_;
@@ -108,7 +109,8 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         Wave(k.companion ? k.companion : k.wave);
     } else {
         Delay();
-        Envelope();
+        if ((k.glideKind == 5 || k.glideKind == 6) && k.glideFrom) AegKeyOnPrtm(*k.glideFrom);
+        else Envelope();
         if (k.glideKind > 2 && k.glideFrom) CegKeyOnPrtm(*k.glideFrom);
         else CegKeyOn();
         Filter();

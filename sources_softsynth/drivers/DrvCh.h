@@ -104,6 +104,10 @@ private:
     void AegKeyOff();
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);
+    // 0 waiting, 1 attack, 2-4 the decays, 5 sustain, 6 release, 7 off.
+    int AegSegment() const;
+    // A glided note's envelope, continuing where the previous note's stands.
+    void AegKeyOnPrtm(const DRV_CH_C& previous);
     void PitchEnvelope();
     // Filter envelope: key-on, its curve terms and levels, the controller
     // adjustments (1 attack, 3 decay, 4 release), release, changes (0
@@ -164,6 +168,7 @@ private:
     int rateKeyOffset_ = 0, rateVelOffset_ = 0;
     int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
     int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
+    uint8_t aegFrozen_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
     bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
     uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
     int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;

@@ -4,6 +4,8 @@
 // element's key-on sub-records and the part's controller rows. Render thread
 // only; nothing allocates.
 #include "sources_softsynth/CtrlState.h"
+#include "sources_softsynth/SvtgTables.h"
+#include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/drivers/DrvCh.h"
@@ -140,6 +142,7 @@ void DRV_CH_C::AegKeyOffMode() {
 void DRV_CH_C::Envelope() {
     const uint8_t* c = blockC_;
     released_ = false;
+    aegFrozen_ = 0;
     keyOffType_ = (k_.voice[kVceKeyOff] >> 4) & 3;
     AegKeyOffMode();
     rateKeyOffset_ = CurveTerm(c, kAegRateKeyCurve, c[kAegRateDepths] >> 4, k_.key);
@@ -166,15 +169,104 @@ void DRV_CH_C::AegKeyOff() {
     rec_->aegReleaseRate = static_cast<uint16_t>(AegRelease());
 }
 
+int DRV_CH_C::AegSegment() const {
+    const int status = GetChStatus();
+    if (status == 3) return 7;
+    if (status == 0) return 0;
+    return std::clamp(model_->GetAegPhase(rec_) + 1, 1, 7);
+}
+
+void DRV_CH_C::AegKeyOnPrtm(const DRV_CH_C& p) {
+    // The new note's own key-off mode, damper and chains first.
+    Envelope();
+    const int w = p.AegSegment();
+    if (w >= 6 || !p.blockC_) return;  // the previous note releases or is off: a plain key-on
+    const ksyn::spcm::svtg::VtgChnl& o = *p.rec_;
+    rateKeyOffset_ = p.rateKeyOffset_;
+    rateVelOffset_ = p.rateVelOffset_;
+    for (int i = 0; i < 3; ++i) aegBase_[i] = p.aegBase_[i];
+    const int16_t now = static_cast<int16_t>(std::clamp(p.model_->GetAegLevel(p.rec_), 0, 255));
+    auto copyRates = [&] {
+        rec_->aegDecay1Rate = o.aegDecay1Rate;
+        rec_->aegDecay2Rate = o.aegDecay2Rate;
+        rec_->aegDecay3Rate = o.aegDecay3Rate;
+    };
+    switch (w) {
+    case 0:
+        aegFrozen_ = 0;
+        rec_->aegAttackRate = o.aegAttackRate;
+        copyRates();
+        rec_->aegInitLevel = o.aegInitLevel;
+        rec_->aegAttackLevel = o.aegAttackLevel;
+        rec_->aegDecay1Level = o.aegDecay1Level;
+        rec_->aegDecay2Level = o.aegDecay2Level;
+        break;
+    case 1: {
+        aegFrozen_ = 0x80;
+        int rate = 112;
+        if (o.aegInitLevel != o.aegAttackLevel) {
+            // The rate that covers what is left of the other's attack in its time.
+            const double t = kSvtgTables.A[std::clamp<int>(o.aegAttackRate, 0, 127)];
+            const double left = std::abs(o.aegAttackLevel - now) * t / 256.0;
+            rate = 127;
+            for (int i = 0; i < 127; ++i)
+                if (kSvtgTables.A[i] <= left) {
+                    rate = i;
+                    break;
+                }
+            rate = std::clamp(rate, 0, 112);
+        }
+        rec_->aegAttackRate = static_cast<int16_t>(rate);
+        copyRates();
+        rec_->aegInitLevel = 255;
+        rec_->aegAttackLevel = o.aegAttackLevel;
+        rec_->aegDecay1Level = o.aegDecay1Level;
+        rec_->aegDecay2Level = o.aegDecay2Level;
+        break;
+    }
+    case 2:
+        aegFrozen_ = 0x80;
+        rec_->aegAttackRate = 112;
+        copyRates();
+        rec_->aegInitLevel = 255;
+        rec_->aegAttackLevel = o.aegAttackLevel == o.aegDecay1Level ? o.aegAttackLevel : now;
+        rec_->aegDecay1Level = o.aegDecay1Level;
+        rec_->aegDecay2Level = o.aegDecay2Level;
+        break;
+    case 3:
+        aegFrozen_ = 0xC0;
+        rec_->aegAttackRate = 112;
+        rec_->aegDecay1Rate = 127;
+        rec_->aegDecay2Rate = o.aegDecay2Rate;
+        rec_->aegDecay3Rate = o.aegDecay3Rate;
+        rec_->aegInitLevel = 255;
+        rec_->aegAttackLevel = rec_->aegDecay1Level = o.aegDecay1Level == o.aegDecay2Level ? o.aegDecay1Level : now;
+        rec_->aegDecay2Level = o.aegDecay2Level;
+        break;
+    default: {  // 4 or 5: in the third decay or the sustain
+        aegFrozen_ = 0xE0;
+        rec_->aegAttackRate = 112;
+        rec_->aegDecay1Rate = 127;
+        rec_->aegDecay2Rate = 127;
+        rec_->aegDecay3Rate = o.aegDecay3Rate;
+        rec_->aegInitLevel = 255;
+        const int16_t level = o.aegDecay3Rate ? now : o.aegDecay2Level;
+        rec_->aegAttackLevel = rec_->aegDecay1Level = rec_->aegDecay2Level = level;
+        break;
+    }
+    }
+}
+
 void DRV_CH_C::AegChange(int which) {
     switch (which) {
     case 0:
+        if (aegFrozen_ & 0x80) break;
         rec_->aegAttackRate = static_cast<int16_t>(std::clamp(AegAttack(), 0, 126));
         Send(VtgField::AegAttackRate);
         break;
     case 1:
-        rec_->aegDecay1Rate = static_cast<int16_t>(AegDecay1());
-        rec_->aegDecay2Rate = static_cast<int16_t>(AegDecay2());
+        if (!(aegFrozen_ & 0x40)) rec_->aegDecay1Rate = static_cast<int16_t>(AegDecay1());
+        if (!(aegFrozen_ & 0x20)) rec_->aegDecay2Rate = static_cast<int16_t>(AegDecay2());
         rec_->aegDecay3Rate = static_cast<int16_t>(AegDecay3());
         Send(VtgField::AegDecay1Rate);
         Send(VtgField::AegDecay2Rate);

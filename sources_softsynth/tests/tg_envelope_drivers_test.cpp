@@ -385,3 +385,46 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStan
     d.cc(0, 73, 127);
     EXPECT_EQ(f.rate[0], 127);
 }
+
+TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) {
+    Envelopes d([](ElementBlocks& k) {
+        k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127;  // at the sustain within a few ticks
+    });
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 50 && d.renderer->GetAegPhase(first->drv.record()) + 1 != 5; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetAegPhase(first->drv.record()) + 1, 5);
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    ASSERT_NE(second, nullptr);
+    const VtgChnl& r = *second->drv.record();
+    EXPECT_EQ(r.aegAttackRate, 112);
+    EXPECT_EQ(r.aegDecay1Rate, 127);
+    EXPECT_EQ(r.aegDecay2Rate, 127);
+    EXPECT_EQ(r.aegDecay3Rate, 0);
+    EXPECT_EQ(r.aegInitLevel, 255);
+    // Without a third decay every level is the previous note's sustain level.
+    EXPECT_EQ(r.aegAttackLevel, 20);
+    EXPECT_EQ(r.aegDecay1Level, 20);
+    EXPECT_EQ(r.aegDecay2Level, 20);
+    // Attack and decay changes no longer reach it; the release still does.
+    d.cc(0, 73, 127);
+    d.cc(0, 75, 127);
+    EXPECT_EQ(r.aegAttackRate, 112);
+    EXPECT_EQ(r.aegDecay1Rate, 127);
+    EXPECT_EQ(r.aegDecay2Rate, 127);
+    d.off(64);
+    d.cc(0, 72, 127);
+    EXPECT_EQ(r.aegReleaseRate, 26);
+    // Without portamento the same second note starts its own envelope.
+    Envelopes plain([](ElementBlocks& k) { k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127; });
+    plain.partParam(0, 0x05, 0);
+    plain.on(60);
+    plain.ticks(20);
+    plain.on(64);
+    ASSERT_NE(plain.channelOf(64), nullptr);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->aegAttackLevel, 0);
+}
