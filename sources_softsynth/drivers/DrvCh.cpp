@@ -76,6 +76,10 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rateVelOffset_ = partner->rateVelOffset_;
         for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
         aegFrozen_ = partner->aegFrozen_;
+        pegActive_ = partner->pegActive_;
+        pegFrozen_ = partner->pegFrozen_;
+        pegKeyOffset_ = partner->pegKeyOffset_;
+        pegVelOffset_ = partner->pegVelOffset_;
         cegActive_ = partner->cegActive_;
         cegReleased_ = partner->cegReleased_;
         cegL2BelowL1_ = partner->cegL2BelowL1_;
@@ -114,7 +118,8 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         if (k.glideKind > 2 && k.glideFrom) CegKeyOnPrtm(*k.glideFrom);
         else CegKeyOn();
         Filter();
-        PitchEnvelope();
+        if (k.glideKind > 2 && k.glideFrom) PegKeyOnPrtm(*k.glideFrom);
+        else PitchEnvelope();
         Lfo();
         basePitch_ = BasePitch();
         rec_->pitch = static_cast<int16_t>(Pitch());
@@ -228,6 +233,9 @@ void DRV_CH_C::ChgCh(int notice) {
     case 15: case 16: case 17:  // envelope attack, decays, release
         AegChange(notice - 15);
         CegChange(notice - 15);
+        break;
+    case 19: case 20:  // pitch envelope attack, release
+        PegChange(notice);
         break;
     case 18:  // damper pedal
         AegChange(3);

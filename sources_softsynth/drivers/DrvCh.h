@@ -109,6 +109,12 @@ private:
     // A glided note's envelope, continuing where the previous note's stands.
     void AegKeyOnPrtm(const DRV_CH_C& previous);
     void PitchEnvelope();
+    int PegStage(int rate, int ownRow, int timeRow) const;
+    int PegAttackRate() const;
+    int PegReleaseRate() const;
+    void PegKeyOnPrtm(const DRV_CH_C& previous);
+    // Notices 19 (attack) and 20 (release).
+    void PegChange(int notice);
     // Filter envelope: key-on, its curve terms and levels, the controller
     // adjustments (1 attack, 3 decay, 4 release), release, changes (0
     // attack, 1 decay, 2 release), stage 0-7 and the glided takeover.
@@ -168,7 +174,10 @@ private:
     int rateKeyOffset_ = 0, rateVelOffset_ = 0;
     int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
     int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
-    uint8_t aegFrozen_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
+    uint8_t aegFrozen_ = 0;
+    bool pegActive_ = false;
+    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
+    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
     bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
     uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
     int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;

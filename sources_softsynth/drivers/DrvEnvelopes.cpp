@@ -289,22 +289,42 @@ void DRV_CH_C::AegChange(int which) {
 
 // ---- pitch envelope ----
 
+int DRV_CH_C::PegStage(int r, int own, int time) const {
+    if (!isDrum_ && Ctl(own) != 64) {
+        const int c = Centred(Ctl(own));
+        r = c < 0 ? r - c : std::min<int>(r, kPegCtrlLimit[std::min(c, 64)]);
+    }
+    if (Ctl(time) != 64) r -= Centred(Ctl(time)) / 2;
+    return std::clamp(r, 0, 127);
+}
+
+int DRV_CH_C::PegAttackRate() const {
+    return PegStage(std::clamp(pegKeyOffset_ + blockB_[kPegRate1] + pegVelOffset_, 0, 127), 109, 36);
+}
+
+int DRV_CH_C::PegReleaseRate() const {
+    return PegStage(std::clamp((blockB_[kPegRelease] & 0x7F) + pegKeyOffset_ + pegVelOffset_, 0, 127), 111, 38);
+}
+
 void DRV_CH_C::PitchEnvelope() {
     const uint8_t* b = blockB_;
     ksyn::spcm::svtg::VtgModEg peg;
     auto level = [&](size_t at) { return static_cast<int16_t>(rd16(b + at)); };
     const bool ctrl = !isDrum_ && Ctl(108) != 64;
-    const bool active = level(kPegLevel0) || level(kPegLevel1) || level(kPegLevel2) || level(kPegLevel3) || ctrl;
-    if (!active) {
+    pegFrozen_ = 0;
+    pegActive_ = level(kPegLevel0) || level(kPegLevel1) || level(kPegLevel2) || level(kPegLevel3) || ctrl;
+    if (!pegActive_) {
         rec_->peg = peg;
         return;
     }
     auto scale6 = [](int i) { i &= 63; return i < 32 ? i : i - 64; };
-    int keyOffset = 0, velOffset = 0, depthFactor = 128;
-    if (const int k = b[kPegKeyScale] & 63) keyOffset = (k_.key - static_cast<int8_t>(b[kPegCentre])) * scale6(k) * 128 / 2032;
+    int depthFactor = 128;
+    pegKeyOffset_ = pegVelOffset_ = 0;
+    if (const int k = b[kPegKeyScale] & 63)
+        pegKeyOffset_ = (k_.key - static_cast<int8_t>(b[kPegCentre])) * scale6(k) * 128 / 2032;
     if (const int k = b[kPegVelScale] & 63) {
         const int s = scale6(k);
-        velOffset = s > 0 ? k_.velocity * s / 16 : (129 - k_.velocity) * -s / 16;
+        pegVelOffset_ = s > 0 ? k_.velocity * s / 16 : (129 - k_.velocity) * -s / 16;
     }
     if (rd16(b + kPegVelCurve) != kNone16) {
         const int v = CurveAt(rd16(b + kPegVelCurve), k_.velocity - 1);
@@ -325,24 +345,75 @@ void DRV_CH_C::PitchEnvelope() {
     peg.level[1] = static_cast<int16_t>(scaled(level(kPegLevel2)));
     peg.level[2] = static_cast<int16_t>(scaled(level(kPegLevel3)));
     peg.delay = static_cast<int16_t>(std::min(1000, rd16(b + kPegDelay) & 0x7FF));
-    auto stage = [&](int r, int own, int time) {
-        if (!isDrum_ && Ctl(own) != 64) {
-            const int c = Centred(Ctl(own));
-            r = c < 0 ? r - c : std::min<int>(r, kPegCtrlLimit[std::min(c, 64)]);
-        }
-        if (Ctl(time) != 64) r -= Centred(Ctl(time)) / 2;
-        return rate(r);
-    };
-    peg.rate[0] = static_cast<int16_t>(stage(rate(keyOffset + b[kPegRate1] + velOffset), 109, 36));
-    peg.rate[1] = static_cast<int16_t>(rate(keyOffset + b[kPegRate2] + velOffset));
-    int sustain = rate(keyOffset + b[kPegRate3] + velOffset);
+    peg.rate[0] = static_cast<int16_t>(PegAttackRate());
+    peg.rate[1] = static_cast<int16_t>(rate(pegKeyOffset_ + b[kPegRate2] + pegVelOffset_));
+    int sustain = rate(pegKeyOffset_ + b[kPegRate3] + pegVelOffset_);
     if (Ctl(37) != 64) sustain = rate(sustain - Centred(Ctl(37)) / 2);
     peg.rate[2] = static_cast<int16_t>(sustain);
     int rl = scaled(level(kPegReleaseLevel));
     if (!isDrum_ && Ctl(110) != 64) rl += Centred(Ctl(110)) * 75 / 8;
     peg.releaseLevel = static_cast<int16_t>(std::clamp(rl, -2400, 2400));
-    peg.releaseRate = static_cast<int16_t>(stage(rate((b[kPegRelease] & 0x7F) + keyOffset + velOffset), 111, 38));
+    peg.releaseRate = static_cast<int16_t>(PegReleaseRate());
     rec_->peg = peg;
+}
+
+void DRV_CH_C::PegKeyOnPrtm(const DRV_CH_C& p) {
+    PitchEnvelope();
+    const int status = p.GetChStatus();
+    const int s = status == 3 ? 7 : status == 0 ? 0 : std::min(p.model_->GetPegStage(p.rec_) + 1, 7);
+    if (s >= 6 || !p.pegActive_) return;  // released, off or without an envelope: a plain key-on
+    ksyn::spcm::svtg::VtgModEg& e = rec_->peg;
+    const ksyn::spcm::svtg::VtgModEg& o = p.rec_->peg;
+    const int16_t releaseLevel = e.releaseLevel, releaseRate = e.releaseRate;
+    e = o;
+    e.on = 1;
+    e.releaseLevel = releaseLevel;
+    e.releaseRate = releaseRate;
+    pegActive_ = true;
+    pegKeyOffset_ = p.pegKeyOffset_;
+    pegVelOffset_ = p.pegVelOffset_;
+    const int16_t now = static_cast<int16_t>(p.model_->GetPegLevel(p.rec_));
+    switch (s) {
+    case 0: pegFrozen_ = 0; break;
+    case 1:
+        pegFrozen_ = 0;
+        e.delay = static_cast<int16_t>(std::clamp(o.delay - p.model_->GetPegTime(p.rec_), 0, 2000));
+        break;
+    case 2:
+        pegFrozen_ = 0;
+        e.start = now;
+        e.delay = 0;
+        break;
+    case 3:
+        pegFrozen_ = 0x80;
+        e.start = e.level[0] = now;
+        e.delay = 0;
+        e.rate[0] = 127;
+        break;
+    case 4:
+        pegFrozen_ = 0x80;
+        e.start = e.level[0] = e.level[1] = now;
+        e.delay = 0;
+        e.rate[0] = e.rate[1] = 127;
+        break;
+    default:
+        pegFrozen_ = 0xA0;
+        e.start = e.level[0] = e.level[1] = e.level[2] = now;
+        e.delay = 0;
+        e.rate[0] = e.rate[1] = e.rate[2] = 127;
+        break;
+    }
+}
+
+void DRV_CH_C::PegChange(int notice) {
+    if (!pegActive_) return;
+    if (notice == 19 && !(pegFrozen_ & 0x80)) {
+        rec_->peg.rate[0] = static_cast<int16_t>(PegAttackRate());
+        Send(VtgField::PegRate1);
+    } else if (notice == 20 && released_) {
+        rec_->peg.releaseRate = static_cast<int16_t>(PegReleaseRate());
+        Send(VtgField::PegReleaseRate);
+    }
 }
 
 // ---- LFO ----

@@ -428,3 +428,49 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
     ASSERT_NE(plain.channelOf(64), nullptr);
     EXPECT_EQ(plain.channelOf(64)->drv.record()->aegAttackLevel, 0);
 }
+
+TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStands) {
+    auto pitchEnvelope = [](ElementBlocks& k) {
+        uint8_t* b = k.b.data();
+        b[kPegDepth] = 64;
+        b[kPegRate1] = 127;
+        b[kPegRate2] = 5;
+        b[kPegRate3] = 5;
+        b[kPegRelease] = 60;
+        const int16_t levels[4] = {0, 1200, 600, 300};
+        for (size_t i = 0; i < 4; ++i) wr16(b + kPegLevel0 + 2 * i, static_cast<uint16_t>(levels[i]));
+    };
+    Envelopes d(pitchEnvelope);
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 40 && d.renderer->GetPegStage(first->drv.record()) != 2; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetPegStage(first->drv.record()), 2);
+    d.ticks(2);
+    const int level = d.renderer->GetPegLevel(first->drv.record());
+    ASSERT_LT(level, 1200);
+    ASSERT_GT(level, 600);
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    ASSERT_NE(second, nullptr);
+    const auto& p = second->drv.record()->peg;
+    EXPECT_EQ(p.on, 1);
+    EXPECT_EQ(p.start, level);
+    EXPECT_EQ(p.level[0], level);
+    EXPECT_EQ(p.level[1], 600);
+    EXPECT_EQ(p.level[2], 300);
+    EXPECT_EQ(p.rate[0], 127);
+    EXPECT_EQ(p.rate[1], 5);
+    EXPECT_EQ(p.delay, 0);
+    // A plain second note starts its own envelope from its initial level.
+    Envelopes plain(pitchEnvelope);
+    plain.partParam(0, 0x05, 0);
+    plain.on(60);
+    plain.ticks(5);
+    plain.on(64);
+    ASSERT_NE(plain.channelOf(64), nullptr);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.start, 0);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.level[0], 1200);
+}
