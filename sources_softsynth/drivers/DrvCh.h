@@ -54,6 +54,11 @@ int DrvLfoRateCtrl(int v);
 int DrvLfoDelayCtrl(int v);
 // The envelope-time controllers' rate limits (64: none).
 int DrvEgRateOffset(int i);
+// A glided note's pitch or filter envelope taken over from the previous
+// note's at its stage (1 delay, 2 attack, 3-4 the decays, 5 sustain): from
+// stage 2 it starts at the level `now` without delay, and each segment the
+// previous note has passed is level `now` at rate 127.
+void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 

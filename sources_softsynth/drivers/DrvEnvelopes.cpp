@@ -373,36 +373,9 @@ void DRV_CH_C::PegKeyOnPrtm(const DRV_CH_C& p) {
     pegKeyOffset_ = p.pegKeyOffset_;
     pegVelOffset_ = p.pegVelOffset_;
     const int16_t now = static_cast<int16_t>(p.model_->GetPegLevel(p.rec_));
-    switch (s) {
-    case 0: pegFrozen_ = 0; break;
-    case 1:
-        pegFrozen_ = 0;
-        e.delay = static_cast<int16_t>(std::clamp(o.delay - p.model_->GetPegTime(p.rec_), 0, 2000));
-        break;
-    case 2:
-        pegFrozen_ = 0;
-        e.start = now;
-        e.delay = 0;
-        break;
-    case 3:
-        pegFrozen_ = 0x80;
-        e.start = e.level[0] = now;
-        e.delay = 0;
-        e.rate[0] = 127;
-        break;
-    case 4:
-        pegFrozen_ = 0x80;
-        e.start = e.level[0] = e.level[1] = now;
-        e.delay = 0;
-        e.rate[0] = e.rate[1] = 127;
-        break;
-    default:
-        pegFrozen_ = 0xA0;
-        e.start = e.level[0] = e.level[1] = e.level[2] = now;
-        e.delay = 0;
-        e.rate[0] = e.rate[1] = e.rate[2] = 127;
-        break;
-    }
+    pegFrozen_ = s <= 2 ? 0 : s == 5 ? 0xA0 : 0x80;
+    if (s == 1) e.delay = static_cast<int16_t>(std::clamp(o.delay - p.model_->GetPegTime(p.rec_), 0, 2000));
+    DrvTakeOverEg(&e, s, now);
 }
 
 void DRV_CH_C::PegChange(int notice) {

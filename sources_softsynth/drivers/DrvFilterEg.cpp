@@ -29,6 +29,17 @@ int Clamp127(int v) { return std::clamp(v, 0, 127); }
 
 int DrvEgRateOffset(int i) { return kEgRateOffset[std::clamp(i, 0, 127)]; }
 
+void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now) {
+    if (stage < 2) return;
+    // From the stage on, each level the previous note has passed is where it stands now.
+    e->delay = 0;
+    e->start = now;
+    for (int i = 0; i < std::min(stage - 2, 3); ++i) {
+        e->level[i] = now;
+        e->rate[i] = 127;
+    }
+}
+
 bool DRV_CH_C::CegActive() const {
     const uint8_t* d = blockD_;
     return (d[kDcfSwitch] & 1) && (rd16(d + kFegLevel1) || rd16(d + kFegLevel1 + 2) || rd16(d + kFegLevel1 + 4) ||
@@ -157,34 +168,7 @@ void DRV_CH_C::CegKeyOnPrtm(const DRV_CH_C& p) {
     cegL2BelowL1_ = p.cegL2BelowL1_;
     for (int i = 0; i < 4; ++i) cegRaw_[i] = p.cegRaw_[i];
     const int16_t now = static_cast<int16_t>(p.model_->GetFegLevel(p.rec_));
-    switch (v) {
-    case 0: cegState_ = 0; break;
-    case 1:
-        cegState_ = 0;
-        f.delay = static_cast<int16_t>(std::clamp(o.delay - p.model_->GetFegTime(p.rec_), 0, 2000));
-        break;
-    case 2:
-        cegState_ = 128;
-        f.start = now;
-        f.delay = 0;
-        break;
-    case 3:
-        cegState_ = 128;
-        f.start = f.level[0] = now;
-        f.delay = 0;
-        f.rate[0] = 127;
-        break;
-    case 4:
-        cegState_ = 128;
-        f.start = f.level[0] = f.level[1] = now;
-        f.delay = 0;
-        f.rate[0] = f.rate[1] = 127;
-        break;
-    default:  // 5: in the sustain
-        cegState_ = 160;
-        f.start = f.level[0] = f.level[1] = f.level[2] = now;
-        f.delay = 0;
-        f.rate[0] = f.rate[1] = f.rate[2] = 127;
-        break;
-    }
+    cegState_ = v <= 1 ? 0 : v == 5 ? 160 : 128;
+    if (v == 1) f.delay = static_cast<int16_t>(std::clamp(o.delay - p.model_->GetFegTime(p.rec_), 0, 2000));
+    DrvTakeOverEg(&f, v, now);
 }
