@@ -146,6 +146,18 @@ const uint8_t* PVD_C::BlockD(const uint8_t* e, const uint8_t* w) const {
     return e + kElementHeader + kSC[b >> 5];
 }
 
+const uint8_t* PVD_C::KeyRange(const uint8_t* w) const {
+    if (!w || !base_) return nullptr;
+    const uint16_t z = rd16(w + kWeZone);
+    if (z >= count(kLibZones) || !field(kLibZoneTable)) return nullptr;
+    return base_ + field(kLibZoneTable) + size_t(z) * kZoneSize + kZoneKeyRange;
+}
+
+const uint8_t* PVD_C::ElementSub(const uint8_t* w) const {
+    const uint8_t* z = KeyRange(w);
+    return z ? z - kZoneKeyRange + kZoneSub : nullptr;
+}
+
 uint16_t PVD_C::VceKind(const uint8_t* voice) const {
     if (!voice || Contains(voice) != 0) return 0;
     return static_cast<uint16_t>((voice[kVceFlags] & 1) | voice[kVceType] << 8);

@@ -55,6 +55,10 @@ public:
     const uint8_t* BlockB(const uint8_t* element, const uint8_t* wave) const;
     const uint8_t* BlockC(const uint8_t* element, const uint8_t* wave) const;
     const uint8_t* BlockD(const uint8_t* element, const uint8_t* wave) const;
+    // The zone record a wave entry names: its key-range record and its
+    // element sub-record (16 bytes each); none without a wave entry.
+    const uint8_t* KeyRange(const uint8_t* wave) const;
+    const uint8_t* ElementSub(const uint8_t* wave) const;
     const uint8_t* Wave(const uint8_t* element, int j) const;
     int Condition(int flags, int a, int b, int c) const;
 

@@ -54,6 +54,7 @@ public:
         velCurves_ = u16(kLibVelCurves);
         subRecords_ = u16(kLibSubRecords);
         drumTables_ = u16(kLibDrumTables);
+        zones_ = u16(kLibZones);
         if (voiceNumbers_ > 255) return kWtLibraryHeader;  // 255 marks "no voice" in the bank map
 
         if (!table(kLibBankMap, uint64_t(kBanks) * kPrograms)) return kWtTable;
@@ -69,6 +70,9 @@ public:
             if (!span(at32(u32(kLibEntries1) + 4 * i), kSubRecordSize)) return kWtOptional;
         for (uint32_t i = 0; i < drumTables_; ++i)
             if (!span(at32(u32(kLibEntries2) + 4 * i), kDrumTableSize)) return kWtOptional;
+        if (zones_ && !table(kLibZoneTable, uint64_t(zones_) * kZoneSize)) return kWtTable;
+        for (uint32_t i = 0; i < zones_; ++i)
+            if (!zoneOk(lib_ + u32(kLibZoneTable) + uint64_t(i) * kZoneSize)) return kWtTable;
 
         const uint8_t* map = lib_ + u32(kLibBankMap);
         for (int i = 0; i < kBanks * kPrograms; ++i)
@@ -100,6 +104,14 @@ private:
         return table(field, count * size);
     }
     bool curveOk(uint16_t id) const { return id == kNone16 || id < curves_; }
+    // A zone record: the key follow picks one of six percentages, the curves
+    // exist and the fine index has 7 bits.
+    bool zoneOk(const uint8_t* z) const {
+        const uint8_t* kr = z + kZoneKeyRange;
+        const uint8_t* sub = z + kZoneSub;
+        return (kr[kKrFollow] & 7) <= 5 && curveOk(rd16(sub + kSubPanCurve)) && curveOk(rd16(sub + kSubPitchCurve)) &&
+               !(sub[kSubFine] & 0x80);
+    }
 
     uint32_t waveDirectory() {
         uint32_t dir = u32(kLibWaveDirectory);
@@ -162,7 +174,7 @@ private:
             // j == waves checks the common blocks, the others each wave entry's own.
             const uint8_t* entry = j < waves ? e + kElementHeader + CommonBlocksSize(bits) + j * WaveStride(bits)
                                              : nullptr;
-            if (entry && rd16(entry + kWeList) >= lists_) return kWtElement;
+            if (entry && (rd16(entry + kWeList) >= lists_ || rd16(entry + kWeZone) >= zones_)) return kWtElement;
             if (!blocksOk(e, entry, bits, j < waves)) return kWtElement;
         }
         return kWtOk;
@@ -174,11 +186,9 @@ private:
             if (own != perWave) return nullptr;
             return own ? entry + kWaveEntrySize + inWave : e + kElementHeader + common;
         };
-        // The key follow picks one of six percentages.
-        if (const uint8_t* a = at(kBitA, 0, 0); a && (a[kKrFollow] & 7) > 5) return false;
         if (const uint8_t* b = at(kBitB, kSA[bits >> 7], kSA[(bits >> 7) ^ 1])) {
-            if (!curveOk(rd16(b + kSubPanCurve)) || !curveOk(rd16(b + kSubPitchCurve))) return false;
-            if (b[kSubFine] & 0x80) return false;
+            if (!curveOk(rd16(b + kPegVelCurve))) return false;
+            if ((b[kPegCoarse] | b[kPegFine]) & 0x80) return false;
             if (!RatesOk(b, kBlockBRates, std::size(kBlockBRates))) return false;
         }
         if (const uint8_t* c = at(kBitC, kSB[bits >> 6], kSB[(bits >> 6) ^ 3])) {
@@ -211,7 +221,7 @@ private:
     const uint8_t* lib_;
     uint64_t len_, waveLen_;
     uint32_t voiceNumbers_ = 0, entries_ = 0, elements_ = 0, lists_ = 0, nodes_ = 0, curves_ = 0,
-             velCurves_ = 0, subRecords_ = 0, drumTables_ = 0;
+             velCurves_ = 0, subRecords_ = 0, drumTables_ = 0, zones_ = 0;
 };
 
 }  // namespace

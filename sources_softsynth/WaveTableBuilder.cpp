@@ -8,10 +8,13 @@ namespace nwtbl {
 
 ElementBlocks DefaultBlocks() {
     ElementBlocks b;
-    b.a[kKrPan] = 64;
-    b.a[kKrCentre] = 60;
-    wr16(b.b.data() + kSubPanCurve, kNone16);
-    wr16(b.b.data() + kSubPitchCurve, kNone16);
+    b.keyRange()[kKrPan] = 64;
+    b.keyRange()[kKrCentre] = 60;
+    wr16(b.sub() + kSubPanCurve, kNone16);
+    wr16(b.sub() + kSubPitchCurve, kNone16);
+    wr16(b.b.data() + kPegVelCurve, kNone16);
+    b.b[kPegCentre] = 60;
+    b.c[kAegLevel0] = 255;  // envelopes rise from silence
     for (size_t f : kBlockCCurves) wr16(b.c.data() + f, kNone16);
     for (size_t f : kBlockDCurves) wr16(b.d.data() + f, kNone16);
     return b;
@@ -174,6 +177,14 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
         }
         wr32(lib.at(entryOffsets + 4 * i), static_cast<uint32_t>(at));
     }
+    // Zone records: one per distinct content.
+    std::map<Zone, uint16_t> zoneIndex;
+    std::vector<const Zone*> zones;
+    auto zoneOf = [&](const Zone& z) {
+        auto [it, added] = zoneIndex.emplace(z, static_cast<uint16_t>(zones.size()));
+        if (added) zones.push_back(&it->first);
+        return it->second;
+    };
     for (size_t i = 0; i < elements_.size(); ++i) {
         const ElementSpec& e = elements_[i];
         if (e.waves.size() > kMaxWavesPerElement) return fail("too many waves in an element");
@@ -202,10 +213,15 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
             we[kWeCond] = w.cond;
             we[kWeCondHigh] = w.condHigh;
             we[kWeCondValue] = w.condValue;
+            wr16(we + kWeZone, zoneOf(w.ownZone ? w.own.zone : e.common.zone));
             putBlocks(we + kWaveEntrySize, w.own, bits, true);
         }
         wr32(lib.at(elementTable + 4 * i), static_cast<uint32_t>(at));
     }
+
+    if (zones.size() > 0xFFFE) return fail("too many zone records");
+    size_t zoneTable = zones.empty() ? 0 : lib.reserve(zones.size() * kZoneSize);
+    for (size_t z = 0; z < zones.size(); ++z) std::memcpy(lib.at(zoneTable + z * kZoneSize), zones[z]->data(), kZoneSize);
 
     // Wave data first, so the nodes know their address words.
     Out wave;
@@ -317,6 +333,8 @@ std::vector<uint8_t> WaveTableBuilder::buildPlain(std::string* error) const {
     wr32(h + kLibRows2, static_cast<uint32_t>(rows2));
     wr32(h + kLibEntries1, static_cast<uint32_t>(entries1));
     wr32(h + kLibEntries2, static_cast<uint32_t>(entries2));
+    wr16(h + kLibZones, static_cast<uint16_t>(zones.size()));
+    wr32(h + kLibZoneTable, static_cast<uint32_t>(zoneTable));
     wr32(h + kLibNames, voices_.empty() ? 0 : static_cast<uint32_t>(names));
 
     uint64_t libLen = lib.bytes.size();

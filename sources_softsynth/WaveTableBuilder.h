@@ -35,12 +35,19 @@ using BlockA = std::array<uint8_t, kBlockASize>;
 using BlockB = std::array<uint8_t, kBlockBSize>;
 using BlockC = std::array<uint8_t, kBlockCSize>;
 using BlockD = std::array<uint8_t, kBlockDSize>;
+using Zone = std::array<uint8_t, kZoneSize>;
 
+// The four key-on sub-records (A LFO, B pitch envelope, C amplitude envelope,
+// D filter) and the zone record (key-range record at kZoneKeyRange, element
+// sub-record at kZoneSub) a wave entry names.
 struct ElementBlocks {
     BlockA a {};
     BlockB b {};
     BlockC c {};
     BlockD d {};
+    Zone zone {};
+    uint8_t* keyRange() { return zone.data() + kZoneKeyRange; }
+    uint8_t* sub() { return zone.data() + kZoneSub; }
 };
 // Blocks with every curve word set to none and a centred pan.
 ElementBlocks DefaultBlocks();
@@ -50,6 +57,7 @@ struct WaveEntrySpec {
     uint8_t velLow = 0, velHigh = 127, noteLow = 0, noteHigh = 127;
     uint8_t cond = 0, condHigh = 0, condValue = 0;
     ElementBlocks own = DefaultBlocks();  // used for the blocks whose bit is set
+    bool ownZone = false;  // the zone record of `own` rather than the element's common one
 };
 
 struct ElementSpec {

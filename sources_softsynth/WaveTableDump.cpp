@@ -39,8 +39,8 @@ uint64_t walkVoice(const TgWaveConfig& cfg, const PVD_C& pvd, const WD_C& wd, co
             const uint8_t* w = pvd.Wave(e, j);
             sum += touchBlock(pvd.BlockA(e, w), kBlockASize) + touchBlock(pvd.BlockB(e, w), kBlockBSize) +
                    touchBlock(pvd.BlockC(e, w), kBlockCSize) + touchBlock(pvd.BlockD(e, w), kBlockDSize);
-            const uint8_t* b = pvd.BlockB(e, w);
-            if (b) sum += touchBlock(pvd.Curve(rd16(b + kSubPanCurve)), kCurveSize);
+            sum += touchBlock(pvd.KeyRange(w), kZoneSize);
+            if (const uint8_t* sub = pvd.ElementSub(w)) sum += touchBlock(pvd.Curve(rd16(sub + kSubPanCurve)), kCurveSize);
             FoundWave found;
             if (wd.FindWave(rd16(w + kWeList), w[kWeNoteLow], w[kWeVelLow], &found) == 0) {
                 sum += touchWave(cfg, found.wave, kWrAddress0);

@@ -12,7 +12,7 @@ namespace nwtbl {
 
 // Container header, 32 bytes at the start of the file.
 inline constexpr char kMagic[4] = {'N', 'W', 'T', 'B'};
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;
 inline constexpr size_t kHeaderSize = 32;
 // HeaderField
 inline constexpr size_t kHdrMagic = 0;  // "NWTB"
@@ -41,6 +41,7 @@ inline constexpr size_t kLibCurves = 18;  // u16: rows of optional table 1
 inline constexpr size_t kLibVelCurves = 20;  // u16: rows of optional table 2
 inline constexpr size_t kLibSubRecords = 22;  // u16: entries of optional offset table 1
 inline constexpr size_t kLibDrumTables = 24;  // u16: entries of optional offset table 2
+inline constexpr size_t kLibZones = 26;  // u16: zone records
 inline constexpr size_t kLibElementTable = 28;  // u32: element offset table (u32 each)
 inline constexpr size_t kLibWaveDirectory = 32;  // u32: wave directory header
 inline constexpr size_t kLibBankMap = 40;  // u32: 128 banks x 128 programs, voice number or 255
@@ -51,6 +52,7 @@ inline constexpr size_t kLibRows2 = 56;  // u32: optional table 2, velocity curv
 inline constexpr size_t kLibEntries1 = 60;  // u32: optional offset table 1, sub-records (0 absent)
 inline constexpr size_t kLibEntries2 = 64;  // u32: optional offset table 2, drum tables (0 absent)
 inline constexpr size_t kLibNames = 68;  // u32: 20-byte voice names, one per voice entry (0 absent)
+inline constexpr size_t kLibZoneTable = 72;  // u32: zone records, kZoneSize bytes each
 inline constexpr size_t kNameSize = 20;
 
 inline constexpr int kBanks = 128;
@@ -104,58 +106,94 @@ inline constexpr size_t kWeVelLow = 3;
 inline constexpr size_t kWeNoteHigh = 4;
 inline constexpr size_t kWeNoteLow = 5;
 inline constexpr size_t kWeCond = 6;
+inline constexpr size_t kWeZone = 8; //u16: the zone record (key-range record and element sub-record)
 inline constexpr size_t kWeCondValue = 14;
 inline constexpr size_t kWeCondHigh = 15;
 inline constexpr int kMaxWavesPerElement = 128;
 
-// Block A (the key-range record).
-// BlockAField
+// Zone record, named by a wave entry: the key-range record (bytes 0-15) and
+// the element sub-record (16-31).
+inline constexpr size_t kZoneSize = 32;
+inline constexpr size_t kZoneKeyRange = 0;
+inline constexpr size_t kZoneSub = 16;
+// KeyRangeField
 inline constexpr size_t kKrPan = 1;
 inline constexpr size_t kKrControl = 6;
 inline constexpr size_t kKrCentre = 7;  // signed centre key
 inline constexpr size_t kKrFollow = 8;  // bits 0-2: 0 the note, 1-4 50/20/10/5 percent, 5 the centre
-inline constexpr size_t kKrDelay = 10; //u16, 11 bits
-// Block B (the element sub-record).
-// BlockBField
+inline constexpr size_t kKrDelay = 10; //u16, 11 bits: key-on delay, 1/100 s
+// ElementSubField
+inline constexpr size_t kSubExclusive = 1;
 inline constexpr size_t kSubFlags = 6;
 inline constexpr size_t kSubPanCurve = 8; //u16
 inline constexpr size_t kSubPanDepth = 10;
 inline constexpr size_t kSubPitchCurve = 12; //u16
 inline constexpr size_t kSubPitchDepth = 14;
 inline constexpr size_t kSubFine = 15;
-inline constexpr size_t kSubLfoWave = 16;
-inline constexpr size_t kSubLfoRate = 17;
-inline constexpr size_t kSubLfoDelay = 18;
-inline constexpr size_t kSubLfoPitch = 19; //s16
-inline constexpr size_t kSubLfoFilter = 21; //s16
-inline constexpr size_t kSubLfoAmp = 23;
-inline constexpr size_t kSubExclusive = 24;
-// Block C (amplitude and pitch envelope data).
+
+// Block A (the LFO data).
+// BlockAField
+inline constexpr size_t kLfoControl = 0;  // bits 0-3 waveform, bit 6 key sync
+inline constexpr size_t kLfoSpeed = 1;    // index of the LFO speed table (2-93 used)
+inline constexpr size_t kLfoPhase = 2;    // start phase
+inline constexpr size_t kLfoAmp = 3;      // voice amplitude depth (level steps, at most 128)
+inline constexpr size_t kLfoPitch = 4; //s16, voice pitch depth in cents
+inline constexpr size_t kLfoFilter = 6; //u16, voice filter depth in cents
+inline constexpr size_t kLfoFlags = 8;    // bit 2 pitch, 1 amplitude, 0 filter: use the extra depth
+inline constexpr size_t kLfoPolarity = 9; // bits 7, 6, 5: pitch, amplitude, filter inverted
+inline constexpr size_t kLfoDelay = 10; //u16, 11 bits, 1/100 s
+inline constexpr size_t kLfoFade = 12; //u16, 11 bits, 1/100 s
+inline constexpr size_t kLfoSwitches = 14; //u16, bits 15, 14, 13: pitch, amplitude, filter follow the delay
+// Block B (the pitch-envelope data).
+// BlockBField
+inline constexpr size_t kPegCentre = 0;  // centre key of the time scaling
+inline constexpr size_t kPegDepth = 1;   // 64 full depth
+inline constexpr size_t kPegDelay = 2; //u16, 11 bits, 1/100 s
+inline constexpr size_t kPegRate1 = 4;  // attack
+inline constexpr size_t kPegRate2 = 5;  // decay
+inline constexpr size_t kPegRate3 = 6;  // sustain
+inline constexpr size_t kPegRelease = 7;
+inline constexpr size_t kPegLevel0 = 8; //s16 x5: initial, attack, decay, sustain, release (cents)
+inline constexpr size_t kPegLevel1 = 10;
+inline constexpr size_t kPegLevel2 = 12;
+inline constexpr size_t kPegLevel3 = 14;
+inline constexpr size_t kPegReleaseLevel = 16;
+inline constexpr size_t kPegVelCurve = 18; //u16
+inline constexpr size_t kPegVelDepth = 20;  // low nibble
+inline constexpr size_t kPegKeyScale = 21;  // low 6 bits
+inline constexpr size_t kPegVelScale = 22;  // low 6 bits
+inline constexpr size_t kPegCoarse = 23;  // 7 bits
+inline constexpr size_t kPegFine = 24;    // 7 bits
+// Block C (the amplitude-envelope data).
 // BlockCField
-inline constexpr size_t kAegRate1 = 0;
-inline constexpr size_t kAegRate2 = 1;
-inline constexpr size_t kAegRate3 = 2;
-inline constexpr size_t kAegRelease = 3;
-inline constexpr size_t kAegLevel1 = 4;
-inline constexpr size_t kAegLevel2 = 5;
-inline constexpr size_t kAegLevel3 = 6;
-inline constexpr size_t kAegHold = 8; //u16
-inline constexpr size_t kAegCurveKey = 10;
-inline constexpr size_t kAegCurveVel = 12;
-inline constexpr size_t kAegCurveSoftKey = 14;
-inline constexpr size_t kAegCurveSoftVel = 16;
-inline constexpr size_t kAegCurveTime = 18; //u16 each
-inline constexpr size_t kAegDepths = 20; //5 bytes
-inline constexpr size_t kAegAttenuation = 25;  // the zone's own attenuation, 0.375 dB steps
-inline constexpr size_t kPegRate1 = 26;
-inline constexpr size_t kPegRate2 = 27;
-inline constexpr size_t kPegRelease = 28;
-inline constexpr size_t kPegLevel0 = 29;
-inline constexpr size_t kPegLevel1 = 30;
-inline constexpr size_t kPegReleaseLevel = 31;
-inline constexpr size_t kPegDepth = 32;
-inline constexpr size_t kBlockCCurves[] = {kAegCurveKey, kAegCurveVel, kAegCurveSoftKey, kAegCurveSoftVel,
-                                           kAegCurveTime};
+inline constexpr size_t kAegRate1 = 0;  // attack
+inline constexpr size_t kAegRate2 = 1;  // first decay
+inline constexpr size_t kAegRate3 = 2;  // second decay
+inline constexpr size_t kAegRate4 = 3;  // third decay (0 none)
+inline constexpr size_t kAegRelease = 4;
+inline constexpr size_t kAegReleaseDamper = 5;  // release with the damper fully down
+inline constexpr size_t kAegLevel0 = 6;  // initial
+inline constexpr size_t kAegLevel1 = 7;  // attack
+inline constexpr size_t kAegLevel2 = 8;  // first decay
+inline constexpr size_t kAegLevel3 = 9;  // second decay
+inline constexpr size_t kAegRateKeyCurve = 10; //u16
+inline constexpr size_t kAegCurveKey = 12; //u16, key level curve
+inline constexpr size_t kAegAttackVelCurve = 14; //u16
+inline constexpr size_t kAegCurveVel = 16; //u16, velocity level curve
+inline constexpr size_t kAegDecayVelCurve = 18; //u16
+inline constexpr size_t kAegRateVelCurve = 20; //u16
+inline constexpr size_t kAegRateDepths = 22;  // high nibble rate key, low nibble rate velocity
+inline constexpr size_t kAegVelDepths = 23;   // low nibble attack velocity, high nibble first-decay velocity
+inline constexpr size_t kAegCurveSoftKey = 24; //u16
+inline constexpr size_t kAegCurveSoftVel = 26; //u16
+inline constexpr size_t kAegCurveTime = 28; //u16
+inline constexpr size_t kAegKeyDepth = 30;    // high nibble
+inline constexpr size_t kAegVelDepth = 31;    // high nibble velocity, low nibble soft velocity
+inline constexpr size_t kAegSoftKeyDepth = 33;  // high nibble
+inline constexpr size_t kAegTimeDepth = 34;   // high nibble
+inline constexpr size_t kBlockCCurves[] = {kAegRateKeyCurve, kAegCurveKey, kAegAttackVelCurve, kAegCurveVel,
+                                           kAegDecayVelCurve, kAegRateVelCurve, kAegCurveSoftKey,
+                                           kAegCurveSoftVel, kAegCurveTime};
 // Block D (filter data): the filter envelope from byte 1, the filter switch at
 // 37, the velocity curve at word 38, filter element 0 from 44 and 1 from 64.
 // BlockDField
@@ -194,11 +232,11 @@ inline constexpr size_t kBlockDCurves[] = {kFegCurves, kFegCurves + 2, kFegCurve
                                            kFegCurves + 8, kDcfVelCurve, kDcf0 + kDcfCurve1, kDcf0 + kDcfCurve2,
                                            kDcf0 + kDcfCurve3, kDcf0 + kDcfResCurve, kDcf1 + kDcfCurve1,
                                            kDcf1 + kDcfCurve2, kDcf1 + kDcfCurve3, kDcf1 + kDcfResCurve};
-// Rate bytes the renderer indexes its 128-entry tables with: the LFO rate of
-// block B, the amplitude and pitch envelope rates of block C, the filter
-// envelope rates of block D.
-inline constexpr size_t kBlockBRates[] = {17};
-inline constexpr size_t kBlockCRates[] = {0, 1, 2, 3, 26, 27, 28};
+// Rate bytes the renderer indexes its 128-entry tables with: the pitch
+// envelope rates of block B, the amplitude envelope rates of block C, the
+// filter envelope rates of block D.
+inline constexpr size_t kBlockBRates[] = {kPegRate1, kPegRate2, kPegRate3, kPegRelease};
+inline constexpr size_t kBlockCRates[] = {kAegRate1, kAegRate2, kAegRate3, kAegRate4, kAegRelease, kAegReleaseDamper};
 inline constexpr size_t kBlockDRates[] = {4, 5, 6, 7, 8};
 inline bool RatesOk(const uint8_t* block, const size_t* at, size_t n) {
     for (size_t i = 0; i < n; ++i)

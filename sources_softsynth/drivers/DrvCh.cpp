@@ -43,10 +43,13 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
     blockB_ = k.pvd->BlockB(k.element, k.waveEntry);
     blockC_ = k.pvd->BlockC(k.element, k.waveEntry);
     blockD_ = k.pvd->BlockD(k.element, k.waveEntry);
-    if (!blockA_ || !blockB_ || !blockC_ || !blockD_) return;
+    keyRange_ = k.pvd->KeyRange(k.waveEntry);
+    sub_ = k.pvd->ElementSub(k.waveEntry);
+    if (!blockA_ || !blockB_ || !blockC_ || !blockD_ || !keyRange_ || !sub_) return;
 
     rec_->glide = {};
     if (kind == kPairSecond) {
+        rec_->glide = partner->rec_->glide;
         const ksyn::spcm::svtg::VtgChnl& o = *partner->rec_;
         // The second of a pair takes the first's envelopes, pitch and level.
         rec_->delayTime = o.delayTime;
@@ -67,6 +70,27 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->aegAttackLevel = o.aegAttackLevel;
         rec_->aegDecay1Level = o.aegDecay1Level;
         rec_->aegDecay2Level = o.aegDecay2Level;
+        released_ = partner->released_;
+        keyOffType_ = partner->keyOffType_;
+        rateKeyOffset_ = partner->rateKeyOffset_;
+        rateVelOffset_ = partner->rateVelOffset_;
+        for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
+        aegFrozen_ = partner->aegFrozen_;
+        pegActive_ = partner->pegActive_;
+        pegFrozen_ = partner->pegFrozen_;
+        pegKeyOffset_ = partner->pegKeyOffset_;
+        pegVelOffset_ = partner->pegVelOffset_;
+        cegActive_ = partner->cegActive_;
+        cegReleased_ = partner->cegReleased_;
+        cegL2BelowL1_ = partner->cegL2BelowL1_;
+        cegState_ = partner->cegState_;
+        cegVelTerm_ = partner->cegVelTerm_;
+        cegKeyTerm_ = partner->cegKeyTerm_;
+        cegDepthScale_ = partner->cegDepthScale_;
+        for (int i = 0; i < 4; ++i) cegRaw_[i] = partner->cegRaw_[i];
+        dcfType_ = partner->dcfType_;
+        dcfCutoff_ = partner->dcfCutoff_;
+        dcfResonance_ = partner->dcfResonance_;
         basePitch_ = partner->basePitch_;
         rec_->pitch = o.pitch;
         curveOffset_ = partner->curveOffset_;
@@ -89,8 +113,13 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         Wave(k.companion ? k.companion : k.wave);
     } else {
         Delay();
-        Envelope();
+        if ((k.glideKind == 5 || k.glideKind == 6) && k.glideFrom) AegKeyOnPrtm(*k.glideFrom);
+        else Envelope();
+        if (k.glideKind > 2 && k.glideFrom) CegKeyOnPrtm(*k.glideFrom);
+        else CegKeyOn();
         Filter();
+        if (k.glideKind > 2 && k.glideFrom) PegKeyOnPrtm(*k.glideFrom);
+        else PitchEnvelope();
         Lfo();
         basePitch_ = BasePitch();
         rec_->pitch = static_cast<int16_t>(Pitch());
@@ -103,13 +132,36 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->panLeft = static_cast<int16_t>(attLeft_);
         rec_->panRight = static_cast<int16_t>(kind == kPairFirst ? 255 : attRight_);
         Sends();
+        Porta();
         Wave(k.wave);
     }
     model_->KeyOn(rec_);
 }
 
+int DRV_CH_C::PortaRate() const { return std::clamp(127 - Row(107), 0, 127); }
+
+void DRV_CH_C::Porta() {
+    ksyn::spcm::svtg::VtgGlide g;
+    if (k_.glideKind != 0) {
+        const DRV_CH_C* p = k_.glideFrom;
+        int source = k_.previousNote * 100;
+        if (p && p->model_ && p->rec_ && p->GetChStatus() != 3)
+            source = p->k_.shiftedNote * 100 + p->model_->GetGlideOffset(p->rec_);
+        g.on = 1;
+        g.offset = static_cast<int16_t>(std::clamp(source - k_.shiftedNote * 100, -12700, 12700));
+        g.target = 0;
+        g.rate = static_cast<int16_t>(PortaRate());
+    }
+    rec_->glide = g;
+}
+
 void DRV_CH_C::KeyOffCh() {
-    if (model_ && rec_) model_->KeyOff(rec_);
+    if (!model_ || !rec_) return;
+    if (blockC_ && GetChStatus() != 3) {
+        AegKeyOff();
+        CegKeyOff();
+    }
+    model_->KeyOff(rec_);
 }
 
 void DRV_CH_C::DampCh(int kind) {
@@ -159,6 +211,34 @@ void DRV_CH_C::ChgCh(int notice) {
     case 7:  // retune
         rec_->pitch = static_cast<int16_t>(Pitch());
         Send(VtgField::Pitch);
+        break;
+    case 10: case 11: case 12: case 13: case 14: case 25: case 26: case 27:
+        LfoChange(notice);
+        break;
+    case 8:  // cutoff
+        if (dcfType_ < 0) break;
+        rec_->filter.cutoff = static_cast<int16_t>(DcfCutoffSent());
+        Send(VtgField::FilterCutoff);
+        break;
+    case 9:  // resonance
+        if (dcfType_ < 0) break;
+        rec_->filter.resonance = static_cast<int16_t>(DcfResonanceSent());
+        Send(VtgField::FilterResonance);
+        break;
+    case 23:  // portamento time
+        if (!rec_->glide.on) break;
+        rec_->glide.rate = static_cast<int16_t>(PortaRate());
+        Send(VtgField::GlideRate);
+        break;
+    case 15: case 16: case 17:  // envelope attack, decays, release
+        AegChange(notice - 15);
+        CegChange(notice - 15);
+        break;
+    case 19: case 20:  // pitch envelope attack, release
+        PegChange(notice);
+        break;
+    case 18:  // damper pedal
+        AegChange(3);
         break;
     default: break;  // the rest change nothing this renderer reads yet
     }

@@ -33,6 +33,10 @@ struct DrvKeyOn {
     uint8_t velocity = 64;   // 1-127 after the velocity response
     int16_t levelOffset = 0;
     uint16_t fastRelease = 0;
+    uint8_t glideKind = 0;        // 0 plain, 1-6 a glide from the previous note
+    uint8_t previousNote = 60;    // after the note shift
+    uint8_t shiftedNote = 60;     // this note after the note shift
+    const class DRV_CH_C* glideFrom = nullptr;  // the previous note's matching channel, or none
 };
 
 // Shared by every channel driver (the main object's random byte).
@@ -44,6 +48,17 @@ struct DrvShared {
 int DrvPanTable(int i);
 // TUNING_CENTS[i] = trunc((i - 128) x 100 / 256).
 int DrvTuningCents(int i);
+// LFO_SPEED[x] in 0.01 Hz (x 0-93), and the speed and delay controller tables.
+int DrvLfoSpeed(int x);
+int DrvLfoRateCtrl(int v);
+int DrvLfoDelayCtrl(int v);
+// The envelope-time controllers' rate limits (64: none).
+int DrvEgRateOffset(int i);
+// A glided note's pitch or filter envelope taken over from the previous
+// note's at its stage (1 delay, 2 attack, 3-4 the decays, 5 sustain): from
+// stage 2 it starts at the level `now` without delay, and each segment the
+// previous note has passed is level `now` at rate 127.
+void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
@@ -81,9 +96,52 @@ private:
     void Delay();
     int BasePitch() const;
     int Pitch() const;
+    // Amplitude envelope: rate chains, release stage, key-off mode.
     void Envelope();
+    int AegDrum(int n) const;
+    int AegAttack() const;
+    int AegDecay1() const;
+    int AegDecay2() const;
+    int AegDecay3() const;
+    int DecayCtrl(int rate) const;
+    int AegRelease() const;
+    void AegKeyOffMode();
+    void AegKeyOff();
+    // 0 attack, 1 decays, 2 release, 3 damper.
+    void AegChange(int which);
+    // 0 waiting, 1 attack, 2-4 the decays, 5 sustain, 6 release, 7 off.
+    int AegSegment() const;
+    // A glided note's envelope, continuing where the previous note's stands.
+    void AegKeyOnPrtm(const DRV_CH_C& previous);
+    void PitchEnvelope();
+    int PegStage(int rate, int ownRow, int timeRow) const;
+    int PegAttackRate() const;
+    int PegReleaseRate() const;
+    void PegKeyOnPrtm(const DRV_CH_C& previous);
+    // Notices 19 (attack) and 20 (release).
+    void PegChange(int notice);
+    // Filter envelope: key-on, its curve terms and levels, the controller
+    // adjustments (1 attack, 3 decay, 4 release), release, changes (0
+    // attack, 1 decay, 2 release), stage 0-7 and the glided takeover.
+    bool CegActive() const;
+    void CegTerms();
+    int CegLevel(size_t at) const;
+    int CegAdjust(int which, int rate) const;
+    void CegKeyOn();
+    void CegRelease();
+    void CegKeyOff();
+    void CegChange(int which);
+    int CegStage() const;
+    void CegKeyOnPrtm(const DRV_CH_C& previous);
     void Filter();
+    int DcfCutoffSent() const;
+    int DcfResonanceSent() const;
     void Lfo();
+    int LfoDelay() const;
+    int LfoSpeed() const;
+    int LfoVoicePitch() const;
+    void LfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const;
+    void LfoChange(int notice);
     void CurveOffset();
     int LevelSum() const;
     int Level(int controllerKind) const;
@@ -92,7 +150,14 @@ private:
     void PanKeyOn();
     void PanCompute();
     void Sends();
+    // Portamento: the glide from the previous note (or its channel's
+    // current pitch) toward this note, at rate 127 - the part's time.
+    void Porta();
+    int PortaRate() const;
     int Row(int n) const;
+    // A controller row: 64 (centre) without a part.
+    int Ctl(int n) const;
+    int CurveTerm(const uint8_t* block, size_t curveAt, int depth, int index) const;
     int CurveAt(int curve, int index) const;
     void Send(ksyn::spcm::svtg::VtgField f);
 
@@ -107,6 +172,21 @@ private:
     const uint8_t* blockB_ = nullptr;
     const uint8_t* blockC_ = nullptr;
     const uint8_t* blockD_ = nullptr;
+    const uint8_t* keyRange_ = nullptr;  // the zone record's key-range record
+    const uint8_t* sub_ = nullptr;       // and its element sub-record
+    bool released_ = false;
+    int keyOffType_ = 0;
+    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
+    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
+    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
+    uint8_t aegFrozen_ = 0;
+    bool pegActive_ = false;
+    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
+    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
+    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
+    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
+    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
+    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
     int basePitch_ = 0;
     int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0;
     int connection_ = 0, connectionValue_ = 0;

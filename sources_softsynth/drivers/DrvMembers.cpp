@@ -103,7 +103,7 @@ void DRV_CH_C::Wave(const uint8_t* w) {
     rec_->wave = v;
 }
 
-void DRV_CH_C::Delay() { rec_->delayTime = static_cast<int16_t>(std::min(2000, rd16(blockA_ + kKrDelay) & 0x7FF)); }
+void DRV_CH_C::Delay() { rec_->delayTime = static_cast<int16_t>(std::min(2000, rd16(keyRange_ + kKrDelay) & 0x7FF)); }
 
 int DRV_CH_C::BasePitch() const {
     const uint8_t* w = k_.wave;
@@ -114,8 +114,10 @@ int DRV_CH_C::BasePitch() const {
     if (const int fine = Tune(w[kWrFine]) + f; fine != 0) wave += fine * 25 / 32;
     if (w[kWrFlags] & 1) return wave;
     int p = (k_.pitchNote - (w[kWrRootKey] & 0x7F)) * 100 + k_.cents;
-    if (const int fine = Tune(blockB_[kSubFine]); fine != 0) p += fine * 25 / 32;
-    p += CurveAt(rd16(blockB_ + kSubPitchCurve), k_.key);
+    if (const int fine = Tune(sub_[kSubFine]); fine != 0) p += fine * 25 / 32;
+    p += CurveAt(rd16(sub_ + kSubPitchCurve), k_.key);
+    p += Tune(blockB_[kPegCoarse]) * 100;
+    if (const int fine = Tune(blockB_[kPegFine]); fine != 0) p += fine * 25 / 32;
     p += wave;
     if (!isDrum_) {
         p += Row(68 + k_.note % 12) - 64;
@@ -134,100 +136,76 @@ int DRV_CH_C::Pitch() const {
     return std::clamp(p, -9600, 9600);
 }
 
-void DRV_CH_C::Envelope() {
-    const uint8_t* c = blockC_;
-    rec_->aegDamper = 0;
-    rec_->aegKeyOffMode = 0;
-    rec_->aegInitLevel = 255;
-    rec_->aegAttackRate = c[kAegRate1];
-    rec_->aegAttackLevel = c[kAegLevel1];
-    rec_->aegDecay1Rate = c[kAegRate2];
-    rec_->aegDecay1Level = c[kAegLevel2];
-    rec_->aegDecay2Rate = c[kAegRate3] ? c[kAegRate3] : 127;
-    rec_->aegDecay2Level = c[kAegLevel3];
-    rec_->aegDecay3Rate = 0;
-    rec_->aegReleaseRate = c[kAegRelease];
-    // A key-off element starts already released.
-    if (k_.fastRelease) rec_->aegAttackRate = 127;
-    // Pitch envelope: the element's levels in 10-cent steps at its depth.
-    ksyn::spcm::svtg::VtgModEg peg;
-    const int depth = static_cast<int8_t>(c[kPegDepth]) * 10;
-    if (depth != 0) {
-        peg.on = 1;
-        peg.rate[0] = c[kPegRate1];
-        peg.rate[1] = c[kPegRate2];
-        peg.rate[2] = 0;
-        peg.releaseRate = c[kPegRelease];
-        peg.start = static_cast<int16_t>(depth * c[kPegLevel0] / 127);
-        peg.level[0] = static_cast<int16_t>(depth * c[kPegLevel1] / 127);
-        peg.level[1] = peg.level[2] = peg.level[0];
-        peg.releaseLevel = static_cast<int16_t>(depth * c[kPegReleaseLevel] / 127);
-    }
-    rec_->peg = peg;
-}
-
 void DRV_CH_C::Filter() {
     const uint8_t* d = blockD_;
     ksyn::spcm::svtg::VtgFilter f;
-    ksyn::spcm::svtg::VtgModEg feg;
     if (!(d[kDcfSwitch] & 1)) {
         // A zone without its own filter plays with the open first variant.
         f.type = 0;
         f.cutoff = 19200;
         f.resonance = 32;
         f.firstVariant = 1;
+        dcfType_ = -1;
     } else {
         const uint8_t* e = d + kDcf0;
-        f.type = static_cast<int16_t>(e[kDcfType] & 0x0F);
-        const int cutoff = rd16(e + kDcfCutoff);
-        const int ctrl = k_.part ? k_.part->ctrl.CtrlGet(1, k_.note) : 0;
-        f.cutoff = f.type >= 10 ? int16_t(-1) : static_cast<int16_t>(std::clamp(cutoff + ctrl, 0, 24000));
-        f.resonance = static_cast<int16_t>(32 - std::clamp<int>(e[kDcfResonance], 16, 140));
-        const int depth = static_cast<int8_t>(d[kFegDepth]);
-        if (depth != 0) {
-            // Level x 128 x depth / 8192 cents.
-            auto cents = [&](int level) { return static_cast<int16_t>(std::clamp(level * 128 * depth / 8192, -9600, 9600)); };
-            feg.on = 1;
-            feg.rate[0] = d[kFegRate1];
-            feg.rate[1] = d[kFegRate2];
-            feg.rate[2] = d[kFegRate3];
-            feg.releaseRate = d[kFegRelease];
-            feg.start = 0;
-            for (int i = 0; i < 3; ++i)
-                feg.level[i] = cents(static_cast<int16_t>(rd16(d + kFegLevel1 + 2 * static_cast<size_t>(i))));
-            feg.releaseLevel = cents(static_cast<int16_t>(rd16(d + kFegReleaseLevel)));
+        dcfType_ = e[kDcfType] & 0x0F;
+        // Type 10 plays as type 2; the types above have no renderer filter.
+        f.type = static_cast<int16_t>(dcfType_ == 10 ? 2 : dcfType_);
+        auto term = [&](size_t curveAt, int index, int depth) {
+            return CurveAt(rd16(e + curveAt), index) * ((depth & 15) + 1) * 75 / 16;
+        };
+        int b = term(kDcfCurve1, k_.key, e[kDcfDepth12] >> 4) + term(kDcfCurve2, k_.velocity - 1, e[kDcfDepth12]);
+        if (Row(138) >= 64) {
+            const int t = term(kDcfCurve3, k_.velocity - 1, e[kDcfDepth3] >> 4);
+            b += t + Centred(Row(173)) * t / 64;
         }
+        int cutoff = b + std::clamp<int>(rd16(e + kDcfCutoff), 9600, 19200);
+        if (isDrum_ && k_.drum) {
+            if (dcfType_ == 10 || dcfType_ == 2) cutoff += Centred(k_.drum[21]) * 150;
+            if (dcfType_ == 0) cutoff += Centred(k_.drum[11]) * 75 + Centred(k_.drum[23]) * (k_.velocity - 100) / 1792;
+        }
+        dcfCutoff_ = std::clamp(cutoff, 4800, 19200);
+        int r = 32;
+        if (dcfType_ != 10) {
+            r = std::clamp<int>(e[kDcfResonance], 16, 140) +
+                CurveAt(rd16(e + kDcfResCurve), k_.velocity - 1) * ((e[kDcfDepth3] & 15) + 1) * 124 / 2048;
+            if (isDrum_ && k_.drum && dcfType_ == 0) r += Centred(k_.drum[12]) * 124 / 128;
+            r = std::clamp(r, 16, 140);
+        }
+        dcfResonance_ = r;
+        f.cutoff = static_cast<int16_t>(DcfCutoffSent());
+        f.resonance = static_cast<int16_t>(DcfResonanceSent());
     }
     rec_->filter = f;
-    rec_->feg = feg;
 }
 
-void DRV_CH_C::Lfo() {
-    const uint8_t* b = blockB_;
-    ksyn::spcm::svtg::VtgLfo l;
-    l.wave = b[kSubLfoWave] <= 12 ? b[kSubLfoWave] : 0;
-    const double period = kSvtgTables.D[b[kSubLfoRate] & 0x7F];
-    l.speed = period > 0 ? static_cast<int32_t>(std::lround(100.0 / period)) : 0;
-    l.voicePitch = static_cast<int16_t>(rd16(b + kSubLfoPitch));
-    l.voiceFilter = static_cast<int16_t>(rd16(b + kSubLfoFilter));
-    l.voiceAmp = static_cast<int16_t>(std::min<int>(128, b[kSubLfoAmp]));
-    rec_->lfo = l;
-    rec_->lfoDelay = b[kSubLfoDelay];
-    rec_->lfoFade = 0;
+int DRV_CH_C::DcfCutoffSent() const {
+    if (dcfType_ > 10) return -1;
+    int c = dcfCutoff_;
+    if (dcfType_ == 10 || dcfType_ == 2) c += Centred(Ctl(121)) * 150;
+    else if (dcfType_ == 0 && k_.part) c += k_.part->ctrl.CtrlGet(1, k_.note);
+    c = std::min(c, 19200);
+    if (dcfType_ == 10) return c < 9601 ? -1 : c;
+    return std::max(c, 4800);
+}
+
+int DRV_CH_C::DcfResonanceSent() const {
+    const int o = dcfType_ == 0 ? Centred(Ctl(35)) * 124 / 64 : 0;
+    const int r = o < 0 ? dcfResonance_ + o : std::max(dcfResonance_, o + 16);
+    return 32 - std::clamp(r, 16, 140);
 }
 
 void DRV_CH_C::CurveOffset() {
     const uint8_t* c = blockC_;
-    auto offset = [&](size_t curveAt, size_t depthAt, int index) {
-        const int d = c[depthAt] & 0x0F;
-        return static_cast<int16_t>(-(CurveAt(rd16(c + curveAt), index) * (d + 1)) / 8);
+    auto offset = [&](size_t curveAt, int depth, int index) {
+        return static_cast<int16_t>(-(CurveAt(rd16(c + curveAt), index) * ((depth & 15) + 1)) / 8);
     };
-    int k = offset(kAegCurveKey, kAegDepths, k_.key);
-    int s = offset(kAegCurveVel, kAegDepths + 1, k_.velocity - 1);
+    int k = offset(kAegCurveKey, c[kAegKeyDepth] >> 4, k_.key);
+    int s = offset(kAegCurveVel, c[kAegVelDepth] >> 4, k_.velocity - 1);
     int total = k + s;
     if (Row(138) >= 64) {
-        const int k2 = offset(kAegCurveSoftKey, kAegDepths + 2, k_.key);
-        const int s2 = offset(kAegCurveSoftVel, kAegDepths + 3, k_.velocity - 1);
+        const int k2 = offset(kAegCurveSoftKey, c[kAegSoftKeyDepth] >> 4, k_.key);
+        const int s2 = offset(kAegCurveSoftVel, c[kAegVelDepth], k_.velocity - 1);
         const int b = Centred(Row(173));
         total += (k2 + s2) + static_cast<int16_t>((k2 + s2) * b) / 64;
         s += s2 + static_cast<int16_t>(s2 * b) / 64;
@@ -238,8 +216,6 @@ void DRV_CH_C::CurveOffset() {
 
 int DRV_CH_C::LevelSum() const {
     int l = static_cast<int16_t>(curveOffset_ + k_.voice[kVceLevel1] + k_.element[kElmLevel] + k_.levelOffset);
-    // The zone's own attenuation.
-    l += blockC_[kAegAttenuation];
     if (isDrum_ && k_.drum) l += CtrlAtt(k_.drum[2] >= 127 ? 255 : 2 * k_.drum[2]);
     if (connection_ == 2 || connection_ == 3) l += static_cast<int8_t>(k_.voice[kVceLevel2]);
     return std::clamp(l, 0, 255);
@@ -280,9 +256,9 @@ void DRV_CH_C::PanKeyOn() {
         // pair's sides come from the 255 each channel gets on the other side).
         int wavePan = k_.wave ? k_.wave[kWrPan] : 64;
         if (kind_ == kPairFirst && k_.wave && k_.companion) wavePan = (k_.wave[kWrPan] + k_.companion[kWrPan] + 1) / 2;
-        int v = static_cast<int16_t>((blockA_[kKrPan] & 0x7F) + wavePan - 128);
-        const int curve = rd16(blockB_ + kSubPanCurve);
-        const int d = blockB_[kSubPanDepth] >> 4;
+        int v = static_cast<int16_t>((keyRange_[kKrPan] & 0x7F) + wavePan - 128);
+        const int curve = rd16(sub_ + kSubPanCurve);
+        const int d = sub_[kSubPanDepth] >> 4;
         v += static_cast<int16_t>(CurveAt(curve, k_.key) * (d + 1)) / 16;
         panBase_ = v;
     }

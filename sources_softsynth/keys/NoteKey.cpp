@@ -184,13 +184,18 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         k.note = r.note;
         k.velocity = static_cast<uint8_t>(velocity);
         k.fastRelease = r.fastRelease;
+        k.glideKind = r.glideKind;
+        k.previousNote = r.previousNote;
+        k.shiftedNote = r.shiftedNote;
+        if (r.glideKind && r.previousKey)
+            if (const CKEY_C* from = r.previousKey->channel(channelCount_)) k.glideFrom = &from->drv;
         const int shift = Signed7(e[kElmShift]);
         k.key = static_cast<uint8_t>(std::clamp(r.shiftedNote + shift, 0, 127));
         if (r.drum) {
             k.pitchNote = r.shiftedNote;
             k.cents = 0;
         } else {
-            KeyPitch(pvd->BlockA(e, p.sel->wave), r.shiftedNote + shift, &k.pitchNote, &k.cents);
+            KeyPitch(pvd->KeyRange(p.sel->wave), r.shiftedNote + shift, &k.pitchNote, &k.cents);
         }
         // Element level offset by the first matching class flag.
         const uint8_t ef = e[kElmFlags];

@@ -23,7 +23,10 @@ struct KeyOnRecord {
     uint8_t source = 0;
     uint8_t shiftedNote = 60;  // after the note shift (drums: 60)
     uint8_t elementNote = 60;  // the note the elements are chosen for
-    uint8_t glideKind = 0;
+    uint8_t glideKind = 0;   // 0 none, 1-6 portamento from the previous note (see VKEYN_C)
+    uint8_t previousNote = 60;
+    uint8_t glideTime = 0;
+    const NKEY_C* previousKey = nullptr;  // the held key the glide starts from, or none
     const uint8_t* voice = nullptr;
     const uint8_t* drum = nullptr;  // 24 bytes of the drum note, or none
     int16_t classLevel[7] = {};     // level offsets of element flags 2, 4, 8, 0x10, 0x20, 0x40, 0x80

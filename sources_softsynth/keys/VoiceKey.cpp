@@ -18,6 +18,7 @@ void VKEY_BASE_C::SetVoice(const uint8_t* v, int kind) {
     voice = v;
     flags = (kind & 2) ? 0x88 : 0x08;
     if (v && (v[kVceHold] >> 4) == 3) flags |= 0x20;
+    glideFromLast_ = v && (v[kVceHold] & 1);
 }
 
 int VKEY_BASE_C::Computed(int note, int velocity) const {
@@ -124,7 +125,44 @@ NKEY_C* VKEYN_C::HighestHeld(NKEY_C* except) const {
     return best;
 }
 
-NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted) {
+void VKEYN_C::GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const {
+    const int n = r->shiftedNote;
+    r->glideKind = 0;
+    if (Row(106) == 0) return;  // portamento switch off
+    r->glideTime = static_cast<uint8_t>(Row(107));
+    if (mono) {
+        if (previous) {
+            r->previousNote = previous->shiftedNote;
+            r->previousKey = previous;
+            r->velocity = previous->velocity;
+            r->computedVelocity = previous->computedVelocity;
+            r->glideKind = previous->shiftedNote > n ? 6 : 5;
+            if (r->glideKind == 6) r->elementNote = previous->shiftedNote;
+        } else if (glideFromLast_) {
+            r->previousNote = lastNote_;
+            r->glideKind = lastNote_ > n ? 2 : 1;
+            if (r->glideKind == 2) r->elementNote = lastNote_;
+        }
+        return;
+    }
+    // Poly: from the last note; from its key when that is the list's last and still held.
+    const NKEY_C* heldKey = nullptr;
+    for (NKEY_C* k = first_; k && !heldKey; k = k->next)
+        if (!(k->state & NKEY_C::kReleased) || k->state >= 0xC0) heldKey = k;
+    if (!heldKey && !glideFromLast_) return;
+    r->previousNote = lastNote_;
+    const bool lastQualifies = heldKey && last_ && (!(last_->state & NKEY_C::kReleased) || last_->state >= 0xC0) &&
+                               last_->shiftedNote == lastNote_;
+    if (lastQualifies) {
+        r->previousKey = last_;
+        r->glideKind = lastNote_ > n ? 4 : 3;
+    } else {
+        r->glideKind = lastNote_ > n ? 2 : 1;
+    }
+    if (r->glideKind == 2 || r->glideKind == 4) r->elementNote = lastNote_;
+}
+
+NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous) {
     if (!aobj_) return nullptr;
     NKEY_C* key = aobj_->GetFreeNkey();
     KeyOnRecord r;
@@ -135,8 +173,10 @@ NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted) {
     r.shiftedNote = static_cast<uint8_t>(shifted);
     r.elementNote = static_cast<uint8_t>(shifted);
     r.voice = voice;
+    GlideDecision(&r, mono, previous);
     const auto type = (flags & 0x80) ? NKEY_C::kKeyOffType : piano ? NKEY_C::kPiano : NKEY_C::kNormal;
     if (key->KeyOn(this, r, type) != 0) return nullptr;
+    lastNote_ = static_cast<uint8_t>(shifted);
     return key;
 }
 
@@ -177,7 +217,7 @@ void VKEYN_C::NoteOn(KeyNote n) {
                 }
         }
     }
-    NKEY_C* key = Play(n, c, shifted);
+    NKEY_C* key = Play(n, c, shifted, mono, previous);
     if (!key) return;
     if (mono) {
         for (NKEY_C* k = first_; k;) {

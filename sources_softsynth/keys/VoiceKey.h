@@ -75,6 +75,8 @@ protected:
     void Unlink(NKEY_C* k);
     int Row(int n) const;
     bool sostenuto_ = false;
+    bool glideFromLast_ = false;  // the voice glides from the last note without a held key
+    uint8_t lastNote_ = 60;
     NKEY_C* first_ = nullptr;
     NKEY_C* last_ = nullptr;
 };
@@ -86,8 +88,10 @@ public:
     void PortaCtrl(int) override {}
 
 protected:
-    NKEY_C* Play(KeyNote n, int computed, int shifted);
+    NKEY_C* Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous);
     NKEY_C* HighestHeld(NKEY_C* except) const;
+    // Portamento: the glide kind, previous note and key of a new note.
+    void GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const;
     bool retrigger_ = false;
 };
 

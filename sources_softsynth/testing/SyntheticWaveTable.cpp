@@ -48,7 +48,7 @@ WaveSpec looped(std::vector<int32_t> s, int width, uint32_t loopStart) {
 ElementBlocks playing() {
     ElementBlocks b = DefaultBlocks();
     b.c[kAegRate1] = b.c[kAegRate2] = b.c[kAegRate3] = 127;
-    b.c[kAegRelease] = 64;
+    b.c[kAegRelease] = b.c[kAegReleaseDamper] = 64;
     return b;
 }
 

@@ -1,10 +1,14 @@
 // Tables converted from Debian's SoundFonts by nw-sf2tbl: the quick
 // timgm6mb-soundfont for the converter's own checks and a smaller mutation
 // run, and the build's FluidR3 table when it exists.
+#include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/VoiceLibrary.h"
+#include "sources_softsynth/drivers/DrvCh.h"
+#include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
+#include "sources_softsynth/tests/support/TgMainFixture.h"
 #include "sources_softsynth/tests/support/ZoneReads.h"
 
 #include "platform/testing/Process.h"
@@ -204,4 +208,82 @@ TEST(BuiltWaveTable, DumpRefusesADamagedFileWithOneLine) {
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("refused"), std::string::npos);
+}
+
+// One zone of a SoundFont written by our script, converted: the amplitude
+// envelope rises from silence to the zone's attenuation, holds there, decays
+// to the sustain; the delays, LFO rate and envelope amounts land where the
+// drivers read them, in the units the SoundFont gives.
+TEST(ConvertedZone, EnvelopeLfoAndModulationAmountsFollowTheSoundFont) {
+    NW_REQUIRE_PYTHON();
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    const std::filesystem::path sf2 = home.tmp() / "zone.sf2", tbl = home.tmp() / "zone.tbl";
+    std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/make_zone_sf2.py");
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    // Attenuation 60 cB, hold -1200 tc (0.5 s), volume delay -3986 tc (0.1 s),
+    // sustain 120 cB, vibrato 50 cents at 0 abs cents (8.176 Hz) after -2786 tc
+    // (0.2 s), modulation envelope 2400 cents to the filter and 100 to pitch.
+    nw::testing::ProcessResult made = nw::testing::runPython(
+        text, {sf2.string(), "48=60", "35=-1200", "33=-3986", "37=120", "6=50", "24=0", "23=-2786", "11=2400",
+               "8=6000", "7=100"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    nw::testing::ProcessResult conv = nw::testing::runProcess({NW_SF2TBL_BIN, sf2.string(), tbl.string(), "--voices", (home.tmp() / "zone.json").string()});
+    ASSERT_EQ(conv.exitCode, 0) << conv.err;
+    std::vector<uint8_t> image = readFile(tbl);
+    TgWaveConfig cfg;
+    ASSERT_EQ(PrepareWaveTable(image.data(), image.size(), &cfg), 0u);
+    VCE_LIB lib;
+    lib.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+    SelectedElement sel[4];
+    ASSERT_EQ(lib.pvd.SelectElements(lib.pvd.FindVce(0, 0, 0), 60, 100, {}, sel, 4), 1);
+    const uint8_t* e = sel[0].element;
+    const uint8_t* w = sel[0].wave;
+    using namespace nwtbl;
+    const uint8_t* c = lib.pvd.BlockC(e, w);
+    const int att = 16, sustain = 16 + 32;  // 60 and 120 cB in 0.375 dB steps
+    EXPECT_EQ(c[kAegLevel0], 255);
+    EXPECT_EQ(c[kAegLevel1], att);
+    EXPECT_EQ(c[kAegLevel2], att);  // the hold: a decay between equal levels
+    EXPECT_EQ(c[kAegLevel3], sustain);
+    EXPECT_EQ(c[kAegRate4], 0);
+    EXPECT_EQ(c[kAegRelease], c[kAegReleaseDamper]);
+    // A decay covers half its full range in the hold: the table time is twice 0.5 s.
+    const double holdSpan = SvtgRateSeconds(kSvtgTables.B, c[kAegRate2]) / 2;
+    EXPECT_GT(holdSpan, 0.5 / 1.2);
+    EXPECT_LT(holdSpan, 0.5 * 1.2);
+    EXPECT_NE(rd16(c + kAegCurveVel), kNone16);
+    EXPECT_EQ(c[kAegVelDepth] >> 4, 15);
+    EXPECT_EQ(rd16(lib.pvd.KeyRange(w) + kKrDelay), 10);
+    const uint8_t* a = lib.pvd.BlockA(e, w);
+    EXPECT_EQ(rd16(a + kLfoDelay), 20);
+    EXPECT_EQ(rd16(a + kLfoPitch), 50);
+    // The speed byte is the speed-table index nearest 817.6 (0.01 Hz).
+    EXPECT_LE(std::abs(DrvLfoSpeed(a[kLfoSpeed]) - 817.6), 14.1);
+    for (int x : {a[kLfoSpeed] - 1, a[kLfoSpeed] + 1})
+        EXPECT_GE(std::abs(DrvLfoSpeed(x) - 817.6), std::abs(DrvLfoSpeed(a[kLfoSpeed]) - 817.6));
+    const uint8_t* b = lib.pvd.BlockB(e, w);
+    EXPECT_EQ(b[kPegDepth], 64);
+    EXPECT_EQ(static_cast<int16_t>(rd16(b + kPegLevel1)), 100);
+    const uint8_t* d = lib.pvd.BlockD(e, w);
+    // Level x 128 x depth / 8192 is the amount in cents.
+    EXPECT_EQ(static_cast<int16_t>(rd16(d + kFegLevel1 + 2)) * 128 * static_cast<int8_t>(d[kFegDepth]) / 8192, 2400);
+
+    // The same through a note: the record the drivers fill.
+    nwtest::TgMidiFixture f(readFile(tbl));
+    f.send({0xC0, 0});
+    f.send({0x90, 60, 100});
+    const ksyn::spcm::svtg::VtgChnl* r = nullptr;
+    for (int i = 0; i < AOBJ_C::kChannels && !r; ++i)
+        if (f.main->aobj.ckey(i).parent) r = f.main->aobj.ckey(i).drv.record();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->aegInitLevel, 255);
+    EXPECT_EQ(r->aegAttackLevel, att);
+    EXPECT_EQ(r->aegDecay2Level, sustain);
+    EXPECT_EQ(r->delayTime, 10);
+    EXPECT_EQ(r->lfoDelay, 20);
+    EXPECT_EQ(r->lfo.speed, DrvLfoSpeed(a[kLfoSpeed]));
+    EXPECT_EQ(r->peg.level[0], 100);
+    EXPECT_EQ(r->feg.level[0], 2400);
 }

@@ -1,5 +1,6 @@
 // The wave table refuses rate bytes the renderer's 128-entry tables cannot
-// index, at every rate position of blocks B, C and D.
+// index, at every rate position of blocks B, C and D (the pitch, amplitude
+// and filter envelopes).
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
@@ -26,11 +27,12 @@ TEST(WaveTableRates, RateBytesOf128OrMoreAreRefused) {
         const char* what;
         size_t offset;
     } cases[] = {
-        {"block B LFO rate", at(lib.pvd.BlockB(e, sel[0].wave)) + 17},
+        {"block B pitch attack rate", at(lib.pvd.BlockB(e, sel[0].wave)) + 4},
+        {"block B pitch release rate", at(lib.pvd.BlockB(e, sel[0].wave)) + 7},
         {"block C first rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 0},
-        {"block C release rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 3},
-        {"block C pitch rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 26},
-        {"block C pitch release", at(lib.pvd.BlockC(e, sel[0].wave)) + 28},
+        {"block C third decay rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 3},
+        {"block C release rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 4},
+        {"block C damper release rate", at(lib.pvd.BlockC(e, sel[0].wave)) + 5},
         {"block D first rate", at(lib.pvd.BlockD(e, sel[0].wave)) + 4},
         {"block D held release", at(lib.pvd.BlockD(e, sel[0].wave)) + 8},
     };

@@ -205,9 +205,9 @@ TEST(TgDrivers, FilterTypeCutoffAndResonance) {
         uint8_t firstVariant;
     } cases[] = {
         {"no filter of its own: open", 0, 0, 19200, 32, 1},
-        {"type 10 sends the off word", 22, 10, -1, -108, 0},
+        {"type 10 at 9600 sends the off word and no resonance", 22, 2, -1, 0, 0},
         {"type 0 at 9600, resonance 150 limited to 140", 23, 0, 9600, -108, 0},
-        {"cutoff above the range", 24, 2, 20000, 16, 0},
+        {"cutoff above the range limited to 19200", 24, 2, 19200, 16, 0},
     };
     for (const Case& c : cases) {
         Drivers d;
@@ -219,6 +219,24 @@ TEST(TgDrivers, FilterTypeCutoffAndResonance) {
         EXPECT_EQ(f.resonance, c.resonance) << c.what;
         EXPECT_EQ(f.firstVariant, c.firstVariant) << c.what;
     }
+    // The part's resonance offset (CC 71) on a type-0 filter: below the
+    // centre it lowers the element's, above it sets a floor of offset + 16;
+    // it reaches a sounding note.
+    struct Offset {
+        int cc, resonance;
+    } offsets[] = {{64, -108}, {0, 32 - (140 - 124)}, {127, -108}};
+    for (const Offset& o : offsets) {
+        Drivers d;
+        d.program(0, 23);
+        d.on(0, 60);
+        d.send({0xB0, 71, static_cast<uint8_t>(o.cc)});
+        EXPECT_EQ(d.record().filter.resonance, o.resonance) << o.cc;
+    }
+    Drivers d;
+    d.program(0, 24);  // type 2, resonance 10 limited to 16
+    d.send({0xB0, 71, 127});
+    d.on(0, 60);
+    EXPECT_EQ(d.record().filter.resonance, 16);  // only type 0 takes the offset
 }
 
 TEST(TgDrivers, DrumLevelAndPitchFromTheSetup) {

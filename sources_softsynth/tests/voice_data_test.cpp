@@ -208,21 +208,31 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              v[kVceKeyOff] = 0x40;
          }},
-        {"key follow 6 in a common block A", [](uint8_t* lib) {
-             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));  // no block bits: A after the header
-             e[kElementHeader + kKrFollow] = 6;
+        {"key follow 6 in a zone record", [](uint8_t* lib) {
+             lib[rd32(lib + kLibZoneTable) + kZoneKeyRange + kKrFollow] = 6;
          }},
-        {"key follow 7 in a wave entry's block A", [](uint8_t* lib) {
-             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable) + 4);  // bits 0xF0: A in each entry
-             e[kElementHeader + kWaveEntrySize + kKrFollow] = 7;
+        {"key follow 7 in the last zone record", [](uint8_t* lib) {
+             lib[rd32(lib + kLibZoneTable) + (rd16(lib + kLibZones) - 1) * kZoneSize + kZoneKeyRange + kKrFollow] = 7;
+         }},
+        {"wave entry's zone record past the table", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));  // no block bits: blocks after the header
+             wr16(e + kElementHeader + CommonBlocksSize(e[kElmBlockBits]) + kWeZone, rd16(lib + kLibZones));
+         }},
+        {"zone table beyond the library", [](uint8_t* lib) { wr32(lib + kLibZoneTable, rd32(lib + kLibLength) - 16); }},
+        {"pitch-envelope coarse index of 8 bits", [](uint8_t* lib) {
+             uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));
+             e[kElementHeader + kSA[0] + kPegCoarse] = 0x80;
          }},
         {"drum table index", [](uint8_t* lib) {
              uint8_t* v = lib + rd32(lib + rd32(lib + kLibEntryOffsets));
              wr16(v + kVceDrumTable, 9);
          }},
-        {"curve id", [](uint8_t* lib) {
+        {"curve id in a zone record", [](uint8_t* lib) {
+             wr16(lib + rd32(lib + kLibZoneTable) + kZoneSub + kSubPanCurve, 7);
+         }},
+        {"curve id in block C", [](uint8_t* lib) {
              uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));
-             wr16(e + kElementHeader + kBlockASize + kSubPanCurve, 7);
+             wr16(e + kElementHeader + kSB[0] + kAegRateVelCurve, 7);
          }},
         {"loop beyond the wave data", [](uint8_t* lib) {
              uint32_t dir = rd32(lib + kLibWaveDirectory);

@@ -14,6 +14,7 @@
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/WaveTableBuilder.h"
+#include "sources_softsynth/drivers/DrvCh.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,6 +81,13 @@ bool additive(int g) {
     }
 }
 
+// The LFO speed index whose speed (0.01 Hz) is nearest.
+int LfoSpeedIndex(double centiHz) {
+    int best = 2;
+    for (int x = 2; x <= 93; ++x)
+        if (std::abs(DrvLfoSpeed(x) - centiHz) < std::abs(DrvLfoSpeed(best) - centiHz)) best = x;
+    return best;
+}
 double seconds(int32_t timecents) { return std::pow(2.0, std::clamp(timecents, -12000, 8000) / 1200.0); }
 uint8_t attenuationSteps(int32_t centibels) {
     return static_cast<uint8_t>(std::clamp(std::lround(centibels / 3.75), 0L, 255L));
@@ -247,29 +255,48 @@ private:
     ElementBlocks blocksFor(const Merged& m) {
         ElementBlocks blk = DefaultBlocks();
         const auto& g = m.g;
-        // Amplitude envelope and the zone's attenuation.
+        // Amplitude envelope: from silence through the attack to the zone's
+        // attenuation, held there (a first decay between equal levels: one
+        // covers half a full range in its table time, so the rate whose time
+        // is twice the hold), then the decay to the sustain level. The zone's
+        // attenuation rides on every level.
         uint8_t* c = blk.c.data();
+        const int att = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        const int sustain = std::min(255, att + attenuationSteps(std::clamp(g[sf2::SustainVolEnv], 0, 1440)));
+        const double hold = seconds(g[sf2::HoldVolEnv]);
         c[kAegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackVolEnv])));
-        c[kAegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayVolEnv])));
-        c[kAegRate3] = 0;  // the sustain segment holds
-        c[kAegRelease] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseVolEnv]), true, 1));
-        c[kAegLevel1] = 0;
-        c[kAegLevel2] = attenuationSteps(std::clamp(g[sf2::SustainVolEnv], 0, 1440));
-        c[kAegLevel3] = c[kAegLevel2];
-        wr16(c + kAegHold, static_cast<uint16_t>(std::min(2000.0, std::lround(seconds(g[sf2::HoldVolEnv]) * 100) * 1.0)));
-        c[kAegAttenuation] = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        c[kAegRate2] = static_cast<uint8_t>(hold < 0.002 ? 127 : SvtgRateIndex(kSvtgTables.B, 2 * hold));
+        c[kAegRate3] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayVolEnv])));
+        c[kAegRate4] = 0;  // the sustain holds
+        c[kAegRelease] = c[kAegReleaseDamper] =
+            static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseVolEnv]), true, 1));
+        c[kAegLevel0] = 255;
+        c[kAegLevel1] = c[kAegLevel2] = static_cast<uint8_t>(att);
+        c[kAegLevel3] = static_cast<uint8_t>(sustain);
+        // The volume envelope's delay is the key-on delay (1/100 s).
+        if (g[sf2::DelayVolEnv] > -12000)
+            wr16(blk.keyRange() + kKrDelay,
+                 static_cast<uint16_t>(std::min(2000L, std::lround(seconds(g[sf2::DelayVolEnv]) * 100))));
         // The SoundFont's default velocity response, on every zone.
         wr16(c + kAegCurveVel, static_cast<uint16_t>(velocityCurve_));
-        c[kAegDepths + 1] = 15;
-        if (g[sf2::DelayVolEnv] > -12000) log_.note("volume envelope delays not expressed");
+        c[kAegVelDepth] = 0xF0;
         if (g[sf2::KeyToVolEnvHold] || g[sf2::KeyToVolEnvDecay] || g[sf2::KeyToModEnvHold] || g[sf2::KeyToModEnvDecay])
             log_.note("key-scaled envelope times not expressed");
-        // Pitch envelope from the modulation envelope.
-        if (g[sf2::ModEnvToPitch]) {
-            c[kPegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackModEnv])));
-            c[kPegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayModEnv])));
-            c[kPegRelease] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
-            c[kPegDepth] = static_cast<uint8_t>(clampS8(std::lround(g[sf2::ModEnvToPitch] / 10.0)));
+        // Pitch envelope from the modulation envelope: levels in cents at full
+        // depth (64), rising to the amount and decaying to its sustain share.
+        if (const int amount = std::clamp(g[sf2::ModEnvToPitch], -2400, 2400)) {
+            uint8_t* pb = blk.b.data();
+            pb[kPegDepth] = 64;
+            pb[kPegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackModEnv])));
+            pb[kPegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayModEnv])));
+            pb[kPegRate3] = 0;
+            pb[kPegRelease] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
+            const int held = amount - amount * std::clamp(g[sf2::SustainModEnv], 0, 1000) / 1000;
+            wr16(pb + kPegLevel1, static_cast<uint16_t>(amount));
+            wr16(pb + kPegLevel2, static_cast<uint16_t>(held));
+            wr16(pb + kPegLevel3, static_cast<uint16_t>(held));
+            if (g[sf2::DelayModEnv] > -12000)
+                wr16(pb + kPegDelay, static_cast<uint16_t>(std::min(1000L, std::lround(seconds(g[sf2::DelayModEnv]) * 100))));
         }
         // Filter and the filter envelope.
         uint8_t* d = blk.d.data();
@@ -283,36 +310,42 @@ private:
             d[kDcf0 + kDcfResonance] = static_cast<uint8_t>(ResonanceByteForDamping(damping));
             d[kDcf0 + kDcfLevel] = 48;
             if (g[sf2::ModEnvToFilterFc]) {
-                d[kFegDepth] = static_cast<uint8_t>(clampS8(std::lround(g[sf2::ModEnvToFilterFc] / 50.0)));
+                // Depth 64: the levels are the amount in cents.
+                d[kFegDepth] = 64;
                 d[kFegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackModEnv])));
                 d[kFegRate2] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.B, seconds(g[sf2::DecayModEnv])));
                 d[kFegRelease] = d[kFegReleaseHold] =
                     static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.C, seconds(g[sf2::ReleaseModEnv]), true, 1));
-                int sustain = 4096 - std::clamp(g[sf2::SustainModEnv], 0, 1000) * 4096 / 1000;
-                wr16(d + kFegLevel1, 4096);
-                wr16(d + kFegLevel1 + 2, static_cast<uint16_t>(sustain));
-                wr16(d + kFegLevel1 + 4, static_cast<uint16_t>(sustain));
+                const int amount = std::clamp(g[sf2::ModEnvToFilterFc], -12000, 12000);
+                const int held = amount - amount * std::clamp(g[sf2::SustainModEnv], 0, 1000) / 1000;
+                // From 0 up to the amount, down to the sustain share, held.
+                wr16(d + kFegLevel1 + 2, static_cast<uint16_t>(amount));
+                wr16(d + kFegLevel1 + 4, static_cast<uint16_t>(held));
+                wr16(d + kFegLevel1 + 6, static_cast<uint16_t>(held));
             }
         }
         // One LFO: vibrato rate when it drives pitch, else the modulation LFO's.
-        uint8_t* b = blk.b.data();
+        uint8_t* a = blk.a.data();
         bool vib = g[sf2::VibLfoToPitch] != 0;
         bool mod = g[sf2::ModLfoToPitch] || g[sf2::ModLfoToFilterFc] || g[sf2::ModLfoToVolume];
         if (vib || mod) {
             int freq = vib ? g[sf2::FreqVibLfo] : g[sf2::FreqModLfo];
             int delay = vib ? g[sf2::DelayVibLfo] : g[sf2::DelayModLfo];
             double hz = 8.176 * std::pow(2.0, std::clamp(freq, -16000, 4500) / 1200.0);
-            b[kSubLfoWave] = 2;  // triangle
-            b[kSubLfoRate] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.D, 1.0 / hz, false));
-            b[kSubLfoDelay] = static_cast<uint8_t>(std::min(255L, std::lround(seconds(delay) * 100)));
+            a[kLfoControl] = 2 | 0x40;  // triangle, restarted at each key-on
+            a[kLfoSpeed] = static_cast<uint8_t>(LfoSpeedIndex(hz * 100));
+            wr16(a + kLfoDelay, static_cast<uint16_t>(std::min(500L, std::lround(seconds(delay) * 100))));
+            wr16(a + kLfoSwitches, 0xE000);  // every output waits for the delay
             int pitch = vib ? g[sf2::VibLfoToPitch] : g[sf2::ModLfoToPitch];
-            wr16(b + kSubLfoPitch, static_cast<uint16_t>(std::clamp(pitch, -2400, 2400)));
-            wr16(b + kSubLfoFilter, static_cast<uint16_t>(std::clamp(g[sf2::ModLfoToFilterFc], -19200, 19200)));
-            b[kSubLfoAmp] = attenuationSteps(std::abs(g[sf2::ModLfoToVolume]));
+            wr16(a + kLfoPitch, static_cast<uint16_t>(std::clamp(std::abs(pitch), 0, 400)));
+            wr16(a + kLfoFilter, static_cast<uint16_t>(std::clamp(std::abs(g[sf2::ModLfoToFilterFc]), 0, 4800)));
+            a[kLfoAmp] = static_cast<uint8_t>(std::min<int>(128, attenuationSteps(std::abs(g[sf2::ModLfoToVolume]))));
+            a[kLfoPolarity] = static_cast<uint8_t>((pitch < 0 ? 0x80 : 0) | (g[sf2::ModLfoToVolume] < 0 ? 0x40 : 0) |
+                                                   (g[sf2::ModLfoToFilterFc] < 0 ? 0x20 : 0));
             if (vib && mod && g[sf2::FreqVibLfo] != g[sf2::FreqModLfo]) log_.note("two LFO rates merged into one");
             if (vib && g[sf2::ModLfoToPitch]) log_.note("modulation LFO pitch depth dropped beside vibrato");
         }
-        b[kSubExclusive] = static_cast<uint8_t>(std::clamp(g[sf2::ExclusiveClass], 0, 127));
+        blk.sub()[kSubExclusive] = static_cast<uint8_t>(std::clamp(g[sf2::ExclusiveClass], 0, 127));
         if (g[sf2::ReverbSend] || g[sf2::ChorusSend]) ++sendZones_;
         return blk;
     }
@@ -395,6 +428,7 @@ private:
                 we.velLow = m.velLo;
                 we.velHigh = m.velHi;
                 we.own = blocksFor(m);
+                we.ownZone = true;
                 es.waves.push_back(we);
                 if (drum) {
                     int cls = std::clamp(m.g[sf2::ExclusiveClass], 0, 127);

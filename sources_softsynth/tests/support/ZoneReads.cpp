@@ -19,7 +19,7 @@ void ForEachZone(const VCE_LIB& lib, const std::function<void(const ZoneReads&)>
                     const uint8_t* e = pvd.Element(rd16(v + kVoiceHeader + s * kSlotSize + kSlotElement));
                     for (int j = 0; e && j < e[kElmWaveCount]; ++j) {
                         const uint8_t* we = pvd.Wave(e, j);
-                        const uint8_t* a = pvd.BlockA(e, we);
+                        const uint8_t* a = pvd.KeyRange(we);
                         FoundWave found;
                         if (lib.wd.FindWave(rd16(we + kWeList), we[kWeNoteLow], we[kWeVelLow], &found) != 0) continue;
                         int pan = (e[kElmPan] & 0x7F) + (a[kKrPan] & 0x7F) + found.wave[kWrPan] - 128;

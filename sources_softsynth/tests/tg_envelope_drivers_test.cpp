@@ -1,0 +1,476 @@
+// Amplitude envelope, pitch envelope and LFO drivers, read from the record a
+// note's channel key fills: the rate chains and their controllers, the
+// release stage with the damper, the pitch-envelope levels at their depth,
+// and the LFO's delay, speed and depth chains. One voice of program 40 whose
+// key-on sub-records each case writes.
+#include "sources_softsynth/drivers/DrvCh.h"
+#include "sources_softsynth/keys/VoiceAssign.h"
+#include "sources_softsynth/tests/support/TgMainFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace nwtbl;
+using ksyn::spcm::svtg::VtgChnl;
+
+namespace {
+
+constexpr int kProgram = 40;
+
+// An element with attack 100, decays 90 and 80, release 40 (100 with the
+// damper down), levels 255, 0, 10, 20; LFO speed index 32, delay 50, pitch
+// depth 200; no pitch envelope. `edit` changes the blocks.
+std::vector<uint8_t> EnvelopeTable(const std::function<void(ElementBlocks&)>& edit) {
+    WaveTableBuilder b = nwtest::SyntheticBuilder();
+    WaveSpec w;
+    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
+    w.looped = true;
+    w.loopEnd = 64;
+    ElementSpec e;
+    ElementBlocks& k = e.common;
+    k = DefaultBlocks();
+    uint8_t* c = k.c.data();
+    c[kAegRate1] = 100;
+    c[kAegRate2] = 90;
+    c[kAegRate3] = 80;
+    c[kAegRelease] = 40;
+    c[kAegReleaseDamper] = 100;
+    c[kAegLevel0] = 255;
+    c[kAegLevel1] = 0;
+    c[kAegLevel2] = 10;
+    c[kAegLevel3] = 20;
+    uint8_t* a = k.a.data();
+    a[kLfoControl] = 2;
+    a[kLfoSpeed] = 32;
+    wr16(a + kLfoDelay, 50);
+    wr16(a + kLfoPitch, 200);
+    edit(k);
+    WaveEntrySpec we;
+    we.list = b.addList({b.addWave(w)});
+    e.waves.push_back(we);
+    VoiceSpec v;
+    v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
+    SlotSpec s;
+    s.element = b.addElement(e);
+    v.slots.push_back(s);
+    b.map(0, 0, kProgram, b.addVoice(v));
+    return b.build(nullptr);
+}
+
+struct Envelopes : nwtest::TgMidiFixture {
+    explicit Envelopes(const std::function<void(ElementBlocks&)>& edit = [](ElementBlocks&) {})
+        : nwtest::TgMidiFixture(EnvelopeTable(edit)) {
+        send({0xC0, kProgram});
+    }
+    void on(int note = 60, int velocity = 100) {
+        send({0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
+    }
+    void off(int note = 60) { send({0x80, static_cast<uint8_t>(note), 64}); }
+    CKEY_C* channel() {
+        for (int i = 0; i < AOBJ_C::kChannels; ++i)
+            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
+        return nullptr;
+    }
+    // The channel sounding `note`, or none.
+    const CKEY_C* channelOf(int note) {
+        for (int i = 0; i < AOBJ_C::kChannels; ++i)
+            if (main->aobj.ckey(i).parent && main->aobj.ckey(i).note == note) return &main->aobj.ckey(i);
+        return nullptr;
+    }
+    const VtgChnl& record() { return *channel()->drv.record(); }
+};
+
+struct Cc {
+    int controller, value;
+};
+
+}  // namespace
+
+TEST(TgEnvelopeDrivers, AmplitudeRateChainsFollowTheirControllers) {
+    struct Case {
+        const char* what;
+        std::vector<Cc> before;  // controllers before the note
+        int attack, decay1, decay2, initLevel;
+    } cases[] = {
+        {"element rates as they stand", {}, 100, 90, 80, 255},
+        {"attack time 0: 100 + 64 skips the attack", {{73, 0}}, 126, 90, 80, 0},
+        {"attack time 127: the limits 3 and 4", {{73, 127}}, 3, 4, 80, 255},
+        {"attack time 96: limit 23, first decay (64 - 32) / 2 + 4", {{73, 96}}, 23, 20, 80, 255},
+        {"decay time 127: 80 - 64 x 112 / 128", {{75, 127}}, 100, 90, 24, 255},
+        {"decay time 0: 80 + 64 / 2", {{75, 0}}, 100, 90, 112, 255},
+    };
+    for (const Case& c : cases) {
+        Envelopes d;
+        for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
+        d.on();
+        ASSERT_NE(d.channel(), nullptr) << c.what;
+        EXPECT_EQ(d.record().aegAttackRate, c.attack) << c.what;
+        EXPECT_EQ(d.record().aegDecay1Rate, c.decay1) << c.what;
+        EXPECT_EQ(d.record().aegDecay2Rate, c.decay2) << c.what;
+        EXPECT_EQ(d.record().aegDecay3Rate, 0) << c.what;
+        EXPECT_EQ(d.record().aegInitLevel, c.initLevel) << c.what;
+        EXPECT_EQ(d.record().aegDecay2Level, 20) << c.what;
+    }
+    // A decay-time change reaches the sounding note; an attack change after
+    // the attack began too (nothing froze it).
+    Envelopes d;
+    d.on();
+    d.cc(0, 75, 127);
+    EXPECT_EQ(d.record().aegDecay2Rate, 24);
+    d.cc(0, 73, 127);
+    EXPECT_EQ(d.record().aegAttackRate, 3);
+}
+
+TEST(TgEnvelopeDrivers, ReleaseRateFromTheReleaseControllerAndTheDamper) {
+    struct Case {
+        const char* what;
+        int release, damperRelease;
+        std::vector<Cc> before;
+        int expect;
+    } cases[] = {
+        {"the element's release", 40, 100, {}, 40},
+        {"release time 0 turns 100 into 110", 100, 100, {{72, 0}}, 110},
+        {"release time 0 leaves 120", 120, 120, {{72, 0}}, 120},
+        {"release time 0 adds 64 up to 110", 40, 40, {{72, 0}}, 104},
+        {"release time 127 limits to 26", 100, 100, {{72, 127}}, 26},
+        {"release time 80 limits to 71", 100, 100, {{72, 80}}, 71},
+        {"damper down uses the held rate", 40, 100, {{64, 127}}, 100},
+        {"damper at 64: halfway, 40 + 60 x 64 / 127", 40, 100, {{64, 64}}, 70},
+        {"a rate byte 0 counts as 1", 0, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        Envelopes d([&](ElementBlocks& k) {
+            k.c[kAegRelease] = static_cast<uint8_t>(c.release);
+            k.c[kAegReleaseDamper] = static_cast<uint8_t>(c.damperRelease);
+        });
+        for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
+        d.on();
+        CKEY_C* ch = d.channel();
+        ASSERT_NE(ch, nullptr) << c.what;
+        d.off();
+        EXPECT_EQ(ch->drv.record()->aegReleaseRate, c.expect) << c.what;
+    }
+    // After the key-off a release-time change reaches the releasing note.
+    Envelopes d([](ElementBlocks& k) { k.c[kAegRelease] = k.c[kAegReleaseDamper] = 100; });
+    d.on();
+    CKEY_C* ch = d.channel();
+    d.off();
+    d.cc(0, 72, 0);
+    EXPECT_EQ(ch->drv.record()->aegReleaseRate, 110);
+}
+
+TEST(TgEnvelopeDrivers, PitchEnvelopeLevelsInCentsAtTheirDepth) {
+    struct Case {
+        const char* what;
+        int depth, init, attack, decay, sustain, release;
+        int on, start, l1, l2, l3, rl;
+    } cases[] = {
+        {"no levels: disabled", 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"full depth: each level in cents", 64, -100, 300, 100, -50, 20, 1, -100, 300, 100, -50, 20},
+        {"depth 32: halved", 32, -100, 300, 100, -50, 20, 1, -50, 150, 50, -25, 10},
+        {"limited to 2400", 64, 0, 3000, 0, 0, 0, 1, 0, 2400, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Envelopes d([&](ElementBlocks& k) {
+            uint8_t* b = k.b.data();
+            b[kPegDepth] = static_cast<uint8_t>(c.depth);
+            b[kPegRate1] = 90;
+            b[kPegRate2] = 80;
+            b[kPegRelease] = 70;
+            const int levels[5] = {c.init, c.attack, c.decay, c.sustain, c.release};
+            for (int i = 0; i < 5; ++i) wr16(b + kPegLevel0 + 2 * static_cast<size_t>(i), static_cast<uint16_t>(levels[i]));
+        });
+        d.on();
+        ASSERT_NE(d.channel(), nullptr) << c.what;
+        const auto& p = d.record().peg;
+        EXPECT_EQ(p.on, c.on) << c.what;
+        if (!c.on) continue;
+        EXPECT_EQ(p.start, c.start) << c.what;
+        EXPECT_EQ(p.level[0], c.l1) << c.what;
+        EXPECT_EQ(p.level[1], c.l2) << c.what;
+        EXPECT_EQ(p.level[2], c.l3) << c.what;
+        EXPECT_EQ(p.releaseLevel, c.rl) << c.what;
+        EXPECT_EQ(p.rate[0], 90) << c.what;
+        EXPECT_EQ(p.releaseRate, 70) << c.what;
+    }
+}
+
+TEST(TgEnvelopeDrivers, LfoDelaySpeedAndDepthChains) {
+    EXPECT_EQ(DrvLfoSpeed(2), 6);
+    EXPECT_EQ(DrvLfoSpeed(32), 100);
+    EXPECT_EQ(DrvLfoSpeed(64), 200);
+    EXPECT_EQ(DrvLfoSpeed(93), 1016);
+    struct Case {
+        const char* what;
+        int speedByte, delay;
+        std::vector<Cc> before;
+        int lfoDelay, speed, pitch;
+    } cases[] = {
+        {"element values", 32, 50, {}, 50, 100, 200},
+        {"vibrato delay 127 raises 50 to 447", 32, 50, {{78, 127}}, 447, 100, 200},
+        {"vibrato delay 127 stops at 500", 32, 600, {{78, 127}}, 500, 100, 200},
+        {"vibrato delay 0 lowers any delay to 1", 32, 50, {{78, 0}}, 1, 100, 200},
+        {"speed byte 0 counts as 2", 0, 0, {}, 0, 6, 200},
+        {"speed byte 94 counts as 93", 94, 0, {}, 0, 1016, 200},
+        {"vibrato rate 127 raises to 1000", 32, 0, {{76, 127}}, 0, 1000, 200},
+        {"vibrato rate 0 lowers to 15", 32, 0, {{76, 0}}, 0, 15, 200},
+        {"vibrato depth 0 takes 400 off", 32, 0, {{77, 0}}, 0, 100, 0},
+        {"vibrato depth 127 adds 400, limited", 32, 0, {{77, 127}}, 0, 100, 400},
+    };
+    for (const Case& c : cases) {
+        Envelopes d([&](ElementBlocks& k) {
+            k.a[kLfoSpeed] = static_cast<uint8_t>(c.speedByte);
+            wr16(k.a.data() + kLfoDelay, static_cast<uint16_t>(c.delay));
+        });
+        for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
+        d.on();
+        ASSERT_NE(d.channel(), nullptr) << c.what;
+        EXPECT_EQ(d.record().lfoDelay, c.lfoDelay) << c.what;
+        EXPECT_EQ(d.record().lfo.speed, c.speed) << c.what;
+        EXPECT_EQ(d.record().lfo.voicePitch, c.pitch) << c.what;
+    }
+    // On a sounding note the delay stays; the speed follows its controller.
+    Envelopes d;
+    d.on();
+    d.cc(0, 78, 127);
+    d.cc(0, 76, 127);
+    EXPECT_EQ(d.record().lfoDelay, 50);
+    EXPECT_EQ(d.record().lfo.speed, 1000);
+}
+
+TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
+    constexpr int kMonoParam = 0x05;  // multi-part parameter: 0 mono
+    struct Case {
+        const char* what;
+        bool mono, portamento, releaseFirst;
+        int first, second, time;
+        int on, offset, rate;
+    } cases[] = {
+        {"switch off: no glide", false, false, false, 60, 72, 27, 0, 0, 127},
+        {"poly, held note an octave below", false, true, false, 60, 72, 27, 1, -1200, 100},
+        {"poly, held note above", false, true, false, 72, 67, 0, 1, 500, 127},
+        {"poly, the previous note released: none held", false, true, true, 60, 72, 27, 0, 0, 127},
+        {"mono, two octaves up from an old note", true, true, false, 48, 72, 27, 1, -2400, 100},
+        {"mono, down a fifth at the slowest time", true, true, false, 67, 60, 127, 1, 700, 0},
+    };
+    for (const Case& c : cases) {
+        Envelopes d;
+        if (c.mono) d.partParam(0, kMonoParam, 0);
+        d.cc(0, 65, c.portamento ? 127 : 0);
+        d.cc(0, 5, c.time);
+        d.on(c.first);
+        if (c.releaseFirst) d.off(c.first);
+        d.on(c.second);
+        const CKEY_C* ch = d.channelOf(c.second);
+        ASSERT_NE(ch, nullptr) << c.what;
+        const auto& g = ch->drv.record()->glide;
+        EXPECT_EQ(g.on, c.on) << c.what;
+        if (!c.on) continue;
+        EXPECT_EQ(g.offset, c.offset) << c.what;
+        EXPECT_EQ(g.target, 0) << c.what;
+        EXPECT_EQ(g.rate, c.rate) << c.what;
+    }
+    // A portamento-time change reaches a gliding note.
+    Envelopes d;
+    d.cc(0, 65, 127);
+    d.cc(0, 5, 27);
+    d.on(60);
+    d.on(72);
+    d.cc(0, 5, 77);
+    const CKEY_C* ch = d.channelOf(72);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->drv.record()->glide.rate, 50);
+}
+
+namespace {
+
+// A filter of its own with an envelope: time 0, rates 100, 10, 80, release
+// 70 (60 held), depth 64, levels 0, 2400, 1200, 600, release levels -100
+// (-200 held).
+void FilterEnvelope(ElementBlocks& k) {
+    uint8_t* d = k.d.data();
+    d[kDcfSwitch] = 1;
+    wr16(d + kDcf0 + kDcfCutoff, 9600);
+    d[kDcf0 + kDcfResonance] = 16;
+    d[kFegDepth] = 64;
+    d[kFegRate1] = 100;
+    d[kFegRate2] = 10;
+    d[kFegRate3] = 80;
+    d[kFegRelease] = 70;
+    d[kFegReleaseHold] = 60;
+    const int16_t levels[6] = {0, 2400, 1200, 600, -100, -200};
+    for (size_t i = 0; i < 6; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+}
+
+}  // namespace
+
+TEST(TgEnvelopeDrivers, FilterEnvelopeLevelsRatesAndTheirControllers) {
+    struct Case {
+        const char* what;
+        std::vector<Cc> before;
+        int rate1, rate3, releaseRate, releaseLevel;
+    } cases[] = {
+        {"element values", {}, 100, 80, 70, -100},
+        {"attack time 127 caps rate 1 at 9", {{73, 127}}, 9, 80, 70, -100},
+        {"attack time 0 raises rate 1 to 119", {{73, 0}}, 119, 80, 70, -100},
+        {"decay time 127 caps rate 3 at 9", {{75, 127}}, 100, 9, 70, -100},
+        {"release time 0 raises the release to 119", {{72, 0}}, 100, 80, 119, -100},
+        {"sustain held: held level and rate, no adjustment", {{64, 127}, {72, 0}}, 100, 80, 60, -200},
+    };
+    for (const Case& c : cases) {
+        Envelopes d(FilterEnvelope);
+        for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
+        d.on();
+        CKEY_C* ch = d.channel();
+        ASSERT_NE(ch, nullptr) << c.what;
+        const auto& f = ch->drv.record()->feg;
+        EXPECT_EQ(f.on, 1) << c.what;
+        EXPECT_EQ(f.start, 0) << c.what;
+        EXPECT_EQ(f.level[0], 2400) << c.what;
+        EXPECT_EQ(f.level[1], 1200) << c.what;
+        EXPECT_EQ(f.level[2], 600) << c.what;
+        EXPECT_EQ(f.rate[0], c.rate1) << c.what;
+        EXPECT_EQ(f.rate[1], 10) << c.what;
+        EXPECT_EQ(f.rate[2], c.rate3) << c.what;
+        d.off();
+        EXPECT_EQ(f.releaseRate, c.releaseRate) << c.what;
+        EXPECT_EQ(f.releaseLevel, c.releaseLevel) << c.what;
+    }
+    // An attack time limit on the level falling after the attack does not
+    // raise its rate (L2 below L1).
+    Envelopes falling([](ElementBlocks& k) {
+        FilterEnvelope(k);
+        wr16(k.d.data() + kFegLevel1, 3000);
+    });
+    falling.cc(0, 73, 0);
+    falling.on();
+    EXPECT_EQ(falling.record().feg.rate[0], 100);
+    // Without levels the envelope is off.
+    Envelopes flat([](ElementBlocks& k) {
+        FilterEnvelope(k);
+        for (size_t i = 0; i < 4; ++i) wr16(k.d.data() + kFegLevel1 + 2 * i, 0);
+    });
+    flat.on();
+    EXPECT_EQ(flat.record().feg.on, 0);
+}
+
+TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStands) {
+    Envelopes d(FilterEnvelope);
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    // Rate 1 is fast and rate 2 slow: the first note soon stands in its third segment.
+    for (int i = 0; i < 40 && d.renderer->GetFegStage(first->drv.record()) != 2; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetFegStage(first->drv.record()), 2);
+    const int level = d.renderer->GetFegLevel(first->drv.record());
+    ASSERT_LT(level, 2400);
+    ASSERT_GT(level, 1200);
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    ASSERT_NE(second, nullptr);
+    const auto& f = second->drv.record()->feg;
+    EXPECT_EQ(f.on, 1);
+    EXPECT_EQ(f.start, level);
+    EXPECT_EQ(f.level[0], level);
+    EXPECT_EQ(f.level[1], 1200);
+    EXPECT_EQ(f.rate[0], 127);
+    EXPECT_EQ(f.rate[1], 10);
+    EXPECT_EQ(f.delay, 0);
+    // The taken-over attack rate no longer follows the attack time.
+    d.cc(0, 73, 127);
+    EXPECT_EQ(f.rate[0], 127);
+}
+
+TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) {
+    Envelopes d([](ElementBlocks& k) {
+        k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127;  // at the sustain within a few ticks
+    });
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 50 && d.renderer->GetAegPhase(first->drv.record()) + 1 != 5; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetAegPhase(first->drv.record()) + 1, 5);
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    ASSERT_NE(second, nullptr);
+    const VtgChnl& r = *second->drv.record();
+    EXPECT_EQ(r.aegAttackRate, 112);
+    EXPECT_EQ(r.aegDecay1Rate, 127);
+    EXPECT_EQ(r.aegDecay2Rate, 127);
+    EXPECT_EQ(r.aegDecay3Rate, 0);
+    EXPECT_EQ(r.aegInitLevel, 255);
+    // Without a third decay every level is the previous note's sustain level.
+    EXPECT_EQ(r.aegAttackLevel, 20);
+    EXPECT_EQ(r.aegDecay1Level, 20);
+    EXPECT_EQ(r.aegDecay2Level, 20);
+    // Attack and decay changes no longer reach it; the release still does.
+    d.cc(0, 73, 127);
+    d.cc(0, 75, 127);
+    EXPECT_EQ(r.aegAttackRate, 112);
+    EXPECT_EQ(r.aegDecay1Rate, 127);
+    EXPECT_EQ(r.aegDecay2Rate, 127);
+    d.off(64);
+    d.cc(0, 72, 127);
+    EXPECT_EQ(r.aegReleaseRate, 26);
+    // Without portamento the same second note starts its own envelope.
+    Envelopes plain([](ElementBlocks& k) { k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127; });
+    plain.partParam(0, 0x05, 0);
+    plain.on(60);
+    plain.ticks(20);
+    plain.on(64);
+    ASSERT_NE(plain.channelOf(64), nullptr);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->aegAttackLevel, 0);
+}
+
+TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStands) {
+    auto pitchEnvelope = [](ElementBlocks& k) {
+        uint8_t* b = k.b.data();
+        b[kPegDepth] = 64;
+        b[kPegRate1] = 127;
+        b[kPegRate2] = 5;
+        b[kPegRate3] = 5;
+        b[kPegRelease] = 60;
+        const int16_t levels[4] = {0, 1200, 600, 300};
+        for (size_t i = 0; i < 4; ++i) wr16(b + kPegLevel0 + 2 * i, static_cast<uint16_t>(levels[i]));
+    };
+    Envelopes d(pitchEnvelope);
+    d.partParam(0, 0x05, 0);  // mono
+    d.cc(0, 65, 127);
+    d.on(60);
+    CKEY_C* first = d.channel();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 40 && d.renderer->GetPegStage(first->drv.record()) != 2; ++i) d.ticks(1);
+    ASSERT_EQ(d.renderer->GetPegStage(first->drv.record()), 2);
+    d.ticks(2);
+    const int level = d.renderer->GetPegLevel(first->drv.record());
+    ASSERT_LT(level, 1200);
+    ASSERT_GT(level, 600);
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    ASSERT_NE(second, nullptr);
+    const auto& p = second->drv.record()->peg;
+    EXPECT_EQ(p.on, 1);
+    EXPECT_EQ(p.start, level);
+    EXPECT_EQ(p.level[0], level);
+    EXPECT_EQ(p.level[1], 600);
+    EXPECT_EQ(p.level[2], 300);
+    EXPECT_EQ(p.rate[0], 127);
+    EXPECT_EQ(p.rate[1], 5);
+    EXPECT_EQ(p.delay, 0);
+    // A plain second note starts its own envelope from its initial level.
+    Envelopes plain(pitchEnvelope);
+    plain.partParam(0, 0x05, 0);
+    plain.on(60);
+    plain.ticks(5);
+    plain.on(64);
+    ASSERT_NE(plain.channelOf(64), nullptr);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.start, 0);
+    EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.level[0], 1200);
+}
