@@ -257,6 +257,7 @@ std::uint8_t acc_VLoadCtabDataCnvRsec() {
     if (any) {
         for (auto& w : acc_sLoadStyleCtb2Wk) {
             if (!present(w)) continue;
+            w[kPartEditOffset] |= 0x80;  // every channel the group defines plays
             const std::uint8_t r = acc_VWriteCtabData(w, std::int64_t(be32(w + 4)) + 8);
             if (r) return r;
         }
@@ -281,6 +282,7 @@ std::uint8_t acc_VLoadCtabDataCnvRtrk() {
             std::uint8_t record[kCtabRecordSize];
             std::memcpy(record, w, kCtabRecordSize);
             record[8] = static_cast<std::uint8_t>(t);
+            record[kPartEditOffset] |= 0x80;
             const std::uint8_t r = acc_VWriteCtabData(record, std::int64_t(be32(record + 4)) + 8);
             if (r) return r;
         }
