@@ -190,8 +190,12 @@ def extension_fixtures(out):
     out['ext_ghost_seq'] = base + chunk('Ghst', b'a.sty\\Main D\\MTrk.gst')
     out['ext_ghost_track_table'] = base + chunk('Ghst', b'a.STY/Main A/ct15.GST')
     out['ext_ghost_no_section'] = base + chunk('Ghst', b'a.STY/Intro D/CASM.GST')
-    out['ext_ghost_long'] = base + chunk('Ghst', b'a' * 1100 + b'.STY')
-    out['ext_tdec_long'] = base + chunk('Rtrk', chunk('Tdec', b'Main A;tr08-tr02' + b' ' * 1100))
+    # Texts past the collection buffer: cut at 1024 bytes, each would end in
+    # a valid text followed by what reads as a chunk of its own.
+    skipped = chunk('XYZW', b'')
+    out['ext_ghost_long'] = base + chunk('Ghst', b'a' * 1020 + b'.STY' + skipped)
+    tdec = b'Main A;tr08-tr02'
+    out['ext_tdec_long'] = base + chunk('Rtrk', chunk('Tdec', tdec + b' ' * (1024 - len(tdec)) + skipped))
     out['ext_fnrc'] = base + chunk('FNRc', bytes(range(256)) * 2)
     # A container whose length ends inside its Sdec.
     out['ext_cut_container'] = base + b'Rsec' + struct.pack('>I', 10) + sdec('Main A,Main B')
