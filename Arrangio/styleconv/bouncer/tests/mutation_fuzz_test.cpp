@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "RenderRig.h"
@@ -39,8 +40,9 @@ Rig::Bytes mutate(const Rig::Bytes& style, std::mt19937& rng) {
             b.resize(pick(b.size()));
             break;
         case 2: {  // a chunk length field
-            const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2"};
-            const auto at = chunksNamed(b, ids[pick(6)]);
+            const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2", "Rsec",
+                                 "Rtrk", "Tdec", "Ghst", "Rvce", "WEXc", "FNRc"};
+            const auto at = chunksNamed(b, ids[pick(std::size(ids))]);
             if (at.empty()) break;
             const std::size_t p = at[pick(at.size())] + 4 + pick(4);
             const std::uint8_t values[] = {0, 1, 0x7F, 0x80, 0xFF, std::uint8_t(rng())};
@@ -65,8 +67,11 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
     NW_REQUIRE_PYTHON("mido");
     Rig rig;
     const std::string map = rig.coreMap();
+    // M with every extension chunk puts the containers, ghosts, revoice and
+    // one-touch data under the mutations too.
     const Rig::Bytes styles[] = {rig.phraseStyle("P", 0x000101), rig.phraseStyle("B", 0x008102),
-                                 rig.fixtureStyle("M")};
+                                 rig.fixtureStyle("M"), rig.fixtureStyle("M_ext")};
+    constexpr std::size_t kStyles = std::size(styles);
     std::vector<Rig::Bytes> references;
     for (const auto& s : styles) {
         const auto r = rig.render(s, map);
@@ -77,7 +82,7 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
     const int cases = caseCount();
     int rendered = 0, refused = 0;
     for (int i = 0; i < cases; ++i) {
-        const std::size_t which = std::size_t(i) % 3;
+        const std::size_t which = std::size_t(i) % kStyles;
         const Rig::Bytes mutated = mutate(styles[which], rng);
         const auto t0 = std::chrono::steady_clock::now();
         const auto r = rig.render(mutated, map);
@@ -91,7 +96,7 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
             ++rendered;
         }
         if (i % 1000 == 999) {
-            for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(rig.render(styles[k], map).file, references[k]) << i;
+            for (std::size_t k = 0; k < kStyles; ++k) ASSERT_EQ(rig.render(styles[k], map).file, references[k]) << i;
         }
     }
     // The mutations reach both the renders and the refusals.
