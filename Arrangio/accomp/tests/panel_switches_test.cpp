@@ -146,3 +146,28 @@ TEST_F(PanelSwitches, MailJobsReachTheirCommandsWithTheirOwnArguments) {
     acc_VMailJob(0x600004, 0);  // no setter: nothing
     EXPECT_EQ(acc_PartObjOf(10)->dynTemplateNum, 4);
 }
+
+TEST(PanelGetters, GrooveNumbersRoundTripThroughBeatAndSwing) {
+    // The two tables are transcribed apart: each template's beat, swing and
+    // variant lead back to it.
+    for (int n = 0; n < 54; ++n) {
+        const std::uint64_t v = acc_LGrooveToBeatSwing(n);
+        EXPECT_EQ(acc_BBeatConvertSwingToGroove(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)), n)
+            << n;
+    }
+    EXPECT_EQ(acc_LGrooveToBeatSwing(17), 0x010200u);
+    EXPECT_EQ(acc_LGrooveToBeatSwing(54), 0u);
+    EXPECT_EQ(acc_BBeatConvertSwingToGroove(0, 2, 3), 3);  // a pair with no group of its own: straight
+}
+
+TEST_F(PanelSwitches, SwitchGettersNameTheirSectionsWithoutAPresenceTest) {
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("multi")), 0);
+    acc_sPlayObject.mainSect = 3;
+    struct {
+        std::uint8_t sw, code;
+    } cases[] = {{16, 0x10}, {17, 0x13}, {18, 0x12}, {19, 0x08}, {1, 0x09}};
+    for (const auto& c : cases) EXPECT_EQ(acc_BGetNextSectFromPnlSw(c.sw), c.code) << int(c.sw);
+    acc_sPlayObject.curSect = 2;  // Main C: absent, Main D's stand-in is Main B
+    EXPECT_EQ(acc_BGetNextSectExitStyleCreator(), 0x09);
+    EXPECT_EQ(acc_LGetPlayTempAdr() + 0xAE0, reinterpret_cast<std::uint8_t*>(acc_psHeader));
+}
