@@ -227,8 +227,8 @@ std::int64_t acc_SLLoadIniStyleFromFD(StyleLoadRequest* request) {
 std::int64_t acc_SLLoadStyleFromFD(StyleLoadRequest* request) {
     const std::int64_t r = acc_SLLoadChgStyle(request);
     if (r != 0) return r;
-    // Alias expansion after the load (spread request 127 and an alias mask)
-    // comes with style spreading; nothing sets an alias bit yet.
+    // Ghost references set alias bits; their expansion after the load
+    // (spread request 127 and an alias mask) comes with style spreading.
     return 0;
 }
 
