@@ -278,6 +278,8 @@ void styleSysEx(StyleHeader* h, const std::uint8_t* d, std::int64_t n) {
 std::uint8_t acc_BLoadISetupData(const std::uint8_t* ev, std::int64_t) {
     StyleHeader* h = acc_psLoadStyleHeader;
     const std::uint8_t kind = ev[0] & 0xF0;
+    const bool block = acc_lISetupAddress != nullptr;  // none under a whole-style ghost
+    if (!block && ev[0] != 0xFF) return 0;
     if (kind == 0xB0 || kind == 0xC0 || kind == 0xE0)
         return acc_VWriteTrkData(partRecord(ev[0] & 0x0F), ev[0], ev[1], ev[2], h->lDSetupOfs);
     const std::uint8_t* d = ev + acc_bLenDataCnt;
