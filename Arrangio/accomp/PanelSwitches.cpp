@@ -264,8 +264,12 @@ void acc_VStyleChgCancel(std::uint32_t type, std::uint32_t value) {
     const bool effectOut = type != 1 && type != 3 && type != 5;
     if (effectOut) acc_VPlayObjSetEffectOut(&p);
     else acc_VPlayObjClrEffectOut(&p);
+    // The song and registration forms of the effect hooks output nothing
+    // more here than these two.
     if (type == 5) acc_VPlayObjClrDspOut(&p);
     else acc_VPlayObjSetDspOut(&p);
+    if (type == 5) acc_VPlayObjClrDspPrmOut(&p);  // insertion settings stored only
+    else if (type == 6) acc_VPlayObjSetDspPrmOut(&p);
     acc_bWEXLinkOkNg = type == 3 || type == 5 || type == 6 ? 0 : 0x7F;
     const bool startOn = type == 0 || type == 4 || type == 6;
     acc_VVirtSetSect = startOn ? acc_VSetSectAtStyle_On : acc_VSetSectAtStyle_Off;
@@ -275,7 +279,7 @@ void acc_VStyleChgCancel(std::uint32_t type, std::uint32_t value) {
         acc_bTunescoutSectFrom = (from & 0xF0) ? 0xFF : from;
         acc_bTunescoutSectTo = (to & 0xF0) ? 0xFF : to;
         if (acc_bTunescoutSectFrom == 0xFF && acc_bTunescoutSectTo != 0xFF && acc_bTunescoutSectTo < 40 &&
-            !isIntroOrEnding(acc_btChgToPnlSect[acc_bTunescoutSectTo])) {
+            acc_btChgToPnlSect[acc_bTunescoutSectTo] < 4) {
             acc_bTunescoutSectFrom = acc_bTunescoutSectTo;
         }
         const std::uint16_t tempo = std::uint16_t(value & 0xFFFF);

@@ -2,6 +2,7 @@
 // ignoring chords, part switches and the mail-job dispatcher's routing.
 #include <gtest/gtest.h>
 
+#include "Arrangio/accomp/Effects.h"
 #include "Arrangio/accomp/PanelControls.h"
 #include "Arrangio/accomp/PanelSwitches.h"
 #include "Arrangio/accomp/PartObject.h"
@@ -170,4 +171,44 @@ TEST_F(PanelSwitches, SwitchGettersNameTheirSectionsWithoutAPresenceTest) {
     acc_sPlayObject.curSect = 2;  // Main C: absent, Main D's stand-in is Main B
     EXPECT_EQ(acc_BGetNextSectExitStyleCreator(), 0x09);
     EXPECT_EQ(acc_LGetPlayTempAdr() + 0xAE0, reinterpret_cast<std::uint8_t*>(acc_psHeader));
+}
+
+TEST_F(PanelSwitches, StyleChangeJobSetsTheHooksOfItsType) {
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("multi")), 0);
+    PlayObject& p = acc_sPlayObject;
+    struct {
+        std::uint32_t type, value;
+        bool effectOut, wexConfirmed;
+        SetSectHook startHook;
+        ChkSectHook checkHook;
+    } cases[] = {
+        {0, 0, true, true, acc_VSetSectAtStyle_On, acc_BChkSectNumAtStyle_Normal},
+        {1, 0, false, true, acc_VSetSectAtStyle_Off, acc_BChkSectNumAtStyle_Normal},
+        {3, 42, false, false, acc_VSetSectAtStyle_Off, acc_BChkSectNumAtStyle_Regist},
+        {4, 0x09FF0064, true, true, acc_VSetSectAtStyle_On, acc_BChkSectNumAtStyle_Normal},
+        {5, 0, false, false, acc_VSetSectAtStyle_Off, acc_BChkSectNumAtStyle_Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        acc_VStyleChgCancel(c.type, c.value);
+        EXPECT_EQ(acc_bStyLoadStatus, 1);
+        EXPECT_EQ(p.styleChgState, kStyChgNone);
+        EXPECT_EQ(p.sendDspSysExFn == acc_VSendDspSysExAll, c.effectOut);
+        EXPECT_EQ(acc_bWEXLinkOkNg != 0, c.wexConfirmed);
+        EXPECT_EQ(acc_VVirtSetSect, c.startHook);
+        EXPECT_EQ(acc_VVirtChkSectNum, c.checkHook);
+        EXPECT_EQ(acc_lRgstBankNum, c.type == 3 ? 42u : 0u);
+    }
+    // Type 4's value: entry section code 0x09, no following one, tempo 100.
+    acc_VStyleChgCancel(4, 0x09FF0064);
+    EXPECT_EQ(acc_bTunescoutSectFrom, 0x09);
+    EXPECT_EQ(acc_bTunescoutSectTo, 0xFF);
+    EXPECT_EQ(acc_lTunescoutTempo, 100u);
+    // No entry section: a following main takes its place; tempo 0 is 120.
+    acc_VStyleChgCancel(4, 0xF00A0000);
+    EXPECT_EQ(acc_bTunescoutSectFrom, 0x0A);
+    EXPECT_EQ(acc_bTunescoutSectTo, 0x0A);
+    EXPECT_EQ(acc_lTunescoutTempo, 120u);
+    acc_VStyleChgCancel(6, 0);  // ends the load
+    EXPECT_EQ(acc_bStyLoadStatus, 0);
 }
