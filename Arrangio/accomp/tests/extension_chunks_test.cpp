@@ -113,6 +113,21 @@ TEST_F(ExtensionChunks, GhostReferencesByKind) {
     EXPECT_EQ(bytesAt(table & 0xFFFFF, 4), (Bytes{'G', 'h', 's', 't'}));
     EXPECT_EQ(h()->lAliasFlg, 1u);
 
+    // Inside containers the list's entries take the reference, with their
+    // index in bits 24-30 and (per track) the providing channel in 20-23.
+    ASSERT_EQ(loadStyle(fixture("ext_ghost_in_rsec")), 0);
+    const auto whole = static_cast<std::uint32_t>(h()->ltSectSeqOfs[0]);
+    ASSERT_TRUE(whole & kGhost);
+    EXPECT_EQ(static_cast<std::uint32_t>(h()->ltSectSeqOfs[1]), whole | (1u << 24));
+    EXPECT_EQ(static_cast<std::uint32_t>(h()->ltSectCtabOfs[1]), whole | (1u << 24));
+    EXPECT_EQ(h()->lSectExistFlg, 0x7u);  // both kept: the counters stand after the list
+    ASSERT_EQ(loadStyle(fixture("ext_ghost_in_rtrk")), 0);
+    const auto track = static_cast<std::uint32_t>(h()->ltTrkSeqOfs[1][8]);
+    EXPECT_EQ(track & 0xFFF00000u, kGhost | (2u << 20));
+    EXPECT_EQ(bytesAt(track & 0xFFFFF, 4), (Bytes{'G', 'h', 's', 't'}));
+    ASSERT_GT(h()->ltTrkCtabOfs[1][8], 0);  // no table given: an empty block
+    EXPECT_EQ(*at(h()->ltTrkCtabOfs[1][8]), 0xFF);
+
     // Dropped: a five-letter file name; a table for a section that is not there.
     struct {
         const char* name;

@@ -193,6 +193,9 @@ def extension_fixtures(out):
     # Texts past the collection buffer: cut at 1024 bytes, each would end in
     # a valid text followed by what reads as a chunk of its own.
     skipped = chunk('XYZW', b'')
+    out['ext_ghost_in_rsec'] = base + chunk('Rsec', sdec('Main A,Main B') + chunk('Ghst', b'x.STY'))
+    out['ext_ghost_in_rtrk'] = base + chunk('Rtrk', chunk('Tdec', b'Main B;tr08-tr02') +
+                                            chunk('Ghst', b'x.sty/Main A/MTrk.GST'))
     out['ext_ghost_long'] = base + chunk('Ghst', b'a' * 1020 + b'.STY' + skipped)
     tdec = b'Main A;tr08-tr02'
     out['ext_tdec_long'] = base + chunk('Rtrk', chunk('Tdec', tdec + b' ' * (1024 - len(tdec)) + skipped))
