@@ -74,6 +74,19 @@ TEST_F(ExtensionChunks, RemappedTracksShareOneBlockWithEachEventOncePerTrack) {
     EXPECT_EQ(*at(table), 0xFF);
 }
 
+TEST_F(ExtensionChunks, TrackGroupsPastTheSixteenthAreIgnored) {
+    ASSERT_EQ(loadStyle(fixture("ext_tdec_17_groups")), 0);
+    const std::int32_t block = h()->ltTrkSeqOfs[1][0];
+    ASSERT_GT(block, 0);
+    for (int t = 1; t < 16; ++t) EXPECT_EQ(h()->ltTrkSeqOfs[1][t], block) << t;
+    // Channel 2 on all 16 tracks; the 17th group (channel 3) is not there.
+    const std::string seq = sequenceAsMido(block);
+    std::size_t ons = 0;
+    for (std::size_t at = seq.find("note_on"); at != std::string::npos; at = seq.find("note_on", at + 1)) ++ons;
+    EXPECT_EQ(ons, 16u);
+    EXPECT_EQ(seq.find("note=55"), std::string::npos) << seq;
+}
+
 TEST_F(ExtensionChunks, AGapInTheTrackListEndsIt) {
     ASSERT_EQ(loadStyle(fixture("ext_rtrk_gap")), 0);
     const std::int32_t block = h()->ltTrkSeqOfs[0][8];

@@ -185,6 +185,8 @@ def extension_fixtures(out):
     two_markers = mtrk([(0, Meta('marker', text='Main A'))] + note(2, 50, 0, 240) +
                        [(bar, Meta('marker', text='Main B'))] + note(2, 52, bar, 240))
     out['ext_rtrk_gap'] = base + chunk('Rtrk', chunk('Tdec', b'Main A;tr08-tr02, Main B;tr09-tr02') + two_markers)
+    groups = ''.join(';tr%02d-tr02' % t for t in range(16)) + ';tr00-tr03'
+    out['ext_tdec_17_groups'] = base + chunk('Rtrk', chunk('Tdec', ('Main B' + groups).encode()) + remap_track)
     out['ext_ghost_only'] = chunk('Ghst', b'C:/Styles/Other.STY')
     out['ext_ghost_name5'] = base + chunk('Ghst', b'C:/x/Other.sty/Main A/MTrkX.GST')
     out['ext_ghost_seq'] = base + chunk('Ghst', b'a.sty\\Main D\\MTrk.gst')
