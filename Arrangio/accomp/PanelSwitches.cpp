@@ -291,6 +291,8 @@ void acc_VStyleChgCancel(std::uint32_t type, std::uint32_t value) {
     }
 }
 
+void acc_VReadDrumSetupData() { acc_VPlayObjSendDrumSetupData(loadedHeader()); }
+
 void acc_VMailJob(std::uint32_t code, std::uint64_t arg) {
     const std::uint8_t j = (code >> 16) & 0xFF;
     const std::uint8_t low = code & 0xFF;

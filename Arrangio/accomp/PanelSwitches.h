@@ -26,6 +26,8 @@ void acc_VPartCtrl(std::uint32_t code);
 void acc_VWEXLinkOnOff(std::uint8_t on);
 void acc_VSectChgChkWEXTrg(PlayObject* po);
 void acc_VStyleChgCancel(std::uint32_t type, std::uint32_t value);
+// Sends the current style's drum set-up again.
+void acc_VReadDrumSetupData();
 // Bit 19 set: one part object (bits 16-18), else all; the value in bits 0-15.
 void acc_VSetDynamicsTemplate(std::uint32_t code);
 void acc_VSetDynamicsStrength(std::uint32_t code);
