@@ -128,7 +128,7 @@ void acc_VSectChgPanelSw(std::uint8_t sw) {
         return;
     }
     const std::uint8_t e = acc_BGetNextSectFromSw(sw);
-    if (e == 0xFF) return;
+    if (e >= kSectionCount) return;
     if (e == 12 && running()) {
         p.fillToEnding = 0x7F;
         p.fillHold = 0;
