@@ -141,15 +141,25 @@ std::uint8_t acc_VLoadCsegLengthCheck(std::int64_t n) {
     if (acc_lCsegLength == 0 || n > acc_lCsegLength) return raise(kLoadFormatError);
     acc_lCsegLength -= n;
     if (acc_lCsegLength != 0) return 0;
-    const std::uint8_t r = acc_VLoadCtabDataCnv();
+    std::uint8_t r = 0;
+    if (acc_bKinouNum == kRsec) {
+        if (nextCtabEntry()) r = acc_VLoadCtabDataCnvRsec();
+    } else if (acc_bKinouNum == kRtrk) {
+        if (nextCtabEntry()) r = acc_VLoadCtabDataCnvRtrk();
+    } else {
+        r = acc_VLoadCtabDataCnv();
+    }
     acc_lSdecLength = 0;
     clearWork();
     return r;
 }
 
 std::uint8_t acc_BLoadStyleSdecChunk() {
+    // The first Sdec of an Rsec is its section list and may stand outside a
+    // CSEG.
+    const bool rsecList = acc_bKinouNum == kRsec && acc_bGetChgSect != 255;
     if (acc_bLoadChunkStep == 0) {
-        if (acc_lCsegLength == 0) return raise(kLoadFormatError);
+        if (acc_lCsegLength == 0 && !rsecList) return raise(kLoadFormatError);
         acc_lSdecLength = 0;
         if (!collect(4)) return kLoadInputEnd;
         const std::int64_t length = be32(acc_bLoadStyleWk);
@@ -160,12 +170,17 @@ std::uint8_t acc_BLoadStyleSdecChunk() {
     }
     if (!collect(acc_lSdecLength)) return kLoadInputEnd;
     const std::int64_t length = acc_lSdecLength;
-    if (length > 0) {
+    const bool listRead = (acc_bKinouNum == kRsec || acc_bKinouNum == kRtrk) && acc_bGetChgSect == 255;
+    if (rsecList) {
+        acc_VRsecSectionCheck(acc_bLoadStyleWk, length);
+    } else if (length > 0 && !listRead) {
         const std::uint8_t r = acc_VSdecSectionCheck(acc_bLoadStyleWk, length);
         if (r) return r;
     }
-    const std::uint8_t r = acc_VLoadCsegLengthCheck(length + 8);
-    if (r) return r;
+    if (acc_lCsegLength != 0) {
+        const std::uint8_t r = acc_VLoadCsegLengthCheck(length + 8);
+        if (r) return r;
+    }
     // A zero-length Sdec leaves the length 0, so tables after it are refused.
     return chunkDone();
 }
@@ -228,6 +243,55 @@ std::uint8_t acc_BLoadStyleCtb2Chunk() {
         }
     }
     return tableDone();
+}
+
+// The Rsec block writer: the next entry's section gets the present records
+// only (or no table when there are none).
+std::uint8_t acc_VLoadCtabDataCnvRsec() {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    const std::uint8_t s = acc_SChgSectData[acc_bChgCtabCnt].section;
+    for (auto& r : h->ltTrkCtabOfs[s]) r = 0;
+    bool any = false;
+    for (const auto& w : acc_sLoadStyleCtb2Wk) any = any || present(w);
+    h->ltSectCtabOfs[s] = any ? offsetOf(acc_pbLoadStyleBuf) : 0;
+    if (any) {
+        for (auto& w : acc_sLoadStyleCtb2Wk) {
+            if (!present(w)) continue;
+            w[kPartEditOffset] |= 0x80;  // every channel the group defines plays
+            const std::uint8_t r = acc_VWriteCtabData(w, std::int64_t(be32(w + 4)) + 8);
+            if (r) return r;
+        }
+        if (!reserve(1)) return kLoadFull;
+        putByte(0xFF);
+    }
+    acc_VChkAliasFlg(s, 255, 1);
+    ++acc_bChgCtabCnt;
+    return 0;
+}
+
+// The Rtrk block writer: each listed track gets a block of its providing
+// channel's record (renumbered to the track), or an empty block.
+std::uint8_t acc_VLoadCtabDataCnvRtrk() {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    const ChgSectEntry& e = acc_SChgSectData[acc_bChgCtabCnt];
+    for (int i = 0; i < e.count; ++i) {
+        const int t = e.tracks[i] & 0x0F, c = e.tracks[i] >> 4;
+        h->ltTrkCtabOfs[e.section][t] = offsetOf(acc_pbLoadStyleBuf);
+        std::uint8_t* w = acc_sLoadStyleCtb2Wk[c];
+        if (present(w)) {
+            std::uint8_t record[kCtabRecordSize];
+            std::memcpy(record, w, kCtabRecordSize);
+            record[8] = static_cast<std::uint8_t>(t);
+            record[kPartEditOffset] |= 0x80;
+            const std::uint8_t r = acc_VWriteCtabData(record, std::int64_t(be32(record + 4)) + 8);
+            if (r) return r;
+        }
+        acc_VChkAliasFlg(e.section, static_cast<std::uint8_t>(t), 1);
+        if (!reserve(1)) return kLoadFull;
+        putByte(0xFF);
+    }
+    ++acc_bChgCtabCnt;
+    return 0;
 }
 
 std::uint8_t acc_VWriteCtabData(std::uint8_t* record, std::int64_t n) {

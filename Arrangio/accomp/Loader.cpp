@@ -28,6 +28,7 @@ std::uint8_t acc_bKinouNum = 0;
 std::int64_t acc_lKinouLenCnt = 0;
 std::uint8_t acc_bLoadGmOnFlag = 0, acc_bCnttCopy = 0;
 std::uint8_t* acc_lISetupAddress = nullptr;
+std::uint8_t acc_bKinouEnd = 0;
 
 namespace {
 
@@ -44,7 +45,6 @@ constexpr ChunkId acc_btChunkCheck[17] = {
     {"Ctb2", kPartCtb2},
 };
 enum ChunkIndex { kIdMThd = 0, kIdMTrk = 1, kIdGhst = 9, kIdTdec = 13 };
-enum ContainerKind : std::uint8_t { kNoContainer = 0, kRsec = 1, kRtrk = 2, kRvce = 3, kWEXc = 4 };
 
 bool allowedInRsec(std::uint8_t part) {
     switch (part) {
@@ -94,7 +94,9 @@ void acc_VStyleLoadNormalEnd() {
     const bool closed = acc_bLoadStylePart == kPartChunkCheck && acc_lLoadDataCount == 0;
     // A CSEG still open would leave the sections its Sdec named pointing past
     // the data: refused.
-    const bool csegClosed = acc_lCsegLength == 0;
+    // So would a container cut short: its sections are neither completed
+    // nor removed.
+    const bool csegClosed = acc_lCsegLength == 0 && acc_bKinouNum == kNoContainer;
     const bool versioned = acc_bLoadOkNg == 127 || (written && h->lAliasFlg != 0);
     if (!written || !closed || !csegClosed || !versioned) {
         acc_bLoadErrFlg = kLoadFormatError;
@@ -121,10 +123,12 @@ std::uint8_t chunkDone() {
     return kLoadRunning;
 }
 
+// A container's last byte stops the input until the container is ended, so
+// no handler reads past it.
 bool nextByte(std::uint8_t& b) {
-    if (acc_pbLoadDiskBuf >= acc_pbLoadDiskBufEnd) return false;
+    if (acc_bKinouEnd || acc_pbLoadDiskBuf >= acc_pbLoadDiskBufEnd) return false;
     b = *acc_pbLoadDiskBuf++;
-    if (acc_bKinouNum != kNoContainer && acc_lKinouLenCnt > 0) --acc_lKinouLenCnt;
+    if (acc_bKinouNum != kNoContainer && acc_lKinouLenCnt > 0 && --acc_lKinouLenCnt == 0) acc_bKinouEnd = 1;
     return true;
 }
 
@@ -140,13 +144,8 @@ bool collect(std::int64_t wanted) {
 }
 
 bool skip() {
-    const std::int64_t left = acc_pbLoadDiskBufEnd - acc_pbLoadDiskBuf;
-    const std::int64_t n = acc_lSkipCount < left ? acc_lSkipCount : left;
-    for (std::int64_t i = 0; i < n; ++i) {
-        std::uint8_t b;
-        nextByte(b);
-    }
-    acc_lSkipCount -= n;
+    std::uint8_t b;
+    while (acc_lSkipCount > 0 && nextByte(b)) --acc_lSkipCount;
     return acc_lSkipCount == 0;
 }
 
@@ -202,6 +201,8 @@ void acc_VStyleLoadInit(StyleLoadInfo* info) {
     acc_bCnttCopy = 0;
     acc_bKinouNum = kNoContainer;
     acc_lKinouLenCnt = 0;
+    acc_bKinouEnd = 0;
+    acc_VClearChgSectData();
     acc_lSectionFlg = 0;
     acc_lCsegLength = acc_lSdecLength = acc_lChunkLength = 0;
     acc_lISetupAddress = nullptr;
@@ -226,8 +227,8 @@ std::int64_t acc_SLLoadIniStyleFromFD(StyleLoadRequest* request) {
 std::int64_t acc_SLLoadStyleFromFD(StyleLoadRequest* request) {
     const std::int64_t r = acc_SLLoadChgStyle(request);
     if (r != 0) return r;
-    // Alias expansion after the load (spread request 127 and an alias mask)
-    // comes with style spreading; nothing sets an alias bit yet.
+    // Ghost references set alias bits; their expansion after the load
+    // (spread request 127 and an alias mask) comes with style spreading.
     return 0;
 }
 
@@ -241,7 +242,13 @@ std::int64_t acc_SLLoadChgStyle(StyleLoadRequest* request) {
     const std::int64_t length = request->data && request->length > 0 ? request->length : 0;
     acc_pbLoadDiskBuf = request->data;
     acc_pbLoadDiskBufEnd = request->data + length;
-    while (acc_bLoadStyleFlag == kLoadRunning) acc_bLoadStyleFlag = callPart();
+    while (acc_bLoadStyleFlag == kLoadRunning) {
+        acc_bLoadStyleFlag = callPart();
+        if (acc_bKinouEnd && (acc_bLoadStyleFlag == kLoadRunning || acc_bLoadStyleFlag == kLoadInputEnd)) {
+            acc_bKinouEnd = 0;
+            acc_bLoadStyleFlag = acc_VEndContainer();
+        }
+    }
     if (acc_bDVNVer == 0 && acc_bCnttCopy == 127) acc_bDVNVer = 1;
     if (request->moreData && acc_bLoadStyleFlag == kLoadInputEnd) {
         acc_bLoadStyleFlag = kLoadRunning;

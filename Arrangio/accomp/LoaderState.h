@@ -24,6 +24,9 @@ enum LoadPart : std::uint8_t {
     kPartFNRc = 17, kPartCtb2 = 18, kPartSkip = 255,
 };
 
+// Open container kinds (acc_bKinouNum).
+enum ContainerKind : std::uint8_t { kNoContainer = 0, kRsec = 1, kRtrk = 2, kRvce = 3, kWEXc = 4 };
+
 // Load state.
 extern std::uint8_t acc_bLoadStylePart, acc_bLoadStyleFlag, acc_bLoadErrFlg;
 extern std::uint8_t acc_bLoadChunkStep;  // a chunk handler's own progress
@@ -40,6 +43,21 @@ extern std::uint8_t acc_bKinouNum;
 extern std::int64_t acc_lKinouLenCnt;
 extern std::uint8_t acc_bLoadGmOnFlag, acc_bCnttCopy;
 extern std::uint8_t* acc_lISetupAddress;
+extern std::uint8_t acc_bKinouEnd;  // 1 once the open container's last byte was read
+
+// The open container's section list: an Rsec's names, an Rtrk's sections
+// with their track bytes (low nibble the track defined, high nibble the
+// container channel that provides it). The list ends at the first entry
+// whose section is 255.
+struct ChgSectEntry {
+    std::uint8_t section;
+    std::uint8_t tracks[16];
+    std::uint8_t count;
+};
+extern ChgSectEntry acc_SChgSectData[kSectionCount];
+extern std::uint8_t acc_bChgSeqCnt;   // next entry to get a sequence (WEXc: the slot)
+extern std::uint8_t acc_bChgCtabCnt;  // next entry to get a channel table
+extern std::uint8_t acc_bGetChgSect;  // 255 once the list was read
 
 // SMF and track reader state.
 extern std::uint16_t acc_hStyleFormat, acc_hStyleNtrks, acc_hStyleDivision;
@@ -109,6 +127,31 @@ void acc_VWriteDefaultSect(std::uint8_t section);
 void acc_VWriteSectFrontName(const std::uint8_t* text, std::int64_t length);
 void clearDeltaTimeState();
 void acc_VChkAliasFlg(std::uint8_t section, std::uint8_t track, std::uint8_t kind);
+// The default of a section's group and its priority (null for cross fills).
+std::uint8_t* groupDefault(std::uint8_t section, std::uint8_t*& priority);
+void acc_VChkDefSect(std::uint8_t section);
+
+// Containers (ExtensionChunks.cpp).
+void acc_VClearChgSectData();
+// The container's last byte was read: completes it (status 0) or raises.
+std::uint8_t acc_VEndContainer();
+// The entry the next sequence goes to, or null when the list has none left.
+ChgSectEntry* nextSeqEntry();
+ChgSectEntry* nextCtabEntry();
+void acc_VRsecSectionCheck(const std::uint8_t* text, std::int64_t length);
+void acc_VTdecSectionCheck(const std::uint8_t* text, std::int64_t length);
+std::uint8_t acc_VLoadCtabDataCnvRsec();
+std::uint8_t acc_VLoadCtabDataCnvRtrk();
+// Rtrk track sequences (TrackLoader.cpp).
+std::uint8_t acc_VSetRtrkSectionSeqAdr(ChgSectEntry& entry);
+std::uint8_t acc_VWriteRtrkEndOfTrack();
+
+// Revoice and WEX data (RevoiceWex.cpp); each returns 0 when the event is
+// finished, 1 when the track ended, otherwise a raised status.
+std::uint8_t acc_BLoadRvceData(const std::uint8_t* event, std::int64_t n);
+std::uint8_t acc_BLoadWEXData(const std::uint8_t* event, std::int64_t n);
+// A WEX track opens the next slot.
+void acc_VOpenWexSlot();
 
 // Init setup.
 std::uint8_t acc_VWriteISetupInit();
@@ -116,6 +159,20 @@ std::uint8_t acc_VWriteISetupInit();
 std::uint8_t acc_BLoadISetupData(const std::uint8_t* event, std::int64_t n);
 std::uint8_t acc_VWriteISetupEnd();
 void resetBankSelect();
+// Channel messages into a 40-byte part record (bank select into the buffers,
+// RPN/NRPN memory in the record, drum-setup NRPNs appended at the cursor with
+// `dsetup` set to the first when 0).
+std::uint8_t acc_VWriteTrkData(std::uint8_t* record, std::uint8_t status, std::uint8_t d1, std::uint8_t d2,
+                               std::int32_t& dsetup);
+// A QV parameter change (body after F0, without F7) into the init-setup or
+// revoice target; effect changes OR their kind into *effectFlags when given.
+struct SetupTarget {
+    std::uint8_t* effects;   // first effect area and the two blocks (272 bytes), or null
+    std::uint8_t* records;   // 16 part records, channel 16 first
+    std::int32_t* dsetup;    // offset of the first drum-setup event
+    std::uint8_t* effectFlags;
+};
+std::uint8_t acc_VWriteQvParameter(const std::uint8_t* body, std::int64_t n, const SetupTarget& target);
 
 // Channel tables.
 std::uint8_t acc_VLoadCsegLengthCheck(std::int64_t n);

@@ -49,5 +49,25 @@ std::uint16_t acc_HGetBeatGrooveTemplate();
 std::uint16_t acc_HGetMeasGrooveTemplate();
 std::uint8_t acc_BGetStsAllPartOn();
 std::uint8_t acc_BGetStsStyleChgReserved();
+// The current header's load image (the header lies 0xAE0 into it).
+std::uint8_t* acc_LGetPlayTempAdr();
+// Where the next style loads: the second area, or the first when the
+// current style lies above it.
+std::uint8_t* acc_LGetNewPlayTempAdr();
+// The section a fill, intro or ending switch (16-20) leads to as a code,
+// without a presence test; a switch 0-15 is an engine section; 8 for none.
+std::uint8_t acc_BGetNextSectFromPnlSw(std::uint8_t sw);
+std::uint8_t acc_BGetNextSectExitStyleCreator();
+const std::uint8_t* acc_PBGetReverbPrmPtr();
+const std::uint8_t* acc_PBGetChorusPrmPtr();
+const std::uint8_t* acc_PBGetReverbPrmPtrNextStyle();
+const std::uint8_t* acc_PBGetChorusPrmPtrNextStyle();
+const std::uint8_t* acc_PBGetVariationPrmPtrNextStyle();
+// Parts 9-15 name part objects 1-7; any other value part object 0.
+std::uint16_t acc_HGetDynamicsTemplate(int part);
+// Groove templates from beat, swing and variant (0-3, 0-3, 0-5), and back:
+// beat in bits 16-23, swing 8-15, variant 0-7.
+std::uint8_t acc_BBeatConvertSwingToGroove(std::uint8_t beat, std::uint8_t swing, std::uint8_t variant);
+std::uint64_t acc_LGrooveToBeatSwing(int n);
 
 }  // namespace Arrangio::accomp

@@ -391,7 +391,13 @@ void acc_VStyleLoadEnd(std::uint8_t, std::uint8_t* workArea) {
     acc_psNewHeader = reinterpret_cast<StyleHeader*>(workArea + kWexAreaSize);
     if (acc_psNewHeader->lAliasFlg != 0) {
         acc_bStyLoadStatus = 3;
+        // The extension request goes out, but nothing here carries it out
+        // (the message box does not keep it; what spreading can resolve it
+        // resolves during the load). So the style plays as loaded, its ghost
+        // references reading as absent, instead of waiting for an end
+        // notice that never comes.
         apm_LSendMsg8(0x0D, 0x1700000D, 0);
+        acc_VStyleExtendEnd(0, workArea);
         return;
     }
     acc_bStyLoadStatus = 0;

@@ -56,17 +56,6 @@ bool keptQvSysEx(const std::uint8_t* d, std::int64_t n) {
     return false;
 }
 
-std::uint8_t* groupDefault(std::uint8_t section, std::uint8_t*& priority) {
-    StyleHeader* h = acc_psLoadStyleHeader;
-    switch (section / 4) {
-        case 0: priority = &h->bDefMainPri; return &h->bDefMainSect;
-        case 1: priority = &h->bDefFillPri; return &h->bDefFillSect;
-        case 2: priority = &h->bDefIntroPri; return &h->bDefIntroSect;
-        case 3: priority = &h->bDefEndingPri; return &h->bDefEndingSect;
-        default: priority = nullptr; return nullptr;
-    }
-}
-
 std::uint8_t writeVlq(std::uint64_t v) {
     std::uint8_t bytes[10];
     int n = 0;
@@ -102,7 +91,9 @@ std::uint8_t acc_BLoadSourceData(const std::uint8_t* ev, std::int64_t n) {
         return write();
     }
     if (kind == 0xB0) {
-        if (keptController(ev[1]) || styleconv::_getOutAllCCMode()) return write();
+        // Inside a container only the kept controllers stay.
+        if (keptController(ev[1]) || (acc_bKinouNum == kNoContainer && styleconv::_getOutAllCCMode()))
+            return write();
         return kEventDone;
     }
     if (kind == 0xC0 || kind == 0xE0) return write();
@@ -117,14 +108,24 @@ std::uint8_t acc_BLoadSourceData(const std::uint8_t* ev, std::int64_t n) {
                 acc_VWriteSectFrontName(data, length);
             return kEventDone;
         case 0x06: {
-            const std::uint8_t r = acc_BSectMarkerCheck(data, length);
+            std::uint8_t r = acc_BSectMarkerCheck(data, length);
             if (acc_bLoadErrFlg == kLoadFormatError) return kLoadFormatError;
             if (r == 255) return kEventDone;
             std::uint8_t w = acc_VWriteEndOfTrack();
             if (w) return w;
             clearDeltaTimeState();
             acc_bLoadStyleRdStatus = acc_bLoadStyleWrStatus = 255;
-            if (r >= kSectionCount || (acc_psLoadStyleHeader->lSectExistFlg >> r) & 1) {
+            if (acc_bKinouNum == kRsec) {
+                // A replacement section: the marker opens the next list
+                // entry's section, whatever it names.
+                ChgSectEntry* e = r < kSectionCount ? nextSeqEntry() : nullptr;
+                if (!e) {
+                    acc_bLoadStyleSection = 255;
+                    return kEventDone;
+                }
+                ++acc_bChgSeqCnt;
+                r = e->section;
+            } else if (r >= kSectionCount || (acc_psLoadStyleHeader->lSectExistFlg >> r) & 1) {
                 acc_bLoadStyleSection = 255;
                 return kEventDone;
             }
@@ -144,6 +145,68 @@ std::uint8_t acc_BLoadSourceData(const std::uint8_t* ev, std::int64_t n) {
     }
 }
 
+// Source events of an Rtrk track: each event of a providing channel is
+// written once per track byte it provides, on that byte's track.
+ChgSectEntry* acc_pRtrkEntry = nullptr;  // the entry whose sequence is open
+
+std::uint8_t writeRemapped(const std::uint8_t* ev, std::int64_t n) {
+    ChgSectEntry* e = acc_pRtrkEntry;
+    if (!e) return kEventDone;
+    const std::uint8_t channel = ev[0] & 0x0F;
+    std::uint8_t copy[3];
+    std::memcpy(copy, ev, static_cast<std::size_t>(n < 3 ? n : 3));
+    bool first = true;
+    for (int i = 0; i < e->count; ++i) {
+        if ((e->tracks[i] >> 4) != channel) continue;
+        copy[0] = static_cast<std::uint8_t>((ev[0] & 0xF0) | (e->tracks[i] & 0x0F));
+        std::uint8_t r = acc_VWriteStyleNewDeltaTime(first ? acc_lDeltaTime : 0);
+        if (!r) r = acc_VWriteSourceEvent(copy[0], copy, n);
+        if (r) return r;
+        first = false;
+    }
+    return kEventDone;
+}
+
+std::uint8_t acc_BLoadRtrkSourceData(const std::uint8_t* ev, std::int64_t n) {
+    const std::uint8_t status = ev[0];
+    const std::uint8_t kind = status & 0xF0;
+    if (kind == 0x80 || (kind == 0x90 && ev[2] == 0)) {
+        std::uint8_t& count = acc_btNtOnBuf[status & 0x0F][ev[1] & 0x7F];
+        if (!acc_pRtrkEntry || count == 0) return kEventDone;
+        --count;
+        return writeRemapped(ev, n);
+    }
+    if (kind == 0x90) {
+        if (!acc_pRtrkEntry) return kEventDone;
+        std::uint8_t& count = acc_btNtOnBuf[status & 0x0F][ev[1] & 0x7F];
+        if (count < 255) ++count;
+        return writeRemapped(ev, n);
+    }
+    if (kind == 0xB0) return keptController(ev[1]) ? writeRemapped(ev, n) : kEventDone;
+    if (kind == 0xC0 || kind == 0xE0) return writeRemapped(ev, n);
+    if (status != 0xFF) return kEventDone;
+    const std::uint8_t* data = ev + acc_bLenDataCnt;
+    if (ev[1] == 0x06) {
+        const std::uint8_t r = acc_BSectMarkerCheck(data, acc_lLenDataSize);
+        if (acc_bLoadErrFlg == kLoadFormatError) return kLoadFormatError;
+        if (r == 255) return kEventDone;
+        std::uint8_t w = acc_VWriteRtrkEndOfTrack();
+        if (w) return w;
+        clearDeltaTimeState();
+        acc_bLoadStyleRdStatus = acc_bLoadStyleWrStatus = 255;
+        ChgSectEntry* e = r < kSectionCount ? nextSeqEntry() : nullptr;
+        if (!e) return kEventDone;
+        ++acc_bChgSeqCnt;
+        return acc_VSetRtrkSectionSeqAdr(*e);
+    }
+    if (ev[1] == 0x2F) {
+        if (ev[2] != 0) return raise(kLoadFormatError);
+        const std::uint8_t w = acc_VWriteRtrkEndOfTrack();
+        return w ? w : kTrackDone;
+    }
+    return kEventDone;
+}
+
 // An event is finished: the next delta time starts at 0.
 void nextEvent() {
     acc_lDeltaTime = 0;
@@ -156,6 +219,12 @@ void nextEvent() {
 std::uint8_t dispatchEvent() {
     const std::int64_t n = acc_lLoadDataCount;
     acc_bLoadStyleWk[n < kCollectSize ? n : kCollectSize - 1] = 0;
+    switch (acc_bKinouNum) {
+        case kRtrk: return acc_BLoadRtrkSourceData(acc_bLoadStyleWk, n);
+        case kRvce: return acc_BLoadRvceData(acc_bLoadStyleWk, n);
+        case kWEXc: return acc_BLoadWEXData(acc_bLoadStyleWk, n);
+        default: break;
+    }
     if (acc_bLoadStylePart == kPartFirstTrack) return acc_BLoadISetupData(acc_bLoadStyleWk, n);
     return acc_BLoadSourceData(acc_bLoadStyleWk, n);
 }
@@ -164,7 +233,10 @@ std::uint8_t dispatchEvent() {
 // data of 128 bytes or more (such events never reach a sequence).
 std::uint8_t lengthComplete() {
     acc_bLenDataCnt = static_cast<std::uint8_t>(acc_lLoadDataCount);
-    if (acc_lLenDataSize >= 128) {
+    // A WEX track's sequencer-specific events carry the pad path.
+    const bool padPath = acc_bKinouNum == kWEXc && acc_bLoadStyleWk[0] == 0xFF && acc_bLoadStyleWk[1] == 0x7F;
+    const std::int64_t longest = padPath ? kCollectSize - 16 : 128;
+    if (acc_lLenDataSize >= longest) {
         acc_lSkipCount = acc_lLenDataSize;
         acc_bLoadEvent = kSkipData;
         return kEventDone;
@@ -292,6 +364,13 @@ std::uint8_t acc_BLoadStyleTrackChunk() {
             } else if (acc_hStyleFormat == 2) {
                 acc_bLoadStylePart = kPartSourceTrack;
             }
+        } else if (acc_bKinouNum == kRsec || acc_bKinouNum == kRtrk) {
+            acc_bLoadStylePart = kPartSourceTrack;
+            acc_bChgSeqCnt = 0;
+            acc_pRtrkEntry = nullptr;
+            acc_bLoadStyleSection = 255;
+        } else if (acc_bKinouNum == kWEXc) {
+            acc_VOpenWexSlot();
         }
         acc_bLoadEvent = kTrackLength;
         acc_lLoadDataCount = acc_lLoadDataSize = 0;
@@ -313,6 +392,17 @@ std::uint8_t acc_BLoadStyleTrackChunk() {
         if (r != kEventDone) return r;
     }
     return kLoadInputEnd;
+}
+
+std::uint8_t* groupDefault(std::uint8_t section, std::uint8_t*& priority) {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    switch (section / 4) {
+        case 0: priority = &h->bDefMainPri; return &h->bDefMainSect;
+        case 1: priority = &h->bDefFillPri; return &h->bDefFillSect;
+        case 2: priority = &h->bDefIntroPri; return &h->bDefIntroSect;
+        case 3: priority = &h->bDefEndingPri; return &h->bDefEndingSect;
+        default: priority = nullptr; return nullptr;
+    }
 }
 
 int sectionNameAt(const std::uint8_t* text, std::int64_t length, std::int64_t& nameLength) {
@@ -395,9 +485,27 @@ std::uint8_t acc_VWriteSourceEvent(std::uint8_t status, const std::uint8_t* byte
     return 0;
 }
 
-std::uint8_t acc_VWriteEndOfTrack() {
-    const std::uint8_t s = acc_bLoadStyleSection;
-    if (s >= kSectionCount) return 0;
+namespace {
+
+// Writes the pending note ends of `channel` on `track`.
+std::uint8_t writeNoteEnds(int channel, int track) {
+    for (int k = 0; k < 128; ++k) {
+        for (int i = acc_btNtOnBuf[channel][k]; i > 0; --i) {
+            const std::uint8_t off[3] = {static_cast<std::uint8_t>(0x90 | track), static_cast<std::uint8_t>(k), 0};
+            std::uint8_t r = acc_VWriteSourceEvent(off[0], off, 3);
+            if (!r && !reserve(1)) r = kLoadFull;
+            if (r) return r;
+            putByte(0);
+            ++acc_lSeqDataCnt;
+        }
+    }
+    return 0;
+}
+
+// Closes the open sequence of section s whose block is at `blockOffset`:
+// pads it to the bar, writes the pending note ends (on the tracks `remap`
+// provides them to, or their own channel), End of Track and the length.
+std::uint8_t closeSequence(std::uint8_t s, std::int32_t blockOffset, const ChgSectEntry* remap) {
     StyleHeader* h = acc_psLoadStyleHeader;
     const std::uint64_t measure = acc_lMeasureTime ? acc_lMeasureTime : 1;
     std::uint64_t t = acc_lDeltaTimeSum, pad;
@@ -410,26 +518,25 @@ std::uint8_t acc_VWriteEndOfTrack() {
         pad += acc_lDeltaTimeOld;
     }
     const std::uint64_t measures = t / measure;
-    h->btSectMeasure[s] = static_cast<std::uint8_t>(measures > 255 ? 255 : measures);
+    if (!remap || h->btSectMeasure[s] == 0) h->btSectMeasure[s] = static_cast<std::uint8_t>(measures > 255 ? 255 : measures);
     std::uint8_t r = acc_VWriteStyleNewDeltaTime(pad);
     if (r) return r;
     for (int c = 0; c < 16; ++c) {
-        for (int k = 0; k < 128; ++k) {
-            for (; acc_btNtOnBuf[c][k] > 0; --acc_btNtOnBuf[c][k]) {
-                const std::uint8_t off[3] = {static_cast<std::uint8_t>(0x90 | c), static_cast<std::uint8_t>(k), 0};
-                r = acc_VWriteSourceEvent(off[0], off, 3);
-                if (!r && !reserve(1)) r = kLoadFull;
-                if (r) return r;
-                putByte(0);
-                ++acc_lSeqDataCnt;
-            }
+        if (!remap) {
+            r = writeNoteEnds(c, c);
+        } else {
+            // Every track the channel was copied to gets its note ends.
+            for (int i = 0; i < remap->count && !r; ++i)
+                if ((remap->tracks[i] >> 4) == c) r = writeNoteEnds(c, remap->tracks[i] & 0x0F);
         }
+        if (r) return r;
     }
+    std::memset(acc_btNtOnBuf, 0, sizeof acc_btNtOnBuf);
     if (!reserve(3)) return kLoadFull;
     static constexpr std::uint8_t kEot[3] = {0xFF, 0x2F, 0x00};
     put(kEot, 3);
     acc_lSeqDataCnt += 3;
-    std::uint8_t* block = reinterpret_cast<std::uint8_t*>(h) + h->ltSectSeqOfs[s];
+    std::uint8_t* block = reinterpret_cast<std::uint8_t*>(h) + blockOffset;
     const auto len = static_cast<std::uint32_t>(acc_lSeqDataCnt);
     block[4] = static_cast<std::uint8_t>(len >> 24);
     block[5] = static_cast<std::uint8_t>(len >> 16);
@@ -437,6 +544,41 @@ std::uint8_t acc_VWriteEndOfTrack() {
     block[7] = static_cast<std::uint8_t>(len);
     acc_bLoadStyleSection = 255;
     return 0;
+}
+
+std::int32_t acc_lRtrkSeqOfs = 0;  // the block of the open Rtrk sequence
+
+}  // namespace
+
+std::uint8_t acc_VWriteEndOfTrack() {
+    const std::uint8_t s = acc_bLoadStyleSection;
+    if (s >= kSectionCount) return 0;
+    return closeSequence(s, acc_psLoadStyleHeader->ltSectSeqOfs[s], nullptr);
+}
+
+std::uint8_t acc_VSetRtrkSectionSeqAdr(ChgSectEntry& e) {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    const std::uint8_t s = e.section;
+    if (!reserve(8)) return kLoadFull;
+    h->lSectExistFlg |= 1u << s;
+    acc_lRtrkSeqOfs = offsetOf(acc_pbLoadStyleBuf);
+    for (int i = 0; i < e.count; ++i) h->ltTrkSeqOfs[s][e.tracks[i] & 0x0F] = acc_lRtrkSeqOfs;
+    if (h->ltSectSeqOfs[s] == 0) h->ltSectSeqOfs[s] = -1;
+    static constexpr std::uint8_t kHead[8] = {'M', 'T', 'r', 'k', 0, 0, 0, 0};
+    put(kHead, 8);
+    acc_lSeqDataCnt = 0;
+    std::memset(acc_btNtOnBuf, 0, sizeof acc_btNtOnBuf);
+    acc_bLoadStyleSection = s;
+    acc_pRtrkEntry = &e;
+    if (e.count > 0) acc_VChkAliasFlg(s, e.tracks[0] & 0x0F, 0);
+    return 0;
+}
+
+std::uint8_t acc_VWriteRtrkEndOfTrack() {
+    ChgSectEntry* e = acc_pRtrkEntry;
+    if (!e || acc_bLoadStyleSection >= kSectionCount) return 0;
+    acc_pRtrkEntry = nullptr;
+    return closeSequence(acc_bLoadStyleSection, acc_lRtrkSeqOfs, e);
 }
 
 void acc_VWriteDefaultSect(std::uint8_t s) {

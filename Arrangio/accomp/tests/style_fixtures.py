@@ -122,11 +122,119 @@ def two_main_style():
     return smf([track]) + casm([seg])
 
 
+def extended_m():
+    """M with every extension chunk: Main B replaced by an Rsec, Main A's
+    track 11 built from channel 10 by an Rtrk, a ghost channel table for
+    Main A's track 15, revoice and one-touch data, pad data."""
+    bar = 4 * 480
+    main_b = []
+    for b in range(2):
+        for eighth in range(8):
+            main_b += note(8, 42 if eighth % 2 == 0 else 44, b * bar + eighth * 240, 60)
+    rsec = chunk('Rsec', sdec('Main B') + mtrk([(0, Meta('marker', text='Main B'))] + main_b) +
+                 casm([[sdec('Main B'), chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1]))]]))
+    bass = []
+    for beat in range(8):
+        bass += note(10, 48, beat * 480, 240)
+    rtrk = chunk('Rtrk', chunk('Tdec', b'Main A;tr11-tr10') + mtrk([(0, Meta('marker', text='Main A'))] + bass) +
+                 casm([[sdec('Main A'), chunk('Ctb2', ctb2_body(10, 'Chord   ', 11, [0, 2, 7, 0, 127, 3]))]]))
+    ghost = chunk('Ghst', b'C:/Styles/Other.STY/Main A/ct15.GST')
+    rvce = chunk('Rvce', mtrk([(0, M('control_change', channel=8, control=7, value=90))]))
+    wex = chunk('WEXc', mtrk([(0, M('program_change', channel=0, program=5))]))
+    return two_main_style() + rsec + rtrk + ghost + rvce + wex + chunk('FNRc', bytes(40))
+
+
 def one_track_style(events, division=480, version='DVN2', num=4, den=4, end=None, extra_setup=()):
     track = style_track([('Main A', 0, events)], division, num, den, version, extra_setup)
     if end is not None:
         track.append(Meta('end_of_track', time=end))
     return smf([track], division)
+
+
+def mtrk(events):
+    """One MTrk chunk of absolute-time (tick, message) pairs."""
+    return smf([timed(events) + [Meta('end_of_track', time=0)]])[14:]
+
+
+def three_main_style():
+    bar = 4 * 480
+    track = style_track([('Main A', 0, note(0, 60, 0, 240)), ('Main B', bar, note(0, 62, 0, 240)),
+                         ('Main C', 2 * bar, note(0, 64, 0, 240))])
+    track.append(Meta('end_of_track', time=bar - 240))
+    return smf([track]) + casm([[sdec('Main A,Main B,Main C'),
+                                 chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1]))]])
+
+
+def sysex(*data):
+    return M('sysex', data=list(data))
+
+
+def extension_fixtures(out):
+    base = three_main_style()
+    out['ext_base'] = base
+    bar = 4 * 480
+    # Two markers of other names fill the first two list entries; Main C
+    # gets no sequence and leaves the style.
+    rsec_track = mtrk([(0, Meta('marker', text='Intro A'))] + note(0, 70, 0, 240) +
+                      [(bar, Meta('marker', text='Fill In AA'))] + note(0, 72, bar, 240))
+    out['ext_rsec'] = base + chunk('Rsec', sdec('Main A,Main B,Main C') + rsec_track)
+    remap_track = mtrk([(0, Meta('marker', text='Main A'))] + note(2, 50, 0, 240) + note(3, 55, 0, 240) +
+                       [(10, M('control_change', channel=2, control=7, value=90)),
+                        (20, M('control_change', channel=2, control=64, value=127))])
+    out['ext_rtrk'] = base + chunk('Rtrk', chunk('Tdec', b'Main B;tr08-tr02;tr09-tr02') + remap_track)
+    two_markers = mtrk([(0, Meta('marker', text='Main A'))] + note(2, 50, 0, 240) +
+                       [(bar, Meta('marker', text='Main B'))] + note(2, 52, bar, 240))
+    out['ext_rtrk_gap'] = base + chunk('Rtrk', chunk('Tdec', b'Main A;tr08-tr02, Main B;tr09-tr02') + two_markers)
+    groups = ''.join(';tr%02d-tr02' % t for t in range(16)) + ';tr00-tr03'
+    out['ext_tdec_17_groups'] = base + chunk('Rtrk', chunk('Tdec', ('Main B' + groups).encode()) + remap_track)
+    out['ext_ghost_only'] = chunk('Ghst', b'C:/Styles/Other.STY')
+    out['ext_ghost_name5'] = base + chunk('Ghst', b'C:/x/Other.sty/Main A/MTrkX.GST')
+    out['ext_ghost_seq'] = base + chunk('Ghst', b'a.sty\\Main D\\MTrk.gst')
+    out['ext_ghost_track_table'] = base + chunk('Ghst', b'a.STY/Main A/ct15.GST')
+    out['ext_ghost_no_section'] = base + chunk('Ghst', b'a.STY/Intro D/CASM.GST')
+    # Texts past the collection buffer: cut at 1024 bytes, each would end in
+    # a valid text followed by what reads as a chunk of its own.
+    skipped = chunk('XYZW', b'')
+    out['ext_ghost_in_rsec'] = base + chunk('Rsec', sdec('Main A,Main B') + chunk('Ghst', b'x.STY'))
+    out['ext_ghost_in_rtrk'] = base + chunk('Rtrk', chunk('Tdec', b'Main B;tr08-tr02') +
+                                            chunk('Ghst', b'x.sty/Main A/MTrk.GST'))
+    out['ext_ghost_long'] = base + chunk('Ghst', b'a' * 1020 + b'.STY' + skipped)
+    tdec = b'Main A;tr08-tr02'
+    out['ext_tdec_long'] = base + chunk('Rtrk', chunk('Tdec', tdec + b' ' * (1024 - len(tdec)) + skipped))
+    out['ext_fnrc'] = base + chunk('FNRc', bytes(range(256)) * 2)
+    # A container whose length ends inside its Sdec.
+    out['ext_cut_container'] = base + b'Rsec' + struct.pack('>I', 10) + sdec('Main A,Main B')
+    rvce1 = mtrk([(0, M('control_change', channel=1, control=7, value=80)),
+                  (0, M('control_change', channel=9, control=99, value=0x18)),
+                  (0, M('control_change', channel=9, control=98, value=0x3C)),
+                  (0, M('control_change', channel=9, control=6, value=100)),
+                  (0, sysex(0x43, 0x73, 0x01, 0x51, 0x05, 0x00, 0x00, 0x08, 0, 127, 127, 127, 127, 127, 127, 127)),
+                  (0, sysex(0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, 0x07, 0x00)),
+                  (0, Meta('set_tempo', tempo=400000))])
+    rvce2 = mtrk([(0, sysex(0x43, 0x13, 0x4C, 0x30, 0x0D, 0x05, 0x40))])
+    out['ext_rvce'] = base + chunk('Rvce', rvce1) + chunk('Rvce', rvce2)
+    wex1 = mtrk([(0, M('control_change', channel=0, control=0, value=1)),
+                 (0, M('control_change', channel=0, control=32, value=2)),
+                 (0, M('program_change', channel=0, program=5)),
+                 (0, Meta('sequencer_specific', data=[0x43, 0x73, 0x0C, 0x01] + [ord('p')] * 300))])
+    wex2 = mtrk([(0, M('program_change', channel=1, program=9))])
+    out['ext_wex'] = base + chunk('WEXc', wex1 + wex2)
+    # Init setup: bank and program on channel 1, NRPNs on channel 2, a
+    # reverb parameter then a new reverb type, a drum-setup change.
+    setup = [M('control_change', channel=0, control=0, value=0, time=0),
+             M('control_change', channel=0, control=32, value=8, time=0),
+             M('program_change', channel=0, program=5, time=0),
+             M('control_change', channel=1, control=99, value=1, time=0),
+             M('control_change', channel=1, control=98, value=0x20, time=0),
+             M('control_change', channel=1, control=6, value=40, time=0),
+             M('control_change', channel=1, control=99, value=0x18, time=0),
+             M('control_change', channel=1, control=98, value=0x3C, time=0),
+             M('control_change', channel=1, control=6, value=100, time=0),
+             M('sysex', data=[0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 0x05], time=0),
+             M('sysex', data=[0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00], time=0),
+             M('sysex', data=[0x43, 0x11, 0x4C, 0x31, 0x02, 0x20, 0x33], time=0),
+             M('sysex', data=[0x43, 0x76, 0x1A, 0x10, 1, 0, 1, 0, 0, 0, 0, 1], time=0)]
+    out['init_setup'] = one_track_style(note(0, 60, 0, 240), extra_setup=setup)
 
 
 def grown(n):
@@ -141,6 +249,7 @@ def fixtures():
     mid, cas = multi_section()
     out['multi'] = mid + cas
     out['M'] = two_main_style()
+    out['M_ext'] = extended_m()
     out['multi_unknown_chunks'] = mid + chunk('XYZW', b'1234567') + chunk('Ctab', bytes(27)) + cas
 
     dvn1 = one_track_style(note(9, 38, 0, 480), version='DVN1')
@@ -197,6 +306,7 @@ def fixtures():
                                            'Ending A']])
     open_seg = chunk('CSEG', sdec('Main A'))[:4] + struct.pack('>I', 200) + sdec('Main A')
     out['cseg_open'] = mid + chunk('CASM', open_seg)
+    extension_fixtures(out)
     return out
 
 

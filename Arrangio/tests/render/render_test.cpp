@@ -305,3 +305,44 @@ TEST(Render, MapsAndStylesTheWalkCannotFinish) {
     EXPECT_NE(plain.status, 0);
     EXPECT_TRUE(plain.file.empty());
 }
+
+TEST(Render, ExtensionChunksPlayAndAGhostNeverHoldsTheStyleBack) {
+    NW_REQUIRE_PYTHON("mido");
+    // P with a ghost channel table for an unused track: the style carries the
+    // extension flag and must still play, as P does.
+    const auto p = rig().phraseStyle("P", 0x000101);
+    const auto plain = rig().render(p, rig().coreMap());
+    ASSERT_EQ(plain.status, 0);
+    Rig::Bytes ghosted = p;
+    const std::string path = "C:/Styles/Other.STY/Main A/ct15.GST";
+    const Rig::Bytes ghst = {'G', 'h', 's', 't', 0, 0, 0, static_cast<std::uint8_t>(path.size())};
+    ghosted.insert(ghosted.end(), ghst.begin(), ghst.end());
+    ghosted.insert(ghosted.end(), path.begin(), path.end());
+    const auto r = rig().render(ghosted, rig().coreMap());
+    ASSERT_EQ(r.status, 0) << std::hex << r.status << " " << r.log;
+    EXPECT_FALSE(rig().notes(r.file).empty());
+    EXPECT_EQ(rig().notes(r.file), rig().notes(plain.file));
+
+    // M with every extension chunk: Main B from the replacement section,
+    // Main A's track 11 built from channel 10, revoice, one-touch and pad
+    // data beside them.
+    const auto ext = rig().render(rig().fixtureStyle("M_ext"),
+                                  rig().map(480, {{0, 0}, {6, 2}, {24, 4}},
+                                            {{0, 0, -1, 0}, {5, 0, -1, 1920}, {7, 19, -1, 3840}, {0, 0, -1, 5760}}));
+    ASSERT_EQ(ext.status, 0) << std::hex << ext.status << " " << ext.log;
+    std::vector<std::string> drums, chord, bass;
+    for (const Note& n : rig().notes(ext.file)) {
+        const std::string at = std::to_string(n.start) + ":" + std::to_string(n.pitch);
+        if (n.channel == 8 && n.start >= 3840) drums.push_back(at);
+        if (n.channel == 11) chord.push_back(at);
+        if (n.channel == 10 && n.start >= 3840) bass.push_back(at);
+    }
+    std::vector<std::string> wantDrums, wantChord;
+    for (int eighth = 0; eighth < 16; ++eighth)
+        wantDrums.push_back(std::to_string(3840 + eighth * 240) + ":" + (eighth % 2 ? "44" : "42"));
+    for (int beat = 0; beat < 8; ++beat)
+        wantChord.push_back(std::to_string(beat * 480) + ":" + (beat < 4 ? "48" : "53"));  // C, then F
+    EXPECT_EQ(drums, wantDrums);
+    EXPECT_EQ(chord, wantChord);
+    EXPECT_TRUE(bass.empty());  // the replacement section gives the bass no table
+}

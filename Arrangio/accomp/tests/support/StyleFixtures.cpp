@@ -86,15 +86,16 @@ Arrangio::accomp::StyleHeader* loadedHeader() {
                                                             Arrangio::accomp::kWexAreaSize);
 }
 
-std::string sectionAsMido(int section) {
+std::string sectionAsMido(int section) { return sequenceAsMido(loadedHeader()->ltSectSeqOfs[section]); }
+
+std::string sequenceAsMido(std::int32_t at) {
     const auto* h = loadedHeader();
-    const std::int32_t at = h->ltSectSeqOfs[section];
     if (at <= 0) return "no sequence";
     const auto* block = reinterpret_cast<const std::uint8_t*>(h) + at;
     const std::uint32_t len = (std::uint32_t(block[4]) << 24) | (block[5] << 16) | (block[6] << 8) | block[7];
     Bytes file = nw::testing::hexBytes("4D 54 68 64 00 00 00 06 00 00 00 01 07 80");
     file.insert(file.end(), block, block + 8 + len);
-    const auto path = home().tmp() / ("section" + std::to_string(section) + ".mid");
+    const auto path = home().tmp() / ("sequence" + std::to_string(at) + ".mid");
     nw::testing::writeFile(path, file);
     const auto r = nw::testing::runPython(kReadSection, {path.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -31,5 +31,8 @@ Arrangio::accomp::StyleHeader* loadedHeader();
 // The sequence block of a section as mido reads it, one line per message:
 // "<absolute tick> <message>" (mido's text form without time=).
 std::string sectionAsMido(int section);
+// The same for the sequence block at an image offset ("no sequence" for 0,
+// -1 or a ghost).
+std::string sequenceAsMido(std::int32_t offset);
 
 }  // namespace accomp_test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -42,8 +43,9 @@ inline std::vector<std::uint8_t> mutateStyle(const std::vector<std::uint8_t>& st
             bouncer_test::editOrTruncate(b, kind, rng);
             break;
         case 2: {  // a chunk length field
-            const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2"};
-            const auto at = chunksNamed(b, ids[pick(6)]);
+            const char* ids[] = {"MThd", "MTrk", "CASM", "CSEG", "Sdec", "Ctb2", "Rsec",
+                                 "Rtrk", "Tdec", "Ghst", "Rvce", "WEXc", "FNRc"};
+            const auto at = chunksNamed(b, ids[pick(std::size(ids))]);
             if (at.empty()) break;
             const std::size_t p = at[pick(at.size())] + 4 + pick(4);
             const std::uint8_t values[] = {0, 1, 0x7F, 0x80, 0xFF, std::uint8_t(rng())};

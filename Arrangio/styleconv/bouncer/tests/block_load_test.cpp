@@ -36,6 +36,7 @@ TEST(BouncerLoad, BlocksOfAnySizeRenderTheSameBytes) {
         {"P", rig().phraseStyle("P", 0x000101), core},
         {"B", rig().phraseStyle("B", 0x008102), core},
         {"M", rig().fixtureStyle("M"), sections},
+        {"M with extension chunks", rig().fixtureStyle("M_ext"), sections},
         {"multi", rig().fixtureStyle("multi"), sections},
     };
     for (const auto& c : cases) {

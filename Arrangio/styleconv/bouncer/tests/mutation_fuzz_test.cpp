@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 
 #include "Mutation.h"
@@ -27,8 +28,11 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
     NW_REQUIRE_PYTHON("mido");
     Rig rig;
     const std::string map = rig.coreMap();
+    // M with every extension chunk puts the containers, ghosts, revoice and
+    // one-touch data under the mutations too.
     const Rig::Bytes styles[] = {rig.phraseStyle("P", 0x000101), rig.phraseStyle("B", 0x008102),
-                                 rig.fixtureStyle("M")};
+                                 rig.fixtureStyle("M"), rig.fixtureStyle("M_ext")};
+    constexpr std::size_t kStyles = std::size(styles);
     std::vector<Rig::Bytes> references;
     for (const auto& s : styles) {
         const auto r = rig.render(s, map);
@@ -39,7 +43,7 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
     const int cases = caseCount();
     int rendered = 0, refused = 0;
     for (int i = 0; i < cases; ++i) {
-        const std::size_t which = std::size_t(i) % 3;
+        const std::size_t which = std::size_t(i) % kStyles;
         const Rig::Bytes mutated = bouncer_test::mutateStyle(styles[which], rng);
         const auto t0 = std::chrono::steady_clock::now();
         const auto r = rig.render(mutated, map);
@@ -53,7 +57,7 @@ TEST(BouncerFuzz, MutatedStylesEndWithAStatusAndTheReferenceHolds) {
             ++rendered;
         }
         if (i % 1000 == 999) {
-            for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(rig.render(styles[k], map).file, references[k]) << i;
+            for (std::size_t k = 0; k < kStyles; ++k) ASSERT_EQ(rig.render(styles[k], map).file, references[k]) << i;
         }
     }
     // The mutations reach both the renders and the refusals.

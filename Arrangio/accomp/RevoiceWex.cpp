@@ -1,0 +1,278 @@
+// Revoice data (the Rvce chunk: a block of 16 part records over the init
+// setup's, its own drum-setup events, tempo and part switches) and the WEXc
+// chunk's one-touch settings, four of them in the WEX area at the work area's
+// top, one per MTrk.
+//
+// Thread: the render thread that holds renderMutex() (see Kernel.h).
+#include <cstring>
+
+#include "Arrangio/accomp/LoaderState.h"
+#include "Arrangio/accomp/NeighbourStubs.h"
+#include "Arrangio/accomp/SystemStubs.h"
+
+namespace Arrangio::accomp {
+namespace {
+
+constexpr std::int64_t kRvceBlockSize = 640;
+constexpr std::int64_t kRecordSize = 40;
+constexpr std::uint32_t kTempoMin = 120000, kTempoMax = 12000000;
+
+std::uint8_t* imageAt(std::int32_t offset) { return reinterpret_cast<std::uint8_t*>(acc_psLoadStyleHeader) + offset; }
+
+// The length of the drum-setup events at p, up to their closing 0xFF.
+std::int64_t drumSetupLength(const std::uint8_t* p, std::int64_t limit) {
+    std::int64_t n = 0;
+    while (n < limit && p[n] != 0xFF) {
+        if (p[n] == 0xF0) n += 10;
+        else if ((p[n] & 0xF0) == 0xB0) n += 9;
+        else break;
+    }
+    return n < limit ? n : limit;
+}
+
+std::uint8_t acc_VLoadInitRvce() {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    if (h->lRvceOfs == 0) {
+        if (!reserve(kRvceBlockSize)) return kLoadFull;
+        h->lRvceOfs = offsetOf(acc_pbLoadStyleBuf);
+        for (std::int64_t i = 0; i < kRvceBlockSize; ++i) putByte(0xFF);
+    } else if (h->lRvceDSetupOfs != 0) {
+        // The next events follow the earlier ones in one list.
+        const std::uint8_t* from = imageAt(h->lRvceDSetupOfs);
+        const std::int64_t n = drumSetupLength(from, acc_pbLoadStyleBuf - from);
+        if (!reserve(n)) return kLoadFull;
+        h->lRvceDSetupOfs = offsetOf(acc_pbLoadStyleBuf);
+        put(from, n);  // the events lie before the cursor
+    }
+    return 0;
+}
+
+// WEX settings: 688 bytes each; the voice and organ blocks of parts 0-3.
+constexpr std::int64_t kWexStride = 688;
+constexpr int kVoiceBlockAt[4] = {92, 152, 272, 212};
+constexpr int kOrganBlockAt[4] = {632, 654, 698, 676};
+constexpr int kPadPathAt = 376, kPadPathSize = 256;
+
+std::uint8_t* wexSetting() {
+    if (acc_bChgSeqCnt > 3 || !acc_pbLoadWorkTop) return nullptr;
+    return acc_pbLoadWorkTop + acc_bChgSeqCnt * kWexStride;
+}
+
+void wexStore(std::uint8_t* at, std::uint8_t v) {
+    *at = v;
+    rst_VLoadSet_WexSw_FD(acc_bChgSeqCnt);
+}
+
+int wexControllerByte(std::uint8_t cc) {
+    switch (cc) {
+        case 72: return 8;
+        case 73: return 10;
+        case 7: return 17;
+        case 71: return 18;
+        case 74: return 19;
+        case 65: return 20;
+        case 5: return 21;
+        case 10: return 26;
+        case 91: return 33;
+        case 93: return 34;
+        default: return -1;
+    }
+}
+
+int wexPartParameterByte(std::uint8_t ll) {
+    switch (ll) {
+        case 0x0C: return 23;
+        case 0x0D: return 24;
+        case 0x76: return 28;
+        case 0x72: return 29;
+        case 0x77: return 30;
+        case 0x73: return 31;
+        case 0x1E: return 35;
+        case 0x20: return 37;
+        case 0x21: return 38;
+        case 0x22: return 39;
+        case 0x4E: return 40;
+        case 0x50: return 42;
+        case 0x51: return 43;
+        case 0x52: return 44;
+        default: return -1;
+    }
+}
+
+// Controllers and program changes of parts 0-3. The bank buffers of channels
+// c+4 and c+8 hold part c's RPN and NRPN numbers.
+void wexChannelMessage(std::uint8_t* setting, const std::uint8_t* ev) {
+    const int c = ev[0] & 0x0F;
+    if (c > 3) return;
+    std::uint8_t* voice = setting + kVoiceBlockAt[c];
+    std::uint8_t* rpn[2] = {&acc_bBankMsb[c + 4], &acc_bBankLsb[c + 4]};
+    std::uint8_t* nrpn[2] = {&acc_bBankMsb[c + 8], &acc_bBankLsb[c + 8]};
+    if ((ev[0] & 0xF0) == 0xC0) {
+        wexStore(voice + 5, acc_bBankMsb[c]);
+        wexStore(voice + 6, acc_bBankLsb[c]);
+        wexStore(voice + 7, ev[1]);
+        return;
+    }
+    if ((ev[0] & 0xF0) != 0xB0) return;
+    const std::uint8_t cc = ev[1], v = ev[2];
+    switch (cc) {
+        case 0: acc_bBankMsb[c] = v; return;
+        case 32: acc_bBankLsb[c] = v; return;
+        case 98: case 99:
+            *nrpn[cc == 99 ? 0 : 1] = v;
+            *rpn[0] = *rpn[1] = 127;
+            return;
+        case 100: case 101:
+            *rpn[cc == 101 ? 0 : 1] = v;
+            *nrpn[0] = *nrpn[1] = 127;
+            return;
+        case 6: {
+            int byte = -1;
+            if (*rpn[0] == 0 && *rpn[1] <= 1) byte = *rpn[1] == 0 ? 32 : 27;
+            else if (*nrpn[0] == 1) {
+                switch (*nrpn[1]) {
+                    case 0x66: byte = 9; break;
+                    case 0x64: byte = 11; break;
+                    case 0x09: byte = 12; break;
+                    case 0x08: byte = 13; break;
+                    case 0x0A: byte = 14; break;
+                    default: break;
+                }
+            }
+            if (byte >= 0) wexStore(voice + byte, v);
+            return;
+        }
+        default: {
+            const int byte = wexControllerByte(cc);
+            if (byte >= 0) wexStore(voice + byte, v);
+            return;
+        }
+    }
+}
+
+void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
+    if (n > 0 && d[n - 1] == 0xF7) --n;
+    if (n >= 7 && d[0] == 0x43 && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C) {
+        const std::uint8_t hh = d[3], part = d[4], ll = d[5], v = d[6];
+        if (part > 3) return;
+        std::uint8_t* voice = setting + kVoiceBlockAt[part];
+        if (hh == 0x08) {
+            if (ll == 0x05) {
+                if (v == 1) wexStore(voice + 15, 0);
+                else if (v == 0) wexStore(voice + 15, 127);
+                return;
+            }
+            const int byte = wexPartParameterByte(ll);
+            if (byte >= 0) wexStore(voice + byte, v);
+        } else if (hh == 0x0A) {
+            if (ll == 0x40) wexStore(voice + 36, v);
+            else if (ll == 0x42) wexStore(voice + 41, v);
+        } else if (hh == 0x03) {
+            if (ll == 0x00 && n >= 8) {
+                wexStore(voice + 52, v);
+                wexStore(voice + 53, d[7]);
+            } else if (ll == 0x0B && n >= 8 && ton_BGetInsPrmSize(0) == 0) {
+                wexStore(voice + 54, v);
+                wexStore(voice + 55, d[7]);
+            } else if (ll == 0x25) {
+                wexStore(voice + 56, v);
+            }
+        }
+        return;
+    }
+    static constexpr std::uint8_t kFinger[] = {0x43, 0x73, 0x01, 0x11, 0x00, 0x40};
+    static constexpr std::uint8_t kPadVolume[] = {0x43, 0x73, 0x01, 0x50, 0x07, 0x00, 0x00};
+    static constexpr std::uint8_t kFootage[] = {0x43, 0x73, 0x01, 0x06, 0x0B, 0x00, 0x00, 0x01, 0x06};
+    if (n >= 7 && std::memcmp(d, kFinger, 6) == 0) {
+        wexStore(setting + 86, d[6]);
+    } else if (n >= 8 && std::memcmp(d, kPadVolume, 7) == 0) {
+        wexStore(setting + 368, d[7]);
+    } else if (n >= 10 && std::memcmp(d, kFootage, 9) == 0 && d[9] <= 3) {
+        std::uint8_t* organ = setting + kOrganBlockAt[d[9]];
+        for (std::int64_t i = 0; i < 17 && 10 + i < n; ++i) wexStore(organ + 4 + i, d[10 + i]);
+    }
+}
+
+// FF 7F 43 73 0C 01 path: the pad file, cut to its field. The path is only
+// kept; nothing opens it.
+void wexPadPath(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
+    if (n < 4 || d[0] != 0x43 || d[1] != 0x73 || d[2] != 0x0C || d[3] != 0x01) return;
+    std::uint8_t* path = setting + kPadPathAt;
+    std::memset(path, 0, kPadPathSize);
+    const std::int64_t length = n - 4 < kPadPathSize ? n - 4 : kPadPathSize;
+    std::memcpy(path, d + 4, static_cast<std::size_t>(length));
+    rst_VLoadSet_WexSw_FD(acc_bChgSeqCnt);
+}
+
+}  // namespace
+
+std::uint8_t acc_BLoadStyleRvceChunk() {
+    if (acc_bLoadChunkStep == 0) {
+        acc_bKinouNum = kRvce;
+        acc_bLoadChunkStep = 1;
+    }
+    if (!collect(4)) return kLoadInputEnd;
+    acc_lKinouLenCnt = be32(acc_bLoadStyleWk);
+    if (acc_lKinouLenCnt == 0) acc_bKinouNum = kNoContainer;
+    resetBankSelect();
+    std::memset(acc_btNtOnBuf, 0, sizeof acc_btNtOnBuf);
+    const std::uint8_t r = acc_VLoadInitRvce();
+    if (r) return r;
+    return chunkDone();
+}
+
+std::uint8_t acc_BLoadRvceData(const std::uint8_t* ev, std::int64_t) {
+    StyleHeader* h = acc_psLoadStyleHeader;
+    std::uint8_t* block = imageAt(h->lRvceOfs);
+    const std::uint8_t kind = ev[0] & 0xF0;
+    if (kind == 0xB0 || kind == 0xC0 || kind == 0xE0)
+        return acc_VWriteTrkData(block + (15 - (ev[0] & 0x0F)) * kRecordSize, ev[0], ev[1], ev[2], h->lRvceDSetupOfs);
+    const std::uint8_t* d = ev + acc_bLenDataCnt;
+    std::int64_t n = acc_lLenDataSize;
+    if (ev[0] == 0xF0) {
+        static constexpr std::uint8_t kPartSwitches[] = {0x43, 0x73, 0x01, 0x51, 0x05, 0x00, 0x00, 0x08};
+        if (n >= 16 && std::memcmp(d, kPartSwitches, 8) == 0) {
+            for (int i = 0; i < 8; ++i) {
+                if (d[8 + i] == 127) h->hRvcePartFlg = static_cast<std::uint16_t>(h->hRvcePartFlg | (1u << (8 + i)));
+                else if (d[8 + i] == 0) h->hRvcePartFlg = static_cast<std::uint16_t>(h->hRvcePartFlg & ~(1u << (8 + i)));
+            }
+            return 0;
+        }
+        const SetupTarget target{acc_lISetupAddress, block, &h->lRvceDSetupOfs, &h->bRvceEffFlg};
+        return acc_VWriteQvParameter(d, n, target);
+    }
+    if (ev[0] != 0xFF) return 0;
+    if (ev[1] == 0x51 && n >= 3) {
+        const std::uint32_t t = (std::uint32_t{d[0]} << 16) | (std::uint32_t{d[1]} << 8) | d[2];
+        h->lRvceTempo = t < kTempoMin ? kTempoMin : (t > kTempoMax ? kTempoMax : t);
+        return 0;
+    }
+    if (ev[1] == 0x2F) {
+        if (ev[2] != 0) return raise(kLoadFormatError);
+        if (h->lRvceDSetupOfs != 0) {
+            if (!reserve(1)) return kLoadFull;
+            putByte(0xFF);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void acc_VOpenWexSlot() {
+    for (int c = 0; c < 16; ++c) acc_bBankMsb[c] = acc_bBankLsb[c] = c < 4 ? 0 : 127;
+    acc_bChgSeqCnt = static_cast<std::uint8_t>(acc_bChgSeqCnt + 1);  // 255 -> the first slot
+    acc_bGetChgSect = 0;
+}
+
+std::uint8_t acc_BLoadWEXData(const std::uint8_t* ev, std::int64_t) {
+    if (ev[0] == 0xFF && ev[1] == 0x2F) return ev[2] != 0 ? raise(kLoadFormatError) : 1;
+    std::uint8_t* setting = wexSetting();
+    if (!setting) return 0;  // a track beyond the fourth writes nothing
+    const std::uint8_t kind = ev[0] & 0xF0;
+    if (kind == 0xB0 || kind == 0xC0) wexChannelMessage(setting, ev);
+    else if (ev[0] == 0xF0) wexSysEx(setting, ev + acc_bLenDataCnt, acc_lLenDataSize);
+    else if (ev[0] == 0xFF && ev[1] == 0x7F) wexPadPath(setting, ev + acc_bLenDataCnt, acc_lLenDataSize);
+    return 0;
+}
+
+}  // namespace Arrangio::accomp
