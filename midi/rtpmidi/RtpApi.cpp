@@ -579,6 +579,8 @@ std::int32_t rtpApiStartReceiver(std::int32_t handle, std::int32_t latencyMs, st
 }
 std::int32_t rtpApiStopReceiver(std::int32_t handle) { return post(kCmdStopReceiver, handle); }
 
+std::int32_t rtpApiDrain() { return post(kCmdNone, -1); }
+
 std::int32_t rtpApiReceiverView(std::int32_t handle, RtpApiReceiverView* out) {
     Slot* s = slotOfHandle(handle);
     if (s == nullptr || out == nullptr) return kApiNoSession;

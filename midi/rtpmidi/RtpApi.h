@@ -107,4 +107,9 @@ struct RtpApiReceiverView {
 };
 std::int32_t rtpApiReceiverView(std::int32_t handle, RtpApiReceiverView* out);
 
+// Returns once the command thread has run every command queued before the call
+// (0), so a test sees the work of the ticks it waited for. Any thread but the
+// command thread.
+std::int32_t rtpApiDrain();
+
 }  // namespace nw::rtpmidi
