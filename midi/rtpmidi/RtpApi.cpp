@@ -579,6 +579,11 @@ std::int32_t rtpApiStartReceiver(std::int32_t handle, std::int32_t latencyMs, st
 }
 std::int32_t rtpApiStopReceiver(std::int32_t handle) { return post(kCmdStopReceiver, handle); }
 
+std::uint32_t rtpApiSendQueued(void* handle) {
+    auto* b = static_cast<SenderBlock*>(handle);
+    return b == nullptr ? 0 : msgRingCount(&b->queue);
+}
+
 std::int32_t rtpApiDrain() { return post(kCmdNone, -1); }
 
 std::int32_t rtpApiReceiverView(std::int32_t handle, RtpApiReceiverView* out) {

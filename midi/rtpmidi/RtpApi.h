@@ -90,6 +90,9 @@ std::int32_t rtpApiMapError(std::int32_t coreCode);
 // The send function handed out by register-sender (handle: the sender block).
 std::int32_t rtpApiSend(void* handle, const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* taken);
 
+// Messages queued in a sender and not sent yet (handle: the sender block). Any thread.
+std::uint32_t rtpApiSendQueued(void* handle);
+
 // Clock offset estimators, as pure steps on the estimate (RTP clock units).
 std::int32_t rtpAppleMidiEstimateStep(std::int32_t estimate, std::int32_t sample);
 std::int32_t rtpVendorEstimateStep(std::int32_t estimate, std::int32_t sample);
