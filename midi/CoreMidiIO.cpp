@@ -32,11 +32,11 @@ CoreMidiIO::CoreMidiIO() {
 
 CoreMidiIO::~CoreMidiIO() {
     removeAllSession();
-    // The session this object enabled stops listening with it.
-    if (enabledNetworkSession_.exchange(false)) MIDINetworkSession::defaultSession().setEnabled(false);
     disposeOutPort();
     disposeInPort();
     disposeClient();
+    // The session this object enabled stops listening with it (its notices no longer reach this client).
+    if (enabledNetworkSession_.exchange(false)) MIDINetworkSession::defaultSession().setEnabled(false);
 }
 
 void CoreMidiIO::notify(const MIDINotification& notice) {
