@@ -101,7 +101,8 @@ std::int32_t rtpVendorEstimateStep(std::int32_t estimate, std::int32_t sample);
 using RtpEventObserver = void (*)(std::int32_t handle, std::int32_t event);
 void rtpApiSetEventObserver(RtpEventObserver observer);
 
-// For tests: the receiver's estimate and latency of a session (command-thread data).
+// For tests: the receiver's estimate and latency of a session, read on the
+// command thread. Any other thread.
 struct RtpApiReceiverView {
     std::int32_t state = 0;
     std::int32_t latency = 0;
