@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "midi/rtpmidi/PlatformSessionDriver.h"
 #include "platform/coremidi/NetworkSession.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -18,6 +19,8 @@ const std::vector<std::string> kMakerNames = {"ZELVAR Corporation", "Zelvar Corp
 }  // namespace
 
 CoreMidiIO::CoreMidiIO() {
+    // The platform's network session runs on the RTP-MIDI stack.
+    if (coremidi::networkSessionDriver() == nullptr) coremidi::installNetworkSessionDriver(rtpmidi::platformSessionDriver());
     removeAllMIDIDevices();
     if (MIDIClientCreate("client", [this](const MIDINotification& n) { notify(n); }, &clientRef_) != noErr) {
         clientRef_ = 0;
@@ -32,6 +35,8 @@ CoreMidiIO::~CoreMidiIO() {
     disposeOutPort();
     disposeInPort();
     disposeClient();
+    // The session this object enabled stops listening with it (its notices no longer reach this client).
+    if (enabledNetworkSession_.exchange(false)) MIDINetworkSession::defaultSession().setEnabled(false);
 }
 
 void CoreMidiIO::notify(const MIDINotification& notice) {
@@ -206,7 +211,10 @@ bool CoreMidiIO::startSession(const std::string& name, const std::string& addres
     auto connection = std::make_shared<MIDINetworkConnection>(MIDINetworkConnection{{name, address, port}});
     MIDINetworkSession& session = MIDINetworkSession::defaultSession();
     session.setConnectionPolicy(MIDINetworkConnectionPolicy_Anyone);
-    session.setEnabled(true);
+    if (!session.isEnabled()) {
+        session.setEnabled(true);
+        enabledNetworkSession_ = true;
+    }
     if (!session.addConnection(connection)) return false;
     if (MidiIODelegate* d = delegate()) d->midiIONetworkStatusChanged(this);
     return true;

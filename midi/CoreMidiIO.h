@@ -10,6 +10,7 @@
 // rebuild of the ports run at a time.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -93,6 +94,8 @@ private:
 
     mutable std::mutex inMutex_;
     std::vector<coremidi::MIDIEndpointRef> srcEndpointRefs_;
+
+    std::atomic<bool> enabledNetworkSession_{false};  // startSession enabled the platform session
 };
 
 }  // namespace nw::midi

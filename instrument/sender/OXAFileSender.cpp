@@ -201,8 +201,9 @@ void OXAFileSender::sendSecondIdentityRequest() {
     if (!network && (connectType_.load() & kConnectCable) == 0) return endProcessingWithErrorCode(-1);
     sysexIO.setOnIdentifyReplyReceived(
         [this](std::uint8_t, std::uint16_t, std::uint16_t, std::uint8_t port) { onSendReply(port); });
+    const std::uint64_t request = identityRequest_.fetch_add(1) + 1;
     isTimeoutRequest_ = true;
-    dispatch::mainQueue()->after(kIdentityTimeout, [this] { timeoutForIdentityRequest(); });
+    dispatch::mainQueue()->after(kIdentityTimeout, [this, request] { timeoutForIdentityRequest(request); });
     console(network ? "Identity-Requst 2 (Network)\n" : "Identity-Requst 2 (Cable)\n");
     if (network) {
         sysexIO.sendIdentityRequestToNetworkPort();
@@ -211,7 +212,8 @@ void OXAFileSender::sendSecondIdentityRequest() {
     }
 }
 
-void OXAFileSender::timeoutForIdentityRequest() {
+void OXAFileSender::timeoutForIdentityRequest(std::uint64_t request) {
+    if (identityRequest_.load() != request) return;  // left over from an earlier send
     if (isTimeoutRequest_.exchange(false)) endProcessingWithErrorCode(-1);
 }
 

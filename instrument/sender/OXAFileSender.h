@@ -76,7 +76,8 @@ private:
     void onDiscoveryReply(std::uint16_t family, std::uint16_t member, std::uint8_t port,
                           const std::shared_ptr<dispatch::Timer>& timer);
     void sendSecondIdentityRequest();
-    void timeoutForIdentityRequest();
+    // Main thread: the time-out of identity request `request`; a later request's wait is not its to end.
+    void timeoutForIdentityRequest(std::uint64_t request);
     void onSendReply(std::uint8_t port);
     bool networkRouteKnown() const;
     void sendRequest();
@@ -88,6 +89,7 @@ private:
     oxa::MIDISysExIO sysexIO;
     ConnectInstrumentIf& connectIf;
     std::atomic<bool> isTimeoutRequest_{false};
+    std::atomic<std::uint64_t> identityRequest_{0};  // numbers the send's identity requests
     std::atomic<bool> isTransmitting_{false};
     std::atomic<std::int32_t> basePortNo_{0};
     std::atomic<std::int32_t> endProcFlag_{0};

@@ -466,6 +466,12 @@ std::int32_t appleMidiState(std::int32_t index) {
     return index < 0 || index > 3 ? -1 : gSlots[index].state.load();
 }
 
+std::int32_t appleMidiPeer(std::int32_t index, StackAddress* control) {
+    if (index < 0 || index > 3 || control == nullptr || gSlots[index].state.load() == 0) return kFail;
+    *control = gSlots[index].peerControl;
+    return 0;
+}
+
 std::int32_t appleMidiHandle(std::int32_t index) {
     return index < 0 || index > 3 ? -1 : gSlots[index].handle.load();
 }

@@ -33,6 +33,9 @@ std::int32_t appleMidiCloseSession(std::int32_t slot);
 
 // 0 free, 1 listening, 2 connected; -1 for a bad slot.
 std::int32_t appleMidiState(std::int32_t slot);
+// The control address of the slot's peer: 0, or -1 for a free slot. Written
+// before the session opens: read it from the connect callback or later.
+std::int32_t appleMidiPeer(std::int32_t slot, StackAddress* control);
 // The command layer's handle of a connected slot, or -1.
 std::int32_t appleMidiHandle(std::int32_t slot);
 

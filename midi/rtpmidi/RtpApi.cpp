@@ -32,7 +32,7 @@ std::atomic<RtpEventObserver> gObserver{nullptr};
 enum Command : std::uint32_t {
     kCmdNone = 0, kCmdDataReady = 1, kCmdControlReady = 2, kCmdTick = 4, kCmdEvent = 5, kCmdOpen = 6,
     kCmdClose = 7, kCmdStartSender = 8, kCmdStopSender = 9, kCmdStartReceiver = 10, kCmdStopReceiver = 11,
-    kCmdShutdown = 12,
+    kCmdShutdown = 12, kCmdReceiverView = 13,
 };
 
 std::int32_t post(std::uint32_t cmd, std::int32_t handle, std::int32_t a0 = 0, std::int32_t a1 = 0,
@@ -398,7 +398,8 @@ void commandThread(void*) {
         const std::uint32_t cmd = c->code.load();
         const bool async = c->complete != nullptr;
         std::int32_t result = 0;
-        Slot* s = cmd >= 1 && cmd <= 11 && cmd != kCmdOpen ? slotOfHandle(c->handle) : nullptr;
+        Slot* s = ((cmd >= 1 && cmd <= 11) || cmd == kCmdReceiverView) && cmd != kCmdOpen ? slotOfHandle(c->handle)
+                                                                                          : nullptr;
         switch (cmd) {
             case kCmdDataReady:
                 if (s != nullptr) receive(*s);
@@ -420,6 +421,18 @@ void commandThread(void*) {
                 result = s != nullptr ? startReceiver(*s, c->args[0], c->args[1]) : kApiNoSession;
                 break;
             case kCmdStopReceiver: result = s != nullptr ? stopReceiver(*s) : kApiNoSession; break;
+            case kCmdReceiverView: {
+                auto* out = static_cast<RtpApiReceiverView*>(const_cast<void*>(c->request));
+                if (s == nullptr) {
+                    result = kApiNoSession;
+                    break;
+                }
+                out->state = s->receiver.state;
+                out->latency = s->receiver.latency;
+                out->estimate = s->receiver.estimate;
+                out->estimateValid = s->receiver.estimateValid;
+                break;
+            }
             case kCmdShutdown: {
                 std::int32_t first = 0;
                 for (auto& slot : gSlots) {
@@ -579,14 +592,16 @@ std::int32_t rtpApiStartReceiver(std::int32_t handle, std::int32_t latencyMs, st
 }
 std::int32_t rtpApiStopReceiver(std::int32_t handle) { return post(kCmdStopReceiver, handle); }
 
+std::uint32_t rtpApiSendQueued(void* handle) {
+    auto* b = static_cast<SenderBlock*>(handle);
+    return b == nullptr ? 0 : msgRingCount(&b->queue);
+}
+
+std::int32_t rtpApiDrain() { return post(kCmdNone, -1); }
+
 std::int32_t rtpApiReceiverView(std::int32_t handle, RtpApiReceiverView* out) {
-    Slot* s = slotOfHandle(handle);
-    if (s == nullptr || out == nullptr) return kApiNoSession;
-    out->state = s->receiver.state;
-    out->latency = s->receiver.latency;
-    out->estimate = s->receiver.estimate;
-    out->estimateValid = s->receiver.estimateValid;
-    return 0;
+    if (out == nullptr) return kApiNoSession;
+    return post(kCmdReceiverView, handle, 0, 0, out);  // read on the command thread, which owns it
 }
 
 namespace {

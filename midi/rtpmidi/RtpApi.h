@@ -90,6 +90,9 @@ std::int32_t rtpApiMapError(std::int32_t coreCode);
 // The send function handed out by register-sender (handle: the sender block).
 std::int32_t rtpApiSend(void* handle, const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* taken);
 
+// Messages queued in a sender and not sent yet (handle: the sender block). Any thread.
+std::uint32_t rtpApiSendQueued(void* handle);
+
 // Clock offset estimators, as pure steps on the estimate (RTP clock units).
 std::int32_t rtpAppleMidiEstimateStep(std::int32_t estimate, std::int32_t sample);
 std::int32_t rtpVendorEstimateStep(std::int32_t estimate, std::int32_t sample);
@@ -98,7 +101,8 @@ std::int32_t rtpVendorEstimateStep(std::int32_t estimate, std::int32_t sample);
 using RtpEventObserver = void (*)(std::int32_t handle, std::int32_t event);
 void rtpApiSetEventObserver(RtpEventObserver observer);
 
-// For tests: the receiver's estimate and latency of a session (command-thread data).
+// For tests: the receiver's estimate and latency of a session, read on the
+// command thread. Any other thread.
 struct RtpApiReceiverView {
     std::int32_t state = 0;
     std::int32_t latency = 0;
@@ -106,5 +110,10 @@ struct RtpApiReceiverView {
     bool estimateValid = false;
 };
 std::int32_t rtpApiReceiverView(std::int32_t handle, RtpApiReceiverView* out);
+
+// Returns once the command thread has run every command queued before the call
+// (0), so a test sees the work of the ticks it waited for. Any thread but the
+// command thread.
+std::int32_t rtpApiDrain();
 
 }  // namespace nw::rtpmidi

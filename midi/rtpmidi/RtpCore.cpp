@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<bool> gInitialised{false};
 std::uint16_t gNextPort = 5004;
+std::atomic<std::uint16_t> gSkippedPort{0};  // a pair the allocation leaves out (0: none)
 std::uint32_t gGenerator = 0;
 std::atomic<bool> gTimerRunning{false};
 std::atomic<Session*> gSocketTable[kUdpSlots];
@@ -229,6 +230,8 @@ std::int32_t rtpCoreInit() {
     return 0;
 }
 
+void rtpCoreSkipPair(std::uint16_t dataPort) { gSkippedPort.store(dataPort); }
+
 std::int32_t rtpCoreShutdown(std::int32_t code) {
     if (!gInitialised.load()) return code;
     for (std::int32_t i = 0; i < kRtpSessions; ++i) rtpSessionClose(i);
@@ -322,7 +325,8 @@ std::int32_t rtpSessionOpen(const RtpSessionParams* p, RtpEndpoint* outEndpoint)
         for (int attempt = 0; attempt < 11 && rc != 0; ++attempt) {
             stackMutexLock(gGlobalLock);
             if (gNextPort >= 5503) gNextPort = 5004;
-            const std::uint16_t port = gNextPort;
+            std::uint16_t port = gNextPort;
+            if (port == gSkippedPort.load()) port = static_cast<std::uint16_t>(port + 2);
             gNextPort = static_cast<std::uint16_t>(port + 2);
             stackMutexUnlock(gGlobalLock);
             rc = openPair(port, static_cast<std::uint16_t>(port + 1));

@@ -119,6 +119,9 @@ struct RtcpItem {
 
 std::int32_t rtpCoreInit();
 std::int32_t rtpCoreShutdown(std::int32_t code);
+// The pair starting at `dataPort` is left out when ports are allocated, while
+// another session of the process holds it (0: none). Kept across init. Any thread.
+void rtpCoreSkipPair(std::uint16_t dataPort);
 bool rtpCoreInitialised();
 
 std::int32_t rtpSessionOpen(const RtpSessionParams* params, RtpEndpoint* outEndpoint);

@@ -1,6 +1,7 @@
 #include "midi/rtpmidi/RtpMidiEntry.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "midi/rtpmidi/AppleMidiSession.h"
 #include "midi/rtpmidi/Codes.h"
@@ -20,6 +21,10 @@ std::atomic<void*> gSendHandle{nullptr};
 // The throttle window (only the one sending path uses it).
 std::uint32_t gWindowSeconds = 0, gWindowMicros = 0;
 std::int32_t gWindowBytes = 0;
+
+// Users of the stack's layers in this process (rtpMidiLayersStart).
+std::mutex gLayersMutex;
+int gLayerUsers = 0;
 
 std::atomic<RtpMidiReceive> gReceive{nullptr};
 std::atomic<RtpMidiSessionNotice> gNotice{nullptr};
@@ -60,12 +65,28 @@ std::int32_t rtpMidiStartOn(RtpMidiReceive receive, std::uint16_t controlPort, R
     gWindowBytes = 0;
     gReceive.store(receive);
     gNotice.store(notice);
+    gSendFn.store(nullptr);
+    if (rtpMidiLayersStart() != 0) return kFail;
+    gCallbacks.userData = reinterpret_cast<void*>(receive);
+    const std::int32_t slot = appleMidiOpenSession(&gLink, &gCallbacks, "session", controlPort);
+    if (slot < 0) {
+        rtpMidiLayersStop();
+        return kFail;
+    }
+    return slot;
+}
+
+std::int32_t rtpMidiLayersStart() {
+    std::lock_guard lock(gLayersMutex);
+    if (gLayerUsers > 0) {
+        ++gLayerUsers;
+        return 0;
+    }
     if (udpLayerInit() != 0) return kFail;
     if (rtpCoreInit() != 0) {
         udpLayerShutdown();
         return kFail;
     }
-    gSendFn.store(nullptr);
     if (rtpApiInit() != 0) {
         rtpCoreShutdown(0);
         udpLayerShutdown();
@@ -77,13 +98,29 @@ std::int32_t rtpMidiStartOn(RtpMidiReceive receive, std::uint16_t controlPort, R
         udpLayerShutdown();
         return kFail;
     }
-    gCallbacks.userData = reinterpret_cast<void*>(receive);
-    const std::int32_t slot = appleMidiOpenSession(&gLink, &gCallbacks, "session", controlPort);
-    if (slot < 0) {
-        appleMidiControlStop();
-        return kFail;
+    gLayerUsers = 1;
+    return 0;
+}
+
+std::int32_t rtpMidiLayersStop() {
+    std::lock_guard lock(gLayersMutex);
+    if (gLayerUsers == 0) return kFail;
+    if (--gLayerUsers > 0) return 0;
+    return appleMidiControlStop();  // shuts the command layer, the core and the sockets down too
+}
+
+std::int32_t rtpMidiSendAll(RtpSendFunction fn, void* handle, const std::uint8_t* bytes, std::uint32_t length) {
+    if (fn == nullptr) return kFail;
+    std::uint32_t offset = 0;
+    while (offset < length) {
+        std::uint32_t taken = 0;
+        const std::int32_t rc = fn(handle, bytes + offset, length - offset, &taken);
+        if (rc != kApiNoRoom) return rc;
+        offset += taken;
+        if (offset >= length) return 0;
+        stackSleepMs(1);
     }
-    return slot;
+    return 0;
 }
 
 std::int32_t rtpMidiInvite(std::int32_t slot, const RtpMidiInviteAddress* a) {
@@ -96,7 +133,7 @@ std::int32_t rtpMidiEndSession(std::int32_t slot) { return appleMidiBye(slot) ==
 
 std::int32_t rtpMidiStop(std::int32_t slot) {
     appleMidiCloseSession(slot);
-    const std::int32_t rc = appleMidiControlStop();
+    const std::int32_t rc = rtpMidiLayersStop();
     gSendFn.store(nullptr);
     return rc;
 }
@@ -119,15 +156,7 @@ std::int32_t rtpMidiSend(std::int32_t, const std::uint8_t* bytes, std::uint32_t 
         gWindowMicros = us;
     }
     if (length == 0) return 0;
-    std::uint32_t offset = 0;
-    for (;;) {
-        std::uint32_t taken = 0;
-        const std::int32_t rc = fn(handle, bytes + offset, length - offset, &taken);
-        if (rc != kApiNoRoom) return rc;
-        offset += taken;
-        if (offset >= length) return 0;
-        stackSleepMs(1);
-    }
+    return rtpMidiSendAll(fn, handle, bytes, length);
 }
 
 }  // namespace nw::rtpmidi

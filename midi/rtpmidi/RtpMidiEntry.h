@@ -1,6 +1,7 @@
 // The stack's entry points for the host: start the stack with one listening
 // session ("session" on control port 5014, data port 5015), invite a peer, end
-// the session, send, stop. One stack per process.
+// the session, send, stop. One stack per process, shared with the platform's
+// network session (PlatformSessionDriver.h).
 //
 // Threads: rtpMidiSend runs on the sending thread and may sleep (throttle,
 // 1 ms retries), so it is never called from the render thread; callers
@@ -33,5 +34,14 @@ std::int32_t rtpMidiEndSession(std::int32_t slot);
 std::int32_t rtpMidiSend(std::int32_t slot, const std::uint8_t* bytes, std::uint32_t length);
 std::int32_t rtpMidiStop(std::int32_t slot);
 std::int32_t rtpMidiSetSender(RtpSendFunction fn, void* handle);
+
+// The stack's layers (sockets, core, command layer, session protocol) run once
+// per process for every session of it: the first start starts them, the last
+// stop shuts them down. Any thread but the stack's own.
+std::int32_t rtpMidiLayersStart();
+std::int32_t rtpMidiLayersStop();
+// Hands all of `bytes` to a session's send function, waiting 1 ms whenever its
+// queue is full. The sending thread.
+std::int32_t rtpMidiSendAll(RtpSendFunction fn, void* handle, const std::uint8_t* bytes, std::uint32_t length);
 
 }  // namespace nw::rtpmidi

@@ -284,6 +284,7 @@ struct TimerState {
     StackTick tick = nullptr;
     StackSem* sem = nullptr;
     StackThread* thread = nullptr;
+    std::atomic<std::uint64_t> ticks{0};  // ticks run since the process started
 };
 TimerState gTimer;
 
@@ -292,7 +293,10 @@ void timerThread(void*) {
         stackSemWait(gTimer.sem);
         while (gTimer.state.load() == 1) {
             stackSleepMs(2);
-            if (gTimer.state.load() == 1) gTimer.tick();
+            if (gTimer.state.load() == 1) {
+                gTimer.tick();
+                gTimer.ticks.fetch_add(1);
+            }
         }
     }
 }
@@ -314,6 +318,8 @@ std::int32_t stackTimerStart(StackTick tick) {
     }
     return 0;
 }
+std::uint64_t stackTimerTicks() { return gTimer.ticks.load(); }
+
 std::int32_t stackTimerResume() {
     if (gTimer.sem == nullptr) return kRtpNotOpen;
     gTimer.state = 1;

@@ -57,6 +57,10 @@ std::int32_t stackTimerStart(StackTick tick);
 std::int32_t stackTimerResume();
 std::int32_t stackTimerPause();
 std::int32_t stackTimerStop();
+// Ticks the timer thread has finished since the process started. Tests that
+// step the manual clock wait on it: once it has moved by two after a step, a
+// whole tick has seen the new time.
+std::uint64_t stackTimerTicks();
 
 // The injectable clock as seconds and microseconds since its origin.
 void stackNow(std::uint32_t* seconds, std::uint32_t* microseconds);

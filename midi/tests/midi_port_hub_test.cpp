@@ -100,13 +100,10 @@ TEST_F(HubTest, MakersDevicesLeaveOnRemovedThenSetupChangedAndAgainOnSetupChange
     EXPECT_TRUE(midi.hasDevice(keep));
 }
 
-TEST_F(HubTest, PlatformNetworkSessionRefusesWithoutNotifying) {
+// The platform session's own refusal (it invites, so it binds ports) is in
+// the network tests; here the transport and the virtual system's switch.
+TEST_F(HubTest, RefusingTransportAndTheVirtualSystemsAcceptSwitch) {
     MidiPort hub;
-    EXPECT_FALSE(hub.connectNetworkPortWithAddress("10.0.0.9", 5004, 0));
-    EXPECT_TRUE(posted.empty());
-    EXPECT_EQ(hub.coreMidiIO().sessions(), 0);
-    EXPECT_EQ(hub.connectedHostIp(), "10.0.0.9");
-    EXPECT_EQ(hub.connectedHostPort(), 5004u);
     // A transport that refuses: the real one would send invitations to 10.0.0.9.
     MidiPort::setRtpMidiIOFactory([] { return std::make_unique<MidiIO>(); });
     EXPECT_FALSE(hub.connectNetworkPortWithAddress("10.0.0.9", 5004, 1));

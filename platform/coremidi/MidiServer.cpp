@@ -1,6 +1,7 @@
 #include "platform/coremidi/MidiServer.h"
 
 #include "platform/coremidi/Backend.h"
+#include "platform/coremidi/NetworkSession.h"
 
 namespace nw::coremidi {
 
@@ -72,7 +73,7 @@ void MidiServer::syncDevices(const std::vector<DeviceSpec>& devices) {
         std::vector<MIDIDeviceRef> stale;
         for (MIDIDeviceRef d : deviceOrder_) {
             const DeviceSpec& have = devices_.at(d).spec;
-            bool kept = false;
+            bool kept = have.network;
             for (const DeviceSpec& want : devices) kept = kept || want == have;
             if (!kept) stale.push_back(d);
         }
@@ -327,6 +328,7 @@ OSStatus MidiServer::integerProperty(MIDIObjectRef o, const std::string& propert
 OSStatus MidiServer::send(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list) {
     std::shared_ptr<MIDIReadProc> own;
     std::int32_t address = -1;
+    bool network = false;
     {
         std::lock_guard lock(mutex_);
         auto p = ports_.find(port);
@@ -338,8 +340,10 @@ OSStatus MidiServer::send(MIDIPortRef port, MIDIEndpointRef destination, const M
             own = e->second.read;
         } else {
             address = e->second.spec.driverAddress;
+            network = devices_.at(entities_.at(e->second.entity).device).spec.network;
         }
     }
+    if (network) return MIDINetworkSession::defaultSession().sendToConnection(list);
     if (own) {
         if (*own) (*own)(list, nullptr);
         return noErr;

@@ -35,6 +35,7 @@ struct DeviceSpec {
     std::optional<std::string> manufacturer;  // absent: the property cannot be read
     std::int32_t uniqueId = 0;                // 0: the registry assigns one
     std::vector<EntitySpec> entities;
+    bool network = false;  // the network session's device: sends go to its connection, kept across syncs
     bool operator==(const DeviceSpec&) const = default;
 };
 

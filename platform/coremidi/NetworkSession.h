@@ -1,7 +1,11 @@
-// The platform's default network MIDI session has no Linux counterpart: this
-// one has a network name (the machine's host name), no endpoints, and refuses
-// every connection. Only the virtual MIDI system can make it accept them, for
-// tests. Network MIDI on Linux goes through the system's own RTP-MIDI stack.
+// The platform's default network MIDI session. It runs on the transport that
+// the MIDI library installs (NetworkSessionDriver.h): enabled, it listens
+// under its network name (the machine's host name) on control port 5004 and
+// data port 5005, invites hosts, and shows its connection as the source and
+// destination of a device "Network" in the CoreMIDI layer. One connection at
+// a time. With no transport installed it refuses every connection; while the
+// virtual MIDI system's accept switch is on it accepts without a transport,
+// endpoints or notices (tests that must send and bind nothing).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +15,11 @@
 #include <vector>
 
 #include "platform/coremidi/CoreMidi.h"
+#include "platform/coremidi/NetworkSessionDriver.h"
 
 namespace nw::coremidi {
+
+class MidiServer;
 
 struct MIDINetworkHost {
     std::string name;
@@ -30,7 +37,9 @@ enum MIDINetworkConnectionPolicy : int {
     MIDINetworkConnectionPolicy_Anyone = 2,
 };
 
-class MIDINetworkSession {
+inline constexpr const char* kNetworkDeviceName = "Network";
+
+class MIDINetworkSession : private NetworkSessionEvents {
 public:
     // Any thread.
     static MIDINetworkSession& defaultSession();
@@ -39,20 +48,41 @@ public:
     MIDINetworkConnectionPolicy connectionPolicy() const;
     void setConnectionPolicy(MIDINetworkConnectionPolicy policy);
     bool isEnabled() const;
+    // Enabling starts listening and adds the "Network" device (object added,
+    // then setup changed); disabling ends the connection, stops listening and
+    // removes the device (object removed, then setup changed). The thread that
+    // changes the session; notify procedures run on it.
     void setEnabled(bool enabled);
     std::vector<std::shared_ptr<MIDINetworkConnection>> connections() const;
-    // NO: the session refused (always, unless the virtual system accepts).
+    // Invites the connection's host (blocks until it answers, up to about 7 s).
+    // NO: refused, no answer, not listening, or a connection already open.
     bool addConnection(const std::shared_ptr<MIDINetworkConnection>& connection);
+    // Lets what is queued leave, then ends the connection.
     bool removeConnection(const std::shared_ptr<MIDINetworkConnection>& connection);
-    // No endpoints on Linux: no CoreMIDI port is ever a network port.
-    MIDIEndpointRef sourceEndpoint() const { return 0; }
-    MIDIEndpointRef destinationEndpoint() const { return 0; }
+    // The "Network" device's endpoints while enabled over a transport, else 0.
+    MIDIEndpointRef sourceEndpoint() const;
+    MIDIEndpointRef destinationEndpoint() const;
+
+    // For the CoreMIDI layer: a send to the destination (any thread). Dropped
+    // while there is no connection.
+    OSStatus sendToConnection(const MIDIPacketList* list);
 
 private:
+    void networkPeerConnected(const std::string& address, std::uint16_t controlPort) override;
+    void networkPeerDisconnected() override;
+    void networkReceived(const std::uint8_t* bytes, std::size_t length) override;
+    void addDevice();
+    void removeDevice();
+
     mutable std::mutex mutex_;
     MIDINetworkConnectionPolicy policy_ = MIDINetworkConnectionPolicy_NoOne;
     bool enabled_ = false;
+    bool inviting_ = false;
     std::vector<std::shared_ptr<MIDINetworkConnection>> connections_;
+    std::shared_ptr<NetworkSessionDriver> driver_;  // set while listening
+    std::weak_ptr<MidiServer> server_;
+    MIDIDeviceRef device_ = 0;
+    MIDIEndpointRef source_ = 0, destination_ = 0;
 };
 
 }  // namespace nw::coremidi

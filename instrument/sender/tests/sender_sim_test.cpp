@@ -230,6 +230,29 @@ TEST_F(SenderSimTest, NoInstrumentGivesMinusOneAndAnUnwritableSongFileMinusTwo) 
     EXPECT_FALSE(sender.isTransmitting());
 }
 
+TEST_F(SenderSimTest, AnEarlierSendsTimeOutLeavesTheNextSendsWaitAlone) {
+    NW_START_SIM({"--media", "2", "--media-types", "66,3"});
+    fs::create_directories(drive(0) / "SONG");
+    ASSERT_TRUE(discover());
+    auto codes = std::make_shared<std::vector<std::int32_t>>();
+    auto record = [codes](std::int32_t c) { codes->push_back(c); };  // main thread
+    const Bytes a = song(4), b = song(4);
+    const double first = platform::clock().now();
+    ASSERT_TRUE(sender.sendSmfData(a, "A.mid", record));
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return codes->size() == 1; }, 60));
+    ASSERT_EQ((*codes)[0], 0);
+    // The second send starts 2 s later: the first send's identity time-out is
+    // still pending while the second waits for its own reply, which never comes.
+    sim.reset();
+    dispatch::runMainQueueUntil([] { return false; }, 2.0);
+    ASSERT_LT(platform::clock().now() - first, OXAFileSender::kIdentityTimeout - 1.0) << "the first send was too slow";
+    const double second = platform::clock().now();
+    ASSERT_TRUE(sender.sendSmfData(b, "B.mid", record));
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return codes->size() == 2; }, 60));
+    EXPECT_EQ((*codes)[1], -1);
+    EXPECT_GE(platform::clock().now() - second, OXAFileSender::kIdentityTimeout - 0.1);
+}
+
 TEST_F(SenderSimTest, AConnectionChangeDuringASendChangesNothing) {
     NW_START_SIM({"--media", "2", "--media-types", "66,3"});
     fs::create_directories(drive(0) / "SONG");

@@ -81,11 +81,21 @@ protected:
         }
         return t;
     }
-    // Moves the manual clock in steps of `step` ms, letting the 2 ms timer see each.
-    void runFor(std::uint32_t ms, std::uint32_t step) {
-        for (std::uint32_t t = 0; t < ms; t += step) {
-            clock.advance(step / 1000.0);
-            stackSleepMs(3);
+    // Moves the manual clock by `ms` and returns once the stack has done what is
+    // due at the new time: a whole timer tick has seen it and the command thread
+    // has run the work that tick queued. A thread kept off the processor makes
+    // the step slower, never the times it sees different.
+    void step(std::uint32_t ms) {
+        clock.advance(ms / 1000.0);
+        const std::uint64_t seen = stackTimerTicks();
+        for (int i = 0; i < 2000 && stackTimerTicks() < seen + 2; ++i) stackSleepMs(1);
+        ASSERT_GE(stackTimerTicks(), seen + 2) << "the timer thread stopped";
+        ASSERT_EQ(rtpApiDrain(), 0);
+    }
+    void runFor(std::uint32_t ms, std::uint32_t stepMs) {
+        for (std::uint32_t t = 0; t < ms; t += stepMs) {
+            step(stepMs);
+            if (HasFatalFailure()) return;
         }
     }
     platform::ManualClock clock{2000.0};
@@ -141,15 +151,22 @@ TEST_F(CommandLayer, KeepAlivePacketsFollowTheSendIntervalButNotBelow200ms) {
         UdpPeer peer(7511);
         ASSERT_EQ(rtpApiStartSender(h, interval), 0);
         std::vector<std::uint32_t> times;
+        const std::uint32_t start = stackNowMs();
         for (std::uint32_t t = 0; t < 3 * gap + 10; t += 10) {
-            clock.advance(0.010);
-            stackSleepMs(3);
+            ASSERT_NO_FATAL_FAILURE(step(10));
+            // The step returned after the send: a packet due now is already
+            // in the peer's socket.
             while (auto d = peer.receive(0)) {
                 if (testing::isRtp(*d)) times.push_back(stackNowMs());
             }
         }
-        ASSERT_GE(times.size(), 3u) << interval;
-        for (std::size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i] - times[i - 1], gap) << interval;
+        stackSleepMs(20);  // nothing more may follow without a clock step
+        while (auto d = peer.receive(0)) {
+            if (testing::isRtp(*d)) times.push_back(stackNowMs());
+        }
+        ASSERT_EQ(times.size(), 3u) << interval;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(times[i] - start, gap * (i + 1)) << interval << " packet " << i;
         rtpApiCloseSession(h);
     }
 }

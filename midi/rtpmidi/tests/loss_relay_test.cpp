@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "midi/rtpmidi/PlatformSessionDriver.h"
+#include "midi/rtpmidi/TestInterfaces.h"
+#include "platform/coremidi/NetworkSession.h"
+#include "platform/coremidi/VirtualMidi.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -34,14 +38,61 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kInviter = 7800, kFront = 7820, kBack = 7830, kInvited = 7840;
 
-// The invited stack, the relay in front of it, and the inviting stack.
+// The platform's network session of this process as the inviting side: it
+// invites by "IN" (an AppleMIDI session) and sends through the CoreMIDI layer
+// to its "Network" destination.
+struct PlatformInviter {
+    explicit PlatformInviter(std::uint16_t port) {
+        installLoopbackPeersInterfaces();
+        coremidi::VirtualMidi::install();
+        coremidi::installNetworkSessionDriver(platformSessionDriver());
+        session.setConnectionPolicy(coremidi::MIDINetworkConnectionPolicy_Anyone);
+        session.setEnabled(true);
+        if (coremidi::MIDIClientCreate("loss", [](const coremidi::MIDINotification&) {}, &client) != coremidi::noErr ||
+            coremidi::MIDIOutputPortCreate(client, "out", &out) != coremidi::noErr)
+            return;
+        connection = std::make_shared<coremidi::MIDINetworkConnection>(
+            coremidi::MIDINetworkConnection{{"invited", "127.0.0.1", port}});
+        connected = session.addConnection(connection);
+    }
+    ~PlatformInviter() {
+        session.setEnabled(false);
+        coremidi::installNetworkSessionDriver(nullptr);
+        coremidi::MIDIClientDispose(client);
+        stackSetInterfaceSource(nullptr);
+    }
+    bool send(const Bytes& b) {
+        alignas(8) std::uint8_t buf[512];
+        auto* list = reinterpret_cast<coremidi::MIDIPacketList*>(buf);
+        if (coremidi::MIDIPacketListAdd(list, sizeof buf, coremidi::MIDIPacketListInit(list), 0, b.size(), b.data()) ==
+            nullptr)
+            return false;
+        return coremidi::MIDISend(out, session.destinationEndpoint(), list) == coremidi::noErr;
+    }
+    coremidi::MIDINetworkSession& session = coremidi::MIDINetworkSession::defaultSession();
+    coremidi::MIDIClientRef client = 0;
+    coremidi::MIDIPortRef out = 0;
+    std::shared_ptr<coremidi::MIDINetworkConnection> connection;
+    bool connected = false;
+};
+
+enum class Inviter { VendorStack, AppleMidiStack, PlatformSession };
+
+// The invited stack, the relay in front of it, and the inviting side.
 struct TwoStacks {
-    // appleMidi: the inviter invites by "IN" (an AppleMIDI session), else by "KI" (a vendor session).
-    explicit TwoStacks(LossRelay::DropRule drop, bool appleMidi = false) {
+    // An inviting stack invites by "KI" (a vendor session) or "IN" (an AppleMIDI
+    // session); the platform session invites by "IN".
+    explicit TwoStacks(LossRelay::DropRule drop, Inviter how = Inviter::VendorStack) {
         invited = std::make_unique<ChildProcess>(
             std::vector<std::string>{NW_RTPMIDI_BIN, "--port", std::to_string(kInvited), "--loopback-peers"}, 90000ms);
         relay = std::make_unique<LossRelay>(kFront, kBack, kInvited, std::move(drop));
         if (!invited->waitForLine("listening", 10000ms) || !relay->bound()) return;
+        if (how == Inviter::PlatformSession) {
+            platform = std::make_unique<PlatformInviter>(kFront);
+            ready = platform->connected && invited->waitForLine("connected", 8000ms).has_value();
+            return;
+        }
+        const bool appleMidi = how == Inviter::AppleMidiStack;
         std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(kInviter), "--invite",
                                       "127.0.0.1:" + std::to_string(kFront), "--loopback-peers"};
         if (appleMidi) argv.push_back("--applemidi");
@@ -49,7 +100,16 @@ struct TwoStacks {
         ready = inviter->waitForLine("connected", 8000ms).has_value() &&
                 invited->waitForLine("connected", 8000ms).has_value();
     }
+    // One message from the inviting side.
+    bool send(const Bytes& m) { return platform ? platform->send(m) : inviter->writeLine(testing::hexBytes(m, true)); }
+    // The inviting side ends the session; true when it ended cleanly.
+    bool end() {
+        if (platform) return platform->session.removeConnection(platform->connection);
+        inviter->closeInput();
+        return inviter->wait(5000ms) == 0;
+    }
     ~TwoStacks() {
+        platform.reset();
         if (inviter) {
             inviter->closeInput();
             inviter->wait(5000ms);
@@ -57,10 +117,14 @@ struct TwoStacks {
         invited->closeInput();
         invited->wait(5000ms);
     }
-    std::string why() { return (inviter ? inviter->standardError() : std::string("relay or invited stack")) + invited->standardError(); }
+    std::string why() {
+        return (inviter ? inviter->standardError() : std::string("relay, platform session or invited stack: ")) +
+               invited->standardError();
+    }
     std::unique_ptr<ChildProcess> invited;
     std::unique_ptr<LossRelay> relay;
     std::unique_ptr<ChildProcess> inviter;
+    std::unique_ptr<PlatformInviter> platform;
     bool ready = false;
 };
 
@@ -251,7 +315,8 @@ std::vector<Bytes> seededStream(std::uint32_t seed, int count, bool sysex = true
 // journals rebuild every channel's state, and in vendor sessions the
 // transport and each System Exclusive message once (AppleMIDI sessions
 // journal neither). tshark finds nothing malformed in what went through.
-void tenthLost(bool appleMidi) {
+void tenthLost(Inviter how) {
+    const bool appleMidi = how != Inviter::VendorStack;
     std::mt19937 dropRng(4242);
     std::atomic<bool> dropping{false};
     TwoStacks s(
@@ -259,22 +324,21 @@ void tenthLost(bool appleMidi) {
             if (!d.toInvited || !testing::isMidiPacket(d) || !dropping.load()) return false;
             return dropRng() % 10 == 0;
         },
-        appleMidi);
+        how);
     ASSERT_TRUE(s.ready) << s.why();
     const std::vector<Bytes> stream = seededStream(1227, 3000);
     StreamModel sent;
     dropping.store(true);
     for (std::size_t i = 0; i < stream.size(); ++i) {
         sent.apply(stream[i]);
-        ASSERT_TRUE(s.inviter->writeLine(hexLine(stream[i])));
+        ASSERT_TRUE(s.send(stream[i]));
         if (i % 4 == 3) std::this_thread::sleep_for(6ms);  // a packet every few messages
     }
     // The keep-alives that follow carry the journal for the last losses; then no more drops.
     std::this_thread::sleep_for(600ms);
     dropping.store(false);
     std::this_thread::sleep_for(600ms);
-    s.inviter->closeInput();
-    EXPECT_EQ(s.inviter->wait(5000ms), 0);
+    EXPECT_TRUE(s.end());
     ASSERT_TRUE(s.invited->waitForLine("ended", 5000ms)) << s.why();
     EXPECT_GE(s.relay->dropped(), 30u);
 
@@ -328,8 +392,15 @@ void tenthLost(bool appleMidi) {
     }
 }
 
-TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateVendor) { tenthLost(false); }
-TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateAppleMidi) { tenthLost(true); }
+TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateVendor) {
+    tenthLost(Inviter::VendorStack);
+}
+TEST(LossRelay, ATenthOfThePacketsLostStillLeavesTheReceiverInTheSendersStateAppleMidi) {
+    tenthLost(Inviter::AppleMidiStack);
+}
+TEST(LossRelay, ATenthOfThePacketsLostFromThePlatformSessionStillLeavesTheReceiverInTheSendersState) {
+    tenthLost(Inviter::PlatformSession);
+}
 
 // The sender's transport and clock position as chapter Q counts it: MIDI
 // clocks since song position 0, the first clock after a start or a song

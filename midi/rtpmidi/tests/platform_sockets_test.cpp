@@ -58,21 +58,27 @@ TEST(StackPlatform, QueuePopBlocksUntilAPushAndKeepsPushOrder) {
 std::atomic<int> gTicks{0};
 void countTick() { ++gTicks; }
 
+// Waits (real time, at most 2 s) until the tick count passes `count`.
+bool ticksPass(int count) {
+    for (int i = 0; i < 2000 && gTicks.load() <= count; ++i) stackSleepMs(1);
+    return gTicks.load() > count;
+}
+
 TEST(StackPlatform, PausedTimerStopsTickingAndResumes) {
+    gTicks = 0;
     ASSERT_EQ(stackTimerStart(countTick), 0);
     stackSleepMs(20);
     EXPECT_EQ(gTicks.load(), 0);  // starts paused
     stackTimerResume();
-    stackSleepMs(40);
+    ASSERT_TRUE(ticksPass(3));
     stackTimerPause();
-    stackSleepMs(5);
+    // A tick that had passed its check when the pause came may still run;
+    // no further one may.
     const int ticks = gTicks.load();
-    EXPECT_GT(ticks, 3);
-    stackSleepMs(30);
+    stackSleepMs(60);
     EXPECT_LE(gTicks.load(), ticks + 1);
     stackTimerResume();
-    stackSleepMs(20);
-    EXPECT_GT(gTicks.load(), ticks + 1);
+    EXPECT_TRUE(ticksPass(ticks + 3));
     stackTimerStop();
 }
 

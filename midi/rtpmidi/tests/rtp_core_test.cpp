@@ -89,6 +89,17 @@ TEST_F(RtpCoreTest, AllocatedPortPairsWrapAfter5502AndAFifthSessionIsRefused) {
     EXPECT_EQ(endpoint.dataPort, 5006);  // 5004 is still held by the first session
 }
 
+TEST_F(RtpCoreTest, AllocationLeavesOutThePairThePlatformSessionHolds) {
+    rtpCoreSkipPair(5004);
+    const std::int32_t a = open();
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(endpoint.dataPort, 5006);
+    ASSERT_EQ(rtpSessionClose(a), 0);
+    ASSERT_GE(open(), 0);
+    EXPECT_EQ(endpoint.dataPort, 5008);
+    rtpCoreSkipPair(0);
+}
+
 TEST_F(RtpCoreTest, SequenceChecksProbationWrapAndRestart) {
     const std::int32_t s = open(7410, 7411);
     ASSERT_GE(s, 0);

@@ -181,7 +181,9 @@ TEST_F(SessionProtocol, ReceiverFeedbackEvery100msOnceAPacketWasTaken) {
     clock.advance(0.2);
     EXPECT_FALSE(control.receiveMatching([](const Bytes& b) { return isCommand(b, "RS"); }, 150));
     data.sendTo(kStackPort + 1, rtpPacket(0x1234, 0, 0x0A0B0C0D, {0x23, 0xB0, 0x07, 0x64}));
-    stackSleepMs(30);
+    // Feedback begins once the packet was taken (the receiver runs), not at a fixed time.
+    RtpApiReceiverView view;
+    ASSERT_TRUE(eventually([&] { return rtpApiReceiverView(appleMidiHandle(0), &view) == 0 && view.state == 2; }));
     for (int i = 0; i < 2; ++i) {
         clock.advance(0.1);
         auto rs = control.receiveMatching([](const Bytes& b) { return isCommand(b, "RS"); }, 500);

@@ -13,7 +13,7 @@
 #include "midi/RtpMidiIO.h"
 #include "midi/rtpmidi/TestInterfaces.h"
 #include "platform/testing/ChildProcess.h"
-#include "support/HubFixture.h"
+#include "support/NetworkHubFixture.h"
 
 namespace nw::midi {
 namespace {
@@ -22,56 +22,8 @@ using namespace std::chrono_literals;
 using nw::testing::ChildProcess;
 using testing::Bytes;
 
-class RtpHub : public testing::HubTest {
-protected:
-    RtpHub() {
-        rtpmidi::installLoopbackPeersInterfaces();
-        // The stack's deadlines read the manual clock: let it run in real time.
-        pump_ = std::thread([this] {
-            while (!stop_) {
-                std::this_thread::sleep_for(1ms);
-                clock.advance(0.001);
-            }
-        });
-    }
-    ~RtpHub() override {
-        stop_ = true;
-        pump_.join();
-        rtpmidi::stackSetInterfaceSource(nullptr);
-    }
-    std::size_t networkChanges() const {
-        std::size_t n = 0;
-        for (const auto& p : postedNamed(kMidiPortStatusChangeNotification)) n += p.detail == kMidiPortConnectionTypeNetwork;
-        return n;
-    }
-    template <typename F>
-    static bool eventually(F done, std::chrono::milliseconds limit = 3000ms) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread pump_;
-};
-
-struct NoteHub : MidiPort {
-    std::mutex mutex;
-    std::vector<int> notePorts;
-    bool receiveNoteOnOfChannel(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t port) override {
-        std::lock_guard lock(mutex);
-        notePorts.push_back(port);
-        return true;
-    }
-    std::size_t notes() {
-        std::lock_guard lock(mutex);
-        return notePorts.size();
-    }
-};
+using RtpHub = testing::NetworkHubTest;
+using testing::NoteHub;
 
 TEST_F(RtpHub, HarnessSessionCarriesMidiBothWaysAndEndsFromEitherSide) {
     ChildProcess peer({NW_RTPMIDI_BIN, "--port", "6014", "--loopback-peers"}, 40000ms);

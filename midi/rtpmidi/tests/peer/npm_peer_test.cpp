@@ -25,6 +25,7 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "support/LossRelay.h"
+#include "support/NpmPeer.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -45,28 +46,7 @@ void onReceive(const std::uint8_t* b, std::uint32_t n) {
     gReceived.emplace_back(b, b + n);
 }
 
-// Empty when the tool can run; otherwise why not.
-std::string missing() {
-    if (std::system("node --version > /dev/null 2>&1") != 0) return "node is not installed";
-    std::ifstream failed(std::string(NW_RTPMIDI_PEER_DIR) + "/install-failed.txt");
-    if (failed) {
-        std::stringstream s;
-        s << failed.rdbuf();
-        return "the npm peer could not be installed: " + s.str();
-    }
-    if (::access((std::string(NW_RTPMIDI_PEER_DIR) + "/node_modules/rtpmidi").c_str(), R_OK) != 0)
-        return "the npm peer is not installed (run the nw_rtpmidi_peer_install test first)";
-    return {};
-}
-
-#define NW_REQUIRE_TOOL(reason)                                              \
-    do {                                                                     \
-        const std::string why = (reason);                                    \
-        if (!why.empty()) {                                                  \
-            if (std::getenv("CI") != nullptr) FAIL() << why;                 \
-            GTEST_SKIP() << why;                                             \
-        }                                                                    \
-    } while (0)
+std::string missing() { return nw::rtpmidi::testing::npmPeerMissing(NW_RTPMIDI_PEER_DIR); }
 
 class NpmPeer : public ::testing::Test {
 protected:
