@@ -133,7 +133,9 @@ TEST(HubTransport, AnOwedPatternRestartFromAMeasureStartStartsTheSongAloneAndThe
         EXPECT_TRUE(h.pattSeq()->isPlaying()) << c.name;
         EXPECT_TRUE(h.songSeq()->isPlaying()) << c.name;
         EXPECT_FALSE(h.isRestartOfPattern() && c.owed && c.pattern == 0) << c.name;
-        if (c.owed && c.pattern == 0) EXPECT_EQ(h.pattSeq()->seqPositionTick(), h.songSeq()->seqPositionTick()) << c.name;
+        if (c.owed && c.pattern == 0) {
+            EXPECT_EQ(h.pattSeq()->seqPositionTick(), h.songSeq()->seqPositionTick()) << c.name;
+        }
         h.stop();
     }
 }
