@@ -48,6 +48,13 @@ void HubRenderCopies::setOwnerVoice(SeqMode mode, int index, std::uint32_t voice
     if (Owner* owner = slot(mode, index)) owner->voice.store(voice, std::memory_order_relaxed);
 }
 
+void HubRenderCopies::setSectionPlay(bool chainPlay, int activeSection, std::uint32_t lengthTick) {
+    const std::uint64_t section = activeSection >= 0 && activeSection < kSectionCount
+                                      ? static_cast<std::uint64_t>(activeSection)
+                                      : 0xFFu;
+    sectionPlay_.store((chainPlay ? 1ull << 63 : 0) | section << 32 | lengthTick, std::memory_order_release);
+}
+
 bool HubRenderCopies::ownerOf(const SongTrack* track, SeqMode* mode, int* index, std::uint32_t* voice) const {
     if (track == nullptr) return false;
     for (int i = 0; i < kPatternPhraseCount; ++i) {

@@ -54,6 +54,9 @@ public:
     void setOwner(SeqMode mode, int index, const SongTrack* track, std::uint32_t voice);
     void clearOwner(SeqMode mode, int index) { setOwner(mode, index, nullptr, kNoVoice); }
     void setOwnerVoice(SeqMode mode, int index, std::uint32_t voice);
+    // What the measure handler reads, in one value: chain play, the active
+    // section (-1 none) and its length in ticks (whole beats x 240).
+    void setSectionPlay(bool chainPlay, int activeSection, std::uint32_t lengthTick);
 
     // Any thread.
     const Part& part(int p) const { return parts_[static_cast<std::size_t>(p & 7)]; }
@@ -61,6 +64,13 @@ public:
         return channel >= 0 && channel < 16
                    ? channelToPart_[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed)
                    : -1;
+    }
+    bool chainPlay() const { return (sectionPlay_.load(std::memory_order_acquire) >> 63) != 0; }
+    int activeSection() const {
+        return static_cast<std::int8_t>((sectionPlay_.load(std::memory_order_acquire) >> 32) & 0xFF);
+    }
+    std::uint32_t activeSectionLengthTick() const {
+        return static_cast<std::uint32_t>(sectionPlay_.load(std::memory_order_acquire));
     }
     // The owner of `track`: its mode and index, or false. Pattern slots first.
     bool ownerOf(const SongTrack* track, SeqMode* mode, int* index, std::uint32_t* voice) const;
@@ -72,6 +82,7 @@ private:
     std::array<std::atomic<std::int8_t>, 16> channelToPart_;
     std::array<Owner, kPatternPhraseCount> pattern_;
     std::array<Owner, kSongPhraseCount> song_;
+    std::atomic<std::uint64_t> sectionPlay_{0xFFull << 32};
 };
 
 }  // namespace nw::sequencer

@@ -8,6 +8,9 @@
 #include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/LiveRegistry.h"
+#include "sequencer/RenderEpoch.h"
+#include "sequencer/StyleRenderer.h"
+#include "sequencer/hub/HubPost.h"
 
 namespace nw::sequencer {
 
@@ -17,16 +20,7 @@ std::mutex gSharedMutex;
 SequenceManager::Dependencies gSharedDeps;
 std::atomic<SequenceManager*> gSharedOverride{nullptr};
 
-// From the render thread through the render post ring, from any other thread
-// through the main queue's ordinary path. `f` carries copies of its values.
-template <class F>
-void postToMain(const F& f) {
-    if (dispatch::isRenderThread()) {
-        dispatch::postFromRenderThread(f);
-    } else {
-        dispatch::mainQueue()->async(f);
-    }
-}
+using hubpost::postToMain;
 
 }  // namespace
 
@@ -84,6 +78,8 @@ SequenceManager::SequenceManager(Dependencies deps)
     songSeq_->setNoteOffTrackDelegate(this);
     lastTxFETv_ = timevalOf(now());
     refreshRenderCopiesFromModel();
+    // The phrase objects render through the renderer the hub was given.
+    if (renderer_) setStyleRenderer(renderer_);
     // 4. The timer: the engine is its source and reaches it through its plain
     // pointer.
     midiTimer_ = std::make_shared<MidiTimer>(std::shared_ptr<MidiTimerSource>(std::shared_ptr<void>(), engine_),
@@ -96,11 +92,18 @@ SequenceManager::SequenceManager(Dependencies deps)
         port_->setMidiTimer(midiTimer_);
     }
     if (startedAudio_) midiTimer_->startMidiTimer();
+    // 9-10. The hub hears the models, and what the sequences retire during
+    // play is freed on the main queue while nobody edits.
+    modelManager_->addDelegate(std::shared_ptr<model::ModelManagerDelegate>(std::shared_ptr<void>(), this));
+    collectTimer_ = dispatch::scheduleTimer(dispatch::mainQueue(), kCollectInterval, true,
+                                            [](dispatch::Timer&) { RenderEpoch::collect(); });
 }
 
 SequenceManager::~SequenceManager() {
     // Blocks still on the main queue find no hub under this number.
     LiveRegistry<SequenceManager>::remove(liveId_);
+    if (collectTimer_) collectTimer_->cancel();
+    modelManager_->removeDelegate(this);
     if (port_) {
         port_->setDelegate(nullptr);
         port_->setMidiTimer(nullptr);
@@ -125,6 +128,9 @@ SequenceManager::~SequenceManager() {
             if (t->delegate() == this) t->setDelegate(nullptr);
         }
     }
+    pattPhraseDictionary_.clear();
+    songPhraseDictionary_.clear();
+    if (renderer_ && &styleRenderer() == renderer_.get()) setStyleRenderer(nullptr);
     if (gSharedOverride.load() == this) gSharedOverride.store(nullptr);
 }
 
@@ -149,6 +155,7 @@ bool SequenceManager::instAppSlotLookup(void* context, int channel, int* slot, i
 }
 
 void SequenceManager::refreshRenderCopiesFromModel() {
+    refreshSectionCopies();
     auto& common = modelManager_->commonModel();
     for (int ch = 0; ch < 16; ++ch) copies_.setPartOfChannel(ch, static_cast<int>(common.trackIndexOfChannel(ch)));
     for (int p = 0; p < kPartCount; ++p) {
@@ -225,6 +232,8 @@ void SequenceManager::songSequencerClickWithAccent(SongSeq&, bool accent) {
 }
 
 void SequenceManager::songSequencerMeasure(SongSeq& seq, std::int32_t measure, std::uint8_t beat) {
+    // Owed pattern restarts, the dummy start and the chain step come first.
+    patternMeasureOnRenderThread(seq, measure, beat);
     const SeqMode mode = modeOf(seq);
     const std::uint64_t id = liveId_;
     postToMain([id, mode, measure, beat] {
@@ -254,6 +263,7 @@ void SequenceManager::songSequencerDidChangeSeqState(SongSeq& seq, SeqState stat
 }
 
 void SequenceManager::handleSeqStateOnMain(SongSeq* seq, SeqState state) {
+    if (seq == pattSeq_.get()) sectionStateOfSequenceOnMain(state);
     SequenceManagerDelegate* d = delegate();
     if (d && d->respondsToDidChangeSeqState()) d->sequenceManagerDidChangeSeqState(*this, state, modeOf(*seq));
 }
@@ -303,6 +313,8 @@ void SequenceManager::handleTrackStateOnMain(const SongTrack* track, std::uint32
     if (mode == kSeqModePattern && found && automatically && state == kTrackStateStopped && ref) {
         // A one-shot phrase ran out: its part has no playable phrase any more.
         removeSongTrack(ref, 0, kSeqModePattern);
+        const model::TrackModel* part = modelManager_->trackModelAtIndex(index % kPartCount);
+        if (part && part->activePhrase() == index) setPartActivePhrase(index % kPartCount, -2, false);
     }
     if (state == kTrackStateStopped && ref) {
         if (ref->trackTag() & kTrackTagRemovalPending) {
@@ -311,6 +323,7 @@ void SequenceManager::handleTrackStateOnMain(const SongTrack* track, std::uint32
         }
         ref->setTrackTag(0);
     }
+    if (mode == kSeqModePattern) sectionStateOfTrackOnMain(postedTag, state);
     SequenceManagerDelegate* d = delegate();
     if (found && d && d->respondsToDidChangeTrackState())
         d->sequenceManagerDidChangeTrackState(*this, state, mode, index);

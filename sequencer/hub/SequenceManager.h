@@ -21,10 +21,17 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "model/ModelManagerDelegate.h"
 #include "platform/clock/Clock.h"
+#include "platform/dispatch/Dispatch.h"
+#include "sequencer/PatternPhrase.h"
+#include "sequencer/SongPhrase.h"
 #include "sequencer/SongSeq.h"
 #include "sequencer/audio/AudioUnitDelegate.h"
 #include "sequencer/audio/MidiTimer.h"
@@ -48,11 +55,16 @@ class SequenceManager final : public MidiTimerDelegate,
                               public SongTrackDelegate,
                               public SongTrackNoteOffDelegate,
                               public NoteweaveMidiPortDelegate,
-                              public AudioUnitDelegate {
+                              public AudioUnitDelegate,
+                              public PatternPhraseDelegate,
+                              public SongPhraseDelegate,
+                              public model::ModelManagerDelegate {
 public:
     static constexpr std::uint16_t kQuarterNoteTick = 240;
     // Active sensing leaves when more than this lies since the last one.
     static constexpr double kActiveSensingInterval = 0.18;
+    // Seconds between two frees of what the sequences retired.
+    static constexpr double kCollectInterval = 0.5;
 
     struct Dependencies {
         MultiChannelAUPlayer* engine = nullptr;       // not owned; outlives the hub
@@ -176,6 +188,77 @@ public:
     // ---- SongTrackNoteOffDelegate (render thread) ----
     void trackSendNoteOffCh(SongTrackNoteOff&, std::uint8_t ch, std::uint8_t note, std::uint32_t eventTag) override;
 
+    // ==== Pattern phrases, sections and chains (main thread unless noted) ====
+    PatternPhrase* patternPhraseAtIndex(int slot) const;
+    // False when the phrase could not be made or its MIDI data does not read
+    // (reported to the delegate with the reader's status); the slot stays empty.
+    bool createPatternPhraseAtIndex(int slot, const std::optional<std::string>& path);
+    void removePatternPhraseAtIndex(int slot, bool isDirectly);
+    void clearPatternPhraseAtIndex(int slot, bool directly);
+    void requestEventsOfPatternPhraseAtIndex(int slot, SongEventType type);
+    // Renders the listed slots for the section on the renderer's own thread;
+    // the result comes back through the main queue. A later call abandons an
+    // earlier one that has not finished.
+    void updateDataOfPatternPhraseAtIndexArray(const std::vector<std::int32_t>& slots, int section,
+                                               bool isEnablePlayback, bool isRestart, bool isSeqPlay);
+    // A render started and its result not yet taken on the main queue.
+    bool isUpdatingPatternPhrase() const { return pendingRender_ != 0; }
+    void enablePatternPhrasePlaybackAtIndex(int slot, int section, bool isRestart);
+    void enablePatternPhrasePlaybackAtIndexArray(const std::vector<std::int32_t>& slots, int section, bool isRestart);
+    void disablePatternPhrasePlaybackAtIndex(int slot, bool isQuantize);
+    void disablePatternPhrasePlaybackAtIndexArray(const std::vector<std::int32_t>& slots, bool isQuantize);
+    void fireSequencerOfPatternAtSectionIndex() { isRestartOfPattern_.store(true, std::memory_order_release); }
+    bool isRestartOfPattern() const { return isRestartOfPattern_.load(std::memory_order_acquire); }
+    bool sectionDummyStartOn() const { return sectionDummyStartOn_.load(std::memory_order_acquire); }
+    void changeSectionState(SectionState state, int section, bool isForce);
+    SectionState sectionState(int section) const;
+    std::vector<std::int32_t> chainSections() const;
+    std::int32_t nextChainSection(int section) const;  // 255: none
+    std::int32_t prevChainSection(int section) const;  // 255: none
+    bool isSectionEmpty(int section) const;
+    void clearAllPhrases();
+    void patternPhraseDidChangeSongEvents(PatternPhrase& phrase, const EventList& events,
+                                          std::int32_t phraseIndex) override;
+
+    // ==== Song blocks (main thread) ====
+    SongPhrase* songPhraseAtIndex(int block) const;
+    // False when the block could not be made or its MIDI data does not read
+    // (reported to the delegate with the reader's status); the index stays empty.
+    bool createSongPhraseAtIndex(int block);
+    bool createSongPhraseAtIndex(int block, int patternPhraseIndex, int section);
+    void removeSongPhraseAtIndex(int block);
+    void clearSongPhraseAtIndex(int block) { removeSongPhraseAtIndex(block); }
+    void requestEventsOfSongPhraseAtIndex(int block, SongEventType type);
+    void enableSongTrackPlaybackAtIndex(int part);
+    void enableSongTrackPlaybackAtIndexArray(const std::vector<std::int32_t>& parts);
+    void disableSongTrackPlaybackAtIndex(int part);
+    void disableSongTrackPlaybackAtIndexArray(const std::vector<std::int32_t>& parts);
+    void updateDataOfSongTrackAtIndex(int) {}
+    void updateDataOfSongTrackAtIndexArray(const std::vector<std::int32_t>& parts) {
+        for (const std::int32_t p : parts) updateDataOfSongTrackAtIndex(p);
+    }
+    bool splitSongPhraseAtIndex(int block, int newBlock, double position);
+    bool combineSongPhraseAtIndexArray(const std::vector<std::int32_t>& blocks);
+    // The neighbours of `block` on its part, -1 for none; either may be null.
+    void prevPhraseIndex(int* prev, int* next, int block) const;
+    double loopPhraseLengthFormSongPhraseIndex(int block, int nextBlock) const;
+    void updateLoopSongBlocks();
+    void songPhraseDidChangeSongEvents(SongPhrase& phrase, const EventList& events, std::int32_t trackNumber) override;
+
+    // ==== Model reactions (main thread, inside the model change) ====
+    void observeValueForKeyOfAppModel(const std::string& key, model::AppModel& m,
+                                      const model::ModelChange& change) override;
+    void observeValueForKeyOfCommonModel(const std::string& key, model::CommonModel& m,
+                                         const model::ModelChange& change) override;
+    void observeValueForKeyOfTrackModel(const std::string& key, model::TrackModel& m, std::int64_t index,
+                                        const model::ModelChange& change) override;
+    void observeValueForKeyOfSectionModel(const std::string& key, model::SectionModel& m, std::int64_t index,
+                                          const model::ModelChange& change) override;
+    void observeValueForKeyOfPhraseModel(const std::string& key, model::PhraseModel& m, std::int64_t index,
+                                         const model::ModelChange& change) override;
+    void observeValueForKeyOfSongPhraseModel(const std::string& key, model::SongPhraseModel& m, std::int64_t index,
+                                             const model::ModelChange& change) override;
+
     // Render thread: external bytes the output ring refused (clock and active
     // sensing).
     std::uint64_t externalSendDrops() const { return externalDrops_.load(std::memory_order_relaxed); }
@@ -212,6 +295,34 @@ private:
     Timeval lastTxFETv_{};  // render thread after construction
     std::atomic<std::uint64_t> externalDrops_{0};
     std::atomic<SequenceManagerDelegate*> delegate_{nullptr};
+
+    // ==== Pattern phrases, song blocks and model reactions ====
+    void patternMeasureOnRenderThread(SongSeq& seq, std::int32_t measure, std::uint8_t beat);
+    void chainStepOnMain(int activeSection);
+    void renderFinishedOnMain(std::uint64_t generation, const StyleDictionary& result, std::vector<std::int32_t> slots,
+                              int section, bool isEnablePlayback, bool isRestart, bool isSeqPlay);
+    void sectionStateOfTrackOnMain(std::uint32_t tag, TrackState state);
+    void sectionStateOfSequenceOnMain(SeqState state);
+    bool somePartPlaysPatternPhrase() const;
+    void adoptSongPhrase(SongPhrase& phrase);
+    void reportPhraseFailure(SeqMode mode, int index, std::int32_t status);
+    model::PhraseModel* phraseModel(int slot) const;
+    model::SongPhraseModel* blockModel(int block) const;
+    int channelOfPart(std::int64_t part) const;
+    void setPartActivePhrase(int part, std::int64_t active, bool playable);
+    void reloopBlock(int block, int next);
+    void refreshChannelsOfTracks(const model::ModelChange& change);
+    void applyMuteToPart(int part, bool mute);
+    void refreshSectionCopies();
+
+    std::map<int, std::unique_ptr<PatternPhrase>> pattPhraseDictionary_;  // main thread
+    std::map<int, std::unique_ptr<SongPhrase>> songPhraseDictionary_;     // main thread
+    std::array<SectionState, kSectionCount> sectionStates_{};              // main thread
+    std::uint64_t renderGeneration_ = 0;                                   // main thread
+    std::uint64_t pendingRender_ = 0;                                      // main thread; 0 none
+    std::atomic<bool> isRestartOfPattern_{false};
+    std::atomic<bool> sectionDummyStartOn_{false};
+    std::shared_ptr<dispatch::Timer> collectTimer_;  // main queue: frees what the sequences retired
 };
 
 }  // namespace nw::sequencer

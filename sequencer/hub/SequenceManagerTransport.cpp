@@ -24,10 +24,13 @@ std::uint32_t SequenceManager::activeSectionLengthTick() const {
     return static_cast<std::uint32_t>(std::floor(section->sectionLength())) * kQuarterNoteTick;
 }
 
-// (A pattern restart owed to the song's next measure start, which starts the
-// song alone, comes with the pattern sections.)
+// A pattern restart owed to the song's next measure start, from a pattern
+// position on a measure boundary, starts the song alone: the measure handler
+// starts the pattern in step with it.
 bool SequenceManager::startWithPreCountMeasure(std::uint8_t measures) {
-    pattSeq_->continueSeqWithPreCountMeasure(measures);
+    const std::uint16_t measure = pattSeq_->oneMeasureTick();
+    const bool owed = isRestartOfPattern() && measure != 0 && pattSeq_->seqPositionTick() % measure == 0;
+    if (!owed) pattSeq_->continueSeqWithPreCountMeasure(measures);
     return songSeq_->continueSeqWithPreCountMeasure(measures);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/EventPool.h"
 #include "sequencer/RenderEpoch.h"
+#include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/HubFixture.h"
 
 namespace nw::sequencer {
@@ -40,10 +41,12 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     ASSERT_TRUE(f.hub->pattSeq()->startSeqWithPreCountMeasure(0));
 
     std::atomic<bool> done{false};
+    std::atomic<int> rendered{0};
     std::thread render([&] {
         while (!done.load()) {
             f.clock.advance(HubFixture::kCycleSeconds);
             f.driver->renderCycles(1);
+            rendered.fetch_add(1);
         }
     });
     std::thread input([&] {
@@ -56,7 +59,11 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     });
     auto* part = mm.trackModelAtIndex(1);
     const std::int64_t savedVolume = part->volume();
+    // Each main-thread step lets at least one cycle through: seeks switch the
+    // sequences' timer reception off, and a main thread that seeks without a
+    // pause could keep every tick out.
     for (int i = 0; i < 300; ++i) {
+        const int before = rendered.load();
         f.hub->setCurrentTimeStamp((i * 7) % 32);
         f.hub->forwardMeasure(1, true);
         f.hub->setBpm(static_cast<float>(120 + i % 60));
@@ -71,6 +78,7 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
         }
         dispatch::drainMainQueue();
         RenderEpoch::collect();
+        while (rendered.load() == before) std::this_thread::yield();
     }
     done.store(true);
     render.join();
@@ -78,6 +86,96 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     dispatch::drainMainQueue();
     part->setVolume(savedVolume);
     EXPECT_GT(f.hub->songSeq()->totalSeqProceededTick(), 0u);
+}
+
+
+// Sections switched with and without restarts (chain play on), song blocks
+// split, seeks, tempo and part-to-channel changes on the main thread while
+// the render thread plays and an input thread feeds queue 2.
+TEST(HubConcurrency, SectionsBlocksAndChannelsChangeWhileTheRenderThreadPlays) {
+    auto& mm = model::ModelManager::sharedManager();
+    mm.registerAllObservers();
+    mm.newProject();
+    for (int s = 0; s < 4; ++s) mm.sectionModelAtIndex(s)->setSectionLength(4);
+    for (int slot : {0, 1, 8, 9, 16}) mm.phraseModelAtIndex(slot)->setIsValid(true);
+    mm.commonModel().setSongLength(64);
+    auto renderer = std::make_shared<testing::SourcePatternRenderer>();
+    HubFixture f(renderer);
+    SequenceManager& h = *f.hub;
+    for (int slot : {0, 1, 8, 9, 16}) {
+        ASSERT_TRUE(h.createPatternPhraseAtIndex(slot, std::nullopt));
+        EventList events;
+        for (std::uint32_t t = 0; t < 960; t += 60)
+            events.push_back(makeEvent<SongEventNoteOn>(t, static_cast<std::uint8_t>(40 + slot), 90, 30));
+        ASSERT_TRUE(h.pattSeq()->setEvents(events, h.patternPhraseAtIndex(slot)->songTrack()));
+    }
+    auto& block = *mm.songPhraseModelAtIndex(0);
+    block.setTrackNumber(2);
+    block.setStartPosition(0);
+    block.setSongPhLength(64);
+    block.setIsValid(true);
+    ASSERT_TRUE(h.createSongPhraseAtIndex(0));
+    EventList song;
+    for (std::uint32_t t = 0; t < 64 * 240; t += 120) song.push_back(makeEvent<SongEventNoteOn>(t, 70, 90, 30));
+    ASSERT_TRUE(h.songSeq()->setEvents(song, h.songPhraseAtIndex(0)->songTrack()));
+    h.enableSongTrackPlaybackAtIndex(2);
+    h.enablePatternPhrasePlaybackAtIndexArray({0, 1}, 0, false);
+    mm.commonModel().setChainPlay(true);
+    h.setIsClockOut(true);
+    h.setBpm(240);
+    h.start();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rendered{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            f.clock.advance(HubFixture::kCycleSeconds);
+            f.driver->renderCycles(1);
+            rendered.fetch_add(1);
+        }
+    });
+    std::thread input([&] {
+        const std::uint8_t note[3] = {0x93, 62, 80};
+        while (!done.load()) {
+            f.hub->receivedMidiMessageFromExternal(note, 3);
+            std::this_thread::yield();
+        }
+    });
+    const plist::Array positions = mm.commonModel().trackPositions();
+    int nextBlock = 1;
+    for (int i = 0; i < 200; ++i) {
+        const int before = rendered.load();
+        const int section = i % 3;
+        std::vector<std::int32_t> slots;
+        for (int part = 0; part < 8; ++part) slots.push_back(section * 8 + part);
+        if (i % 4 == 0) {
+            h.updateDataOfPatternPhraseAtIndexArray(slots, section, true, i % 8 == 0, false);
+        } else {
+            h.enablePatternPhrasePlaybackAtIndexArray(slots, section, i % 2 == 0);
+        }
+        if (nextBlock < 40 && i % 5 == 0) {
+            const model::SongPhraseModel& m = *mm.songPhraseModelAtIndex(0);
+            if (m.songPhLength() > 2) h.splitSongPhraseAtIndex(0, nextBlock++, m.startPosition() + m.songPhLength() / 2);
+        }
+        if (i % 7 == 0) h.enableSongTrackPlaybackAtIndex(2);
+        h.setCurrentTimeStamp((i * 5) % 48);
+        mm.commonModel().setTempo(100 + i % 80);
+        plist::Array swapped = positions;
+        if (i % 2) std::swap(swapped[2], swapped[3]);
+        mm.commonModel().setTrackPositions(swapped);
+        dispatch::drainMainQueue();
+        while (rendered.load() == before) std::this_thread::yield();
+    }
+    done.store(true);
+    render.join();
+    input.join();
+    renderer->waitForAsync();
+    dispatch::drainMainQueue();
+    h.stop();
+    dispatch::drainMainQueue();
+    EXPECT_GT(h.songSeq()->totalSeqProceededTick(), 0u);
+    EXPECT_GT(nextBlock, 1);
+    mm.newProject();
 }
 
 }  // namespace

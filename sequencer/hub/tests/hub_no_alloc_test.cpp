@@ -9,6 +9,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/EventPool.h"
 #include "support/HubFixture.h"
+#include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/RenderAllocCount.h"
 
 namespace nw::sequencer {
@@ -73,6 +74,74 @@ TEST(HubNoAlloc, PlayWithClockOutReportsSetUpVoicesAndProgramChangesAllocatesNot
     dispatch::drainMainQueue();
     EXPECT_EQ(part->trackVcePgm(), 6);  // the last sequenced program, shown on the part
     part->setVoiceLink(savedLink);
+}
+
+
+// The measure handlers (a pattern restart owed to the song's measure, the
+// dummy start of an empty section, chain play's step) and a song block
+// entering its range with a voice of its own, on a render thread of their own.
+TEST(HubNoAlloc, MeasureHandlersAndBlockEntryVoicesAllocateNothing) {
+    auto& mm = model::ModelManager::sharedManager();
+    mm.registerAllObservers();
+    mm.newProject();
+    for (int s = 0; s < 3; ++s) mm.sectionModelAtIndex(s)->setSectionLength(4);
+    mm.phraseModelAtIndex(0)->setIsValid(true);
+    mm.phraseModelAtIndex(8)->setIsValid(true);
+    auto& block = *mm.songPhraseModelAtIndex(0);
+    block.setTrackNumber(1);
+    block.setStartPosition(4);
+    block.setSongPhLength(4);
+    block.setVoiceMSB(0);
+    block.setVoiceLSB(0);
+    block.setVoicePgm(9);
+    block.setIsValid(true);
+    mm.trackModelAtIndex(1)->setVoiceLink(true);
+    auto renderer = std::make_shared<testing::SourcePatternRenderer>();
+    HubFixture f(renderer);
+    SequenceManager& h = *f.hub;
+    ASSERT_TRUE(h.createPatternPhraseAtIndex(0, std::nullopt));
+    ASSERT_TRUE(h.createSongPhraseAtIndex(0));
+    EventList pattern, song;
+    for (std::uint32_t t = 0; t < 960; t += 60) pattern.push_back(makeEvent<SongEventNoteOn>(t, 60, 90, 30));
+    for (std::uint32_t t = 960; t < 1920; t += 60) song.push_back(makeEvent<SongEventNoteOn>(t, 50, 90, 30));
+    ASSERT_TRUE(h.pattSeq()->setEvents(pattern, h.patternPhraseAtIndex(0)->songTrack()));
+    ASSERT_TRUE(h.songSeq()->setEvents(song, h.songPhraseAtIndex(0)->songTrack()));
+    h.enablePatternPhrasePlaybackAtIndexArray({16, 17, 18, 19, 20, 21, 22, 23}, 2, false);  // empty: dummy start
+    ASSERT_TRUE(h.sectionDummyStartOn());
+    h.enablePatternPhrasePlaybackAtIndexArray({0, 1, 2, 3, 4, 5, 6, 7}, 0, true);  // restart
+    ASSERT_TRUE(h.isRestartOfPattern());
+    h.enableSongTrackPlaybackAtIndex(1);  // part 1 back to its blocks
+    mm.commonModel().setChainPlay(true);
+    h.midiTimer()->setBpm(120);
+    h.start();
+    dispatch::drainMainQueue();
+
+    const int allocs = test::renderAllocations(), frees = test::renderFrees();
+    // About 1950 ticks: two song measures, the pattern's second beats.
+    std::thread render([&] {
+        for (int i = 0; i < 700; ++i) {
+            f.clock.advance(HubFixture::kCycleSeconds);
+            f.driver->renderCycles(1);
+        }
+    });
+    render.join();
+    EXPECT_EQ(test::renderAllocations() - allocs, 0);
+    EXPECT_EQ(test::renderFrees() - frees, 0);
+    // The work it guards did happen.
+    EXPECT_FALSE(h.isRestartOfPattern());
+    EXPECT_FALSE(h.sectionDummyStartOn());
+    EXPECT_EQ(dispatch::renderPostsDropped(), 0u);
+    f.flushOutput();
+    const auto tg = f.toneGenerator();
+    EXPECT_NE(std::find(tg.begin(), tg.end(), Bytes{0xC1, 9}), tg.end());  // the block's voice
+    EXPECT_NE(std::find(tg.begin(), tg.end(), Bytes{0x90, 60, 90}), tg.end());
+    EXPECT_NE(std::find(tg.begin(), tg.end(), Bytes{0x91, 50, 90}), tg.end());
+    dispatch::drainMainQueue();
+    EXPECT_GT(renderer->conversions, 0);  // the chain's next section was rendered
+    renderer->waitForAsync();
+    dispatch::drainMainQueue();
+    h.stop();
+    mm.newProject();
 }
 
 }  // namespace

@@ -102,3 +102,43 @@ TEST(HubTransport, TopGoesToTheSongLoopStartOnlyFromBeyondIt) {
 
 }  // namespace
 }  // namespace nw::sequencer
+
+namespace nw::sequencer {
+namespace {
+
+TEST(HubTransport, AnOwedPatternRestartFromAMeasureStartStartsTheSongAloneAndThePatternWithIt) {
+    struct Case {
+        const char* name;
+        bool owed;
+        std::uint32_t pattern;
+        bool patternRequestedAtOnce;
+    };
+    const std::vector<Case> cases = {
+        {"owed, pattern at 0", true, 0, false},
+        {"owed, pattern mid-measure", true, 100, true},
+        {"nothing owed", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        test::HubFixture f;
+        SequenceManager& h = *f.hub;
+        seekBoth(h, 0, c.pattern);
+        if (c.owed) h.fireSequencerOfPatternAtSectionIndex();
+        h.midiTimer()->setBpm(120);
+        ASSERT_TRUE(h.startWithPreCountMeasure(0));
+        EXPECT_EQ(!h.pattSeq()->isStop(), c.patternRequestedAtOnce) << c.name;
+        EXPECT_FALSE(h.songSeq()->isStop()) << c.name;
+        f.cycles(30);
+        dispatch::drainMainQueue();
+        // Either way the pattern plays once the song does; an owed restart began it at the song's measure.
+        EXPECT_TRUE(h.pattSeq()->isPlaying()) << c.name;
+        EXPECT_TRUE(h.songSeq()->isPlaying()) << c.name;
+        EXPECT_FALSE(h.isRestartOfPattern() && c.owed && c.pattern == 0) << c.name;
+        if (c.owed && c.pattern == 0) {
+            EXPECT_EQ(h.pattSeq()->seqPositionTick(), h.songSeq()->seqPositionTick()) << c.name;
+        }
+        h.stop();
+    }
+}
+
+}  // namespace
+}  // namespace nw::sequencer

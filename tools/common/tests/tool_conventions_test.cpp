@@ -162,7 +162,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
-                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX;
+                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX, nwseq = NW_BIN_NW_SEQ;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -201,6 +201,19 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"project random", project, {"copy", noise, out}, 1, "", false, {out}},
         {"project unwritable", project, {"new", blocked}, 1},
         {"project stdout full", project, {"dump", at("good.nwv1")}, 1, "", true},
+
+        {"seq no arguments", nwseq, {}, 2},
+        {"seq help", nwseq, {"--help"}, 0},
+        {"seq unknown option", nwseq, {"--bogus"}, 2},
+        {"seq unknown command", nwseq, {"frobnicate"}, 2},
+        {"seq bad action", nwseq, {"play", at("good.nwv1"), "--at", "0", "dance"}, 2},
+        {"seq missing", nwseq, {"play", missing}, 1},
+        {"seq folder", nwseq, {"play", folder}, 1},
+        {"seq empty", nwseq, {"play", empty}, 1},
+        {"seq random", nwseq, {"play", noise}, 1},
+        {"seq unwritable save", nwseq, {"play", at("good.nwv1"), "--seconds", "1", "--save", blocked}, 1},
+        {"seq stdout full", nwseq, {"play", at("good.nwv1"), "--seconds", "1", "--at", "0", "clock=on", "--at", "0",
+                                    "start"}, 1, "", true},
 
         {"tbldump no arguments", tbldump, {}, 2},
         {"tbldump help", tbldump, {"--help"}, 0},

@@ -20,7 +20,7 @@ std::vector<Queued> drainQueue(MultiChannelAUPlayer& engine, int queueID) {
     return out;
 }
 
-HubFixture::HubFixture() {
+HubFixture::HubFixture(std::shared_ptr<StyleRenderer> renderer) {
     dispatch::markMainThread();
     MultiChannelAUPlayer::Dependencies deps;
     deps.driver = driver;
@@ -32,6 +32,7 @@ HubFixture::HubFixture() {
     h.engine = engine.get();
     h.port = &port;
     h.clock = &clock;
+    h.renderer = std::move(renderer);
     hub = std::make_unique<SequenceManager>(std::move(h));
     dispatch::drainMainQueue();
     // The timer's first callback only sets its time base.

@@ -49,7 +49,8 @@ class HubFixture {
 public:
     // 44.1 kHz, 256-frame cycles: each cycle moves the manual clock by one
     // cycle's time.
-    HubFixture();
+    // With `renderer`, the hub and its phrase objects render through it.
+    explicit HubFixture(std::shared_ptr<StyleRenderer> renderer = nullptr);
     ~HubFixture();
 
     // Runs `n` render cycles, then flushes the engine's output thread into the
