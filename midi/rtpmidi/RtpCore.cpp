@@ -82,6 +82,10 @@ void updateTimerState() {
 
 void rtpCoreTimerTick() {
     const std::uint32_t now = stackNowMs();
+    // Jobs are added and removed under the global lock on the command thread;
+    // the walk takes it too, so a job re-added while a tick runs is never read
+    // half-written. Posting only takes the event queue's own lock.
+    stackMutexLock(gGlobalLock);
     for (auto& s : gSessions) {
         if (s.state.load() != 2) continue;
         for (auto& j : s.jobs) {
@@ -97,6 +101,7 @@ void rtpCoreTimerTick() {
             postEvent(s, r, c, &j.overruns);
         }
     }
+    stackMutexUnlock(gGlobalLock);
 }
 
 void resetPeer(RtpPeer& p, std::uint32_t id) {
