@@ -100,7 +100,10 @@ bool ReadMidiFile(const std::vector<std::uint8_t>& file, std::vector<TimedMessag
         return false;
     }
     std::vector<Item> items;
-    for (std::size_t t = 0; t < sequence.trackCount(); ++t) collect(*sequence.trackAtIndex(t), t, &items);
+    // A format-1 file's first track lands in the tempo track whole: its
+    // channel messages and SysEx play too, before the other tracks' at one time.
+    collect(sequence.tempoTrack(), 0, &items);
+    for (std::size_t t = 0; t < sequence.trackCount(); ++t) collect(*sequence.trackAtIndex(t), t + 1, &items);
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.beat != b.beat) return a.beat < b.beat;
         if (a.rank != b.rank) return a.rank < b.rank;
