@@ -186,12 +186,13 @@ std::pair<float, float> echo(int modDepth, int partId, int callbackMod) {
     for (int k : {2, 3, 5, 6}) t.h.SetEffectParam(k, 0, 0);
     EXPECT_EQ(t.get(2, 3, 9), 40);
     EXPECT_EQ(t.h.controlledParameter(), 9);
+    // A careless callback: it fills the record even for ids naming no part,
+    // and only its answer says there is none.
     t.h.SetControllerCallback([callbackMod](int part, int16_t out[5]) {
-        if (part > 31) return false;
         out[0] = static_cast<int16_t>(callbackMod);
         out[1] = 8191;  // the other controllers at their far ends: depths 64 ignore them
         out[2] = out[3] = out[4] = 127;
-        return true;
+        return part <= 31;
     });
     t.h.SetEffectParam(11, 0, partId);
     t.h.SetEffectParam(11, 1, modDepth);
@@ -246,6 +247,8 @@ TEST(EffectHost, DecodeTurnsWordsIntoBlockSettings) {
         {"GM2 reverb type 8", {{0x71, 1, 0, 8}}, 0, 1, 0, 4},
         {"GM2 reverb time", {{0x71, 1, 1, 32}}, 0, 3, 0, t32},
         {"GM2 time after a QV type", {{2, 1, 0, 2}, {0x71, 1, 1, 32}}, 0, 3, 0, t32},
+        {"GM2 time after GM2 type 0 (MSB 2)", {{0x71, 1, 0, 0}, {0x71, 1, 1, 32}}, 0, 3, 0, t32},
+        {"GM2 time after GM2 type 8 (MSB 4)", {{0x71, 1, 0, 8}, {0x71, 1, 1, 32}}, 0, 3, 0, t32},
         {"GM2 chorus type 5", {{0x71, 2, 0, 5}}, 1, 1, 0, 67},
         {"GM2 chorus type 5 LSB", {{0x71, 2, 0, 5}}, 1, 2, 0, 7},
         {"GM on", {{2, 1, 0, 9}, {0x70, 0x91, 0, 0}}, 0, 1, 0, 1},
