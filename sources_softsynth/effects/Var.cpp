@@ -24,6 +24,12 @@ void CVar::Clear() {
     tapA1_ = tapB1_ = 0.0f;
     erR1_ = erS1_ = 0.0f;
     for (auto& v : revState_) v = 0.0f;
+    shapeS_[0] = shapeS_[1] = 0.0f;
+    ampL_ = ampR_ = 0.0f;
+    for (int i = 0; i < 6; ++i) phaserL_[i] = phaserR_[i] = 0.0f;
+    phaserPhase_ = 0;
+    for (auto& v : wah_) v = 0.0f;
+    wahF_ = 0.0f;
 }
 
 void CVar::SetupSampleRate(float rate) {
@@ -46,6 +52,16 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::ThreePhaseNetwork;
     } else if (a >= 14 && a <= 17) {
         main_ = &CVar::DelayNetwork;
+    } else if (a == 12 || a == 13) {
+        main_ = &CVar::AmplitudeNetwork;
+    } else if (a == 22 || a == 23) {
+        input_ = &CVar::PhaserInputStage;
+        main_ = &CVar::PhaserNetwork;
+        output_ = &CVar::DryAddStage;
+    } else if (a == 40) {
+        input_ = &CVar::AutoWahInputStage;
+        main_ = &CVar::AutoWahNetwork;
+        output_ = &CVar::AutoWahOutputStage;
     } else if (a == 18) {
         // The equaliser alone.
     } else if ((a >= 32 && a <= 39) || (a >= 41 && a <= 43)) {
@@ -105,8 +121,8 @@ void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m)
     KlibCopy(in.right + o, out.right + o, m);
 }
 
-// Stand-in for the algorithms whose networks are not written yet
-// (modulation, rotary speaker, tremolo/auto-pan, phaser, auto-wah): the input passes unchanged. Replaced by each family's
+// Stand-in for the algorithms whose networks are not written yet (the
+// three-tap modulation and the rotary speaker): the input passes unchanged. Replaced by each family's
 // stages as they land.
 void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     PassThroughStage(in, out, o, m);

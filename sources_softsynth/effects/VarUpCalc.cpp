@@ -303,7 +303,7 @@ int VarProgram(uint16_t a) {
 int VarFixedSet(uint16_t a) { return a < kVarAlgorithms ? kFixedSetOf[a] : 0; }
 
 bool VarAlgorithmBuilt(uint16_t a) {
-    return a == 0 || (a >= 2 && a <= 9) || (a >= 14 && a <= 21) || (a >= 24 && a <= 39) || (a >= 41 && a <= 43);
+    return a == 0 || (a >= 2 && a <= 9) || (a >= 12 && a <= 40) || (a >= 41 && a <= 43);
 }
 
 CVarUpPrm::CVarUpPrm(uint16_t a)
@@ -539,6 +539,9 @@ void CVarUpCalc::CalculateParameter(unsigned index) {
     else if (a >= 32 && a <= 39) ReverbParameter(index);
     else if (a >= 41 && a <= 43) DiffusedEchoParameter(index);
     else if (a >= 28 && a <= 30) ShaperParameter(index);
+    else if (a == 12 || a == 13) AmplitudeParameter(index);
+    else if (a == 22 || a == 23) PhaserParameter(index);
+    else if (a == 40) AutoWahParameter(index);
     else if (a == 31) ThreeBandParameter(index);
 }
 

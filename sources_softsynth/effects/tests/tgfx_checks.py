@@ -201,8 +201,7 @@ def reverb_density_and_stereo():
 
 # --- chorus and flanger -----------------------------------------------------
 
-def delay_track(x, rate, f0, ref_phase):
-    """The delay in frames of a sine of f0 from its analytic signal's phase."""
+def analytic(x):
     n = len(x)
     spectrum = np.fft.fft(x)
     h = np.zeros(n)
@@ -210,7 +209,12 @@ def delay_track(x, rate, f0, ref_phase):
     h[1:(n + 1) // 2] = 2
     if n % 2 == 0:
         h[n // 2] = 1
-    phase = np.unwrap(np.angle(np.fft.ifft(spectrum * h)))
+    return np.fft.ifft(spectrum * h)
+
+
+def delay_track(x, rate, f0, ref_phase):
+    """The delay in frames of a sine of f0 from its analytic signal's phase."""
+    phase = np.unwrap(np.angle(analytic(x)))
     return (ref_phase - phase) * rate / (2 * math.pi * f0)
 
 
@@ -546,7 +550,51 @@ def distortion_checks():
     check('AMP SIMULATOR amp type 0 at drive 0: THD below 1 %', thd < 0.01, '%.4f' % thd)
 
 
+# --- modulation ---------------------------------------------------------------
+
+def envelope(x):
+    return np.abs(analytic(x))
+
+
+def centroid_track(x, rate, hop):
+    """Spectral centroid of 20 ms Hann frames every `hop` frames."""
+    win = int(0.02 * rate)
+    w = np.hanning(win)
+    f = np.fft.rfftfreq(win, 1.0 / rate)
+    out = []
+    for start in range(0, len(x) - win, hop):
+        p = np.abs(np.fft.rfft(x[start:start + win] * w)) ** 2
+        out.append(np.sum(f * p) / max(np.sum(p), 1e-30))
+    return np.asarray(out)
+
+
+def modulation_checks():
+    rate = 44100
+    # The output's modulation repeats at 22050 x of parameter 1's LFO word at
+    # the type's defaults (mode 1: all wet).
+    for typ, want in (('70/0', 4.88), ('71/0', 3.70)):
+        secs = 6.0
+        t = np.arange(int(secs * rate)) / rate
+        s = 0.25 * np.sin(2 * math.pi * 1000.0 * t)
+        l, _ = render('variation', typ, s, rate, right=s, mode=1, name='mod')
+        env = envelope(l)[int(0.5 * rate):-int(0.2 * rate)]
+        hop = 32
+        got = fundamental(env[::hop], rate / hop)
+        check('%s envelope of a 1 kHz sine repeats at %.2f Hz' % (typ, want), abs(got / want - 1) <= 0.02,
+              '%.3f Hz' % got)
+    rng = np.random.default_rng(7)
+    for typ, want, secs in (('72/0', 0.336, 24.0), ('78/0', 3.20, 6.0)):
+        noise = 0.25 * rng.uniform(-1, 1, int(secs * rate))
+        l, _ = render('variation', typ, noise, rate, right=noise, mode=1, name='modn')
+        hop = 441
+        c = centroid_track(l[int(0.5 * rate):], rate, hop)
+        got = fundamental(c, rate / hop)
+        check('%s spectral centroid of white noise repeats at %.3f Hz' % (typ, want), abs(got / want - 1) <= 0.02,
+              '%.3f Hz' % got)
+
+
 CHECKS = {
+    'modulation': modulation_checks,
     'three_band': three_band_checks,
     'distortion': distortion_checks,
     'equalisers': equaliser_checks,
