@@ -26,9 +26,6 @@ double VarSecondaryLevel(int v);
 uint16_t VarTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 int VarProgram(uint16_t algorithm);
 int VarFixedSet(uint16_t algorithm);
-// Whether this build renders the algorithm; the others pass the input
-// through a stand-in stage until their networks are written.
-bool VarAlgorithmBuilt(uint16_t algorithm);
 
 class CVarUpPrm : public CUpPrm {
 public:
@@ -80,6 +77,8 @@ private:
     // Amplitude and pan modulation, phasers, auto-wah (VarModulation.cpp).
     static int BipolarDepth(int v);
     void ModShapeSmoothing(bool on, int shape);
+    void ShapeSmoothing(int shape);
+    void ModulationParameter(unsigned index);
     void AmplitudeParameter(unsigned index);
     void PhaserParameter(unsigned index);
     void PhaserEq();
@@ -107,7 +106,6 @@ private:
     using Stage = void (CVar::*)(KeffBufferPair out, int o, int m);
     void ZeroStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     void PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
-    void PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     void EmptyStage(KeffBufferPair, int, int) {}
     void InputEqualiserStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     // Two first-order filters a channel, left low and high then right low
@@ -135,6 +133,14 @@ private:
     void ReverbOutputStage(KeffBufferPair out, int o, int m);
     template <bool kThree>
     void ModulatedDelay(KeffBufferPair out, int o, int m);
+    // The smoothed LFO shapes' gains, poles, offsets and centres (shapes A
+    // to D), converted from their registers at the current rate.
+    struct ShapeFilters {
+        float G[4], S[4], O[4], Q[4];
+    };
+    ShapeFilters Shapes() const;
+    template <bool kRotary>
+    void ModulationNetwork(KeffBufferPair out, int o, int m);
     void AmplitudeNetwork(KeffBufferPair out, int o, int m);
     // The input filters, then the dry parts into the work buffer and the
     // wet network's inputs mixed from both channels (register -1: none).
@@ -165,8 +171,11 @@ private:
     float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
     float erR1_ = 0.0f, erS1_ = 0.0f;    // the reflections' feedback filter
     float revState_[4] {};               // the reverbs' comb damping states
-    float shapeS_[2] {};                 // the smoothed LFO shapes A and B
-    float ampL_ = 0.0f, ampR_ = 0.0f;    // the amplitude factors of the current update
+    float shapeS_[4] {};                 // the smoothed LFO shapes A to D
+    uint32_t lfo2Phase_ = 0;             // the second LFO of the three-tap modulation and rotary speaker
+    int tapDInt_ = 0;                    // the rotary speaker's fourth tap
+    float tapDFrac_ = 0.0f;
+    float ampL_ = 0.0f, ampR_ = 0.0f, ampC_ = 0.0f;  // the amplitude factors of the current update
     float phaserL_[6] {}, phaserR_[6] {};  // all-pass chain states u0..u5, r0..r5
     uint32_t phaserPhase_ = 0;
     float wah_[4] {};                    // band-pass and low-pass states, left then right

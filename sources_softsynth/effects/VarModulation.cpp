@@ -1,9 +1,10 @@
-// The variation block's LFO families beyond the chorus: amplitude and pan
-// modulation (tremolo, auto-pan), the two phasers and the auto-wah; their
-// calculators and networks.
+// The variation block's LFO families beyond the chorus: the three-tap
+// modulation, the rotary speaker, amplitude and pan modulation (tremolo,
+// auto-pan), the two phasers and the auto-wah; their calculators and networks.
 #include <algorithm>
 #include <cmath>
 
+#include "sources_softsynth/effects/Cho.h"
 #include "sources_softsynth/effects/Var.h"
 
 namespace keff::vx30 {
@@ -37,6 +38,76 @@ void CVarUpCalc::ModShapeSmoothing(bool on, int shape) {
     }
     coef_[r[3]] = 960;
     SendCoefficients(4, r);
+}
+
+void CVarUpCalc::ShapeSmoothing(int shape) {
+    static constexpr int kRegs[4][4] = {
+        {114, 113, 111, 115}, {124, 123, 122, 125}, {139, 138, 137, 140}, {144, 143, 142, 145}};  // G, S, O, Q
+    const int* r = kRegs[shape];
+    const int a = coef_[119];
+    if (shape < 3) {
+        coef_[r[0]] = static_cast<uint16_t>((a & 0x380) | ((a >> 1) & 0x3F));
+        coef_[r[1]] = static_cast<uint16_t>(a);
+    } else {
+        coef_[r[0]] = static_cast<uint16_t>(a);
+        coef_[r[1]] = static_cast<uint16_t>((a & 0x380) < 767 ? (a & 0x3FF) + 128 : 895);
+    }
+    coef_[r[2]] = 256;
+    coef_[r[3]] = 960;
+    SendCoefficients(4, r);
+}
+
+void CVarUpCalc::ModulationParameter(unsigned index) {
+    const bool rotary = algorithm_ == 11;
+    switch (index) {
+    case 0:
+        LfoFrequency(effective_[0], 119);
+        for (int j = 0; j < (rotary ? 4 : 3); ++j) ShapeSmoothing(j);
+        break;
+    case 1: {
+        const int p2 = effective_[1];
+        if (rotary) {
+            const int v = p2 < 32 ? 4 * p2 : 127;
+            for (int r : {131, 148, 164}) SetCoef(r, BipolarDepth(v));
+            for (int r : {117, 133, 149, 165}) UnitLevel(p2 / 2, r);
+        } else {
+            for (int r : {117, 133, 149}) UnitLevel((5 * p2 / 4) & 0xFF, r);
+            for (int r : {118, 134, 150}) UnitLevel((3 * p2 / 8) & 0xFF, r);
+        }
+        break;
+    }
+    case 2: {
+        if (rotary) break;
+        const int L = delay_[58] + TenthMsToSamples(kDelayOffsetTenths[effective_[2] & 0x7F]);
+        static constexpr int kRegs[6] = {40, 41, 51, 52, 45, 46};
+        static constexpr int kAdd[6] = {1, 2, 65, 66, 129, 130};
+        for (int i = 0; i < 6; ++i) delay_[kRegs[i]] = static_cast<uint16_t>(L + kAdd[i]);
+        SendDelays(6, kRegs);
+        break;
+    }
+    case 5:
+    case 6: InputEq(effective_[5], effective_[6], 0, 0, 2, true, false); break;
+    case 7:
+    case 8: InputEq(0, 0, effective_[7], effective_[8], 2, false, true); break;
+    case 9: {
+        const int w = std::clamp(WetAmount(), 0, 127);
+        coef_[178] = coef_[184] = static_cast<uint16_t>(kVarCrossfade[128 - w]);
+        const int wet = rotary ? AlgorithmScale(kVarCrossfade[w] * 10000 / 14142)
+                               : AlgorithmScale((kVarCrossfade[w] / 2) * 10 / 7);
+        static constexpr int kRotary[8] = {178, 184, 180, 181, 182, 185, 186, 187};
+        static constexpr int kThree[6] = {178, 184, 180, 181, 185, 186};
+        const int* regs = rotary ? kRotary : kThree;
+        const int count = rotary ? 8 : 6;
+        for (int i = 2; i < count; ++i) coef_[regs[i]] = static_cast<uint16_t>(wet & 0x3FF);
+        SendCoefficients(count, regs);
+        break;
+    }
+    case 255:
+        for (unsigned i : {0u, 1u, 2u, 9u}) ModulationParameter(i);
+        InputEq(effective_[5], effective_[6], effective_[7], effective_[8], 2, true, true);
+        break;
+    default: break;
+    }
 }
 
 void CVarUpCalc::AmplitudeParameter(unsigned index) {
@@ -274,16 +345,101 @@ void CVarUpCalc::AutoWahParameter(unsigned index) {
 
 // --- networks -----------------------------------------------------------------
 
+CVar::ShapeFilters CVar::Shapes() const {
+    static constexpr int kG[4] = {114, 124, 139, 144}, kS[4] = {113, 123, 138, 143}, kO[4] = {111, 122, 137, 142},
+                         kQ[4] = {115, 125, 140, 145};
+    const float rateFactor = 4.0f * inverse_;
+    ShapeFilters f;
+    for (int j = 0; j < 4; ++j) {
+        f.G[j] = std::min(rateFactor * cf_[kG[j]], 1.0f);
+        f.S[j] = std::max(1.0f - rateFactor * cf_[kS[j]], 0.0f);
+        f.O[j] = cf_[kO[j]] * k2p22;
+        f.Q[j] = cf_[kQ[j]] * k2p22;
+    }
+    return f;
+}
+
+template <bool kRotary>
+void CVar::ModulationNetwork(KeffBufferPair out, int o, int m) {
+    constexpr int kMask = kMemory - 1;
+    float* const mem = mem_;
+    const int* const d = dl_;
+    const float* const c = cf_;
+    const ShapeFilters sh = Shapes();
+    const float *G = sh.G, *S = sh.S, *O = sh.O, *Q = sh.Q;
+    const uint32_t off1[3] = {PhaseOffset(c[110]), PhaseOffset(c[121]), PhaseOffset(c[136])};
+    const uint32_t off2[3] = {PhaseOffset(c[116]), PhaseOffset(c[132]), PhaseOffset(c[141])};
+    const float depth2[3] = {depthFactor_ * c[118] / k2p22, depthFactor_ * c[134] / k2p22,
+                             depthFactor_ * c[150] / k2p22};
+    const float depthD = depthFactor_ * c[165] / k2p22;
+    const int32_t inc2 = static_cast<int32_t>(inverse_ * c[119] * 16777216.0f * c[109] * c[112]);
+    int k = k_;
+    auto interp = [&](int p, float f) { return Interpolate(k + p, f); };
+    auto split = [](float t, int& whole, float& frac) {
+        const float f = std::floor(t);
+        whole = static_cast<int>(f);
+        frac = t - f;
+    };
+    float* const L = out.left + o;
+    float* const R = out.right + o;
+    for (int i = 0; i < m; ++i) {
+        if (lfo_.counter == 0) {
+            lfo_.phase = (lfo_.phase + static_cast<uint32_t>(lfo_.increment)) & 0x7FFFFF;
+            lfo2Phase_ = (lfo2Phase_ + static_cast<uint32_t>(inc2)) & 0x7FFFFF;
+            float mm[4];
+            for (int j = 0; j < 3; ++j) {
+                const float t = static_cast<float>(TriangleLfo::Tri(lfo_.phase - off1[j]));
+                shapeS_[j] = G[j] * (t - O[j]) + S[j] * shapeS_[j];
+                mm[j] = 4.0f * (shapeS_[j] - Q[j]);
+            }
+            if constexpr (kRotary) {
+                const float t = static_cast<float>(TriangleLfo::Tri(lfo2Phase_ - off2[2]));
+                shapeS_[3] = G[3] * (t - O[3]) + S[3] * shapeS_[3];
+                mm[3] = 4.0f * (shapeS_[3] - Q[3]);
+                for (int j = 0; j < 3; ++j) split(lfo_.depth[j] * mm[j], lfo_.tapInt[j], lfo_.tapFrac[j]);
+                split(depthD * mm[3], tapDInt_, tapDFrac_);
+                ampL_ = c[180] * (1.0f + c[131] / k2p22 * mm[0]);
+                ampR_ = c[185] * (1.0f + c[148] / k2p22 * mm[1]);
+                ampC_ = 1.0f + c[164] / k2p22 * mm[2];
+            } else {
+                for (int j = 0; j < 3; ++j) {
+                    const float t2 = static_cast<float>(TriangleLfo::Tri(lfo2Phase_ - off2[j]));
+                    split(lfo_.depth[j] * mm[j] + depth2[j] * t2, lfo_.tapInt[j], lfo_.tapFrac[j]);
+                }
+            }
+        }
+        lfo_.counter = (lfo_.counter + 1) & 3;
+        const float xl = L[i], xr = R[i];
+        mem[(k + d[58]) & kMask] = xl + c[170] * xr;
+        const float a = interp(lfo_.tapInt[0] + d[40], lfo_.tapFrac[0]);
+        if constexpr (kRotary) {
+            const float w = ampC_ * interp(lfo_.tapInt[2] + d[51], lfo_.tapFrac[2]);
+            const float dd = interp(tapDInt_ + d[56], tapDFrac_);
+            L[i] = c[178] * xl + c[182] * dd + c[181] * w + ampL_ * a;
+            mem[(k + d[59]) & kMask] = c[173] * xr;
+            R[i] = c[184] * xr + c[186] * w + c[187] * dd + ampR_ * interp(lfo_.tapInt[1] + d[45], lfo_.tapFrac[1]);
+        } else {
+            const float cc = interp(lfo_.tapInt[2] + d[51], lfo_.tapFrac[2]);
+            L[i] = c[178] * xl + c[181] * cc + c[180] * a;
+            mem[(k + d[59]) & kMask] = c[173] * xr;
+            R[i] = c[184] * xr + c[186] * cc + c[185] * interp(lfo_.tapInt[1] + d[45], lfo_.tapFrac[1]);
+        }
+        k = (k - 1) & kMask;
+    }
+    k_ = k;
+}
+
+template void CVar::ModulationNetwork<false>(KeffBufferPair, int, int);
+template void CVar::ModulationNetwork<true>(KeffBufferPair, int, int);
+
 void CVar::AmplitudeNetwork(KeffBufferPair out, int o, int m) {
     constexpr int kMask = kMemory - 1;
     float* const mem = mem_;
     const int* const d = dl_;
     const float* const c = cf_;
-    const float rateFactor = 4.0f * inverse_;
-    // Shapes A and B: G, S, O, Q registers and LFO 1 phase offsets.
-    const float G[2] = {std::min(rateFactor * c[114], 1.0f), std::min(rateFactor * c[124], 1.0f)};
-    const float S[2] = {std::max(1.0f - rateFactor * c[113], 0.0f), std::max(1.0f - rateFactor * c[123], 0.0f)};
-    const float O[2] = {c[111] * k2p22, c[122] * k2p22}, Q[2] = {c[115] * k2p22, c[125] * k2p22};
+    // Shapes A and B and their LFO 1 phase offsets.
+    const ShapeFilters sh = Shapes();
+    const float *G = sh.G, *S = sh.S, *O = sh.O, *Q = sh.Q;
     const uint32_t off[2] = {PhaseOffset(c[110]), PhaseOffset(c[121])};
     const float depthB = depthFactor_ * c[134] / k2p22, depthA = depthFactor_ * c[118] / k2p22;
     const float baseA = c[116] * k2p22 * depthA, baseB = c[132] * k2p22 * depthB;

@@ -568,20 +568,67 @@ def centroid_track(x, rate, hop):
     return np.asarray(out)
 
 
+def repeat_rate(x, rate, near):
+    """The rate at which x repeats: the strongest autocorrelation between
+    0.8 and 1.25 periods of `near`, refined to a fraction of a frame. The
+    modulation may have stronger lines at multiples of it (the rotary
+    speaker's three taps a third of a period apart)."""
+    x = x - x.mean()
+    n = len(x)
+    spectrum = np.fft.rfft(x, 2 * n)
+    ac = np.fft.irfft(np.abs(spectrum) ** 2)[:n]
+    ac /= ac[0]
+    lo, hi = int(rate / near / 1.25), int(rate / near / 0.8) + 1
+    k = lo + int(np.argmax(ac[lo:hi]))
+    a, b, c = ac[k - 1], ac[k], ac[k + 1]
+    p = 0.5 * (a - c) / (a - 2 * b + c)
+    if b < 0.5:
+        return 0.0
+    return rate / (k + p)
+
+
 def modulation_checks():
     rate = 44100
     # The output's modulation repeats at 22050 x of parameter 1's LFO word at
     # the type's defaults (mode 1: all wet).
-    for typ, want in (('70/0', 4.88), ('71/0', 3.70)):
+    for typ, want in (('69/0', 4.54), ('70/0', 4.88), ('71/0', 3.70)):
         secs = 6.0
         t = np.arange(int(secs * rate)) / rate
         s = 0.25 * np.sin(2 * math.pi * 1000.0 * t)
         l, _ = render('variation', typ, s, rate, right=s, mode=1, name='mod')
-        env = envelope(l)[int(0.5 * rate):-int(0.2 * rate)]
         hop = 32
-        got = fundamental(env[::hop], rate / hop)
+        env = envelope(l)[int(0.5 * rate):-int(0.2 * rate)][::hop]
+        got = repeat_rate(env, rate / hop, want)
         check('%s envelope of a 1 kHz sine repeats at %.2f Hz' % (typ, want), abs(got / want - 1) <= 0.02,
               '%.3f Hz' % got)
+    # The phase modulation of a 1 kHz sine by both LFOs puts sidebands
+    # 1000 +- f Hz: the rotary speaker's second LFO runs at twice the first,
+    # the three-tap modulation's at eight times (its LFO frequency set to the
+    # rotary speaker's default, 4.54 Hz, and its depth at 3 so that the
+    # sidebands stay first order).
+    for typ, params, multiple in (('69/0', [], 2), ('68/0', [(1, 81), (2, 3)], 8)):
+        secs, f1 = 8.0, 4.54
+        t = np.arange(int(secs * rate)) / rate
+        s = 0.25 * np.sin(2 * math.pi * 1000.0 * t)
+        l, _ = render('variation', typ, s, rate, params=params, right=s, mode=1, name='pm')
+        seg = l[int(0.5 * rate):]
+        spectrum = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
+        f = np.fft.rfftfreq(len(seg), 1.0 / rate)
+        carrier = spectrum[(f > 999) & (f < 1001)].max()
+        level = lambda centre, width: 20 * math.log10(spectrum[(f > centre - width) & (f < centre + width)].max() / carrier)
+        lines = []
+        for k in (1, multiple):
+            for side in (-1, 1):
+                got = level(1000 + side * k * f1, 0.02 * k * f1)
+                lines.append(got)
+                check('%s sideband at 1000 %s %d x %.2f Hz' % (typ, '+-'[side < 0], k, f1), got > -40,
+                      '%.1f dB against the carrier' % got)
+        # Between the lines there are none (above the first LFO's second
+        # harmonic), nor halfway past the last.
+        for k in list(range(3, multiple)) + [multiple + 0.5]:
+            got = level(1000 + k * f1, 0.2) - level(1000 + multiple * f1, 0.02 * multiple * f1)
+            check('%s no line at 1000 + %g x %.2f Hz' % (typ, k, f1), got < -20,
+                  '%.1f dB below the line at %d x' % (-got, multiple))
     rng = np.random.default_rng(7)
     for typ, want, secs in (('72/0', 0.336, 24.0), ('78/0', 3.20, 6.0)):
         noise = 0.25 * rng.uniform(-1, 1, int(secs * rate))
