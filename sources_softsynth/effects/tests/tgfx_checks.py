@@ -337,6 +337,26 @@ FREQS = [20, 22, 25, 28, 32, 36, 40, 45, 50, 56, 63, 70, 80, 90, 100, 110, 125, 
          16000, 18000, 20000]
 
 
+def first_order_rounded(b0, b1, a1):
+    """The 10-bit words of a first-order section: b at 1/128 and a1 at 1/512,
+    b0 + b1 kept within half a unit."""
+    near = lambda x: int(x - 0.5) if x < 0 else int(x + 0.5)
+    w0, w1, w2 = near(128 * b0), near(128 * b1), near(512 * a1)
+    e0, e1 = w0 - 128 * b0, w1 - 128 * b1
+    if e0 + e1 < -0.5:
+        if e0 <= e1:
+            w0 += 1
+        else:
+            w1 += 1
+    elif e0 + e1 > 0.5:
+        if e0 > e1:
+            w0 -= 1
+        else:
+            w1 -= 1
+    sgn = lambda w: (w & 0x3FF) - 1024 if (w & 0x3FF) > 512 else (w & 0x3FF)
+    return sgn(w0) / 128.0, sgn(w1) / 128.0, sgn(w2) / 512.0
+
+
 def shelf_words(rate, kind, index, g):
     """First-order shelf words as the filter designer must give them:
     prewarped frequency and gain as 32-bit floats, the formulas in double,
@@ -359,21 +379,24 @@ def shelf_words(rate, kind, index, g):
             b0, b1, a1 = (K + 1) / (K + C), (K - 1) / (K + C), (C - K) / (K + C)
     if kind in (18, 19):
         b0, b1 = b0 * 1.4142, b1 * 1.4142
-    near = lambda x: int(x - 0.5) if x < 0 else int(x + 0.5)
-    w0, w1, w2 = near(128 * b0), near(128 * b1), near(512 * a1)
-    e0, e1 = w0 - 128 * b0, w1 - 128 * b1
-    if e0 + e1 < -0.5:
-        if e0 <= e1:
-            w0 += 1
-        else:
-            w1 += 1
-    elif e0 + e1 > 0.5:
-        if e0 > e1:
-            w0 -= 1
-        else:
-            w1 -= 1
-    sgn = lambda w: (w & 0x3FF) - 1024 if (w & 0x3FF) > 512 else (w & 0x3FF)
-    return sgn(w0) / 128.0, sgn(w1) / 128.0, sgn(w2) / 512.0
+    return first_order_rounded(b0, b1, a1)
+
+
+def first_order_words(rate, kind, index, g):
+    """First-order low-pass (0) and high-pass (1) words with gain, rounded
+    as the shelves are; other kinds are the shelves."""
+    if kind not in (0, 1):
+        return shelf_words(rate, kind, index, g)
+    f = min(FREQS[index], 11000 if rate == 22050 else 5000 if rate == 11025 else 1e9)
+    K = float(np.float32(math.tan(math.pi * f / rate)))
+    A = float(np.float32(10 ** ((g - 64) / 20.0)))
+    if kind == 0:
+        b0 = b1 = K * A / (1 + K)
+    else:
+        b0 = A / (1 + K)
+        b1 = -b0
+    a1 = (1 - K) / (1 + K)
+    return first_order_rounded(b0, b1, a1)
 
 
 def shelf_response(words, rate, freqs):
@@ -545,6 +568,28 @@ def distortion_checks():
     check('DISTORTION THD below 1 % at drive 0', thds[0] < 0.01, '%.4f' % thds[0])
     check('DISTORTION THD rises over drives 40, 80, 127', thds[1] < thds[2] < thds[3] and thds[0] < thds[1],
           ' '.join('%.4f' % v for v in thds))
+    # The distortion's filters at drive 0 on a small impulse (the shaper stays
+    # linear): the two input filters (high-pass at index 0 and low-pass at 54,
+    # both at gain 70), then the low-pass at parameter 4 (gain 67), the mid
+    # peaking filter (7, 8, 9) and the low shelf (2, 3). The shaper's gain is
+    # not modelled: the responses are compared after removing their mean
+    # difference.
+    freqs = np.geomspace(20, 16000, 200)
+    for frate in (44100, 48000):
+        for g in (None, 52, 76):
+            low = 72 if g is None else g
+            mid = 74 if g is None else g
+            params = [(1, 0), (2, 20), (3, low), (4, 53), (7, 43), (8, mid), (9, 10)]
+            l, _ = render('variation', '73/0', impulse(frate, 0.01), frate, params=params, mode=1, name='distf')
+            got = 20 * np.log10(measured_response(l, frate, freqs))
+            chain = [first_order_words(frate, 1, 0, 70), first_order_words(frate, 0, 54, 70),
+                     first_order_words(frate, 0, 53, 67), first_order_words(frate, 2, 20, low)]
+            want = sum(20 * np.log10(shelf_response(w, frate, freqs)) for w in chain) + \
+                biquad_gain_db(peaking_coeffs(frate, 43, mid, 10, True), frate, freqs)
+            diff = got - want
+            err = np.max(np.abs(diff - np.mean(diff)))
+            check('distortion output filters at %d Hz, low shelf %d, mid %d' % (frate, low, mid), err <= 0.05,
+                  'worst %.3f dB' % err)
     l, _ = render('variation', '75/0', s, rate, params=[(1, 0), (2, 0)], name='amp')
     thd, _ = thd_and_harmonics(l, rate, f0)
     check('AMP SIMULATOR amp type 0 at drive 0: THD below 1 %', thd < 0.01, '%.4f' % thd)
