@@ -85,7 +85,9 @@ void BM_DenseGmFile(benchmark::State& state) {
         nw::tgrender::StereoBuffer out;
         std::chrono::steady_clock::time_point start;
         const double cpu0 = cpuSeconds();
-        nw::tgrender::RenderMessages(core.get(), messages, 44100, &out, [&](bool before) {
+        nw::tgrender::RenderOptions options;
+        options.dry = true;  // effects off, as fluidsynth renders with reverb and chorus off
+        options.observer = [&](bool before) {
             if (before) {
                 start = std::chrono::steady_clock::now();
                 return;
@@ -94,7 +96,8 @@ void BM_DenseGmFile(benchmark::State& state) {
             worst = std::max(worst, s);
             total += s;
             ++calls;
-        });
+        };
+        nw::tgrender::RenderMessages(core.get(), messages, 44100, &out, options);
         ours = cpuSeconds() - cpu0;
         benchmark::DoNotOptimize(out.left.data());
     }

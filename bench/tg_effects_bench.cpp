@@ -6,6 +6,9 @@
 // chain over the silence after a loud burst, once the blocks have stopped,
 // against a running chain: a stopped chain costs only its peak tests, so it
 // should stay far below the running figure (goal: at most 2× a running block).
+// The same two figures for the whole effect host on its eight-lane mix buffer
+// (noise in lanes 0-7, the ramps and the output scale included).
+#include "sources_softsynth/EffectHost.h"
 #include "sources_softsynth/effects/EffectIF.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +83,54 @@ void BM_EffectChainSilentAfterBurst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EffectChainSilentAfterBurst)->Unit(benchmark::kMicrosecond);
+
+// The effect host with the variation type as a system effect, noise in all
+// eight lanes.
+struct HostRun {
+    float mix[8 * 64] = {};
+    std::unique_ptr<ksyn::spcm::CSuefIF> host {ksyn::spcm::CreateEffectHost(mix)};
+    std::vector<float> noise = std::vector<float>(1 << 16);
+
+    HostRun(int msb, int lsb) {
+        std::mt19937 rng {5};
+        std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+        for (float& x : noise) x = u(rng);
+        host->SetEffectParam(21, 0, 1);
+        host->SetEffectParam(8, 0, msb);
+        host->SetEffectParam(9, 0, lsb);
+        for (int i = 0; i < 200; ++i) Call(i * 64, 1.0f);
+    }
+    void Call(size_t pos, float level) {
+        const size_t o = pos % (noise.size() - 512);
+        for (int i = 0; i < 512; ++i) mix[i] = level * noise[o + i];
+        host->Process();
+        benchmark::DoNotOptimize(mix);
+    }
+};
+
+void BM_EffectHost256(benchmark::State& state) {
+    HostRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    size_t pos = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) run.Call(pos += 64, 1.0f);
+    }
+    state.SetLabel("variation " + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_EffectHost256)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78},
+                   {0}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EffectHostSilentAfterBurst(benchmark::State& state) {
+    HostRun run(7, 0);
+    size_t pos = 0;
+    for (int i = 0; i < 44100 / 64; ++i) run.Call(pos += 64, 1.0f);
+    for (int i = 0; i < 3 * 44100 / 64 + 64; ++i) run.Call(pos += 64, 0.0f);
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) run.Call(pos += 64, 0.0f);
+    }
+}
+BENCHMARK(BM_EffectHostSilentAfterBurst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -195,7 +195,7 @@ CSvtgIF* CSutg::CreateRenderer(float* mixBuffer) {
 
 CSuefIF* CSutg::CreateEffectHost(float* mixBuffer) {
     if (hooks_.effectHost) return hooks_.effectHost(mixBuffer);
-    return new (std::nothrow) PassThroughEffectHost(mixBuffer);  // stand-in until the effect host lands
+    return ksyn::spcm::CreateEffectHost(mixBuffer);
 }
 
 void CSutg::ControlTick() {
@@ -271,7 +271,7 @@ KsynStatus CSutgModel::SetAdditionalData(int type, void* data, int size) {
     if (type == 5 && size == 4) {
         int m = *static_cast<int*>(data);
         int mode = m == 1 ? 1 : (m == 0 ? 0 : 2);
-        if (effectHost_) effectHost_->SetParameter(1, 0, mode);
+        if (effectHost_) effectHost_->SetEffectParam(1, 0, mode);
         return kKsynOk;
     }
     return kKsynBadArgument;

@@ -75,7 +75,8 @@ protected:
 };
 
 // Factories the core uses for its renderer and effect host; empty members use
-// the stand-ins. Tests pass their own to see what the core does with them.
+// the voice renderer and the effect host. Tests pass their own to see what the
+// core does with them.
 struct TgCoreHooks {
     std::function<CSvtgIF*(float* mix)> renderer;
     std::function<CSuefIF*(float* mix)> effectHost;

@@ -1,10 +1,8 @@
-// The voice renderer and effect host as the core sees them, and the stand-ins
-// that fill them until their own code lands.
+// The voice renderer and effect host as the core sees them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace ksyn::spcm {
 
@@ -37,64 +35,40 @@ public:
 // AC1 and AC2 of a part, or nothing (answers false) for no part.
 using ControllerCallback = std::function<bool(int part, int16_t out[5])>;
 
-// Effect host (render thread only). Process runs variation, chorus and reverb
-// on the mix buffer and leaves the stereo result in lanes 0 and 1.
+// Effect host (render thread only; the core creates and destroys it). Process
+// runs variation, chorus and reverb on the mix buffer and leaves the stereo
+// result in lanes 0 and 1. The first fourteen operations after the destructor
+// keep their order; the last three are the main object's helpers.
 class CSuefIF {
 public:
     virtual ~CSuefIF() = default;
-    virtual void SetSampleRate(float rate) = 0;
-    virtual void Process() = 0;
-    virtual void SetParameter(int kind, int index, int value) = 0;
     virtual void Reset() = 0;
+    virtual void SetSampleRate(float rate) = 0;
+    // Blocks 0 reverb, 1 chorus, 2 variation; other block numbers do nothing.
+    virtual void ForwardReserved2(int block, int a, int b) = 0;
+    virtual void ForwardReserved3(int block, int a, int b, int c) = 0;
+    virtual int32_t SetBlockParam(int block, int kind, unsigned index, int16_t value) = 0;
+    virtual int32_t GetBlockParam(int block, int kind, unsigned index, int16_t* out) = 0;
+    virtual void SetEffectParam(int kind, int index, int value) = 0;
+    // What the part connected to an insertion input feeds it: pan 1-127,
+    // input level as an attenuation (255 off), and sends 0 dry, 1 reverb,
+    // 2 chorus as attenuation steps (255 off).
+    virtual void SetInsertionPan(int unit, int pan) = 0;
+    virtual void SetInsertionLevel(int unit, int level) = 0;
+    virtual void SetInsertionSend(int unit, int send, int code) = 0;
+    // Re-reads the stored variation part's controllers through the callback.
+    virtual void UpdateVariationControl() = 0;
     virtual void SetControllerCallback(ControllerCallback cb) = 0;
+    virtual void Process() = 0;
+    virtual int Initialize(float* mixBuffer) = 0;
     // The parameter word with b0 in the most significant byte.
     virtual void DecodeWord(uint32_t msbFirstWord) = 0;
     virtual void ConnectVariation(int partId) = 0;       // operation (0, 4, part)
     virtual void SetVariationConnection(int value) = 0;  // connection operation
-    virtual void UpdateVariationControl(int part) = 0;
-    // What the part connected to an insertion input feeds it: pan 1-127,
-    // input level as an attenuation (255 off), and sends 0 dry, 1 reverb,
-    // 2 chorus as level codes (255 off).
-    virtual void SetInsertionPan(int unit, int pan) = 0;
-    virtual void SetInsertionLevel(int unit, int level) = 0;
-    virtual void SetInsertionSend(int unit, int send, int code) = 0;
 };
 
-// Stand-in until the effect host lands: passes lanes 0 and 1 through and
-// records the calls it gets (main-thread set-up, render-thread use; tests read
-// the records only while nothing renders).
-class PassThroughEffectHost final : public CSuefIF {
-public:
-    struct Call {
-        char what;  // 'p' parameter, 'w' word, 'c' connect, 'v' connection, 'u' update, 'r' reset,
-                    // 'P' insertion pan, 'L' insertion level, 'S' insertion send
-        int a, b, c;
-    };
-    explicit PassThroughEffectHost(float* mix) : mix_(mix) { calls.reserve(4096); }
-    void SetSampleRate(float rate) override { rate_ = rate; }
-    void Process() override {}
-    void SetParameter(int kind, int index, int value) override { record({'p', kind, index, value}); }
-    void Reset() override { record({'r', 0, 0, 0}); }
-    void SetControllerCallback(ControllerCallback cb) override { callback = std::move(cb); }
-    void DecodeWord(uint32_t w) override { record({'w', static_cast<int>(w), 0, 0}); }
-    void ConnectVariation(int part) override { record({'c', part, 0, 0}); }
-    void SetVariationConnection(int v) override { record({'v', v, 0, 0}); }
-    void UpdateVariationControl(int part) override { record({'u', part, 0, 0}); }
-    void SetInsertionPan(int unit, int pan) override { record({'P', unit, pan, 0}); }
-    void SetInsertionLevel(int unit, int level) override { record({'L', unit, level, 0}); }
-    void SetInsertionSend(int unit, int send, int code) override { record({'S', unit, send, code}); }
-    float rate() const { return rate_; }
-
-    std::vector<Call> calls;
-    ControllerCallback callback;
-
-private:
-    // Drops records beyond the reserved room so the render thread never allocates.
-    void record(Call c) {
-        if (calls.size() < calls.capacity()) calls.push_back(c);
-    }
-    float* mix_;
-    float rate_ = 44100.0f;
-};
+// The effect host with its three blocks on the given mix buffer; null when
+// anything fails to allocate (main thread, at start-up).
+CSuefIF* CreateEffectHost(float* mixBuffer);
 
 }  // namespace ksyn::spcm

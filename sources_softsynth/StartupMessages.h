@@ -26,4 +26,13 @@ inline constexpr StartupMessage kStartupMessages[] = {
     {kStartupParameter5B, sizeof kStartupParameter5B},
 };
 
+// Parameter words (first byte first) that set the reverb, chorus and
+// variation blocks to type 0/0, no effect: a dry render writes them after the
+// start-up messages (through SetAdditionalData type 0).
+inline constexpr std::uint8_t kDryEffectWords[6][4] = {
+    {0x02, 0x01, 0x00, 0x00}, {0x02, 0x01, 0x01, 0x00},  // reverb MSB, LSB
+    {0x02, 0x01, 0x20, 0x00}, {0x02, 0x01, 0x21, 0x00},  // chorus
+    {0x02, 0x01, 0x40, 0x00}, {0x02, 0x01, 0x41, 0x00},  // variation
+};
+
 }  // namespace ksyn

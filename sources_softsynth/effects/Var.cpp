@@ -24,6 +24,15 @@ void CVar::Clear() {
     tapA1_ = tapB1_ = 0.0f;
     erR1_ = erS1_ = 0.0f;
     for (auto& v : revState_) v = 0.0f;
+    for (auto& v : shapeS_) v = 0.0f;
+    lfo2Phase_ = 0;
+    tapDInt_ = 0;
+    tapDFrac_ = 0.0f;
+    ampL_ = ampR_ = ampC_ = 0.0f;
+    for (int i = 0; i < 6; ++i) phaserL_[i] = phaserR_[i] = 0.0f;
+    phaserPhase_ = 0;
+    for (auto& v : wah_) v = 0.0f;
+    wahF_ = 0.0f;
 }
 
 void CVar::SetupSampleRate(float rate) {
@@ -46,6 +55,20 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         main_ = &CVar::ThreePhaseNetwork;
     } else if (a >= 14 && a <= 17) {
         main_ = &CVar::DelayNetwork;
+    } else if (a == 10) {
+        main_ = &CVar::ModulationNetwork<false>;
+    } else if (a == 11) {
+        main_ = &CVar::ModulationNetwork<true>;
+    } else if (a == 12 || a == 13) {
+        main_ = &CVar::AmplitudeNetwork;
+    } else if (a == 22 || a == 23) {
+        input_ = &CVar::PhaserInputStage;
+        main_ = &CVar::PhaserNetwork;
+        output_ = &CVar::DryAddStage;
+    } else if (a == 40) {
+        input_ = &CVar::AutoWahInputStage;
+        main_ = &CVar::AutoWahNetwork;
+        output_ = &CVar::AutoWahOutputStage;
     } else if (a == 18) {
         // The equaliser alone.
     } else if ((a >= 32 && a <= 39) || (a >= 41 && a <= 43)) {
@@ -60,8 +83,6 @@ void CVar::SelectStages(uint16_t a, uint8_t mode) {
         input_ = &CVar::Program2InputStage;
         if (a != 31) main_ = &CVar::DistortionNetwork;
         output_ = &CVar::DistortionOutputStage;
-    } else {
-        input_ = &CVar::PassThroughStandInStage;
     }
     Clear();
 }
@@ -103,13 +124,6 @@ void CVar::ZeroStage(KeffBufferPair, KeffBufferPair out, int o, int m) {
 void CVar::PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
     KlibCopy(in.left + o, out.left + o, m);
     KlibCopy(in.right + o, out.right + o, m);
-}
-
-// Stand-in for the algorithms whose networks are not written yet
-// (modulation, rotary speaker, tremolo/auto-pan, phaser, auto-wah): the input passes unchanged. Replaced by each family's
-// stages as they land.
-void CVar::PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
-    PassThroughStage(in, out, o, m);
 }
 
 }  // namespace keff::vx30

@@ -1,8 +1,8 @@
 // The variation block: the type table, parameter store, four register
 // programs and fixed register sets of its 42 algorithms, and the three-stage
 // frame (input, main, output) that processes each call in chunks of 256
-// frames. The families' calculators and stages live in VarChorus.cpp and
-// VarDelay.cpp. Render-thread safe: every buffer is a fixed array.
+// frames. The families' calculators and stages live in VarChorus.cpp,
+// VarDelay.cpp, VarModulation.cpp and the other Var*.cpp files. Render-thread safe: every buffer is a fixed array.
 #pragma once
 
 #include "sources_softsynth/effects/Lfo.h"
@@ -26,9 +26,6 @@ double VarSecondaryLevel(int v);
 uint16_t VarTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 int VarProgram(uint16_t algorithm);
 int VarFixedSet(uint16_t algorithm);
-// Whether this build renders the algorithm; the others pass the input
-// through a stand-in stage until their networks are written.
-bool VarAlgorithmBuilt(uint16_t algorithm);
 
 class CVarUpPrm : public CUpPrm {
 public:
@@ -77,6 +74,15 @@ private:
     // Dry E[128 − w] into two registers, wet E[w] into two more.
     void BalanceMix(int dryA, int dryB, int wetA, int wetB);
     void DiffusedEchoParameter(unsigned index);
+    // Amplitude and pan modulation, phasers, auto-wah (VarModulation.cpp).
+    static int BipolarDepth(int v);
+    void ModShapeSmoothing(bool on, int shape);
+    void ShapeSmoothing(int shape);
+    void ModulationParameter(unsigned index);
+    void AmplitudeParameter(unsigned index);
+    void PhaserParameter(unsigned index);
+    void PhaserEq();
+    void AutoWahParameter(unsigned index);
     CRevWords revWords_;  // the reverb calculator behind algorithms 32-39
 };
 
@@ -100,9 +106,18 @@ private:
     using Stage = void (CVar::*)(KeffBufferPair out, int o, int m);
     void ZeroStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     void PassThroughStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
-    void PassThroughStandInStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
     void EmptyStage(KeffBufferPair, int, int) {}
     void InputEqualiserStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    // Two first-order filters a channel, left low and high then right low
+    // and high, each from its (b0, b1, a1) registers.
+    void ShelfPairs(KeffBufferPair in, KeffBufferPair out, int o, int m, const int (&regs)[4][3]);
+    // The delay memory at position p (from the write base), linearly
+    // interpolated towards p + 1 by f.
+    float Interpolate(int p, float f) const {
+        const float a = mem_[p & (kMemory - 1)];
+        const float b = mem_[(p + 1) & (kMemory - 1)];
+        return a + f * (b - a);
+    }
     void ChorusNetwork(KeffBufferPair out, int o, int m);
     void ThreePhaseNetwork(KeffBufferPair out, int o, int m);
     void DelayNetwork(KeffBufferPair out, int o, int m);
@@ -118,6 +133,27 @@ private:
     void ReverbOutputStage(KeffBufferPair out, int o, int m);
     template <bool kThree>
     void ModulatedDelay(KeffBufferPair out, int o, int m);
+    // The smoothed LFO shapes' gains, poles, offsets and centres (shapes A
+    // to D), converted from their registers at the current rate.
+    struct ShapeFilters {
+        float G[4], S[4], O[4], Q[4];
+    };
+    ShapeFilters Shapes() const;
+    template <bool kRotary>
+    void ModulationNetwork(KeffBufferPair out, int o, int m);
+    void AmplitudeNetwork(KeffBufferPair out, int o, int m);
+    // The input filters, then the dry parts into the work buffer and the
+    // wet network's inputs mixed from both channels (register -1: none).
+    struct MixRegs {
+        int dryL, dryR, leftFromLeft, leftFromRight, rightFromRight, rightFromLeft;
+    };
+    void EqDryAndMix(KeffBufferPair in, KeffBufferPair out, int o, int m, const int (&eq)[4][3], const MixRegs& r);
+    void PhaserInputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void PhaserNetwork(KeffBufferPair out, int o, int m);
+    void DryAddStage(KeffBufferPair out, int o, int m);
+    void AutoWahInputStage(KeffBufferPair in, KeffBufferPair out, int o, int m);
+    void AutoWahNetwork(KeffBufferPair out, int o, int m);
+    void AutoWahOutputStage(KeffBufferPair out, int o, int m);
 
     InStage input_ = &CVar::PassThroughStage;
     Stage main_ = &CVar::EmptyStage;
@@ -135,6 +171,15 @@ private:
     float tapA1_ = 0.0f, tapB1_ = 0.0f;  // previous raw samples of the damped taps
     float erR1_ = 0.0f, erS1_ = 0.0f;    // the reflections' feedback filter
     float revState_[4] {};               // the reverbs' comb damping states
+    float shapeS_[4] {};                 // the smoothed LFO shapes A to D
+    uint32_t lfo2Phase_ = 0;             // the second LFO of the three-tap modulation and rotary speaker
+    int tapDInt_ = 0;                    // the rotary speaker's fourth tap
+    float tapDFrac_ = 0.0f;
+    float ampL_ = 0.0f, ampR_ = 0.0f, ampC_ = 0.0f;  // the amplitude factors of the current update
+    float phaserL_[6] {}, phaserR_[6] {};  // all-pass chain states u0..u5, r0..r5
+    uint32_t phaserPhase_ = 0;
+    float wah_[4] {};                    // band-pass and low-pass states, left then right
+    float wahF_ = 0.0f;                  // the wah's frequency coefficient of the current update
     float cf_[kCoefRegisters] {};
     int dl_[kDelayRegisters] {};
     float delayScale_ = 1.0f, inverse_ = 1.0f, depthFactor_ = 2048.0f;

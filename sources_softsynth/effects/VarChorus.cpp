@@ -135,15 +135,17 @@ void CVarUpCalc::EqualiserParameter(unsigned index) {
     }
 }
 
-void CVar::InputEqualiserStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
-    eq_[0].Set(cf_[127], cf_[126], cf_[128]);
-    eq_[1].Set(cf_[168], cf_[167], cf_[169]);
-    eq_[2].Set(cf_[153], cf_[152], cf_[154]);
-    eq_[3].Set(cf_[156], cf_[155], cf_[157]);
+void CVar::ShelfPairs(KeffBufferPair in, KeffBufferPair out, int o, int m, const int (&regs)[4][3]) {
+    for (int f = 0; f < 4; ++f) eq_[f].Set(cf_[regs[f][0]], cf_[regs[f][1]], cf_[regs[f][2]]);
     eq_[0].Process(out.left + o, in.left + o, m);
     eq_[1].Process(out.left + o, out.left + o, m);
     eq_[2].Process(out.right + o, in.right + o, m);
     eq_[3].Process(out.right + o, out.right + o, m);
+}
+
+void CVar::InputEqualiserStage(KeffBufferPair in, KeffBufferPair out, int o, int m) {
+    static constexpr int kRegs[4][3] = {{127, 126, 128}, {168, 167, 169}, {153, 152, 154}, {156, 155, 157}};
+    ShelfPairs(in, out, o, m, kRegs);
 }
 
 void CVar::ChorusNetwork(KeffBufferPair out, int o, int m) { ModulatedDelay<false>(out, o, m); }
@@ -156,11 +158,7 @@ void CVar::ModulatedDelay(KeffBufferPair out, int o, int m) {
     const int* const d = dl_;
     const float* const c = cf_;
     int k = k_;
-    auto interp = [&](int p, float f) {
-        const float a = mem[(k + p) & kMask];
-        const float b = mem[(k + p + 1) & kMask];
-        return a + f * (b - a);
-    };
+    auto interp = [&](int p, float f) { return Interpolate(k + p, f); };
     float* const L = out.left + o;
     float* const R = out.right + o;
     for (int i = 0; i < m; ++i) {

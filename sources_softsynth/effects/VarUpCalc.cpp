@@ -302,10 +302,6 @@ int VarProgram(uint16_t a) {
 
 int VarFixedSet(uint16_t a) { return a < kVarAlgorithms ? kFixedSetOf[a] : 0; }
 
-bool VarAlgorithmBuilt(uint16_t a) {
-    return a == 0 || (a >= 2 && a <= 9) || (a >= 14 && a <= 21) || (a >= 24 && a <= 39) || (a >= 41 && a <= 43);
-}
-
 CVarUpPrm::CVarUpPrm(uint16_t a)
     : CUpPrm(kVar.defaults[a < kVarAlgorithms ? a : 0].data(),
              (a < kVarAlgorithms && kVar.hasRanges[a]) ? kVar.ranges[a].data() : nullptr,
@@ -539,6 +535,10 @@ void CVarUpCalc::CalculateParameter(unsigned index) {
     else if (a >= 32 && a <= 39) ReverbParameter(index);
     else if (a >= 41 && a <= 43) DiffusedEchoParameter(index);
     else if (a >= 28 && a <= 30) ShaperParameter(index);
+    else if (a == 10 || a == 11) ModulationParameter(index);
+    else if (a == 12 || a == 13) AmplitudeParameter(index);
+    else if (a == 22 || a == 23) PhaserParameter(index);
+    else if (a == 40) AutoWahParameter(index);
     else if (a == 31) ThreeBandParameter(index);
 }
 

@@ -262,5 +262,5 @@ void PART_C::InstallVoice(const uint8_t* voice, uint16_t kind, int fromMode, int
 }
 
 void PART_C::UpdateVariationControl() {
-    if (main && main->effectHost()) main->effectHost()->UpdateVariationControl(id);
+    if (main && main->effectHost()) main->effectHost()->UpdateVariationControl();
 }

@@ -2,6 +2,7 @@
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
+#include "sources_softsynth/tests/support/RecordingEffectHost.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,12 @@ struct Table {
 struct Core {
     Table table;
     OnesRenderer* renderer = nullptr;
-    PassThroughEffectHost* host = nullptr;
+    nwtest::RecordingEffectHost* host = nullptr;
     std::unique_ptr<CKsynIF> core;
     explicit Core(bool ones = true) {
         TgCoreHooks hooks;
         if (ones) hooks.renderer = [this](float* mix) { return renderer = new OnesRenderer(mix); };
-        hooks.effectHost = [this](float* mix) { return host = new PassThroughEffectHost(mix); };
+        hooks.effectHost = [this](float* mix) { return host = new nwtest::RecordingEffectHost(mix); };
         core.reset(CreateTgCoreWith(&table.config, hooks));
     }
     SQV048::CSutg& sutg() { return *static_cast<SQV048::CSutg*>(core.get()); }

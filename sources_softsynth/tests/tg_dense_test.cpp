@@ -79,6 +79,11 @@ TEST(TgDense, AllSoundOffLeavesExactSilenceWithin50Ms) {
         std::unique_ptr<CKsynIF> core(CreateTgCore(&config));
         ASSERT_NE(core, nullptr);
         for (const ksyn::StartupMessage& m : ksyn::kStartupMessages) core->MidiIn(m.bytes, static_cast<int>(m.length));
+        // The effects off: their tails are not the voices' silence.
+        for (const auto& w : ksyn::kDryEffectWords) {
+            TgParameterBytes word {w, 4};
+            ASSERT_EQ(core->SetAdditionalData(0, &word, sizeof word), kKsynOk);
+        }
         std::vector<float> left(44100), right(44100);
         auto render = [&](int from, int frames) {
             for (int f = from; f < from + frames; f += 256) {

@@ -74,7 +74,7 @@ Renders measure(const fs::path& dir, const std::string& tag, const std::string& 
     auto f = nw::testing::runProcess({"fluidsynth", "-ni", "-R", "0", "-C", "0", "-F", theirs.string(), "-r",
                                       std::to_string(rate), "-g", "1", kSoundFont, mid.string()});
     EXPECT_EQ(f.exitCode, 0) << f.err;
-    auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), ours.string(), "--rate", std::to_string(rate)});
+    auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), ours.string(), "--rate", std::to_string(rate), "--dry"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(spacing), std::to_string(kLead)};
     if (drums) args.insert(args.begin(), "--drums");

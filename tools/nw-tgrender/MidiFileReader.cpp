@@ -1,161 +1,117 @@
 #include "tools/nw-tgrender/MidiFileReader.h"
 
+#include "platform/audio/sequence/MusicSequence.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace nw::tgrender {
 namespace {
 
-struct Event {
-    uint64_t tick;
-    int track;
-    size_t order;
-    uint32_t tempo;  // 0: not a tempo change
-    std::vector<uint8_t> bytes;
+namespace pa = nw::platform::audio;
+
+// One message on the merged time line. At one position the note-offs come
+// first (a note ended and struck again on the same tick sounds again), then
+// everything else in file order, then the ends of notes of no length.
+struct Item {
+    double beat;
+    int rank;  // 0 note-off, 1 in file order, 2 the end of a note of no length
+    std::size_t track, order;
+    std::vector<std::uint8_t> bytes;
 };
 
-uint32_t be(const uint8_t* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-class Track {
+// Beats to seconds over the tempo track's changes (120 bpm until the first).
+class TempoMap {
 public:
-    Track(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-    bool done() const { return at_ >= n_; }
-    bool varLen(uint32_t* v) {
-        *v = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (at_ >= n_) return false;
-            const uint8_t b = p_[at_++];
-            *v = *v << 7 | (b & 0x7F);
-            if (!(b & 0x80)) return true;
+    explicit TempoMap(const pa::MusicTrack& tempo) {
+        for (const pa::MusicEvent& e : tempo.events())
+            if (const pa::ExtendedTempoEvent* t = e.tempo(); t && t->bpm > 0.0) changes_.push_back({e.beat, t->bpm});
+    }
+    double seconds(double beat) const {
+        double s = 0.0, at = 0.0, bpm = 120.0;
+        for (const Change& c : changes_) {
+            if (c.beat >= beat) break;
+            s += (c.beat - at) * 60.0 / bpm;
+            at = c.beat;
+            bpm = c.bpm;
         }
-        return false;
+        return s + (beat - at) * 60.0 / bpm;
     }
-    bool byte(uint8_t* b) {
-        if (at_ >= n_) return false;
-        *b = p_[at_++];
-        return true;
-    }
-    bool take(size_t len, const uint8_t** out) {
-        if (len > n_ - at_) return false;
-        *out = p_ + at_;
-        at_ += len;
-        return true;
-    }
-    uint8_t peek() const { return p_[at_]; }
 
 private:
-    const uint8_t* p_;
-    size_t n_, at_ = 0;
+    struct Change {
+        double beat, bpm;
+    };
+    std::vector<Change> changes_;
 };
 
-bool readTrack(Track t, int index, std::vector<Event>* events, std::string* error) {
-    uint64_t tick = 0;
-    uint8_t running = 0;
+void collect(const pa::MusicTrack& track, std::size_t index, std::vector<Item>* items) {
+    std::vector<std::uint8_t> sysex;
     bool sysexOpen = false;
-    std::vector<uint8_t> sysex;
-    while (!t.done()) {
-        uint32_t delta;
-        if (!t.varLen(&delta)) return *error = "track " + std::to_string(index) + " ends inside an event", false;
-        tick += delta;
-        uint8_t status = t.peek();
-        if (status & 0x80) {
-            t.byte(&status);
-        } else {
-            if (!running) return *error = "track " + std::to_string(index) + ": data byte without a status", false;
-            status = running;
-        }
-        if (status == 0xFF) {
-            uint8_t type;
-            uint32_t len;
-            const uint8_t* data;
-            if (!t.byte(&type) || !t.varLen(&len) || !t.take(len, &data))
-                return *error = "track " + std::to_string(index) + ": cut meta event", false;
-            if (type == 0x2F) return true;
-            if (type == 0x51 && len == 3) events->push_back({tick, index, events->size(), be(data, 3), {}});
-            continue;  // meta events leave running status alone in practice
-        }
-        if (status == 0xF0 || status == 0xF7) {
-            uint32_t len;
-            const uint8_t* data;
-            if (!t.varLen(&len) || !t.take(len, &data))
-                return *error = "track " + std::to_string(index) + ": cut SysEx", false;
-            running = 0;
-            if (status == 0xF0) {
+    std::size_t order = 0;
+    for (const pa::MusicEvent& e : track.events()) {
+        ++order;
+        if (const pa::MidiNoteMessage* n = e.note()) {
+            const auto ch = static_cast<std::uint8_t>(n->channel & 0x0F);
+            items->push_back({e.beat, 1, index, order, {static_cast<std::uint8_t>(0x90 | ch), n->note, n->velocity}});
+            const double length = n->duration > 0.0f ? n->duration : 0.0;
+            items->push_back({e.beat + length, length > 0.0 ? 0 : 2, index, order,
+                              {static_cast<std::uint8_t>(0x80 | ch), n->note, n->releaseVelocity}});
+        } else if (const pa::MidiChannelMessage* m = e.channelMessage()) {
+            std::vector<std::uint8_t> bytes {m->status, m->data1};
+            if ((m->status & 0xE0) != 0xC0) bytes.push_back(m->data2);
+            items->push_back({e.beat, 1, index, order, std::move(bytes)});
+        } else if (const auto* x = std::get_if<pa::SysexEvent>(&e.payload)) {
+            // F0 opens a message that F7 packets may continue; an F7 packet
+            // with nothing open is an escape and goes out as it stands.
+            if (x->status == 0xF0) {
                 sysex.assign(1, 0xF0);
                 sysexOpen = true;
             } else if (!sysexOpen) {
-                // An escape: the bytes go out as they stand.
-                if (len) events->push_back({tick, index, events->size(), 0, {data, data + len}});
+                if (!x->data.empty()) items->push_back({e.beat, 1, index, order, x->data});
                 continue;
             }
-            sysex.insert(sysex.end(), data, data + len);
-            if (!sysex.empty() && sysex.back() == 0xF7) {
-                events->push_back({tick, index, events->size(), 0, sysex});
+            sysex.insert(sysex.end(), x->data.begin(), x->data.end());
+            if (sysex.back() == 0xF7) {
+                items->push_back({e.beat, 1, index, order, sysex});
                 sysexOpen = false;
             }
-            continue;
         }
-        if (status >= 0xF0) return *error = "track " + std::to_string(index) + ": unexpected status byte", false;
-        running = status;
-        const int n = (status & 0xE0) == 0xC0 ? 1 : 2;
-        std::vector<uint8_t> m {status};
-        for (int i = 0; i < n; ++i) {
-            uint8_t b;
-            if (!t.byte(&b) || (b & 0x80)) return *error = "track " + std::to_string(index) + ": cut channel message", false;
-            m.push_back(b);
-        }
-        events->push_back({tick, index, events->size(), 0, std::move(m)});
     }
-    return true;  // a track without its end marker still plays
 }
 
 }  // namespace
 
-bool ReadMidiFile(const std::vector<uint8_t>& file, std::vector<TimedMessage>* out, std::string* error) {
+bool ReadMidiFile(const std::vector<std::uint8_t>& file, std::vector<TimedMessage>* out, std::string* error) {
     out->clear();
-    const uint8_t* p = file.data();
-    const size_t n = file.size();
-    if (n < 14 || !std::equal(p, p + 4, "MThd") || be(p + 4, 4) < 6) return *error = "not a MIDI file", false;
-    const size_t headerLen = be(p + 4, 4);
-    if (headerLen > n - 8) return *error = "not a MIDI file", false;
-    const int format = static_cast<int>(be(p + 8, 2));
-    const int tracks = static_cast<int>(be(p + 10, 2));
-    const uint16_t division = static_cast<uint16_t>(be(p + 12, 2));
-    if (format > 1) return *error = "MIDI file format " + std::to_string(format) + " is not played", false;
-    if (division == 0) return *error = "MIDI file with a time division of 0", false;
-    std::vector<Event> events;
-    size_t at = 8 + headerLen;
-    for (int t = 0; t < tracks; ++t) {
-        if (n - at < 8) return *error = "MIDI file cut inside track " + std::to_string(t), false;
-        const uint32_t len = be(p + at + 4, 4);
-        if (len > n - at - 8) return *error = "MIDI file cut inside track " + std::to_string(t), false;
-        if (std::equal(p + at, p + at + 4, "MTrk") && !readTrack(Track(p + at + 8, len), t, &events, error))
-            return false;
-        at += 8 + len;
-    }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-    });
-    // Seconds per tick: metrical from the tempo map, or fixed SMPTE frames.
-    const bool smpte = division & 0x8000;
-    const double smpteSeconds =
-        smpte ? 1.0 / (static_cast<double>(256 - (division >> 8)) * (division & 0xFF)) : 0.0;
-    double tempo = 500000.0, seconds = 0.0;
-    uint64_t lastTick = 0;
-    for (Event& e : events) {
-        const double perTick = smpte ? smpteSeconds : tempo / 1e6 / division;
-        seconds += static_cast<double>(e.tick - lastTick) * perTick;
-        lastTick = e.tick;
-        if (e.tempo) {
-            tempo = e.tempo;
-            continue;
+    pa::MusicSequence sequence;
+    if (const pa::SequenceStatus s = sequence.loadSmfData(file); s != pa::kSequenceNoErr) {
+        switch (s) {
+        case pa::kSequenceErrNotMidiFile: *error = "not a MIDI file"; break;
+        case pa::kSequenceErrFormatUnsupported:
+            *error = "MIDI file format " + std::to_string(file[8] << 8 | file[9]) + " is not played";
+            break;
+        case pa::kSequenceErrDivisionUnsupported:
+            *error = (file[12] & 0x80) ? "MIDI file with SMPTE time is not played (only ticks per quarter note)"
+                                       : "MIDI file with a time division of 0";
+            break;
+        default: *error = std::string("MIDI file refused: ") + pa::sequenceStatusName(s); break;
         }
-        out->push_back({seconds, std::move(e.bytes)});
+        return false;
     }
+    std::vector<Item> items;
+    // A format-1 file's first track lands in the tempo track whole: its
+    // channel messages and SysEx play too, before the other tracks' at one time.
+    collect(sequence.tempoTrack(), 0, &items);
+    for (std::size_t t = 0; t < sequence.trackCount(); ++t) collect(*sequence.trackAtIndex(t), t + 1, &items);
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.beat != b.beat) return a.beat < b.beat;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.track != b.track ? a.track < b.track : a.order < b.order;
+    });
+    const TempoMap tempo(sequence.tempoTrack());
+    out->reserve(items.size());
+    for (Item& i : items) out->push_back({tempo.seconds(i.beat), std::move(i.bytes)});
     return true;
 }
 

@@ -1,7 +1,8 @@
-// A small Standard MIDI File reader for the offline renderer: formats 0 and 1,
-// running status, tempo changes, SysEx, metrical or SMPTE time. It turns a file
-// into one list of messages in time order, each with its time in seconds.
-// Main thread; it allocates freely (nothing here runs while audio renders).
+// The offline renderer's view of a Standard MIDI File: the music-sequence
+// layer reads it (formats 0 and 1, ticks-per-quarter time), and this turns
+// its tracks and tempo map into one list of complete messages in time order,
+// each with its time in seconds. Main thread; it allocates freely (nothing
+// here runs while audio renders).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct TimedMessage {
 };
 
 // False with a one-line reason when the bytes are not a MIDI file this
-// reader can play (format 2 included).
+// reader can play (format 2 and SMPTE time included).
 bool ReadMidiFile(const std::vector<std::uint8_t>& file, std::vector<TimedMessage>* out, std::string* error);
 
 }  // namespace nw::tgrender

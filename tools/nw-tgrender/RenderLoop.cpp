@@ -1,5 +1,6 @@
 #include "tools/nw-tgrender/RenderLoop.h"
 
+#include "sources_softsynth/Core.h"
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/StartupMessages.h"
 
@@ -12,6 +13,25 @@ void SendStartupMessages(CKsynIF* core) {
     for (const ksyn::StartupMessage& m : ksyn::kStartupMessages) core->MidiIn(m.bytes, static_cast<int>(m.length));
 }
 
+void SendDryEffectWords(CKsynIF* core) {
+    for (const auto& w : ksyn::kDryEffectWords) {
+        TgParameterBytes word {w, 4};
+        core->SetAdditionalData(0, &word, sizeof word);
+    }
+}
+
+bool AnyEffectOn(CKsynIF* core) {
+    auto* c = dynamic_cast<ksyn::spcm::CCore*>(core);
+    ksyn::spcm::CSuefIF* host = c ? c->effectHost() : nullptr;
+    if (!host) return false;
+    for (int block = 0; block < 3; ++block)
+        for (int kind : {1, 2}) {
+            int16_t v = 0;
+            if (host->GetBlockParam(block, kind, 0, &v) == 0 && v != 0) return true;
+        }
+    return false;
+}
+
 int SoundingChannels(CKsynIF* core) {
     const uint8_t word[4] = {0x78, 0x04, 0x00, 0x00};
     TgParameterQuery q {word, 0};
@@ -20,33 +40,41 @@ int SoundingChannels(CKsynIF* core) {
 }
 
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
-                    const CallObserver& observer) {
+                    const RenderOptions& options) {
     const double last = messages.empty() ? 0.0 : messages.back().seconds;
     const long cap = static_cast<long>(std::ceil((last + kMaxTailSeconds) * rate)) + kMaxFrames;
     out->left.assign(static_cast<size_t>(cap), 0.0f);
     out->right.assign(static_cast<size_t>(cap), 0.0f);
     long frame = 0;
+    long quietSince = 0;  // the first frame of the current run below the quiet level
     auto process = [&](long frames) {
         while (frames > 0 && frame < cap) {
             const int n = static_cast<int>(std::min<long>({frames, kMaxFrames, cap - frame}));
             float* lanes[2] = {out->left.data() + frame, out->right.data() + frame};
-            if (observer) observer(true);
+            if (options.observer) options.observer(true);
             core->Process(lanes, n);
-            if (observer) observer(false);
+            if (options.observer) options.observer(false);
+            for (int i = 0; i < n; ++i)
+                if (!(std::fabs(lanes[0][i]) < kQuietLevel && std::fabs(lanes[1][i]) < kQuietLevel))
+                    quietSince = frame + i + 1;
             frame += n;
             frames -= n;
         }
     };
+    if (options.dry) SendDryEffectWords(core);
     for (const TimedMessage& m : messages) {
         const long at = static_cast<long>(std::llround(m.seconds * rate));
         if (at > frame) process(at - frame);
-        if (!m.bytes.empty()) core->MidiIn(m.bytes.data(), static_cast<int>(m.bytes.size()));
+        if (m.bytes.empty()) continue;
+        core->MidiIn(m.bytes.data(), static_cast<int>(m.bytes.size()));
+        if (options.dry && m.bytes[0] == 0xF0 && AnyEffectOn(core)) SendDryEffectWords(core);
     }
-    // The tail: until nothing sounds, checked every 10 ms, then 50 ms more
-    // for channels that fade after they left their notes.
+    // The tail, in 10 ms steps: until no voice sounds and the output has been
+    // quiet for 0.5 s.
     const long tailEnd = std::min(cap, frame + static_cast<long>(kMaxTailSeconds * rate));
-    while (frame < tailEnd && SoundingChannels(core) > 0) process(std::min<long>(rate / 100, tailEnd - frame));
-    process(std::min<long>(rate / 20, cap - frame));
+    const long quietFrames = static_cast<long>(kQuietSeconds * rate);
+    while (frame < tailEnd && (SoundingChannels(core) > 0 || frame - quietSince < quietFrames))
+        process(std::min<long>(rate / 100, tailEnd - frame));
     out->left.resize(static_cast<size_t>(frame));
     out->right.resize(static_cast<size_t>(frame));
     return frame;

@@ -1,9 +1,11 @@
 // The offline render of a list of timed MIDI messages through a tone
 // generator core: the start-up messages first, then every message handed to
-// MidiIn between Process calls of at most 256 frames, then the tail until no
-// voice sounds (at most 10 s past the last message). Used by nw-tgrender and
-// the render benchmark. Main thread (the core's render thread here): the
-// output buffers are sized before the loop starts, so nothing in it allocates.
+// MidiIn between Process calls of at most 256 frames, then the tail past the
+// last voice until the output has stayed below 1/32768 for 0.5 s (at most 10 s
+// past the last message). A dry render keeps the three effect blocks at type
+// 0/0 throughout. Used by nw-tgrender and the render benchmark. Main thread
+// (the core's render thread here): the output buffers are sized before the
+// loop starts, so nothing in it allocates.
 #pragma once
 
 #include "tools/nw-tgrender/MidiFileReader.h"
@@ -18,6 +20,8 @@ namespace nw::tgrender {
 
 inline constexpr int kMaxFrames = 256;
 inline constexpr double kMaxTailSeconds = 10.0;
+inline constexpr double kQuietSeconds = 0.5;
+inline constexpr float kQuietLevel = 1.0f / 32768.0f;
 
 struct StereoBuffer {
     std::vector<float> left, right;
@@ -26,12 +30,23 @@ struct StereoBuffer {
 // Called around every Process call (for the benchmark's timing); may be empty.
 using CallObserver = std::function<void(bool before)>;
 
+struct RenderOptions {
+    bool dry = false;       // effects off (the blocks at 0/0)
+    CallObserver observer;  // may be empty
+};
+
 // Sends the four start-up messages to a fresh core.
 void SendStartupMessages(CKsynIF* core);
+// Writes type 0/0 to the reverb, chorus and variation blocks.
+void SendDryEffectWords(CKsynIF* core);
+// True when any of the core's three effect blocks has a type other than 0/0.
+bool AnyEffectOn(CKsynIF* core);
 // The channels the core's voice assignment holds now.
 int SoundingChannels(CKsynIF* core);
-// Renders `messages` at `rate` into `out`; answers the frames rendered.
+// Renders `messages` at `rate` into `out`; answers the frames rendered. With
+// `dry`, the dry words follow the start-up state and every System Exclusive
+// message that turned a block on again (the caller sends the start-up messages).
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
-                    const CallObserver& observer = {});
+                    const RenderOptions& options = {});
 
 }  // namespace nw::tgrender

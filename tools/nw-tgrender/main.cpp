@@ -1,7 +1,8 @@
-// nw-tgrender IN.mid OUT.wav [--rate 44100|48000] [--table PATH]: plays a MIDI
-// file through the tone generator offline and writes the sound as a float
-// stereo WAV file. Not a MIDI file, or a table the tone generator refuses:
-// exit 1 with a one-line reason and no WAV written.
+// nw-tgrender IN.mid OUT.wav [--rate 44100|48000] [--table PATH] [--dry]:
+// plays a MIDI file through the tone generator offline, with its reverb,
+// chorus and variation effects unless --dry, and writes the sound as a float
+// stereo WAV file. Not a MIDI file it plays (format 2, SMPTE time), or a table
+// the tone generator refuses: exit 1 with a one-line reason and no WAV written.
 #include "platform/foundation/AtomicFile.h"
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/WaveTableFormat.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
-constexpr nw::tools::ToolSpec kSpec {"nw-tgrender", "nw-tgrender IN.mid OUT.wav [--rate 44100|48000] [--table PATH]",
+constexpr nw::tools::ToolSpec kSpec {"nw-tgrender", "nw-tgrender IN.mid OUT.wav [--rate 44100|48000] [--table PATH] [--dry]",
                                      "  renders a MIDI file through the tone generator into a float stereo WAV\n"
                                      "  --rate   output sample rate (default 44100)\n"
-                                     "  --table  wave table (default the build's Noteweave.tbl)"};
+                                     "  --table  wave table (default the build's Noteweave.tbl)\n"
+                                     "  --dry    effects off (reverb, chorus and variation at type 0/0)"};
 
 }  // namespace
 
@@ -28,8 +30,11 @@ int main(int argc, char** argv) {
         std::vector<std::string> files;
         int rate = 44100;
         std::string table = NW_DEFAULT_TABLE;
+        nw::tgrender::RenderOptions options;
         for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] == "--rate" || a[i] == "--table") {
+            if (a[i] == "--dry") {
+                options.dry = true;
+            } else if (a[i] == "--rate" || a[i] == "--table") {
                 if (i + 1 >= a.size()) return nw::tools::usageError(kSpec, a[i] + " needs a value");
                 const std::string v = a[++i];
                 if (a[i - 1] == "--table") {
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
         core->SetSampleRate(static_cast<float>(rate));
         nw::tgrender::SendStartupMessages(core.get());
         nw::tgrender::StereoBuffer sound;
-        nw::tgrender::RenderMessages(core.get(), messages, rate, &sound);
+        nw::tgrender::RenderMessages(core.get(), messages, rate, &sound, options);
         std::vector<uint8_t> wav;
         if (!nw::tgrender::FloatStereoWav(sound.left, sound.right, rate, &wav, &error))
             return nw::tools::failure(kSpec, files[1] + ": " + error);

@@ -201,8 +201,7 @@ def reverb_density_and_stereo():
 
 # --- chorus and flanger -----------------------------------------------------
 
-def delay_track(x, rate, f0, ref_phase):
-    """The delay in frames of a sine of f0 from its analytic signal's phase."""
+def analytic(x):
     n = len(x)
     spectrum = np.fft.fft(x)
     h = np.zeros(n)
@@ -210,7 +209,12 @@ def delay_track(x, rate, f0, ref_phase):
     h[1:(n + 1) // 2] = 2
     if n % 2 == 0:
         h[n // 2] = 1
-    phase = np.unwrap(np.angle(np.fft.ifft(spectrum * h)))
+    return np.fft.ifft(spectrum * h)
+
+
+def delay_track(x, rate, f0, ref_phase):
+    """The delay in frames of a sine of f0 from its analytic signal's phase."""
+    phase = np.unwrap(np.angle(analytic(x)))
     return (ref_phase - phase) * rate / (2 * math.pi * f0)
 
 
@@ -333,6 +337,26 @@ FREQS = [20, 22, 25, 28, 32, 36, 40, 45, 50, 56, 63, 70, 80, 90, 100, 110, 125, 
          16000, 18000, 20000]
 
 
+def first_order_rounded(b0, b1, a1):
+    """The 10-bit words of a first-order section: b at 1/128 and a1 at 1/512,
+    b0 + b1 kept within half a unit."""
+    near = lambda x: int(x - 0.5) if x < 0 else int(x + 0.5)
+    w0, w1, w2 = near(128 * b0), near(128 * b1), near(512 * a1)
+    e0, e1 = w0 - 128 * b0, w1 - 128 * b1
+    if e0 + e1 < -0.5:
+        if e0 <= e1:
+            w0 += 1
+        else:
+            w1 += 1
+    elif e0 + e1 > 0.5:
+        if e0 > e1:
+            w0 -= 1
+        else:
+            w1 -= 1
+    sgn = lambda w: (w & 0x3FF) - 1024 if (w & 0x3FF) > 512 else (w & 0x3FF)
+    return sgn(w0) / 128.0, sgn(w1) / 128.0, sgn(w2) / 512.0
+
+
 def shelf_words(rate, kind, index, g):
     """First-order shelf words as the filter designer must give them:
     prewarped frequency and gain as 32-bit floats, the formulas in double,
@@ -355,21 +379,24 @@ def shelf_words(rate, kind, index, g):
             b0, b1, a1 = (K + 1) / (K + C), (K - 1) / (K + C), (C - K) / (K + C)
     if kind in (18, 19):
         b0, b1 = b0 * 1.4142, b1 * 1.4142
-    near = lambda x: int(x - 0.5) if x < 0 else int(x + 0.5)
-    w0, w1, w2 = near(128 * b0), near(128 * b1), near(512 * a1)
-    e0, e1 = w0 - 128 * b0, w1 - 128 * b1
-    if e0 + e1 < -0.5:
-        if e0 <= e1:
-            w0 += 1
-        else:
-            w1 += 1
-    elif e0 + e1 > 0.5:
-        if e0 > e1:
-            w0 -= 1
-        else:
-            w1 -= 1
-    sgn = lambda w: (w & 0x3FF) - 1024 if (w & 0x3FF) > 512 else (w & 0x3FF)
-    return sgn(w0) / 128.0, sgn(w1) / 128.0, sgn(w2) / 512.0
+    return first_order_rounded(b0, b1, a1)
+
+
+def first_order_words(rate, kind, index, g):
+    """First-order low-pass (0) and high-pass (1) words with gain, rounded
+    as the shelves are; other kinds are the shelves."""
+    if kind not in (0, 1):
+        return shelf_words(rate, kind, index, g)
+    f = min(FREQS[index], 11000 if rate == 22050 else 5000 if rate == 11025 else 1e9)
+    K = float(np.float32(math.tan(math.pi * f / rate)))
+    A = float(np.float32(10 ** ((g - 64) / 20.0)))
+    if kind == 0:
+        b0 = b1 = K * A / (1 + K)
+    else:
+        b0 = A / (1 + K)
+        b1 = -b0
+    a1 = (1 - K) / (1 + K)
+    return first_order_rounded(b0, b1, a1)
 
 
 def shelf_response(words, rate, freqs):
@@ -541,12 +568,125 @@ def distortion_checks():
     check('DISTORTION THD below 1 % at drive 0', thds[0] < 0.01, '%.4f' % thds[0])
     check('DISTORTION THD rises over drives 40, 80, 127', thds[1] < thds[2] < thds[3] and thds[0] < thds[1],
           ' '.join('%.4f' % v for v in thds))
+    # The distortion's filters at drive 0 on a small impulse (the shaper stays
+    # linear): the two input filters (high-pass at index 0 and low-pass at 54,
+    # both at gain 70), then the low-pass at parameter 4 (gain 67), the mid
+    # peaking filter (7, 8, 9) and the low shelf (2, 3). The shaper's gain is
+    # not modelled: the responses are compared after removing their mean
+    # difference.
+    freqs = np.geomspace(20, 16000, 200)
+    for frate in (44100, 48000):
+        for g in (None, 52, 76):
+            low = 72 if g is None else g
+            mid = 74 if g is None else g
+            params = [(1, 0), (2, 20), (3, low), (4, 53), (7, 43), (8, mid), (9, 10)]
+            l, _ = render('variation', '73/0', impulse(frate, 0.01), frate, params=params, mode=1, name='distf')
+            got = 20 * np.log10(measured_response(l, frate, freqs))
+            chain = [first_order_words(frate, 1, 0, 70), first_order_words(frate, 0, 54, 70),
+                     first_order_words(frate, 0, 53, 67), first_order_words(frate, 2, 20, low)]
+            want = sum(20 * np.log10(shelf_response(w, frate, freqs)) for w in chain) + \
+                biquad_gain_db(peaking_coeffs(frate, 43, mid, 10, True), frate, freqs)
+            diff = got - want
+            err = np.max(np.abs(diff - np.mean(diff)))
+            check('distortion output filters at %d Hz, low shelf %d, mid %d' % (frate, low, mid), err <= 0.05,
+                  'worst %.3f dB' % err)
     l, _ = render('variation', '75/0', s, rate, params=[(1, 0), (2, 0)], name='amp')
     thd, _ = thd_and_harmonics(l, rate, f0)
     check('AMP SIMULATOR amp type 0 at drive 0: THD below 1 %', thd < 0.01, '%.4f' % thd)
 
 
+# --- modulation ---------------------------------------------------------------
+
+def envelope(x):
+    return np.abs(analytic(x))
+
+
+def centroid_track(x, rate, hop):
+    """Spectral centroid of 20 ms Hann frames every `hop` frames."""
+    win = int(0.02 * rate)
+    w = np.hanning(win)
+    f = np.fft.rfftfreq(win, 1.0 / rate)
+    out = []
+    for start in range(0, len(x) - win, hop):
+        p = np.abs(np.fft.rfft(x[start:start + win] * w)) ** 2
+        out.append(np.sum(f * p) / max(np.sum(p), 1e-30))
+    return np.asarray(out)
+
+
+def repeat_rate(x, rate, near):
+    """The rate at which x repeats: the strongest autocorrelation between
+    0.8 and 1.25 periods of `near`, refined to a fraction of a frame. The
+    modulation may have stronger lines at multiples of it (the rotary
+    speaker's three taps a third of a period apart)."""
+    x = x - x.mean()
+    n = len(x)
+    spectrum = np.fft.rfft(x, 2 * n)
+    ac = np.fft.irfft(np.abs(spectrum) ** 2)[:n]
+    ac /= ac[0]
+    lo, hi = int(rate / near / 1.25), int(rate / near / 0.8) + 1
+    k = lo + int(np.argmax(ac[lo:hi]))
+    a, b, c = ac[k - 1], ac[k], ac[k + 1]
+    p = 0.5 * (a - c) / (a - 2 * b + c)
+    if b < 0.5:
+        return 0.0
+    return rate / (k + p)
+
+
+def modulation_checks():
+    rate = 44100
+    # The output's modulation repeats at 22050 x of parameter 1's LFO word at
+    # the type's defaults (mode 1: all wet).
+    for typ, want in (('69/0', 4.54), ('70/0', 4.88), ('71/0', 3.70)):
+        secs = 6.0
+        t = np.arange(int(secs * rate)) / rate
+        s = 0.25 * np.sin(2 * math.pi * 1000.0 * t)
+        l, _ = render('variation', typ, s, rate, right=s, mode=1, name='mod')
+        hop = 32
+        env = envelope(l)[int(0.5 * rate):-int(0.2 * rate)][::hop]
+        got = repeat_rate(env, rate / hop, want)
+        check('%s envelope of a 1 kHz sine repeats at %.2f Hz' % (typ, want), abs(got / want - 1) <= 0.02,
+              '%.3f Hz' % got)
+    # The phase modulation of a 1 kHz sine by both LFOs puts sidebands
+    # 1000 +- f Hz: the rotary speaker's second LFO runs at twice the first,
+    # the three-tap modulation's at eight times (its LFO frequency set to the
+    # rotary speaker's default, 4.54 Hz, and its depth at 3 so that the
+    # sidebands stay first order).
+    for typ, params, multiple in (('69/0', [], 2), ('68/0', [(1, 81), (2, 3)], 8)):
+        secs, f1 = 8.0, 4.54
+        t = np.arange(int(secs * rate)) / rate
+        s = 0.25 * np.sin(2 * math.pi * 1000.0 * t)
+        l, _ = render('variation', typ, s, rate, params=params, right=s, mode=1, name='pm')
+        seg = l[int(0.5 * rate):]
+        spectrum = np.abs(np.fft.rfft(seg * np.hanning(len(seg))))
+        f = np.fft.rfftfreq(len(seg), 1.0 / rate)
+        carrier = spectrum[(f > 999) & (f < 1001)].max()
+        level = lambda centre, width: 20 * math.log10(spectrum[(f > centre - width) & (f < centre + width)].max() / carrier)
+        lines = []
+        for k in (1, multiple):
+            for side in (-1, 1):
+                got = level(1000 + side * k * f1, 0.02 * k * f1)
+                lines.append(got)
+                check('%s sideband at 1000 %s %d x %.2f Hz' % (typ, '+-'[side < 0], k, f1), got > -40,
+                      '%.1f dB against the carrier' % got)
+        # Between the lines there are none (above the first LFO's second
+        # harmonic), nor halfway past the last.
+        for k in list(range(3, multiple)) + [multiple + 0.5]:
+            got = level(1000 + k * f1, 0.2) - level(1000 + multiple * f1, 0.02 * multiple * f1)
+            check('%s no line at 1000 + %g x %.2f Hz' % (typ, k, f1), got < -20,
+                  '%.1f dB below the line at %d x' % (-got, multiple))
+    rng = np.random.default_rng(7)
+    for typ, want, secs in (('72/0', 0.336, 24.0), ('78/0', 3.20, 6.0)):
+        noise = 0.25 * rng.uniform(-1, 1, int(secs * rate))
+        l, _ = render('variation', typ, noise, rate, right=noise, mode=1, name='modn')
+        hop = 441
+        c = centroid_track(l[int(0.5 * rate):], rate, hop)
+        got = fundamental(c, rate / hop)
+        check('%s spectral centroid of white noise repeats at %.3f Hz' % (typ, want), abs(got / want - 1) <= 0.02,
+              '%.3f Hz' % got)
+
+
 CHECKS = {
+    'modulation': modulation_checks,
     'three_band': three_band_checks,
     'distortion': distortion_checks,
     'equalisers': equaliser_checks,

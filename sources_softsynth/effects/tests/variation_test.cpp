@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace keff;
 using namespace keff::vx30;
 using namespace keff::fxtest;
@@ -122,4 +125,37 @@ TEST(VariationReflections, ArrivalsFollowThePatternToTheFrame) {
     }
     EXPECT_GT(silent, 0);
     EXPECT_EQ(calc->coefficientWord(153), 0);  // the last reflection is one of them
+}
+
+// The modulation family's words at their edges: the bipolar depth never forms
+// 512, the auto-wah's resonance 10 and below is 513, phaser stages 9 and 10
+// move the wet output to C165, the auto-pan's direction 5 inverts its depth.
+TEST(VariationModulation, WordsAtTheirEdges) {
+    struct Case {
+        const char* what;
+        int msb, lsb;
+        std::vector<std::pair<unsigned, int16_t>> params;  // 0-based index, value
+        std::vector<std::pair<int, uint16_t>> words;       // register, word
+    };
+    const std::vector<Case> cases = {
+        {"tremolo depth 127", 70, 0, {{1, 127}}, {{131, 513}, {148, 513}}},
+        {"tremolo depth 0", 70, 0, {{1, 0}}, {{131, 0}, {148, 0}}},
+        {"tremolo depth 64", 70, 0, {{1, 64}}, {{131, static_cast<uint16_t>(-512 * 64 / 127 & 0x3FF)}}},
+        {"auto-pan direction 5 inverts", 71, 0, {{3, 5}, {1, 127}}, {{131, 511}, {148, 511}, {111, 832}, {115, 512}}},
+        {"rotary depth 31 doubles into the bipolar words", 69, 0, {{1, 31}}, {{131, static_cast<uint16_t>(-512 * 124 / 127 & 0x3FF)}}},
+        {"rotary depth 32 is full", 69, 0, {{1, 32}}, {{164, 513}, {117, 128 * 16 / 127}}},
+        {"auto-wah resonance 10", 78, 0, {{3, 10}}, {{137, 513}, {150, 513}}},
+        {"auto-wah resonance 20", 78, 0, {{3, 20}}, {{137, static_cast<uint16_t>(-256 & 0x3FF)}}},
+        {"phaser 8 stages", 72, 0, {{9, 127}, {10, 8}}, {{164, 512}, {165, 0}, {125, 512}, {126, 512}}},
+        {"phaser 9 stages", 72, 0, {{9, 127}, {10, 9}}, {{164, 0}, {165, 512}, {124, 512}, {128, 512}}},
+        {"phaser offset and depth", 72, 0, {{2, 127}, {1, 127}}, {{130, 512}, {131, 0}, {157, 512}}},
+        {"stereo phaser offsets", 72, 8, {{2, 127}, {1, 127}}, {{130, 512}, {157, 480}, {158, 32}}},
+    };
+    for (const Case& c : cases) {
+        auto b = std::unique_ptr<CKeffIF>(CreateVariationBlock());
+        auto* calc = dynamic_cast<CUpCalc*>(b.get());
+        SetType(*b, c.msb, c.lsb);
+        for (auto [i, v] : c.params) b->SetParameter(3, i, v);
+        for (auto [r, w] : c.words) EXPECT_EQ(calc->coefficientWord(r), w) << c.what << ": C" << r;
+    }
 }

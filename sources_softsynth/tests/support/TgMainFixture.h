@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sources_softsynth/Renderer.h"
+#include "sources_softsynth/tests/support/RecordingEffectHost.h"
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
@@ -32,7 +33,7 @@ struct TgMainFixture {
     std::vector<uint8_t> image;
     TgWaveConfig config;
     float mix[512] = {};
-    ksyn::spcm::PassThroughEffectHost host {mix};
+    nwtest::RecordingEffectHost host {mix};
     std::unique_ptr<ksyn::spcm::svtg::SQV048::CSvtgModel> renderer {ksyn::spcm::svtg::SQV048::CSvtgModel::Create(mix)};
     std::unique_ptr<UTG_C> main = std::make_unique<UTG_C>();
     std::array<NoticeRecorder, kUtgParts> notices;
