@@ -42,22 +42,13 @@ void Project::defaultSetting() {
     }
 }
 
-namespace {
-template <class M>
-void copyList(const std::vector<std::shared_ptr<M>>& from, std::vector<std::shared_ptr<M>>& to) {
-    const std::size_t n = std::min(from.size(), to.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (from[i] && to[i]) from[i]->copyModel(*to[i]);
-}
-}  // namespace
-
 void Project::copyProject(Project& target) const {
     if (commonModel_ && target.commonModel_) commonModel_->copyModel(*target.commonModel_);
     if (effectModel_ && target.effectModel_) effectModel_->copyModel(*target.effectModel_);
-    copyList(sections_, target.sections_);
-    copyList(tracks_, target.tracks_);
-    copyList(phrases_, target.phrases_);
-    copyList(songPhrases_, target.songPhrases_);
+    copyModelEntries(sections_, target.sections_);
+    copyModelEntries(tracks_, target.tracks_);
+    copyModelEntries(phrases_, target.phrases_);
+    copyModelEntries(songPhrases_, target.songPhrases_);
 }
 
 namespace {
