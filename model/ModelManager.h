@@ -62,6 +62,9 @@ public:
     // Called whenever the undo history is cleared (a load, a new project);
     // the snapshot undo registers itself here.
     void setUndoHistoryClearer(std::function<void()> clear) { clearUndo_ = std::move(clear); }
+    void clearUndoHistory() {
+        if (clearUndo_) clearUndo_();
+    }
 
     // The app settings file: Documents/".application.nwv0".
     static std::filesystem::path appModelFilePath();
@@ -137,9 +140,6 @@ private:
     ModelManager();
     ~ModelManager() override = default;
 
-    void clearUndoHistory() {
-        if (clearUndo_) clearUndo_();
-    }
     // Moves a working copy that Step 1 refused aside, to the first free of
     // ".editing-refused", ".editing-refused 2", …, so that the next autosave
     // does not overwrite it.
