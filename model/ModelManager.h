@@ -59,12 +59,8 @@ public:
     void setContentCatalog(std::shared_ptr<const ContentCatalog> catalog) { catalog_ = std::move(catalog); }
     void setInstalledUnitLookup(std::shared_ptr<const InstalledUnitLookup> units) { units_ = std::move(units); }
     void setProjectStoreHooks(std::shared_ptr<ProjectStoreHooks> hooks) { storeHooks_ = std::move(hooks); }
-    // Called whenever the undo history is cleared (a load, a new project);
-    // the snapshot undo registers itself here.
-    void setUndoHistoryClearer(std::function<void()> clear) { clearUndo_ = std::move(clear); }
-    void clearUndoHistory() {
-        if (clearUndo_) clearUndo_();
-    }
+    // Forgets the snapshot undo (UndoRedoManager); loads and new projects do.
+    void clearUndoHistory();
 
     // The app settings file: Documents/".application.nwv0".
     static std::filesystem::path appModelFilePath();
@@ -162,7 +158,6 @@ private:
     std::shared_ptr<const ContentCatalog> catalog_;
     std::shared_ptr<const InstalledUnitLookup> units_;
     std::shared_ptr<ProjectStoreHooks> storeHooks_;
-    std::function<void()> clearUndo_;
 };
 
 }  // namespace nw::model

@@ -3,6 +3,7 @@
 // and the four stages that restore the working copy at start-up.
 #include "model/ModelArchive.h"
 #include "model/ModelManager.h"
+#include "model/UndoRedoManager.h"
 #include "platform/foundation/Paths.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ int ModelManager::compareVersions(const std::string& a, const std::string& b) {
     }
     return 0;
 }
+
+void ModelManager::clearUndoHistory() { UndoRedoManager::sharedManager().clear(); }
 
 std::filesystem::path ModelManager::appModelFilePath() {
     return foundation::documentsDirectory() / kAppModelFileName;
