@@ -15,6 +15,11 @@
 
 #include <functional>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace nw::model {
 namespace {
 
@@ -252,6 +257,31 @@ TEST_F(Persistence, SaveAppModelAnswersAFailedWrite) {
     std::filesystem::create_directories(ModelManager::appModelFilePath() / "blocker");
     EXPECT_FALSE(mm.saveAppModel());
     EXPECT_TRUE(std::filesystem::is_directory(ModelManager::appModelFilePath() / "blocker"));
+}
+
+// A settings write refused by the file-size limit (SIGXFSZ ignored, as a
+// process that handles it sees it) answers NO and leaves the old file.
+TEST_F(Persistence, SaveAppModelBeyondTheFileSizeLimitKeepsTheOldFile) {
+    mm.appModel().setNetworkPortName(std::string("short"));
+    ASSERT_TRUE(mm.saveAppModel());
+    const auto before = foundation::readWholeFile(ModelManager::appModelFilePath());
+    ASSERT_TRUE(before);
+    ASSERT_LT(before->size(), 8192u);
+    mm.appModel().setNetworkPortName(std::string(64 * 1024, 'n'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(mm.saveAppModel() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "saveAppModel must answer NO";
+    EXPECT_EQ(foundation::readWholeFile(ModelManager::appModelFilePath()), before);
+    mm.appModel().setNetworkPortName(std::nullopt);
 }
 
 TEST_F(Persistence, StartUpStagesRestoreTheWorkingCopy) {

@@ -67,6 +67,36 @@ TEST_F(NwProjectStore, CheckPrintsTheCodeAndTheStoreError) {
     EXPECT_EQ(missing.exitCode, 1);
 }
 
+// Every project file the store writes is a keyed archive plistlib reads.
+TEST_F(NwProjectStore, StoreWritesOpenInPlistlib) {
+    NW_REQUIRE_PYTHON("plistlib");
+    const auto source = write("s.nwv1", "2.0.0");
+    const char* script = R"(
+import plistlib, sys
+for path in sys.argv[1:]:
+    a = plistlib.load(open(path, 'rb'))
+    objs = a['$objects']
+    get = lambda uid: objs[uid.data]
+    root = get(a['$top']['root'])
+    counts = [len(get(root[k])['NS.objects']) for k in
+              ('CODE_KEY_SECTIONS', 'CODE_KEY_TRACKS', 'CODE_KEY_PHRASES', 'CODE_KEY_SONGPHRASES')]
+    print(a['$archiver'], get(root['$class'])['$classname'], *counts)
+)";
+    std::vector<std::string> paths;
+    for (const char* name : {"User", ".editing", ".icloud"}) {
+        ASSERT_EQ(run({"save", name, source}).exitCode, 0) << name;
+        const std::string file = std::string(name) + ".nwv1";
+        // ".icloud" lives in the temporary folder, the others in Documents.
+        paths.push_back(((name[1] == 'i' ? foundation::temporaryDirectory() : docs()) / file).string());
+    }
+    auto r = nw::testing::runPython(script, paths);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "NSKeyedArchiver Project 26 8 208 256\n"
+              "NSKeyedArchiver Project 26 8 208 256\n"
+              "NSKeyedArchiver Project 26 8 208 256\n");
+}
+
 // Two projects of about 10 MB with distinct MIDI data in every phrase and block.
 std::shared_ptr<Project> bigProject(std::uint32_t seed) {
     auto p = std::make_shared<Project>();
