@@ -245,8 +245,11 @@ std::int64_t tempoDelayTime(std::int64_t index, std::int64_t tempo) {
     if (index < 0 || index > 11 || tempo <= 0) return 0;
     // 60 / tempo x beats x 10000, in exact integers so that 2500 stays 2500
     // at tempi whose reciprocal has no exact binary form.
+    // The divisor is widened: a tempo read from a file may be anything up to
+    // 2^63 - 1, where den x tempo would overflow; the quotient is then 0.
     const Fraction& f = kTempoDelayBeats[index];
-    return 600000 * f.num / (f.den * tempo);
+    const __int128 divisor = static_cast<__int128>(f.den) * tempo;
+    return static_cast<std::int64_t>(static_cast<__int128>(600000) * f.num / divisor);
 }
 
 }  // namespace nw::model

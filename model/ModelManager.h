@@ -9,9 +9,14 @@
 
 #include "model/AppModel.h"
 #include "model/ModelManagerDelegate.h"
+#include "model/ModelServices.h"
 #include "model/Project.h"
+#include "model/ProjectFileInfo.h"
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nw::model {
@@ -46,6 +51,47 @@ public:
 
     // Replaces the live project's content by a new project; always true.
     bool newProject();
+
+    // What the model asks of the layers above it (ModelServices.h); set by
+    // the app at start-up, by tests as they need. No catalog lists nothing;
+    // no unit lookup lists no unit; without store hooks Step 1 finds no
+    // working copy.
+    void setContentCatalog(std::shared_ptr<const ContentCatalog> catalog) { catalog_ = std::move(catalog); }
+    void setInstalledUnitLookup(std::shared_ptr<const InstalledUnitLookup> units) { units_ = std::move(units); }
+    void setProjectStoreHooks(std::shared_ptr<ProjectStoreHooks> hooks) { storeHooks_ = std::move(hooks); }
+    // Forgets the snapshot undo (UndoRedoManager); loads and new projects do.
+    void clearUndoHistory();
+
+    // The app settings file: Documents/".application.nwv0".
+    static std::filesystem::path appModelFilePath();
+    // Archives the live settings atomically; false when the write failed
+    // (the previous file then stays).
+    bool saveAppModel();
+    // Restores the live settings from the file, or resets them to defaults
+    // when there is none; a file that cannot be decoded changes nothing.
+    bool loadAppModel();
+    // Stamps the live project "2.0.0" and archives it at `path`; under a
+    // user name the settings then name it active and not edited.
+    bool saveProjectAtPath(const std::filesystem::path& path, const std::optional<plist::Dictionary>& fileInfo);
+
+    // The temporary project every load passes through.
+    void createTemporaryProjectWithFilePath(const std::filesystem::path& path);
+    void releaseTemporaryProject() { tmpPrj_.reset(); }
+    // ProjectAvailability: 0, or why the temporary project cannot be loaded.
+    std::int32_t checkAvailabilityOfTemporaryProject() const;
+    // Migrates the temporary project and copies it into the live one; the
+    // temporary project stays for the caller to release.
+    bool loadTemporaryProjectWithFileInfo(const std::optional<plist::Dictionary>& fileInfo);
+    // The start-up restore of the working copy, one stage each.
+    bool loadActiveProject_Step1();
+    void loadActiveProject_Step2();
+    void loadActiveProject_Step3();
+    void loadActiveProject_Step4();
+
+    // -1, 0 or 1: dot-separated version texts compared number by number (a
+    // missing number counts as 0; digits after a number's first non-digit
+    // are ignored).
+    static int compareVersions(const std::string& a, const std::string& b);
 
     // Time signatures: 22 entries, 2/8..16/8 then 2/4..8/4; 17 is 4/4.
     static void timeSignatureAtIndex(std::int64_t index, std::int32_t* nume, std::int32_t* deno);
@@ -90,9 +136,10 @@ private:
     ModelManager();
     ~ModelManager() override = default;
 
-    // Stand-in until the snapshot undo lands: there is no undo history yet,
-    // so clearing it does nothing.
-    void clearUndoHistory() {}
+    // Moves a working copy that Step 1 refused aside, to the first free of
+    // ".editing-refused", ".editing-refused 2", …, so that the next autosave
+    // does not overwrite it.
+    void setRefusedWorkingCopyAside(const std::filesystem::path& path);
 
     std::shared_ptr<Project> project_;
     std::shared_ptr<AppModel> appModel_;
@@ -108,6 +155,9 @@ private:
     bool isLoading_ = false;
     bool isObserving_ = true;
     std::vector<std::shared_ptr<ModelManagerDelegate>> delegates_;
+    std::shared_ptr<const ContentCatalog> catalog_;
+    std::shared_ptr<const InstalledUnitLookup> units_;
+    std::shared_ptr<ProjectStoreHooks> storeHooks_;
 };
 
 }  // namespace nw::model

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace nw::model {
 
@@ -41,22 +42,13 @@ void Project::defaultSetting() {
     }
 }
 
-namespace {
-template <class M>
-void copyList(const std::vector<std::shared_ptr<M>>& from, std::vector<std::shared_ptr<M>>& to) {
-    const std::size_t n = std::min(from.size(), to.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (from[i] && to[i]) from[i]->copyModel(*to[i]);
-}
-}  // namespace
-
 void Project::copyProject(Project& target) const {
     if (commonModel_ && target.commonModel_) commonModel_->copyModel(*target.commonModel_);
     if (effectModel_ && target.effectModel_) effectModel_->copyModel(*target.effectModel_);
-    copyList(sections_, target.sections_);
-    copyList(tracks_, target.tracks_);
-    copyList(phrases_, target.phrases_);
-    copyList(songPhrases_, target.songPhrases_);
+    copyModelEntries(sections_, target.sections_);
+    copyModelEntries(tracks_, target.tracks_);
+    copyModelEntries(phrases_, target.phrases_);
+    copyModelEntries(songPhrases_, target.songPhrases_);
 }
 
 namespace {
@@ -93,29 +85,45 @@ void Project::initWithCoder(foundation::KeyedUnarchiver& coder) {
     songPhrases_ = decodeList<SongPhraseModel>(coder, kSongPhrasesKey);
 }
 
-// Stand-in until the keyed archiver writes dictionaries with number keys: the
-// part position numbers are written as their decimal texts ("0".."7") and
-// read back from them.
+// The phrases are keyed by the part's position number, written as integer
+// keys. Older files hold the decimal texts "0".."7" instead; both read. A key
+// of another kind, or one position given twice, makes the file unreadable.
 void PhraseSet::encodeWithCoder(foundation::KeyedArchiver& coder) const {
     coder.encodeObject(sectionModel_, kSectionKey);
-    std::map<std::string, std::shared_ptr<PhraseModel>> byText;
-    for (const auto& [position, phrase] : phraseModels_) byText.emplace(std::to_string(position), phrase);
-    coder.encodeObjectDictionary(byText, kPhrasesKey);
+    coder.encodeObjectDictionary(phraseModels_, kPhrasesKey);
 }
+
+namespace {
+std::optional<std::int64_t> positionOfKey(const plist::Value& key) {
+    if (const std::int64_t* n = key.asInteger()) return *n;
+    const std::string* text = key.asString();
+    if (!text || text->empty() || text->size() > 18) return std::nullopt;
+    std::int64_t n = 0;
+    std::size_t i = (*text)[0] == '-' ? 1 : 0;
+    if (i == text->size()) return std::nullopt;
+    for (; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return (*text)[0] == '-' ? -n : n;
+}
+}  // namespace
 
 void PhraseSet::initWithCoder(foundation::KeyedUnarchiver& coder) {
     sectionModel_ = coder.decodeObjectOfClass<SectionModel>(kSectionKey);
     phraseModels_.clear();
-    auto byText = coder.decodeObjectDictionary<PhraseModel>(kPhrasesKey);
-    if (!byText) return;
-    for (auto& [text, phrase] : *byText) {
-        char* end = nullptr;
-        const long long position = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0') {
+    auto pairs = coder.decodeObjectPairs(kPhrasesKey);
+    if (!pairs) return;
+    for (auto& [key, object] : *pairs) {
+        auto phrase = std::dynamic_pointer_cast<PhraseModel>(object);
+        const auto position = positionOfKey(key);
+        if (!position || (object && !phrase) || phraseModels_.count(*position)) {
+            phraseModels_.clear();
             coder.fail(foundation::ArchiveError::WrongType);
             return;
         }
-        phraseModels_[position] = std::move(phrase);
+        phraseModels_[*position] = std::move(phrase);
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include "model/CommonModel.h"
 #include "model/EffectModel.h"
+#include "model/ModelServices.h"
 #include "model/PhraseModel.h"
 #include "model/SectionModel.h"
 #include "model/SongPhraseModel.h"
 #include "model/TrackModel.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,6 +48,15 @@ public:
     // the shorter of each pair reaches. Missing models copy nothing.
     void copyProject(Project& target) const;
 
+    // The migration of a decoded file: nothing without a file version; older
+    // than "2.0.0": variation types from 9 up move one on and every part's
+    // variation dry level becomes 127 - its send; not exactly "2.0.0": phrase
+    // versions below 0 become 0.
+    void remitProject();
+    // A part hosting a unit that `units` does not list (nullptr lists none)
+    // hosts nothing afterwards (the three codes 0xFFFFFFFF); its out channel stays.
+    void updateTrackVoices(const InstalledUnitLookup* units);
+
     const std::shared_ptr<CommonModel>& commonModel() const { return commonModel_; }
     void setCommonModel(std::shared_ptr<CommonModel> m) { commonModel_ = std::move(m); }
     const std::shared_ptr<EffectModel>& effectModel() const { return effectModel_; }
@@ -76,6 +87,15 @@ private:
     std::vector<std::shared_ptr<PhraseModel>> phrases_;
     std::vector<std::shared_ptr<SongPhraseModel>> songPhrases_;
 };
+
+// Copies entry i of `from` into entry i of `to` as far as the shorter list
+// reaches; a missing entry on either side copies nothing.
+template <class M>
+void copyModelEntries(const std::vector<std::shared_ptr<M>>& from, std::vector<std::shared_ptr<M>>& to) {
+    const std::size_t n = std::min(from.size(), to.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (from[i] && to[i]) from[i]->copyModel(*to[i]);
+}
 
 // The default part voices of a new project: bank MSB, bank LSB, program.
 struct DefaultVoice {

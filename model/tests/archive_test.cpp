@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace nw::model {
@@ -292,6 +293,104 @@ TEST(ModelArchive, PhraseSetKeepsItsSectionAndPhrasesByPosition) {
     ASSERT_EQ(back->phraseModels().size(), 2u);
     EXPECT_EQ(back->phraseModels().at(3)->phraseName(), "Bass");
     EXPECT_TRUE(back->phraseModels().at(3)->isValid());
+}
+
+TEST(ModelArchive, PhraseSetWritesIntegerPositionKeysThatPlistlibReads) {
+    NW_REQUIRE_PYTHON("plistlib");
+    nw::testing::TestHome home;
+    auto set = std::make_shared<PhraseSet>();
+    for (std::int64_t position : {7, 0, 3}) {
+        auto phrase = std::make_shared<PhraseModel>();
+        phrase->setPhraseName("at " + std::to_string(position));
+        set->phraseModels()[position] = phrase;
+    }
+    const auto path = home.tmp() / "section.nwv2";
+    ASSERT_TRUE(archiveModelFile(set, path));
+    const char* script = R"(
+import plistlib, sys
+a = plistlib.load(open(sys.argv[1], 'rb'))
+objs = a['$objects']
+get = lambda uid: objs[uid.data]
+root = get(a['$top']['root'])
+d = get(root['CODE_KEY_PHRASES'])
+for k, o in zip(d['NS.keys'], d['NS.objects']):
+    key = get(k)
+    print(type(key).__name__, key, get(get(o)['CODE_KEY_PHRASE_NAME']))
+)";
+    auto result = nw::testing::runPython(script, {path.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "int 0 at 0\nint 3 at 3\nint 7 at 7\n");
+}
+
+// Section content files written by an independent writer: the keys as
+// integers (what is saved now), as decimal texts (what older saves hold), and
+// keys that name no position or one position twice.
+TEST(ModelArchive, PhraseSetReadsIntegerAndTextKeysAndRefusesOthers) {
+    NW_REQUIRE_PYTHON("plistlib");
+    nw::testing::TestHome home;
+    const char* script = R"(
+import plistlib, sys, json
+keys = json.loads(sys.argv[2])
+objs = ['$null']
+def add(o):
+    objs.append(o); return plistlib.UID(len(objs) - 1)
+phrase_class = add({'$classname': 'PhraseModel', '$classes': ['PhraseModel', 'NSObject']})
+dict_class = add({'$classname': 'NSMutableDictionary', '$classes': ['NSMutableDictionary', 'NSDictionary', 'NSObject']})
+key_uids, phrase_uids = [], []
+for k in keys:
+    key_uids.append(add(k))
+    phrase_uids.append(add({'$class': phrase_class, 'CODE_KEY_PHRASE_NAME': add('p' + str(k))}))
+phrases = add({'$class': dict_class, 'NS.keys': key_uids, 'NS.objects': phrase_uids})
+set_class = add({'$classname': 'PhraseSet', '$classes': ['PhraseSet', 'NSObject']})
+root = add({'$class': set_class, 'CODE_KEY_SECTION': plistlib.UID(0), 'CODE_KEY_PHRASES': phrases})
+archive = {'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': root}, '$objects': objs}
+with open(sys.argv[1], 'wb') as f:
+    plistlib.dump(archive, f, fmt=plistlib.FMT_BINARY)
+)";
+    struct Case {
+        const char* keys;  // JSON list
+        ArchiveError error;
+        std::map<std::int64_t, std::string> names;
+    };
+    const Case cases[] = {
+        {"[2, 5]", ArchiveError::None, {{2, "p2"}, {5, "p5"}}},
+        {R"(["2", "5"])", ArchiveError::None, {{2, "p2"}, {5, "p5"}}},
+        {"[2.5]", ArchiveError::WrongType, {}},
+        {R"(["x"])", ArchiveError::WrongType, {}},
+        {R"(["3x"])", ArchiveError::WrongType, {}},
+        {R"([""])", ArchiveError::WrongType, {}},
+        {R"([3, "3"])", ArchiveError::WrongType, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto path = home.tmp() / "fixture.nwv2";
+        auto result = nw::testing::runPython(script, {path.string(), c.keys});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ArchiveError error = ArchiveError::None;
+        auto set = unarchiveModelFile<PhraseSet>(path, &error);
+        EXPECT_EQ(error, c.error) << foundation::toString(error);
+        if (c.error != ArchiveError::None) {
+            EXPECT_EQ(set, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(set);
+        std::map<std::int64_t, std::string> names;
+        for (const auto& [position, phrase] : set->phraseModels())
+            names[position] = phrase ? phrase->phraseName().value_or("") : "nil";
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST(ModelArchive, ProjectWithAHugeTempoLoadsAndItsDelayTimesAreZero) {
+    for (std::int64_t tempo : {std::int64_t{1} << 62, INT64_MAX}) {
+        auto project = std::make_shared<Project>();
+        project->commonModel()->setTempo(tempo);
+        ArchiveError error = ArchiveError::None;
+        auto back = unarchiveModelData<Project>(*archivedModelData(project), &error);
+        ASSERT_TRUE(back) << foundation::toString(error);
+        EXPECT_EQ(back->commonModel()->tempo(), tempo);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(EffectModel::delayTimeFromIndex(i, back->commonModel()->tempo()), 0);
+    }
 }
 
 TEST(ModelArchive, ProjectFileOpensInPlistlib) {

@@ -146,6 +146,11 @@ TEST(EffectTables, TempoDelayTimes) {
     // 60 / 100 has no exact binary form; an eighth is still 3000.
     EXPECT_EQ(EffectModel::delayTimeFromIndex(7, 100), 3000);
     EXPECT_EQ(EffectModel::delayTimeFromIndex(7, 0), 0);
+    EXPECT_EQ(EffectModel::delayTimeFromIndex(11, 1), 900000);
+    // A huge tempo from a file: the product of fraction and tempo must not
+    // overflow (UBSan sees it), and the time is then 0.
+    for (std::int64_t tempo : {std::int64_t{1} << 62, INT64_MAX})
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(EffectModel::delayTimeFromIndex(i, tempo), 0) << i << " " << tempo;
 }
 
 TEST(EffectModel, ParameterAccessByBlock) {

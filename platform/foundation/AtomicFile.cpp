@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,14 @@
 #include <cstring>
 
 namespace nw::foundation {
+
+namespace {
+std::atomic<TemporaryFileObserver> temporaryFileObserver{nullptr};
+}  // namespace
+
+void setTemporaryFileObserver(TemporaryFileObserver observer) {
+    temporaryFileObserver.store(observer, std::memory_order_release);
+}
 
 namespace {
 
@@ -36,6 +46,7 @@ bool StagedFile::stage(const std::filesystem::path& path, const void* bytes, std
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
     temporary_ = tmpl;
+    if (auto observer = temporaryFileObserver.load(std::memory_order_acquire)) observer(temporary_);
 
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     std::size_t left = size;

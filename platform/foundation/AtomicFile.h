@@ -35,6 +35,12 @@ private:
     std::string temporary_;
 };
 
+// For harnesses that must act while a write is under way (a crash test kills
+// the writer then): called, on the writing thread, right after a temporary
+// has been created, before any byte is written. nullptr for none.
+using TemporaryFileObserver = void (*)(const std::filesystem::path& temporary);
+void setTemporaryFileObserver(TemporaryFileObserver observer);
+
 // Any thread. False, with the reason in `error`, when the file could not be
 // written; the previous content of `path` is then untouched.
 bool writeFileAtomically(const std::filesystem::path& path, const void* bytes, std::size_t size,

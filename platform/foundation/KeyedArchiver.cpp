@@ -81,6 +81,22 @@ void KeyedArchiver::encodeObjectMap(const std::map<std::string, ObjectPtr>& obje
         keys.push_back(plist::Uid{uidForString(k)});
         refs.push_back(plist::Uid{uidForObject(o)});
     }
+    putDictionaryRecord(slot, std::move(keys), std::move(refs), key);
+}
+
+void KeyedArchiver::encodeObjectMapWithIntegerKeys(const std::map<std::int64_t, ObjectPtr>& objects,
+                                                   const std::string& key) {
+    std::uint64_t slot = reserve();
+    plist::Array keys, refs;
+    for (const auto& [k, o] : objects) {
+        keys.push_back(plist::Uid{uidForValue(plist::Value(static_cast<long long>(k)), 0)});
+        refs.push_back(plist::Uid{uidForObject(o)});
+    }
+    putDictionaryRecord(slot, std::move(keys), std::move(refs), key);
+}
+
+void KeyedArchiver::putDictionaryRecord(std::uint64_t slot, plist::Array keys, plist::Array refs,
+                                        const std::string& key) {
     plist::Dictionary record;
     record["NS.keys"] = std::move(keys);
     record["NS.objects"] = std::move(refs);

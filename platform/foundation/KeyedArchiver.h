@@ -9,7 +9,8 @@
 //   - a string, integer, real, bool or data, as the plain plist value;
 //   - an array: { "$class": UID, "NS.objects": [UID…] }  (class NSMutableArray);
 //   - a dictionary: { "$class": UID, "NS.keys": [UID…], "NS.objects": [UID…] }
-//     (class NSMutableDictionary; keys are strings);
+//     (class NSMutableDictionary; the keys are string objects, or integer
+//     objects where encodeObjectMapWithIntegerKeys wrote them);
 //   - a date: { "$class": UID, "NS.time": seconds since 2001 }  (class NSDate);
 //   - a model object: { "$class": UID, <its keys>… };
 //   - a class record: { "$classname": name, "$classes": [name, …, "NSObject"] }.
@@ -78,6 +79,13 @@ public:
         encodeObjectMap(m, key);
     }
     void encodeObjectMap(const std::map<std::string, ObjectPtr>& objects, const std::string& key);
+    // A dictionary from integer keys (written as integer objects) to objects.
+    template <class T>
+    void encodeObjectDictionary(const std::map<std::int64_t, std::shared_ptr<T>>& objects, const std::string& key) {
+        std::map<std::int64_t, ObjectPtr> m(objects.begin(), objects.end());
+        encodeObjectMapWithIntegerKeys(m, key);
+    }
+    void encodeObjectMapWithIntegerKeys(const std::map<std::int64_t, ObjectPtr>& objects, const std::string& key);
 
     ArchiveError error() const { return error_; }
     // Marks the archive failed (for a model that finds its own state unwritable).
@@ -103,6 +111,7 @@ private:
     std::uint64_t classUid(const std::string& name);
     std::uint64_t reserve();
     void put(const std::string& key, plist::Value value);
+    void putDictionaryRecord(std::uint64_t slot, plist::Array keys, plist::Array refs, const std::string& key);
 
     plist::Array objects_;
     std::vector<plist::Dictionary> records_;  // [0] is $top, back() the record being written

@@ -217,10 +217,11 @@ const plist::Array* KeyedUnarchiver::refList(const plist::Dictionary& record, co
 }
 
 // Walks the elements of an array record ("NS.objects") or the pairs of a
-// dictionary record ("NS.keys" with "NS.objects", keys strings) with the
-// record marked in progress, so that one containing itself is a Cycle.
-// visit(key, child) gets nullptr as the key for arrays and returns false to
-// stop. False when the walk stopped or failed.
+// dictionary record ("NS.keys" with "NS.objects", keys strings or numbers)
+// with the record marked in progress, so that one containing itself is a
+// Cycle. visit(key, child) gets nullptr as the key for arrays and returns
+// false to stop; a caller that takes string keys only refuses the others
+// through stringKey(). False when the walk stopped or failed.
 template <class Visit>
 bool KeyedUnarchiver::walk(std::uint64_t uid, const Entry& e, Visit visit) {
     const bool isDictionary = e.kind == Kind::Dictionary;
@@ -244,12 +245,12 @@ bool KeyedUnarchiver::walk(std::uint64_t uid, const Entry& e, Visit visit) {
         if (keys) {
             std::uint64_t k = 0;
             ok = uidOf((*keys)[i], k) && (key = valueAt(k)).has_value();
-            if (ok && !key->asString()) {
+            if (ok && !key->asString() && !key->asInteger() && !key->asReal() && !key->asBool()) {
                 fail(ArchiveError::WrongType);
                 ok = false;
             }
         }
-        ok = ok && uidOf((*refs)[i], child) && visit(key ? key->asString() : nullptr, child);
+        ok = ok && uidOf((*refs)[i], child) && visit(key ? &*key : nullptr, child);
     }
     leave(uid);
     return ok && !failed();
@@ -319,7 +320,7 @@ std::optional<plist::Value> KeyedUnarchiver::valueAt(std::uint64_t uid) {
         }
         case Kind::Array: {
             plist::Array out;
-            bool ok = walk(uid, e, [&](const std::string*, std::uint64_t child) {
+            bool ok = walk(uid, e, [&](const plist::Value*, std::uint64_t child) {
                 auto v = valueAt(child);
                 if (v) out.push_back(std::move(*v));
                 return v.has_value();
@@ -329,9 +330,11 @@ std::optional<plist::Value> KeyedUnarchiver::valueAt(std::uint64_t uid) {
         }
         case Kind::Dictionary: {
             plist::Dictionary out;
-            bool ok = walk(uid, e, [&](const std::string* key, std::uint64_t child) {
+            bool ok = walk(uid, e, [&](const plist::Value* key, std::uint64_t child) {
+                const std::string* text = stringKey(key);
+                if (!text) return false;
                 auto v = valueAt(child);
-                if (v) out.insert_or_assign(*key, std::move(*v));
+                if (v) out.insert_or_assign(*text, std::move(*v));
                 return v.has_value();
             });
             if (!ok) return std::nullopt;
@@ -360,7 +363,7 @@ std::optional<std::vector<KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::objectAr
         return std::nullopt;
     }
     std::vector<ObjectPtr> out;
-    bool ok = walk(uid, e, [&](const std::string*, std::uint64_t child) {
+    bool ok = walk(uid, e, [&](const plist::Value*, std::uint64_t child) {
         out.push_back(objectAt(child));
         return !failed();
     });
@@ -377,9 +380,36 @@ std::optional<std::map<std::string, KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver
         return std::nullopt;
     }
     std::map<std::string, ObjectPtr> out;
-    bool ok = walk(uid, e, [&](const std::string* key, std::uint64_t child) {
+    bool ok = walk(uid, e, [&](const plist::Value* key, std::uint64_t child) {
+        const std::string* text = stringKey(key);
+        if (!text) return false;
         auto o = objectAt(child);
-        if (!failed()) out.insert_or_assign(*key, std::move(o));
+        if (!failed()) out.insert_or_assign(*text, std::move(o));
+        return !failed();
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+const std::string* KeyedUnarchiver::stringKey(const plist::Value* key) {
+    const std::string* text = key ? key->asString() : nullptr;
+    if (!text) fail(ArchiveError::WrongType);
+    return text;
+}
+
+std::optional<std::vector<std::pair<plist::Value, KeyedUnarchiver::ObjectPtr>>> KeyedUnarchiver::objectPairsAt(
+    std::uint64_t uid) {
+    if (uid == 0 || failed()) return std::nullopt;
+    Entry e;
+    if (!classify(uid, e)) return std::nullopt;
+    if (e.kind != Kind::Dictionary) {
+        fail(ArchiveError::WrongType);
+        return std::nullopt;
+    }
+    std::vector<std::pair<plist::Value, ObjectPtr>> out;
+    bool ok = walk(uid, e, [&](const plist::Value* key, std::uint64_t child) {
+        auto o = objectAt(child);
+        if (!failed()) out.emplace_back(*key, std::move(o));
         return !failed();
     });
     if (!ok) return std::nullopt;
@@ -447,6 +477,14 @@ std::optional<std::map<std::string, KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver
     std::uint64_t uid = 0;
     if (!raw || !uidOf(*raw, uid)) return std::nullopt;
     return objectMapAt(uid);
+}
+
+std::optional<std::vector<std::pair<plist::Value, KeyedUnarchiver::ObjectPtr>>>
+KeyedUnarchiver::decodeObjectPairs(const std::string& key) {
+    const plist::Value* raw = field(key);
+    std::uint64_t uid = 0;
+    if (!raw || !uidOf(*raw, uid)) return std::nullopt;
+    return objectPairsAt(uid);
 }
 
 std::optional<plist::Data> KeyedUnarchiver::readArchiveFile(const std::filesystem::path& path, ArchiveError* error) {

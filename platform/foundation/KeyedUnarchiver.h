@@ -13,6 +13,10 @@
 // decodes give defaults too, and the top-level call reports the first error.
 // Nothing in the input can crash it.
 //
+// Dictionary keys: decodeObjectMap and the value dictionaries take string
+// keys only (a number key is WrongType); decodeObjectPairs takes number keys
+// too.
+//
 // Type rules: decodeInt64 takes integers only; decodeBool takes bools and
 // integers; decodeDouble / decodeFloat take reals and integers.
 #pragma once
@@ -107,6 +111,10 @@ public:
         return out;
     }
     std::optional<std::map<std::string, ObjectPtr>> decodeObjectMap(const std::string& key);
+    // A dictionary whose keys may be strings or numbers (integer, real or
+    // bool objects), as written: each key with its object, in the record's
+    // order, duplicates kept. The caller decides which keys it takes.
+    std::optional<std::vector<std::pair<plist::Value, ObjectPtr>>> decodeObjectPairs(const std::string& key);
 
     // Top-level calls: the root object ("root"), or nullptr with the error.
     // A nil root is no error (nullptr, error None).
@@ -155,6 +163,9 @@ private:
     std::optional<plist::Value> copyOut(const plist::Value& v);
     std::optional<std::vector<ObjectPtr>> objectArrayAt(std::uint64_t uid);
     std::optional<std::map<std::string, ObjectPtr>> objectMapAt(std::uint64_t uid);
+    std::optional<std::vector<std::pair<plist::Value, ObjectPtr>>> objectPairsAt(std::uint64_t uid);
+    // The key as a string; nullptr with WrongType for a number key.
+    const std::string* stringKey(const plist::Value* key);
 
     plist::Value archive_;
     const plist::Array* objects_ = nullptr;

@@ -34,7 +34,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, std::chrono::mi
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
-    signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 ChildProcess::~ChildProcess() {
@@ -130,5 +130,7 @@ std::string ChildProcess::standardError() {
     while ((n = ::read(err_, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
     return s;
 }
+
+bool ChildProcess::signal(int signal) { return pid_ > 0 && !reaped_ && ::kill(pid_, signal) == 0; }
 
 }  // namespace nw::testing

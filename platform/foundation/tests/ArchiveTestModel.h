@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ struct TestRoot : Archivable {
     std::optional<plist::Data> bytes;
     std::shared_ptr<TestLeaf> nothing;
     bool hasNothingKey = false;
+    std::map<std::int64_t, std::shared_ptr<TestLeaf>> byNumber;  // integer keys
 
     std::string archiveClassName() const override { return "TestRoot"; }
     void encodeWithCoder(KeyedArchiver& c) const override {
@@ -68,6 +70,7 @@ struct TestRoot : Archivable {
         c.encodeString(title, "CODE_KEY_TITLE");
         c.encodeData(bytes, "CODE_KEY_BYTES");
         c.encodeObject(nothing, "CODE_KEY_NOTHING");
+        c.encodeObjectDictionary(byNumber, "CODE_KEY_BY_NUMBER");
     }
     void initWithCoder(KeyedUnarchiver& c) override {
         items = c.decodeObjects<TestItem>("CODE_KEY_ITEMS").value_or(decltype(items){});
@@ -82,7 +85,18 @@ struct TestRoot : Archivable {
         bytes = c.decodeData("CODE_KEY_BYTES");
         hasNothingKey = c.containsValueForKey("CODE_KEY_NOTHING");
         nothing = c.decodeObjectOfClass<TestLeaf>("CODE_KEY_NOTHING");
+        byNumber.clear();
+        auto got = c.decodeObjectPairs("CODE_KEY_BY_NUMBER");
+        if (got) for (auto& [key, object] : *got) {
+            auto leaf = std::dynamic_pointer_cast<TestLeaf>(object);
+            if (!key.asInteger() || (object && !leaf)) {
+                c.fail(ArchiveError::WrongType);
+                return;
+            }
+            byNumber[*key.asInteger()] = leaf;
+        }
     }
+
 };
 
 inline void registerTestModel() {
@@ -112,6 +126,7 @@ inline std::shared_ptr<TestRoot> makeTestGraph() {
     root->gain = 1.5f;
     root->title = "Song \xC3\xA9t\xC3\xA9";
     root->bytes = plist::Data{0x00, 0x01, 0xFE, 0xFF};
+    root->byNumber = {{2, leaf}, {-1, leaf}};
     return root;
 }
 

@@ -36,6 +36,9 @@ void expectSameGraph(const TestRoot& r) {
     EXPECT_EQ(r.bytes, (plist::Data{0x00, 0x01, 0xFE, 0xFF}));
     EXPECT_TRUE(r.hasNothingKey) << "a nil object must still write its key";
     EXPECT_EQ(r.nothing, nullptr);
+    ASSERT_EQ(r.byNumber.size(), 2u);
+    EXPECT_EQ(r.byNumber.at(2), r.items[0]->shared);
+    EXPECT_EQ(r.byNumber.at(-1), r.items[0]->shared);
 }
 
 // Opens the archive with plistlib and checks the layout independently.
@@ -70,6 +73,10 @@ for key, want, kind in [('CODE_KEY_COUNT', 42, int), ('CODE_KEY_NEGATIVE', -5, i
 assert o[root['CODE_KEY_TITLE'].data] == 'Song \u00e9t\u00e9'
 assert o[root['CODE_KEY_BYTES'].data] == b'\x00\x01\xfe\xff'
 assert root['CODE_KEY_NOTHING'] == U(0)
+n = o[root['CODE_KEY_BY_NUMBER'].data]
+assert [o[k.data] for k in n['NS.keys']] == [-1, 2], n
+assert all(type(o[k.data]) is int for k in n['NS.keys'])
+assert n['NS.objects'] == [first['CODE_KEY_SHARED']] * 2
 print('OK')
 )PY";
 
@@ -99,7 +106,9 @@ root = add({'$class': cls('TestRoot'), 'CODE_KEY_ITEMS': arr, 'CODE_KEY_DICT': d
             'CODE_KEY_COUNT': 42, 'CODE_KEY_NEGATIVE': -5, 'CODE_KEY_BIG': big,
             'CODE_KEY_FLAG': True, 'CODE_KEY_RATIO': 0.1, 'CODE_KEY_GAIN': 1.5,
             'CODE_KEY_TITLE': add('Song \u00e9t\u00e9'), 'CODE_KEY_BYTES': add(b'\x00\x01\xfe\xff'),
-            'CODE_KEY_NOTHING': U(0)})
+            'CODE_KEY_NOTHING': U(0),
+            'CODE_KEY_BY_NUMBER': add({'$class': cls('NSDictionary', ['NSDictionary', 'NSObject']),
+                                       'NS.keys': [add(2), add(-1)], 'NS.objects': [leaf, leaf]})})
 archive = {'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': root}, '$objects': objs}
 open(sys.argv[1], 'wb').write(plistlib.dumps(archive, fmt=plistlib.FMT_BINARY))
 )PY";

@@ -1,0 +1,51 @@
+#include "content/ContentsManager.h"
+
+#include "content/AppPurchaseManager.h"
+#include "model/Project.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Paths.h"
+
+#include <nlohmann/json.hpp>
+
+namespace nw::content {
+
+namespace {
+constexpr const char* kVoiceListName = "Noteweave-voices.json";
+}
+
+ContentsManager& ContentsManager::sharedManager() {
+    static ContentsManager manager(foundation::resourceDirectory(),
+                                   AppPurchaseManager::sharedManager().downloadedWaveDataFilePath().parent_path());
+    return manager;
+}
+
+ContentsManager::ContentsManager(const std::filesystem::path& bundleFolder, const std::filesystem::path& packFolder) {
+    addVoiceList(bundleFolder / kVoiceListName);
+    std::error_code ec;
+    if (std::filesystem::exists(packFolder / "Downloaded.tbl", ec)) addVoiceList(packFolder / kVoiceListName);
+    for (const model::DefaultVoice& v : model::kDefaultPartVoices) voices_.insert({v.msb, v.lsb, v.program});
+}
+
+void ContentsManager::addVoiceList(const std::filesystem::path& path) {
+    auto bytes = foundation::readRegularFile(path);
+    if (!bytes) return;
+    const auto list = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!list.is_array()) return;
+    for (const auto& v : list) {
+        if (!v.is_object()) continue;
+        auto number = [&](const char* key) -> std::int64_t {
+            auto it = v.find(key);
+            return it != v.end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
+        };
+        const std::int64_t msb = number("msb"), lsb = number("lsb"), program = number("program");
+        if (msb >= 0 && lsb >= 0 && program >= 0) voices_.insert({msb & 0xFF, lsb & 0xFF, program & 0xFF});
+    }
+}
+
+bool ContentsManager::containsVoiceWithMSB(std::int64_t msb, std::int64_t lsb, std::int64_t program) const {
+    return voices_.count({msb, lsb, program}) > 0;
+}
+
+bool ContentsManager::containsStyleFileName(const std::string&) const { return false; }
+
+}  // namespace nw::content
