@@ -142,6 +142,15 @@ void freeSocket(Socket& s) {
 
 void pollThread(void*) {
     while (gLayer.state.load() == 1) {
+        // Empty the wake pipe before reading the slot states: a wake written
+        // after this point (a socket opened or closed meanwhile) makes the
+        // next poll return at once, so no request is left waiting.
+        if ((gLayer.fds[kUdpSlots].revents & POLLIN) != 0) {
+            char buf[64];
+            while (::read(gLayer.wake[0], buf, sizeof buf) > 0) {
+            }
+        }
+        gLayer.fds[kUdpSlots].revents = 0;
         for (std::int32_t i = 0; i < kUdpSlots; ++i) {
             Socket& s = gLayer.sockets[i];
             if ((gLayer.fds[i].revents & POLLIN) != 0 && s.state.load() == 2) receiveOne(i);
@@ -161,11 +170,6 @@ void pollThread(void*) {
                 gLayer.fds[i].fd = -1;
             }
         }
-        if ((gLayer.fds[kUdpSlots].revents & POLLIN) != 0) {
-            char buf[64];
-            [[maybe_unused]] ssize_t n = ::read(gLayer.wake[0], buf, sizeof buf);
-        }
-        gLayer.fds[kUdpSlots].revents = 0;
         if (gLayer.state.load() != 1) break;
         ::poll(gLayer.fds, kUdpSlots + 1, -1);
     }

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -182,6 +185,26 @@ protected:
     }
     static inline std::atomic<int> datagrams{0}, drops{0};
 };
+
+// A close that follows its open at once wakes the poll thread while it is
+// still busy with the open; the close must not be lost (it would wait forever).
+TEST_F(UdpLayer, ACloseRightAfterItsOpenIsNeverLost) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done.load()) {
+            std::fprintf(stderr, "a socket close was never answered by the poll thread\n");
+            std::abort();
+        }
+    });
+    for (int i = 0; i < 3000; ++i) {
+        const std::int32_t slot = open(7330, 4);
+        ASSERT_GE(slot, 0) << i;
+        ASSERT_EQ(udpCloseSocket(slot), 0) << i;
+    }
+    done = true;
+    watchdog.join();
+}
 
 TEST_F(UdpLayer, SixteenSocketsAtMostAndABusyPortIsAPlainFailure) {
     std::int32_t slots[16];
