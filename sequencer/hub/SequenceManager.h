@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/clock/Clock.h"
@@ -33,6 +34,8 @@
 #include "sequencer/hub/MidiPortControl.h"
 #include "sequencer/hub/NoteweaveMidiPortDelegate.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
+#include "sequencer/hub/SongTrackNotice.h"
+#include "sequencer/hub/standin/PhraseTablesStandIn.h"
 
 namespace nw::model {
 class ModelManager;
@@ -180,6 +183,30 @@ public:
     // sensing).
     std::uint64_t externalSendDrops() const { return externalDrops_.load(std::memory_order_relaxed); }
 
+    // ==== Track event notices (SequenceManagerNotices.cpp) ====
+    // SongTrackDelegate, on the thread of the change (main, or render while
+    // a take records): each change becomes a notice in that thread's ring.
+    void trackDidAddEvent(SongTrack&, SongEvent&) override;
+    void trackDidRemoveEvent(SongTrack&, SongEvent&) override;
+    void trackDidEditEvent(SongTrack&, SongEvent&) override;
+    void trackDidMoveEvent(SongTrack&, SongEvent&, std::uint32_t fromPosition) override;
+    // Main thread: the oldest notice with its owner's mode and index, or
+    // nothing (also for a notice whose track has no owner: it is dropped).
+    std::optional<SongTrackNotice> dequeSongTrackNotice();
+    // Notices lost to a full ring (both rings).
+    std::uint64_t droppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
+
+    // ==== Phrase objects (stand-in table, see PhraseTablesStandIn.h) ====
+    PhraseTablesStandIn& phraseTablesStandIn() { return phraseTables_; }
+
+    // ==== MIDI file export (SequenceManagerExport.cpp, main thread) ====
+    // The sections in display order up to the first empty one after a
+    // non-empty one.
+    std::vector<std::int32_t> chainSections() const;
+    // Device 0-7; nothing while playing or counting in.
+    std::optional<std::vector<std::uint8_t>> songSmfDataWithDevice(std::int32_t device);
+    std::optional<std::vector<std::uint8_t>> patternSmfDataWithDevice(std::int32_t device);
+
 private:
     static bool instAppSlotLookup(void* context, int channel, int* slot, int* slotChannel);
     void handleSeqStateOnMain(SongSeq* seq, SeqState state);
@@ -212,6 +239,22 @@ private:
     Timeval lastTxFETv_{};  // render thread after construction
     std::atomic<std::uint64_t> externalDrops_{0};
     std::atomic<SequenceManagerDelegate*> delegate_{nullptr};
+
+    // ==== Track event notices ====
+    void addNotice(SongTrackNoticeType type, SongTrack& track, SongEvent& event, std::uint32_t oldPosition);
+    void noticeOverflowOnMain();
+    SongTrackNoticeRing mainNotices_;    // produced on the main thread
+    SongTrackNoticeRing renderNotices_;  // produced on the render thread
+    std::atomic<std::uint64_t> noticeOrder_{0};
+    std::atomic<std::uint64_t> droppedNotices_{0};
+    std::atomic<bool> renderOverflowPosted_{false};
+
+    // ==== Phrase objects ====
+    PhraseTablesStandIn phraseTables_;
+
+    // ==== MIDI file export ====
+    std::uint32_t exportVoiceOf(const SongTrack& track) const;
+    void mapExportVoice(SongTrack& track, std::uint32_t voice, std::int32_t device);
 };
 
 }  // namespace nw::sequencer

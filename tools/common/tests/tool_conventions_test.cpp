@@ -162,7 +162,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
-                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX;
+                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX, seq = NW_BIN_NW_SEQ;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -182,6 +182,17 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"style unwritable", style, {"phrase2style", at("phrase.mid"), "0", blocked}, 1},
         {"style over a folder", style, {"phrase2style", at("phrase.mid"), "0", folder}, 1},
         {"style stdout full", style, {"dump", at("good.sty")}, 1, "", true},
+
+        {"seq no arguments", seq, {}, 2},
+        {"seq help", seq, {"--help"}, 0},
+        {"seq unknown option", seq, {"export", at("good.nwv1"), "song", "0", out, "--bogus"}, 2, "", false, {out}},
+        {"seq bad device", seq, {"export", at("good.nwv1"), "song", "8", out}, 2, "", false, {out}},
+        {"seq missing", seq, {"export", missing, "song", "0", out}, 1, "", false, {out}},
+        {"seq folder", seq, {"export", folder, "song", "0", out}, 1, "", false, {out}},
+        {"seq empty", seq, {"export", empty, "pattern", "0", out}, 1, "", false, {out}},
+        {"seq random", seq, {"export", noise, "song", "0", out}, 1, "", false, {out}},
+        {"seq unwritable", seq, {"export", at("good.nwv1"), "song", "0", blocked}, 1},
+        {"seq over a folder", seq, {"export", at("good.nwv1"), "song", "0", folder}, 1},
 
         {"project no arguments", project, {}, 2},
         {"project help", project, {"--help"}, 0},
