@@ -196,6 +196,29 @@ public:
     // Notices lost to a full ring (both rings).
     std::uint64_t droppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
 
+    // ==== Recording (SequenceManagerRecording.cpp) ====
+    // Main thread. Entry while armed, and exit while not armed or while an
+    // exit waits for its take to end, are ignored.
+    void recEntryWithSeqMode(SeqMode mode, std::int32_t index);
+    void recStartWithSeqMode(SeqMode mode, std::int32_t index);
+    void recStopWithSeqMode(SeqMode mode, std::int32_t index);
+    // Stores the take once the record track reports off (at once when it is).
+    void recExitWithSeqMode(SeqMode mode, std::int32_t index, bool isSongResize);
+    void recTouchedCCNumber(std::int64_t number);
+    void recReleasedCCNumber(std::int64_t number);
+    void recTouchedPitchBend();
+    void recReleasedPitchBend();
+    void setRecTempoIsEntry(bool isEntry);
+    void recSetupPatternRecordingSection();
+    bool isRecording() const { return isRecording_; }
+    bool isRecordingStandby() const { return isRecordingStandby_; }
+    std::int32_t recDestPhraseIndex() const { return recDestPhraseIndex_; }
+    // The record tempo factor of the app state's record-tempo index.
+    static float recTempoFactor(std::int64_t index);
+    // SongTrackDelegate, main queue.
+    bool respondsToRecTrackDidChangeRecState() const override { return true; }
+    void recTrackDidChangeRecState(SongTrackRec& track, std::int32_t state, bool automatically) override;
+
     // ==== Phrase objects (stand-in table, see PhraseTablesStandIn.h) ====
     PhraseTablesStandIn& phraseTablesStandIn() { return phraseTables_; }
 
@@ -248,6 +271,34 @@ private:
     std::atomic<std::uint64_t> noticeOrder_{0};
     std::atomic<std::uint64_t> droppedNotices_{0};
     std::atomic<bool> renderOverflowPosted_{false};
+
+    // ==== Recording ====
+    // The armed sequence and track, published to the render thread as one
+    // pointer and retired through RenderEpoch when replaced.
+    struct RecDest {
+        SongSeqRef sequence;
+        SongTrackRecRef track;
+    };
+    struct PendingRecExit {
+        SeqMode mode;
+        std::int32_t index;
+        bool isSongResize;
+        SongTrackRecRef track;
+    };
+    void setRecDest(const SongSeqRef& sequence, const SongTrackRecRef& track);
+    SongTrackRecRef recTrackOf(SeqMode mode, std::int32_t index) const;
+    void recSetupSectionForPhrase(std::int32_t slot);
+    void recEnablePatternPhraseStandIn(std::int32_t slot);
+    void finishRecExit(const PendingRecExit& exit);
+    void followRecordingClickAndTempo(bool recording);
+    std::atomic<RecDest*> recDest_{nullptr};
+    std::array<std::uint8_t, 1024> recScratch_{};  // render thread
+    bool isRecording_ = false;                      // main thread, as the rest below
+    bool isRecordingStandby_ = false;
+    std::int32_t recDestPhraseIndex_ = -1;
+    std::int64_t recHistoryActiveSection_ = 0;
+    std::array<std::int64_t, kPartCount> recHistoryActivePhrases_{};
+    std::optional<PendingRecExit> pendingRecExit_;
 
     // ==== Phrase objects ====
     PhraseTablesStandIn phraseTables_;

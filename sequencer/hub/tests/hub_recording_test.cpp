@@ -1,0 +1,223 @@
+// Recording through the hub: notes received on an input thread enter queue 2,
+// the engine copies them into its record ring, the hub hands them to the
+// armed phrase's record track, and the exit stores the take in the phrase
+// model once the track has reported off. python3-mido reads what was stored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "model/ModelManager.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/Process.h"
+#include "sequencer/EventPool.h"
+#include "support/HubFixture.h"
+
+namespace nw::sequencer {
+namespace {
+
+using test::HubFixture;
+
+struct RecDelegate : SequenceManagerDelegate {
+    std::vector<std::int32_t> recStates;
+    void sequenceManagerReceiveControlChange(SequenceManager&, std::uint8_t, std::uint8_t, std::uint8_t) override {}
+    void sequenceManagerReceivePitchBend(SequenceManager&, std::uint8_t, std::uint8_t, std::uint8_t) override {}
+    bool respondsToDidChangeRecState() const override { return true; }
+    void sequenceManagerDidChangeRecState(SequenceManager&, std::int32_t s, SeqMode, std::int64_t) override {
+        recStates.push_back(s);
+    }
+};
+
+struct RecHub : HubFixture {
+    model::ModelManager& mm = model::ModelManager::sharedManager();
+    RecDelegate d;
+    std::vector<SongTrackNotice> notices;
+    explicit RecHub(double phraseLength = 8.0, std::int64_t recTempo = 5, bool oneLoop = false) {
+        mm.newProject();
+        model::AppModel& app = mm.appModel();
+        app.setRecQuantize(3);  // a quarter note: 240 ticks
+        app.setRecMode(0);
+        app.setRecTarget(0);
+        app.setRecTempo(recTempo);
+        app.setRecIsOneLoop(oneLoop);
+        app.setActiveSection(0);
+        mm.commonModel().setTempo(120);
+        model::PhraseModel* p = mm.phraseModelAtIndex(0);
+        p->setIsValid(true);
+        p->setPhraseLength(phraseLength);
+        p->setSmfData(std::nullopt);  // a valid phrase without data
+        hub->phraseTablesStandIn().pattern[0] = PatternPhrase::initWithPhraseIndex(0, std::nullopt, nullptr);
+        hub->setDelegate(&d);
+        hub->setBpm(120);
+    }
+    ~RecHub() {
+        hub->setDelegate(nullptr);
+        mm.newProject();
+    }
+    const SongTrackRecRef& track() { return hub->phraseTablesStandIn().pattern[0]->songTrack(); }
+    // Render cycles on this thread, the main queue drained after each.
+    void cycle() {
+        clock.advance(kCycleSeconds);
+        ASSERT_TRUE(driver->renderCycles(1));
+        dispatch::drainMainQueue();
+        while (auto n = hub->dequeSongTrackNotice()) notices.push_back(std::move(*n));
+    }
+    void until(std::uint32_t trackTick) {
+        for (int i = 0; i < 2000 && track()->trackPositionTick() < trackTick; ++i) cycle();
+    }
+    // Received on an input thread of its own, as the port's thread would.
+    void receive(std::vector<std::uint8_t> bytes) {
+        std::thread input([&] { hub->receivedMidiMessageFromExternal(bytes.data(), static_cast<std::uint16_t>(bytes.size())); });
+        input.join();
+    }
+    float timerBpm() const { return static_cast<float>(60.0 / (hub->midiTimer()->tickIntervalSec() * 240.0)); }
+};
+
+// "key start end" per note of the stored MIDI file (480 ticks per quarter).
+std::vector<std::string> storedNotes(const model::PhraseModel& m, const std::filesystem::path& dir) {
+    const auto path = dir / "take.mid";
+    nw::testing::writeFile(path, std::vector<std::uint8_t>(m.smfData()->begin(), m.smfData()->end()));
+    const auto r = nw::testing::runPython(R"(
+import sys, mido
+on = {}
+for t in mido.MidiFile(sys.argv[1]).tracks:
+    now = 0
+    for m in t:
+        now += m.time
+        if m.type == 'note_on' and m.velocity > 0:
+            on[m.note] = now
+        elif m.type in ('note_on', 'note_off') and m.note in on:
+            print(m.note, on.pop(m.note), now)
+)", {path.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+TEST(HubRecording, APatternTakeIsQuantisedStoredAtTheExitAndItsNoticesNameTheSlot) {
+    NW_REQUIRE_PYTHON("mido");
+    for (const bool stopTransport : {false, true}) {
+        SCOPED_TRACE(stopTransport ? "transport stopped after the exit" : "transport playing");
+        RecHub f;
+        f.hub->start();
+        f.cycle();
+        f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+        f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+        EXPECT_TRUE(f.hub->isRecordingStandby());
+        f.until(250);
+        f.receive({0x90, 60, 100});
+        f.until(300);
+        f.receive({0x80, 60, 0});
+        f.until(700);
+        f.receive({0x90, 62, 100});
+        f.until(760);
+        f.receive({0x90, 62, 0});
+        f.until(1210);
+        f.receive({0x90, 64, 100});
+        f.cycle();
+        f.until(1400);
+        f.hub->recStopWithSeqMode(kSeqModePattern, 0);
+        f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+        if (stopTransport) f.hub->stop();
+        EXPECT_TRUE(f.hub->isRecordingStandby());  // the exit waits for the off report
+        for (int i = 0; i < 50 && f.hub->isRecordingStandby(); ++i) f.cycle();
+        EXPECT_FALSE(f.hub->isRecordingStandby());
+        EXPECT_EQ(f.hub->recDestPhraseIndex(), -1);
+        const model::PhraseModel* m = f.mm.phraseModelAtIndex(0);
+        ASSERT_TRUE(m->smfData());
+        const auto notes = storedNotes(*m, f.home.tmp());
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[0].substr(0, 7), "60 480 ");
+        EXPECT_EQ(notes[1].substr(0, 8), "62 1440 ");
+        ASSERT_EQ(notes[2].substr(0, 8), "64 2400 ");
+        // Held across the stop: closed there, about 190 ticks (380 in the file) after it began.
+        const int end = std::stoi(notes[2].substr(8));
+        EXPECT_NEAR(end - 2400, 380, 24) << notes[2];
+        // The take's notices: every added event, on slot 0 of the pattern.
+        int added = 0;
+        for (const auto& n : f.notices) {
+            EXPECT_EQ(n.seqMode, kSeqModePattern);
+            EXPECT_EQ(n.phraseIndex, 0);
+            added += n.noticeType == kSongTrackNoticeAdded;
+        }
+        EXPECT_GE(added, 3);
+        EXPECT_EQ(f.mm.appModel().activeSection(), 0);  // the saved section is active again
+        f.hub->stop();
+        for (int i = 0; i < 3; ++i) f.cycle();
+    }
+}
+
+TEST(HubRecording, RecordTempoHoldsWhileArmedOrRecordingAndTheProjectTempoReturnsAtOff) {
+    RecHub f(8.0, 2);
+    f.hub->start();
+    f.cycle();
+    EXPECT_NEAR(f.timerBpm(), 120.0f, 0.01f);
+    f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+    f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+    dispatch::drainMainQueue();
+    EXPECT_NEAR(f.timerBpm(), 84.0f, 0.01f);  // armed
+    f.until(100);
+    EXPECT_TRUE(f.track()->isRecording());
+    EXPECT_NEAR(f.timerBpm(), 84.0f, 0.01f);  // recording
+    f.hub->recStopWithSeqMode(kSeqModePattern, 0);
+    for (int i = 0; i < 5; ++i) f.cycle();
+    EXPECT_EQ(f.track()->recTrackState(), kRecStateOff);
+    EXPECT_NEAR(f.timerBpm(), 120.0f, 0.01f);
+    EXPECT_EQ(f.d.recStates.back(), kRecStateOff);
+    f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+    EXPECT_FALSE(f.hub->isRecordingStandby());
+    f.hub->stop();
+    f.cycle();
+}
+
+TEST(HubRecording, AOneLoopTakeStopsAtTheWrapLeavingOneUndoStep) {
+    RecHub f(4.0, 5, true);  // one measure: 960 ticks
+    f.hub->start();
+    f.cycle();
+    f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+    f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+    const std::uint32_t undo = f.hub->pattSeq()->availableUndoCount();
+    // Standby until the loop start, then one loop.
+    for (int i = 0; i < 1000 && !f.track()->isRecording(); ++i) f.cycle();
+    ASSERT_TRUE(f.track()->isRecording());
+    f.until(200);
+    f.receive({0x90, 60, 100});
+    f.until(300);
+    f.receive({0x80, 60, 0});
+    for (int i = 0; i < 1000 && f.track()->recTrackState() != kRecStateOff; ++i) f.cycle();
+    EXPECT_EQ(f.track()->recTrackState(), kRecStateOff);
+    for (int i = 0; i < 3; ++i) f.cycle();
+    EXPECT_EQ(f.hub->pattSeq()->availableUndoCount(), undo + 1);
+    f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+    EXPECT_FALSE(f.hub->isRecordingStandby());
+    f.hub->stop();
+    f.cycle();
+}
+
+TEST(HubRecording, TheRecordRingDrainSkipsACorruptLengthAndDropsRecordsWithoutAnArmedTrack) {
+    RecHub f;
+    MidiByteRing& ring = f.engine->recordRingForTesting();
+    const std::uint8_t records[] = {0, 1, 4, 0x90, 60, 100, 3, 0xC0, 5};
+    ASSERT_EQ(MidiByteRingWrite(&ring, records, sizeof records, true), sizeof records);
+    {
+        dispatch::RenderThreadScope render;
+        f.hub->recMessage(ring);
+    }
+    EXPECT_EQ(MidiByteRingFreeCount(&ring), ring.bufSize - 1);
+    // A record cut short waits for the rest.
+    const std::uint8_t partial[] = {4, 0x90, 60};
+    ASSERT_EQ(MidiByteRingWrite(&ring, partial, sizeof partial, true), sizeof partial);
+    {
+        dispatch::RenderThreadScope render;
+        f.hub->recMessage(ring);
+    }
+    EXPECT_EQ(MidiByteRingFreeCount(&ring), ring.bufSize - 1 - 3);
+    MidiByteRingDiscard(&ring, 3);
+}
+
+}  // namespace
+}  // namespace nw::sequencer
