@@ -221,3 +221,52 @@ TEST(HubRecording, TheRecordRingDrainSkipsACorruptLengthAndDropsRecordsWithoutAn
 
 }  // namespace
 }  // namespace nw::sequencer
+
+namespace nw::sequencer {
+namespace {
+
+// A block's rebuilt events go into its track (what the song-block work does).
+struct BlockEvents : SongPhraseDelegate {
+    void songPhraseDidChangeSongEvents(SongPhrase& phrase, const EventList& events, std::int32_t) override {
+        phrase.songTrack()->SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(false);
+        if (!events.empty()) phrase.songTrack()->SEQInsertEventsOnMainThreadOnly(events, false);
+    }
+};
+
+TEST(HubRecording, ASongTakeWithResizeMovesTheBlockToTheNoteItRecorded) {
+    RecHub f;
+    BlockEvents blockEvents;
+    model::SongPhraseModel* b = f.mm.songPhraseModelAtIndex(0);
+    b->setIsValid(true);
+    b->setTrackNumber(2);
+    b->setStartPosition(8.0);
+    b->setSongPhLength(4.0);
+    std::shared_ptr<SongPhrase> block = SongPhrase::initWithPhraseIndex(0, std::nullopt, &blockEvents);
+    ASSERT_TRUE(block);
+    block->updateSongEvents();
+    f.hub->phraseTablesStandIn().song[0] = block;
+    block->songTrack()->setDelegate(f.hub.get());
+    f.hub->renderCopies().setOwner(kSeqModeSong, 0, block->songTrack().get(), kNoVoice);
+    ASSERT_TRUE(f.hub->addSongTrack(block->songTrack(), 0, kSeqModeSong));
+    f.hub->start();
+    f.cycle();
+    f.hub->recEntryWithSeqMode(kSeqModeSong, 0);
+    f.hub->recStartWithSeqMode(kSeqModeSong, 0);
+    for (int i = 0; i < 2000 && f.hub->songSeq()->seqPositionTick() < 1700; ++i) f.cycle();
+    f.receive({0x92, 64, 100});
+    for (int i = 0; i < 2000 && f.hub->songSeq()->seqPositionTick() < 1760; ++i) f.cycle();
+    f.receive({0x82, 64, 0});
+    f.cycle();
+    f.hub->recStopWithSeqMode(kSeqModeSong, 0);
+    f.hub->recExitWithSeqMode(kSeqModeSong, 0, true);
+    for (int i = 0; i < 50 && f.hub->isRecordingStandby(); ++i) f.cycle();
+    EXPECT_FALSE(f.hub->isRecordingStandby());
+    EXPECT_DOUBLE_EQ(b->startPosition(), 7.0);
+    EXPECT_DOUBLE_EQ(b->songPhLength(), 5.0);
+    f.hub->stop();
+    f.cycle();
+    f.hub->removeSongTrack(block->songTrack(), 0, kSeqModeSong);
+}
+
+}  // namespace
+}  // namespace nw::sequencer
