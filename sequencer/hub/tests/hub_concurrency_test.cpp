@@ -40,8 +40,9 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     ASSERT_TRUE(f.hub->pattSeq()->startSeqWithPreCountMeasure(0));
 
     std::atomic<bool> done{false};
+    std::atomic<int> rendered{0};
     std::thread render([&] {
-        while (!done.load()) {
+        for (; !done.load(); rendered.fetch_add(1)) {
             f.clock.advance(HubFixture::kCycleSeconds);
             f.driver->renderCycles(1);
         }
@@ -57,6 +58,8 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     auto* part = mm.trackModelAtIndex(1);
     const std::int64_t savedVolume = part->volume();
     for (int i = 0; i < 300; ++i) {
+        // Each step overlaps at least one cycle, however busy the machine.
+        for (const int seen = rendered.load(); rendered.load() == seen;) std::this_thread::yield();
         f.hub->setCurrentTimeStamp((i * 7) % 32);
         f.hub->forwardMeasure(1, true);
         f.hub->setBpm(static_cast<float>(120 + i % 60));

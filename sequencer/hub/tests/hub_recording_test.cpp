@@ -13,67 +13,12 @@
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 #include "sequencer/EventPool.h"
-#include "support/HubFixture.h"
+#include "support/RecordingHub.h"
 
 namespace nw::sequencer {
 namespace {
 
-using test::HubFixture;
-
-struct RecDelegate : SequenceManagerDelegate {
-    std::vector<std::int32_t> recStates;
-    void sequenceManagerReceiveControlChange(SequenceManager&, std::uint8_t, std::uint8_t, std::uint8_t) override {}
-    void sequenceManagerReceivePitchBend(SequenceManager&, std::uint8_t, std::uint8_t, std::uint8_t) override {}
-    bool respondsToDidChangeRecState() const override { return true; }
-    void sequenceManagerDidChangeRecState(SequenceManager&, std::int32_t s, SeqMode, std::int64_t) override {
-        recStates.push_back(s);
-    }
-};
-
-struct RecHub : HubFixture {
-    model::ModelManager& mm = model::ModelManager::sharedManager();
-    RecDelegate d;
-    std::vector<SongTrackNotice> notices;
-    explicit RecHub(double phraseLength = 8.0, std::int64_t recTempo = 5, bool oneLoop = false) {
-        mm.newProject();
-        model::AppModel& app = mm.appModel();
-        app.setRecQuantize(3);  // a quarter note: 240 ticks
-        app.setRecMode(0);
-        app.setRecTarget(0);
-        app.setRecTempo(recTempo);
-        app.setRecIsOneLoop(oneLoop);
-        app.setActiveSection(0);
-        mm.commonModel().setTempo(120);
-        model::PhraseModel* p = mm.phraseModelAtIndex(0);
-        p->setIsValid(true);
-        p->setPhraseLength(phraseLength);
-        p->setSmfData(std::nullopt);  // a valid phrase without data
-        hub->phraseTablesStandIn().pattern[0] = PatternPhrase::initWithPhraseIndex(0, std::nullopt, nullptr);
-        hub->setDelegate(&d);
-        hub->setBpm(120);
-    }
-    ~RecHub() {
-        hub->setDelegate(nullptr);
-        mm.newProject();
-    }
-    const SongTrackRecRef& track() { return hub->phraseTablesStandIn().pattern[0]->songTrack(); }
-    // Render cycles on this thread, the main queue drained after each.
-    void cycle() {
-        clock.advance(kCycleSeconds);
-        ASSERT_TRUE(driver->renderCycles(1));
-        dispatch::drainMainQueue();
-        while (auto n = hub->dequeSongTrackNotice()) notices.push_back(std::move(*n));
-    }
-    void until(std::uint32_t trackTick) {
-        for (int i = 0; i < 2000 && track()->trackPositionTick() < trackTick; ++i) cycle();
-    }
-    // Received on an input thread of its own, as the port's thread would.
-    void receive(std::vector<std::uint8_t> bytes) {
-        std::thread input([&] { hub->receivedMidiMessageFromExternal(bytes.data(), static_cast<std::uint16_t>(bytes.size())); });
-        input.join();
-    }
-    float timerBpm() const { return static_cast<float>(60.0 / (hub->midiTimer()->tickIntervalSec() * 240.0)); }
-};
+using test::RecHub;
 
 // "key start end" per note of the stored MIDI file (480 ticks per quarter).
 std::vector<std::string> storedNotes(const model::PhraseModel& m, const std::filesystem::path& dir) {
@@ -224,6 +169,8 @@ TEST(HubRecording, TheRecordRingDrainSkipsACorruptLengthAndDropsRecordsWithoutAn
 
 namespace nw::sequencer {
 namespace {
+
+using test::RecHub;
 
 // A block's rebuilt events go into its track (what the song-block work does).
 struct BlockEvents : SongPhraseDelegate {
