@@ -43,7 +43,7 @@ TEST(HubRecordingConcurrency, TakesNoticesAndEditsShareTheHubWithoutRaces) {
     auto& common = f.mm.commonModel();
     const plist::Array savedPositions = common.trackPositions();
     std::size_t notices = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
         // Each step overlaps at least one cycle, however busy the machine.
         for (const int seen = rendered.load(); rendered.load() == seen;) std::this_thread::yield();
         if (i % 60 == 30) {
@@ -51,6 +51,10 @@ TEST(HubRecordingConcurrency, TakesNoticesAndEditsShareTheHubWithoutRaces) {
             f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
         } else if (i % 60 == 59 && !f.hub->isRecordingStandby()) {
             f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+            f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+        } else if (i % 60 < 30) {
+            // The armed destination changes while the render thread records into it.
+            f.hub->recStopWithSeqMode(kSeqModePattern, 0);
             f.hub->recStartWithSeqMode(kSeqModePattern, 0);
         }
         f.hub->setCurrentTimeStamp((i * 5) % 16);

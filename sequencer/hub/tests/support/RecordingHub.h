@@ -47,6 +47,8 @@ struct RecHub : HubFixture {
     }
     ~RecHub() {
         hub->setDelegate(nullptr);
+        mm.appModel().setRecIsOneLoop(false);
+        mm.appModel().setRecTempo(5);
         mm.newProject();
     }
     const SongTrackRecRef& track() { return hub->phraseTablesStandIn().pattern[0]->songTrack(); }
