@@ -147,6 +147,8 @@ void SequenceManager::recStartWithSeqMode(SeqMode mode, std::int32_t index) {
             }
         });
     }
+    // The hub hears the track's record states (the exit waits for its off).
+    track->setDelegate(this);
     seq->recStandby(track, flags, grid);
     setRecDest(seq, track);
 }

@@ -143,6 +143,37 @@ TEST(HubRecording, AOneLoopTakeStopsAtTheWrapLeavingOneUndoStep) {
     f.cycle();
 }
 
+TEST(HubRecording, TouchedControlsReplaceOnlyInOverdubAndOnlyWhileHeld) {
+    struct Case {
+        std::int64_t recMode, recTarget;
+        bool replacesAllAtStart, replacesBendAtStart;
+    };
+    for (const Case& c : {Case{0, 0, true, true}, Case{0, 1, false, true}, Case{1, 0, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "recMode " << c.recMode << " recTarget " << c.recTarget);
+        RecHub f;
+        f.mm.appModel().setRecMode(c.recMode);
+        f.mm.appModel().setRecTarget(c.recTarget);
+        f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+        f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+        const auto& t = *f.track();
+        EXPECT_EQ(t.replacesNote(), c.replacesAllAtStart);
+        EXPECT_EQ(t.replacesPitchBend(), c.replacesBendAtStart);
+        EXPECT_EQ(t.replacesControlChange(7), c.recMode == 0);
+        f.hub->recTouchedCCNumber(0x107);  // the low 8 bits name the controller
+        f.hub->recTouchedPitchBend();
+        EXPECT_TRUE(t.replacesControlChange(7) && t.replacesPitchBend());
+        f.hub->recReleasedCCNumber(7);
+        f.hub->recReleasedPitchBend();
+        // Releasing in replace mode changes nothing.
+        EXPECT_EQ(t.replacesControlChange(7), c.recMode == 0);
+        EXPECT_EQ(t.replacesPitchBend(), c.replacesBendAtStart);
+        f.hub->recStopWithSeqMode(kSeqModePattern, 0);
+        f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+        for (int i = 0; i < 5 && f.hub->isRecordingStandby(); ++i) f.cycle();
+        EXPECT_FALSE(f.hub->isRecordingStandby());
+    }
+}
+
 TEST(HubRecording, TheRecordRingDrainSkipsACorruptLengthAndDropsRecordsWithoutAnArmedTrack) {
     RecHub f;
     MidiByteRing& ring = f.engine->recordRingForTesting();
