@@ -23,7 +23,6 @@ void makePhraseObjects(SequenceManager& hub) {
         const model::SongPhraseModel* m = mm.songPhraseModelAtIndex(block);
         if (m && m->isValid()) hub.createSongPhraseAtIndex(block);
     }
-    hub.updateLoopSongBlocks();
     std::vector<std::int32_t> parts;
     for (int part = 0; part < kPartCount; ++part) parts.push_back(part);
     hub.updateDataOfSongTrackAtIndexArray(parts);

@@ -19,8 +19,8 @@ std::shared_ptr<model::Project> readProjectFile(const std::string& path, std::st
 // The live project takes `project`'s content through its setters (the hub
 // hears each change), then the hub makes a phrase object for every valid
 // slot and a block object for every valid block (one whose data does not
-// read is reported to the hub's delegate and left out), lays out the
-// looping blocks and puts parts 0-7 on their song blocks.
+// read is reported to the hub's delegate and left out) and puts parts
+// 0-7 on their song blocks.
 void loadProjectIntoHub(const model::Project& project, sequencer::SequenceManager& hub);
 
 }  // namespace nw::tools::seq

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "model/ModelArchive.h"
+#include "model/ModelManager.h"
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
@@ -156,6 +158,30 @@ TEST_F(NwSeqExport, AFileThatDoesNotDecodeFailsWithOneLineAndNoOutput) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+
+// The project with block 1's data cut off inside its track: the song would
+// miss its music, so nothing is written.
+TEST_F(NwSeqExport, ASongBlockWhoseDataDoesNotReadFailsWithOneLineAndNoOutput) {
+    auto& mm = model::ModelManager::sharedManager();
+    ASSERT_TRUE(test::buildExportProject());
+    const std::vector<std::uint8_t> truncated = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                                 'M', 'T', 'r', 'k', 0, 0, 0x03, 0xE8, 0x00, 0x90, 60, 100};
+    mm.songPhraseModelAtIndex(1)->setSmfData(plist::Data(truncated.begin(), truncated.end()));
+    const auto cut = home->tmp() / "cut.nwv1", out = home->tmp() / "cut.mid";
+    ASSERT_TRUE(model::archiveModelFile(
+        std::shared_ptr<const foundation::Archivable>(std::shared_ptr<void>(), &mm.project()), cut));
+    mm.newProject();
+    for (const char* what : {"song", "pattern"}) {
+        const auto r = nw::testing::runProcess({NW_SEQ_BIN, "export", cut.string(), what, "0", out.string(),
+                                                "--render", "source"});
+        EXPECT_EQ(r.exitCode, 1) << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(cut.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("song block 1"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << what;
+    }
 }
 
 }  // namespace
