@@ -392,6 +392,7 @@ private:
     void setRecDest(const SongSeqRef& sequence, const SongTrackRecRef& track);
     SongTrackRecRef recTrackOf(SeqMode mode, std::int32_t index) const;
     void recSetupSectionForPhrase(std::int32_t slot);
+    std::vector<std::int32_t> recOtherPatternSlots() const;
     void finishRecExit(const PendingRecExit& exit);
     void followRecordingClickAndTempo(bool recording);
     std::atomic<RecDest*> recDest_{nullptr};

@@ -64,6 +64,19 @@ void SequenceManager::recSetupSectionForPhrase(std::int32_t slot) {
     section->replaceObjectInSectionChordsAtIndex(0, std::move(chord));
 }
 
+// The pattern phrases the parts other than the recorded one play: each
+// part's active phrase when it is a slot with a pattern phrase.
+std::vector<std::int32_t> SequenceManager::recOtherPatternSlots() const {
+    std::vector<std::int32_t> slots;
+    for (int p = 0; p < kPartCount; ++p) {
+        if (p == recDestPhraseIndex_ % kPartCount) continue;
+        const model::TrackModel* part = modelManager_->trackModelAtIndex(p);
+        const std::int64_t active = part ? part->activePhrase() : -2;
+        if (active >= 0 && patternPhraseAtIndex(static_cast<int>(active))) slots.push_back(static_cast<std::int32_t>(active));
+    }
+    return slots;
+}
+
 void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
     if (isRecordingStandby_) return;
     auto& mm = *modelManager_;
@@ -72,6 +85,20 @@ void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
     if (mode != kSeqModePattern) {
         // Song: the block's part plays its blocks; a looping block is
         // recorded over its whole extent.
+        model::SongPhraseModel* block = mm.songPhraseModelAtIndex(index);
+        if (block == nullptr) return;
+        const std::vector<std::int32_t> part{static_cast<std::int32_t>(block->trackNumber())};
+        updateDataOfSongTrackAtIndexArray(part);
+        enableSongTrackPlaybackAtIndexArray(part);
+        if (block->loopSwitch()) {
+            int next = -1;
+            prevPhraseIndex(nullptr, &next, index);
+            const double extent = loopPhraseLengthFormSongPhraseIndex(index, next);
+            mm.disableObserving();
+            block->setSongPhLength(extent);
+            block->setLoopSwitch(false);
+            mm.enableObserving();
+        }
         return;
     }
     model::AppModel& app = mm.appModel();
@@ -79,6 +106,7 @@ void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
     app.setActiveSection(kRecordingSection);
     recSetupSectionForPhrase(index);
     const int recordedPart = index % kPartCount;
+    std::vector<std::int32_t> songParts;
     for (int p = 0; p < kPartCount; ++p) {
         model::TrackModel* part = mm.trackModelAtIndex(p);
         if (part == nullptr) continue;
@@ -88,12 +116,18 @@ void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
             recHistoryActivePhrases_[static_cast<std::size_t>(p)] = index;
         } else {
             recHistoryActivePhrases_[static_cast<std::size_t>(p)] = part->activePhrase();
+            if (part->activePhrase() == -1) songParts.push_back(p);
         }
     }
     if (PatternPhrase* phrase = patternPhraseAtIndex(index)) {
         phrase->updateSongEventsFromBaseSmf();
         if (isPlaying() || isPreCount()) enablePatternPhrasePlaybackAtIndexArray({index}, kRecordingSection, false);
     }
+    // The other parts: song blocks fall silent, pattern phrases follow the
+    // recorded phrase's chord.
+    if (!songParts.empty()) disableSongTrackPlaybackAtIndexArray(songParts);
+    const std::vector<std::int32_t> others = recOtherPatternSlots();
+    if (!others.empty()) updateDataOfPatternPhraseAtIndexArray(others, kRecordingSection, false, false, false);
     const model::SectionModel* section = mm.sectionModelAtIndex(kRecordingSection);
     const double length = section ? section->sectionLength() : 0.0;
     const auto end = static_cast<std::uint32_t>(std::max(0.0, length) * kQuarterNoteTick);
@@ -103,6 +137,8 @@ void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
 void SequenceManager::recSetupPatternRecordingSection() {
     if (!isRecordingStandby_ || recDestPhraseIndex_ < 0) return;
     recSetupSectionForPhrase(recDestPhraseIndex_);
+    const std::vector<std::int32_t> others = recOtherPatternSlots();
+    if (!others.empty()) updateDataOfPatternPhraseAtIndexArray(others, kRecordingSection, false, false, false);
     const model::SectionModel* section = modelManager_->sectionModelAtIndex(kRecordingSection);
     const auto end = static_cast<std::uint32_t>(std::max(0.0, section ? section->sectionLength() : 0.0) * kQuarterNoteTick);
     if (end > 0) pattSeq_->setLoopRangeWithStartPosition(0, end, true);
@@ -176,13 +212,33 @@ void SequenceManager::finishRecExit(const PendingRecExit& exit) {
             const auto events = pattSeq_->eventsOfEventType(0, exit.track);
             if (events) phrase->storeSongEvents(SequenceTool::arrayByCorrectingDuplicateNoteOnFromSongEvents(*events));
         }
+        const auto savedSection = static_cast<std::int32_t>(recHistoryActiveSection_);
+        std::vector<std::int32_t> songParts, slots;
+        for (int p = 0; p < kPartCount; ++p) {
+            const std::int64_t h = recHistoryActivePhrases_[static_cast<std::size_t>(p)];
+            if (h == -1) {
+                songParts.push_back(p);
+            } else if (h >= 0 && patternPhraseAtIndex(static_cast<int>(h))) {
+                slots.push_back(static_cast<std::int32_t>(h));
+            }
+        }
+        if (!songParts.empty()) {
+            updateDataOfSongTrackAtIndexArray(songParts);
+            enableSongTrackPlaybackAtIndexArray(songParts);
+        }
+        if (!slots.empty()) updateDataOfPatternPhraseAtIndexArray(slots, savedSection, false, false, false);
         mm.appModel().setActiveSection(recHistoryActiveSection_);
-        const model::SectionModel* saved =
-            mm.sectionModelAtIndex(static_cast<std::int32_t>(recHistoryActiveSection_));
+        const model::SectionModel* saved = mm.sectionModelAtIndex(savedSection);
         if (saved) {
             const auto end = static_cast<std::uint32_t>(std::trunc(std::max(0.0, saved->sectionLength()))) * kQuarterNoteTick;
             if (pattSeq_->seqPositionTick() >= end) top();
         }
+        bool somePattern = false;
+        for (int p = 0; p < kPartCount; ++p) {
+            const model::TrackModel* part = mm.trackModelAtIndex(p);
+            somePattern = somePattern || (part && part->activePhrase() != -1 && part->activePhrase() != -2);
+        }
+        changeSectionState(somePattern && isPlaying() ? kSectionStatePlaying : kSectionStateStopped, savedSection, true);
     }
     isRecordingStandby_ = false;
     setRecDest(nullptr, nullptr);

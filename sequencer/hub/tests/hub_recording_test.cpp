@@ -13,6 +13,7 @@
 #include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 #include "sequencer/EventPool.h"
+#include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/RecordingHub.h"
 
 namespace nw::sequencer {
@@ -232,6 +233,81 @@ TEST(HubRecording, ASongTakeWithResizeMovesTheBlockToTheNoteItRecorded) {
     f.hub->stop();
     f.cycle();
     f.hub->removeSongTrack(block->songTrack(), 0, kSeqModeSong);
+}
+
+
+// Part 1 follows its song blocks, part 2 plays slot 2 of section 0, slot 0
+// is recorded: entry silences part 1's blocks and renders slot 2 for the
+// recording section; a chord setting of the recorded phrase rebuilds that
+// section and renders again; exit puts part 1 back on its blocks, renders
+// slot 2 for section 0 again and forces section 0's state.
+TEST(HubRecording, PatternEntryAndExitMoveTheOtherPartsToTheRecordingSectionAndBack) {
+    auto renderer = std::make_shared<testing::SourcePatternRenderer>();
+    RecHub f(8.0, 5, false, renderer);
+    f.mm.registerAllObservers();
+    model::PhraseModel* other = f.mm.phraseModelAtIndex(2);
+    other->setIsValid(true);
+    other->setPhraseLength(8.0);
+    ASSERT_TRUE(f.hub->createPatternPhraseAtIndex(2, std::nullopt));
+    f.hub->enablePatternPhrasePlaybackAtIndexArray({2}, 0, false);
+    f.hub->enableSongTrackPlaybackAtIndex(1);
+    ASSERT_EQ(f.mm.trackModelAtIndex(2)->activePhrase(), 2);
+    ASSERT_EQ(f.mm.trackModelAtIndex(1)->activePhrase(), -1);
+    auto settle = [&] {
+        renderer->waitForAsync();
+        dispatch::drainMainQueue();
+    };
+    settle();
+    const int before = renderer->conversions;
+
+    f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+    settle();
+    EXPECT_FALSE(f.mm.trackModelAtIndex(1)->isPlayable());  // its song blocks are off
+    EXPECT_GT(renderer->conversions, before);  // slot 2 for section 26
+    EXPECT_EQ(f.mm.appModel().activeSection(), 26);
+    const int afterEntry = renderer->conversions;
+
+    f.mm.phraseModelAtIndex(0)->setSourceChordRoot(2);
+    settle();
+    EXPECT_EQ(f.mm.sectionModelAtIndex(26)->sectionChords()[0].find("root")->integerValue(), 2);
+    EXPECT_GT(renderer->conversions, afterEntry);
+    ASSERT_FALSE(renderer->chords.empty());
+    EXPECT_EQ(renderer->chords.front().root, 2);  // rendered to the recorded phrase's chord
+    const int afterChord = renderer->conversions;
+
+    f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+    settle();
+    EXPECT_FALSE(f.hub->isRecordingStandby());
+    EXPECT_EQ(f.mm.appModel().activeSection(), 0);
+    EXPECT_TRUE(f.mm.trackModelAtIndex(1)->isPlayable());
+    EXPECT_EQ(f.mm.trackModelAtIndex(1)->activePhrase(), -1);
+    EXPECT_GT(renderer->conversions, afterChord);  // slots 0 and 2 for section 0
+    EXPECT_EQ(renderer->section, 0);
+    EXPECT_EQ(f.hub->sectionState(0), kSectionStateStopped);
+}
+
+// A looping block recorded: its part plays its blocks, and the block's
+// length becomes its loop extent (to the song's end) without looping.
+TEST(HubRecording, SongEntryPutsTheBlocksPartOnItsBlocksAndALoopingBlockOverItsExtent) {
+    RecHub f;
+    model::SongPhraseModel* b = f.mm.songPhraseModelAtIndex(0);
+    b->setIsValid(true);
+    b->setTrackNumber(3);
+    b->setStartPosition(4.0);
+    b->setSongPhLength(4.0);
+    b->setLoopSwitch(true);
+    f.mm.commonModel().setSongLength(32.0);
+    ASSERT_TRUE(f.hub->createSongPhraseAtIndex(0));
+    f.hub->disableSongTrackPlaybackAtIndex(3);
+    ASSERT_FALSE(f.mm.trackModelAtIndex(3)->isPlayable());
+    f.hub->recEntryWithSeqMode(kSeqModeSong, 0);
+    EXPECT_TRUE(f.mm.trackModelAtIndex(3)->isPlayable());
+    EXPECT_EQ(f.mm.trackModelAtIndex(3)->activePhrase(), -1);
+    EXPECT_TRUE(f.hub->isRegistered(f.hub->songPhraseAtIndex(0)->songTrack().get(), kSeqModeSong));
+    EXPECT_DOUBLE_EQ(b->songPhLength(), 28.0);
+    EXPECT_FALSE(b->loopSwitch());
+    f.hub->recExitWithSeqMode(kSeqModeSong, 0, false);
+    EXPECT_FALSE(f.hub->isRecordingStandby());
 }
 
 }  // namespace

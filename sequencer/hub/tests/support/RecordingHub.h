@@ -27,7 +27,10 @@ struct RecHub : HubFixture {
     model::ModelManager& mm = model::ModelManager::sharedManager();
     RecDelegate d;
     std::vector<SongTrackNotice> notices;
-    explicit RecHub(double phraseLength = 8.0, std::int64_t recTempo = 5, bool oneLoop = false) {
+    // With `renderer`, the hub renders through it (HubFixture).
+    explicit RecHub(double phraseLength = 8.0, std::int64_t recTempo = 5, bool oneLoop = false,
+                    std::shared_ptr<StyleRenderer> renderer = nullptr)
+        : HubFixture(std::move(renderer)) {
         mm.newProject();
         model::AppModel& app = mm.appModel();
         app.setRecQuantize(3);  // a quarter note: 240 ticks
