@@ -92,6 +92,10 @@ public:
     // A voice as the models keep it: no voice when the program is -1.
     void setTrackVoiceFromModel(std::int64_t msb, std::int64_t lsb, std::int64_t program);
     bool isTrackVoiceEnabled() const { return voiceProgram_ < 128 && isTrackChEnabled(); }
+    // The owning pointer of an event this track holds, or null: for a
+    // delegate that keeps an event it is told about. The thread that edits
+    // the chain (main, or render during a take); allocates nothing.
+    SongEventRef heldEventRef(SongEvent* e) const { return holderRef(e); }
     const std::shared_ptr<LoopStartEvent>& loopStartEvent() const { return loopStartEvent_; }
     // Any thread; location and length are read together. Values above 32 bits saturate.
     TrackBlockRange trackBlockRange() const;

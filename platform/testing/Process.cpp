@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,21 @@ ProcessResult runPython(const std::string& script, const std::vector<std::string
     std::vector<std::string> argv{systemPython(), "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProcess(argv, input);
+}
+
+double fluidsynthRenderedRms(const std::string& font, const std::string& mid, const std::string& wav) {
+    const auto r = runProcess({"fluidsynth", "-ni", "-q", "-F", wav, "-r", "44100", font, mid});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string err = r.err;
+    std::transform(err.begin(), err.end(), err.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(err.find("error"), std::string::npos) << r.err;
+    if (r.exitCode != 0) return -1.0;
+    const auto stat = runProcess({"sox", wav, "-n", "stat"});
+    EXPECT_EQ(stat.exitCode, 0) << stat.err;
+    const auto at = stat.err.find("RMS     amplitude:");
+    EXPECT_NE(at, std::string::npos) << stat.err;
+    if (at == std::string::npos) return -1.0;
+    return std::stod(stat.err.substr(at + 18));
 }
 
 }  // namespace nw::testing

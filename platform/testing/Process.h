@@ -36,6 +36,12 @@ std::string missingProgram(const std::string& program, const std::string& packag
 // Empty when `path` exists; otherwise the reason, naming the package.
 std::string missingFile(const std::string& path, const std::string& package = {});
 
+// Renders a MIDI file with fluidsynth (-ni -F, 44.1 kHz) and the SoundFont
+// `font` into `wav` and answers sox stat's RMS amplitude of it. A fluidsynth
+// that fails or says "error", or a sox without the figure, fails the calling
+// test and answers -1.
+double fluidsynthRenderedRms(const std::string& font, const std::string& mid, const std::string& wav);
+
 // True when the CI variable is set (to anything but an empty value).
 bool underCi();
 

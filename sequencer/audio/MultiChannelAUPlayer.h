@@ -163,6 +163,7 @@ public:
     // (the caller then is that queue's one producer).
     MidiByteRing& outputQueueForTesting(int queueID) { return queues_[queueID]; }
     MidiByteRing& fileTransferQueueForTesting() { return oxaRing_; }
+    MidiByteRing& recordRingForTesting() { return recordRing_; }
     // Render thread only.
     std::uint8_t voiceMsb(int ch) const { return voiceMsbLog_[ch & 15]; }
     std::uint8_t voiceLsb(int ch) const { return voiceLsbLog_[ch & 15]; }

@@ -41,13 +41,12 @@ std::int32_t clickIntervalOfIndex(std::int64_t index) {
 void SequenceManager::observeValueForKeyOfAppModel(const std::string& key, model::AppModel& m,
                                                    const model::ModelChange& change) {
     const plist::Value& v = change.newValue;
-    const bool recording = !songSeq_->currentRecordingTracks().empty() || !pattSeq_->currentRecordingTracks().empty();
     if (key == "midiSync") {
         if (port_) port_->setIsMidiAutoSync(intOf(v) == 0);
     } else if (key == "metroRecSw") {
-        if (recording) songSeq_->setIsClickOn(boolOf(v));
+        if (isRecording_) songSeq_->setIsClickOn(boolOf(v));
     } else if (key == "metroPlySw") {
-        if (!recording) songSeq_->setIsClickOn(boolOf(v));
+        if (!isRecording_) songSeq_->setIsClickOn(boolOf(v));
     } else if (key == "metroVolume") {
         engine_->setClickVolume(static_cast<double>(intOf(v)) / 127.0);
     } else if (key == "metroBeat") {
@@ -57,7 +56,7 @@ void SequenceManager::observeValueForKeyOfAppModel(const std::string& key, model
         refreshSectionCopies();
         if (const model::SectionModel* s = modelManager_->sectionModelAtIndex(section))
             pattSeq_->setLoopRangeWithStartPosition(0, ticksOf(s->sectionLength()), false);
-        if (intOf(change.oldValue, -1) != section && !recording)
+        if (intOf(change.oldValue, -1) != section && !isRecordingStandby_)
             changeSectionState(kSectionStateWaitingToStart, section, true);
     } else if (key == "clockOut") {
         setIsClockOut(boolOf(v) && !m.isReceivingF8());
@@ -254,9 +253,10 @@ void SequenceManager::observeValueForKeyOfPhraseModel(const std::string& key, mo
     } else if (key == "phraseLength" || key == "chordType" || key == "chordRetrigger" || key == "chordHighKey" ||
                key == "chordHighLimit" || key == "chordLowLimit" || key == "sourceChordIsThru" ||
                key == "sourceChordRoot" || key == "sourceChordType") {
-        // (While recording is armed the recording section is rebuilt instead;
-        // that comes with recording.)
-        if (m.isValid()) {
+        // While recording is armed the recording section is rebuilt instead.
+        if (m.isValid() && isRecordingStandby_) {
+            if (active) recSetupPatternRecordingSection();
+        } else if (m.isValid()) {
             phrase->convertStyleFromBaseSmfData();
             if (active) updateDataOfPatternPhraseAtIndexArray({slot}, activeSection, false, false, false);
         }

@@ -115,6 +115,7 @@ SequenceManager::~SequenceManager() {
     engine_->setMidiTimer(nullptr);
     engine_->setAuDelegate(nullptr);
     engine_->setIsInstAppSlot({});
+    delete recDest_.exchange(nullptr);  // the render thread no longer runs
     // Tracks may outlive the hub (their owners hold them): their later
     // notices must not find it.
     for (const SongSeqRef& seq : {pattSeq_, songSeq_}) {

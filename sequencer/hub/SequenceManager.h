@@ -40,6 +40,7 @@
 #include "sequencer/hub/MidiPortControl.h"
 #include "sequencer/hub/NoteweaveMidiPortDelegate.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
+#include "sequencer/hub/SongTrackNotice.h"
 
 namespace nw::model {
 class ModelManager;
@@ -263,6 +264,48 @@ public:
     // sensing).
     std::uint64_t externalSendDrops() const { return externalDrops_.load(std::memory_order_relaxed); }
 
+    // ==== Track event notices (SequenceManagerNotices.cpp) ====
+    // SongTrackDelegate, on the thread of the change (main, or render while
+    // a take records): each change becomes a notice in that thread's ring.
+    void trackDidAddEvent(SongTrack&, SongEvent&) override;
+    void trackDidRemoveEvent(SongTrack&, SongEvent&) override;
+    void trackDidEditEvent(SongTrack&, SongEvent&) override;
+    void trackDidMoveEvent(SongTrack&, SongEvent&, std::uint32_t fromPosition) override;
+    // Main thread: the oldest notice with its owner's mode and index, or
+    // nothing (also for a notice whose track has no owner: it is dropped).
+    std::optional<SongTrackNotice> dequeSongTrackNotice();
+    // Notices lost to a full ring (both rings).
+    std::uint64_t droppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
+
+    // ==== Recording (SequenceManagerRecording.cpp) ====
+    // Main thread. Entry while armed, and exit while not armed or while an
+    // exit waits for its take to end, are ignored.
+    void recEntryWithSeqMode(SeqMode mode, std::int32_t index);
+    void recStartWithSeqMode(SeqMode mode, std::int32_t index);
+    void recStopWithSeqMode(SeqMode mode, std::int32_t index);
+    // Stores the take once the record track reports off (at once when it is).
+    void recExitWithSeqMode(SeqMode mode, std::int32_t index, bool isSongResize);
+    void recTouchedCCNumber(std::int64_t number);
+    void recReleasedCCNumber(std::int64_t number);
+    void recTouchedPitchBend();
+    void recReleasedPitchBend();
+    void setRecTempoIsEntry(bool isEntry);
+    void recSetupPatternRecordingSection();
+    bool isRecording() const { return isRecording_; }
+    bool isRecordingStandby() const { return isRecordingStandby_; }
+    std::int32_t recDestPhraseIndex() const { return recDestPhraseIndex_; }
+    // The record tempo factor of the app state's record-tempo index.
+    static float recTempoFactor(std::int64_t index);
+    // SongTrackDelegate, main queue.
+    bool respondsToRecTrackDidChangeRecState() const override { return true; }
+    void recTrackDidChangeRecState(SongTrackRec& track, std::int32_t state, bool automatically) override;
+
+    // ==== MIDI file export (SequenceManagerExport.cpp, main thread) ====
+    // The section chain is chainSections() (pattern sections above).
+    // Device 0-7; nothing while playing or counting in.
+    std::optional<std::vector<std::uint8_t>> songSmfDataWithDevice(std::int32_t device);
+    std::optional<std::vector<std::uint8_t>> patternSmfDataWithDevice(std::int32_t device);
+
 private:
     static bool instAppSlotLookup(void* context, int channel, int* slot, int* slotChannel);
     void handleSeqStateOnMain(SongSeq* seq, SeqState state);
@@ -323,6 +366,47 @@ private:
     std::atomic<bool> isRestartOfPattern_{false};
     std::atomic<bool> sectionDummyStartOn_{false};
     std::shared_ptr<dispatch::Timer> collectTimer_;  // main queue: frees what the sequences retired
+
+    // ==== Track event notices ====
+    void addNotice(SongTrackNoticeType type, SongTrack& track, SongEvent& event, std::uint32_t oldPosition);
+    void noticeOverflowOnMain();
+    SongTrackNoticeRing mainNotices_;    // produced on the main thread
+    SongTrackNoticeRing renderNotices_;  // produced on the render thread
+    std::atomic<std::uint64_t> noticeOrder_{0};
+    std::atomic<std::uint64_t> droppedNotices_{0};
+    std::atomic<bool> renderOverflowPosted_{false};
+
+    // ==== Recording ====
+    // The armed sequence and track, published to the render thread as one
+    // pointer and retired through RenderEpoch when replaced.
+    struct RecDest {
+        SongSeqRef sequence;
+        SongTrackRecRef track;
+    };
+    struct PendingRecExit {
+        SeqMode mode;
+        std::int32_t index;
+        bool isSongResize;
+        SongTrackRecRef track;
+    };
+    void setRecDest(const SongSeqRef& sequence, const SongTrackRecRef& track);
+    SongTrackRecRef recTrackOf(SeqMode mode, std::int32_t index) const;
+    void recSetupSectionForPhrase(std::int32_t slot);
+    std::vector<std::int32_t> recOtherPatternSlots() const;
+    void finishRecExit(const PendingRecExit& exit);
+    void followRecordingClickAndTempo(bool recording);
+    std::atomic<RecDest*> recDest_{nullptr};
+    std::array<std::uint8_t, 1024> recScratch_{};  // render thread
+    bool isRecording_ = false;                      // main thread, as the rest below
+    bool isRecordingStandby_ = false;
+    std::int32_t recDestPhraseIndex_ = -1;
+    std::int64_t recHistoryActiveSection_ = 0;
+    std::array<std::int64_t, kPartCount> recHistoryActivePhrases_{};
+    std::optional<PendingRecExit> pendingRecExit_;
+
+    // ==== MIDI file export ====
+    std::uint32_t exportVoiceOf(const SongTrack& track) const;
+    void mapExportVoice(SongTrack& track, std::uint32_t voice, std::int32_t device);
 };
 
 }  // namespace nw::sequencer

@@ -222,17 +222,4 @@ void SequenceManager::trackDidEnterTrackBlockRange(SongTrack& track, TrackBlockR
     });
 }
 
-// ---- Record ring (render thread) ----
-
-// Until takes are recorded here, the drain keeps the ring from filling: each
-// record (its length byte, then the message) is consumed; a record whose
-// length byte is below 2 is corrupt and only that byte goes.
-void SequenceManager::recMessage(MidiByteRing& ring) {
-    std::uint8_t len = 0;
-    while (MidiByteRingGet(&ring, &len)) {
-        if (len < 2) continue;
-        MidiByteRingDiscard(&ring, len - 1u);
-    }
-}
-
 }  // namespace nw::sequencer

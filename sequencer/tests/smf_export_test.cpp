@@ -159,17 +159,7 @@ TEST_F(SmfExport, FluidsynthRendersBothFormats) {
         ASSERT_FALSE(smf.empty());
         const auto mid = home.tmp() / "song.mid", wav = home.tmp() / "song.wav";
         nw::testing::writeFile(mid, smf);
-        const auto r = nw::testing::runProcess(
-            {"fluidsynth", "-ni", "-q", "-F", wav.string(), "-r", "44100", font, mid.string()});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        std::string err = r.err;
-        std::transform(err.begin(), err.end(), err.begin(), [](unsigned char c) { return std::tolower(c); });
-        EXPECT_EQ(err.find("error"), std::string::npos) << r.err;
-        const auto stat = nw::testing::runProcess({"sox", wav.string(), "-n", "stat"});
-        ASSERT_EQ(stat.exitCode, 0) << stat.err;
-        const auto at = stat.err.find("RMS     amplitude:");
-        ASSERT_NE(at, std::string::npos) << stat.err;
-        EXPECT_GT(std::stod(stat.err.substr(at + 18)), 0.0) << stat.err;
+        EXPECT_GT(nw::testing::fluidsynthRenderedRms(font, mid.string(), wav.string()), 0.0);
     }
 }
 

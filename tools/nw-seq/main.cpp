@@ -1,11 +1,13 @@
 // nw-seq: the sequencer hub driven from the shell, until the app's start-up
 // wires it.
 //   nw-seq play FILE.nwv1 [--render source] [--seconds N] [--save OUT.nwv1] [--at TICK ACTION]...
+//   nw-seq export FILE.nwv1 song|pattern DEVICE OUT.mid [--render source]
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with one line on
 // standard error saying why (tools/common/Tool.h).
 //
 // Each subcommand is one entry of kCommands, in a file of its own where it
-// is large; play is here.
+// is large (export: ExportCommand.cpp); play is here. Both load a project
+// through ProjectLoading.h.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,8 @@
 #include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/TestCore.h"
 #include "tools/common/Tool.h"
+#include "tools/nw-seq/ExportCommand.h"
+#include "tools/nw-seq/ProjectLoading.h"
 
 namespace {
 
@@ -36,7 +40,8 @@ using nw::tools::Args;
 
 constexpr nw::tools::ToolSpec kSpec{
     "nw-seq",
-    "nw-seq play FILE.nwv1 [--render source] [--seconds N] [--save OUT.nwv1] [--at TICK ACTION]...",
+    "nw-seq play FILE.nwv1 [--render source] [--seconds N] [--save OUT.nwv1] [--at TICK ACTION]... | nw-seq "
+    "export FILE.nwv1 song|pattern DEVICE OUT.mid [--render source]",
     "  play  load a project into the live project and play it on the offline driver, printing each\n"
     "        MIDI message that reaches the tone generator (tg) or the external port (port) with its\n"
     "        render cycle, and each failure the hub reports\n"
@@ -44,7 +49,9 @@ constexpr nw::tools::ToolSpec kSpec{
     "  --seconds N      play N seconds of render cycles (default 20)\n"
     "  --save OUT       archive the live project to OUT afterwards\n"
     "  --at TICK ACTION at song tick TICK: start, stop, section=S (render and enable section S),\n"
-    "                   song=P[,P...] (parts to their song blocks), clock=on|off, chain=on|off"};
+    "                   song=P[,P...] (parts to their song blocks), clock=on|off, chain=on|off\n"
+    "  export  the song or the pattern chain as a Standard MIDI File for target device 0-7\n"
+    "          (--render source: pattern phrases keep their own notes)"};
 
 // The external port: what the engine's MIDI output thread sends.
 struct CapturePort : seq::MidiOutputPort {
@@ -149,31 +156,10 @@ void waitForConversions(seq::SequenceManager& hub) {
     }
 }
 
-// The project's phrase and block objects, as a project load makes them.
-void makePhraseObjects(seq::SequenceManager& hub) {
-    ModelManager& mm = ModelManager::sharedManager();
-    for (int slot = 0; slot < seq::kPatternPhraseCount; ++slot) {
-        const nw::model::PhraseModel* m = mm.phraseModelAtIndex(slot);
-        if (m && m->isValid()) hub.createPatternPhraseAtIndex(slot, std::nullopt);
-    }
-    for (int block = 0; block < seq::kSongPhraseCount; ++block) {
-        const nw::model::SongPhraseModel* m = mm.songPhraseModelAtIndex(block);
-        if (m && m->isValid()) hub.createSongPhraseAtIndex(block);
-    }
-    std::vector<std::int32_t> parts;
-    for (int part = 0; part < seq::kPartCount; ++part) parts.push_back(part);
-    hub.updateDataOfSongTrackAtIndexArray(parts);
-    hub.enableSongTrackPlaybackAtIndexArray(parts);
-}
-
 int play(const PlayOptions& o) {
-    nw::model::registerModelArchiveClasses();
     std::string error;
-    const auto bytes = nw::tools::readInputFile(o.file, &error);
-    if (!bytes) return nw::tools::failure(kSpec, error);
-    ArchiveError archiveError = ArchiveError::None;
-    auto project = nw::model::unarchiveModelData<nw::model::Project>(*bytes, &archiveError);
-    if (!project) return nw::tools::failure(kSpec, "cannot decode " + o.file + ": " + nw::foundation::toString(archiveError));
+    const auto project = nw::tools::seq::readProjectFile(o.file, &error);
+    if (!project) return nw::tools::failure(kSpec, error);
 
     nw::dispatch::markMainThread();
     std::error_code ec;
@@ -203,16 +189,8 @@ int play(const PlayOptions& o) {
         FailurePrinter printer;
         hub->setDelegate(&printer);
 
-        // The live project takes the file's content through its setters, with the hub listening.
         ModelManager& mm = ModelManager::sharedManager();
-        mm.registerAllObservers();
-        project->copyProject(mm.project());
-        const nw::model::CommonModel& common = mm.commonModel();
-        hub->setBpm(static_cast<float>(common.tempo()));
-        mm.appModel().setActiveSection(-1);
-        mm.appModel().setActiveSection(0);
-        makePhraseObjects(*hub);
-        nw::dispatch::drainMainQueue();
+        nw::tools::seq::loadProjectIntoHub(*project, *hub);
 
         constexpr double kCycleSeconds = 256.0 / 44100.0;
         const long cycles = static_cast<long>(static_cast<double>(o.seconds) / kCycleSeconds);
@@ -242,6 +220,7 @@ int play(const PlayOptions& o) {
         hub->stop();
         nw::dispatch::drainMainQueue();
         if (status == 0 && !o.save.empty()) {
+            ArchiveError archiveError = ArchiveError::None;
             auto saved = std::make_shared<nw::model::Project>();
             mm.project().copyProject(*saved);
             const auto out = nw::model::archivedModelData(std::shared_ptr<const nw::model::Project>(saved), &archiveError);
@@ -261,9 +240,10 @@ int play(const PlayOptions& o) {
     return status;
 }
 
-int playCommand(const Args& a) {
+// `a`: the arguments after "play".
+int playCommand(const nw::tools::ToolSpec&, const Args& a) {
     PlayOptions o;
-    for (std::size_t i = 1; i < a.size(); ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
         const std::string& arg = a[i];
         auto value = [&](const char* name) -> const std::string* {
             if (i + 1 >= a.size()) return nullptr;
@@ -302,18 +282,19 @@ int playCommand(const Args& a) {
 
 struct Command {
     const char* name;
-    int (*run)(const Args&);
+    int (*run)(const nw::tools::ToolSpec&, const Args&);  // the arguments after the name
 };
 
-// The subcommands. (export joins here from its own file.)
+// The subcommands.
 constexpr Command kCommands[] = {
     {"play", playCommand},
+    {"export", nw::tools::seq::runExport},
 };
 
 int run(const Args& a) {
     if (a.empty()) return nw::tools::usageError(kSpec, "no command");
     for (const Command& c : kCommands) {
-        if (a[0] == c.name) return c.run(a);
+        if (a[0] == c.name) return c.run(kSpec, Args(a.begin() + 1, a.end()));
     }
     return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
 }

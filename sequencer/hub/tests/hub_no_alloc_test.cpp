@@ -10,6 +10,7 @@
 #include "sequencer/EventPool.h"
 #include "support/HubFixture.h"
 #include "sequencer/testing/SourcePatternRenderer.h"
+#include "support/RecordingHub.h"
 #include "support/RenderAllocCount.h"
 
 namespace nw::sequencer {
@@ -142,6 +143,48 @@ TEST(HubNoAlloc, MeasureHandlersAndBlockEntryVoicesAllocateNothing) {
     dispatch::drainMainQueue();
     h.stop();
     mm.newProject();
+}
+
+TEST(HubNoAlloc, ATakeThroughTheRecordRingWithItsNoticesAllocatesNothing) {
+    test::RecHub f(16.0);
+    f.hub->start();
+    f.cycle();
+    f.hub->recEntryWithSeqMode(kSeqModePattern, 0);
+    f.hub->recStartWithSeqMode(kSeqModePattern, 0);
+    dispatch::drainMainQueue();
+    const int allocs = test::renderAllocations(), frees = test::renderFrees();
+    // One thread: between cycles it is the MIDI input (queue 2's one
+    // producer); inside each cycle the render thread, whose allocations count.
+    std::thread render([&] {
+        for (int i = 0; i < 1200; ++i) {
+            if (i % 40 == 5) {
+                const std::uint8_t on[3] = {0x90, static_cast<std::uint8_t>(48 + i / 40), 100};
+                f.hub->receivedMidiMessageFromExternal(on, 3);
+            } else if (i % 40 == 25) {
+                const std::uint8_t off[3] = {0x80, static_cast<std::uint8_t>(48 + i / 40), 0};
+                f.hub->receivedMidiMessageFromExternal(off, 3);
+            }
+            f.clock.advance(HubFixture::kCycleSeconds);
+            f.driver->renderCycles(1);
+        }
+    });
+    render.join();
+    EXPECT_EQ(test::renderAllocations() - allocs, 0);
+    EXPECT_EQ(test::renderFrees() - frees, 0);
+    dispatch::drainMainQueue();
+    // The take did happen, and its notices came out for the slot.
+    int added = 0;
+    while (auto n = f.hub->dequeSongTrackNotice()) {
+        EXPECT_EQ(n->seqMode, kSeqModePattern);
+        EXPECT_EQ(n->phraseIndex, 0);
+        added += n->noticeType == kSongTrackNoticeAdded;
+    }
+    EXPECT_GE(added, 25);
+    f.hub->recStopWithSeqMode(kSeqModePattern, 0);
+    f.hub->recExitWithSeqMode(kSeqModePattern, 0, false);
+    for (int i = 0; i < 10 && f.hub->isRecordingStandby(); ++i) f.cycle();
+    f.hub->stop();
+    f.cycle();
 }
 
 }  // namespace
