@@ -121,7 +121,7 @@ void SequenceManager::recEntryWithSeqMode(SeqMode mode, std::int32_t index) {
     }
     if (PatternPhrase* phrase = patternPhraseAtIndex(index)) {
         phrase->updateSongEventsFromBaseSmf();
-        if (isPlaying() || isPreCount()) enablePatternPhrasePlaybackAtIndexArray({index}, kRecordingSection, false);
+        if (isPlaying() || isPreCount()) enablePatternPhrasePlaybackAtIndexArray({index}, kRecordingSection, true);
     }
     // The other parts: song blocks fall silent, pattern phrases follow the
     // recorded phrase's chord.
