@@ -11,6 +11,7 @@
 
 #include "Arrangio/accomp/LoaderState.h"
 #include "Arrangio/accomp/PartObject.h"
+#include "Arrangio/accomp/PartRecordBytes.h"
 #include "Arrangio/accomp/SetupReception.h"
 
 namespace Arrangio::accomp {
@@ -26,39 +27,6 @@ constexpr std::uint32_t kTempoMin = 120000, kTempoMax = 12000000;
 
 // Record bytes of the loader's reading.
 enum : int { kRecNrpnMsb = 36, kRecNrpnLsb = 37, kRecRpnMsb = 38, kRecRpnLsb = 39 };
-
-int controllerByte(std::uint8_t cc) {
-    switch (cc) {
-        case 7: return 0;
-        case 1: return 1;
-        case 10: return 2;
-        case 11: return 3;
-        case 91: return 4;
-        case 93: return 5;
-        case 94: return 6;
-        case 71: return 8;
-        case 72: return 9;
-        case 73: return 10;
-        case 74: return 11;
-        case 80: return 28;
-        case 81: return 29;
-        default: return -1;
-    }
-}
-
-int nrpnByte(std::uint8_t lsb) {
-    switch (lsb) {
-        case 0x08: return 18;
-        case 0x09: return 19;
-        case 0x0A: return 20;
-        case 0x20: return 11;
-        case 0x21: return 8;
-        case 0x63: return 10;
-        case 0x64: return 21;
-        case 0x66: return 9;
-        default: return -1;
-    }
-}
 
 bool drumNrpn(std::uint8_t msb) {
     return (msb >= 0x14 && msb <= 0x1F) || msb == 0x30 || msb == 0x31 || msb == 0x34 || msb == 0x35;
@@ -148,10 +116,10 @@ std::uint8_t acc_VWriteTrkData(std::uint8_t* rec, std::uint8_t status, std::uint
                     return 0;
                 case 6: {
                     if (rec[kRecRpnMsb] == 0 && rec[kRecRpnLsb] <= 2) {
-                        rec[15 + rec[kRecRpnLsb]] = d2;
+                        rec[kPartRecordRpnBytes + rec[kRecRpnLsb]] = d2;
                         return 0;
                     }
-                    const int byte = rec[kRecNrpnMsb] == 1 ? nrpnByte(rec[kRecNrpnLsb]) : -1;
+                    const int byte = rec[kRecNrpnMsb] == 1 ? partRecordNrpnByte(rec[kRecNrpnLsb]) : -1;
                     if (byte >= 0) {
                         rec[byte] = d2;
                         return 0;
@@ -162,7 +130,7 @@ std::uint8_t acc_VWriteTrkData(std::uint8_t* rec, std::uint8_t status, std::uint
                     return appendDrumSetup(ev, 9, dsetup);
                 }
                 default: {
-                    const int byte = controllerByte(d1);
+                    const int byte = partRecordControllerByte(d1);
                     if (byte >= 0) rec[byte] = d2;
                     return 0;
                 }

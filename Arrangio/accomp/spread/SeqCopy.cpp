@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Arrangio/accomp/PartRecordBytes.h"
+
 namespace Arrangio::accomp {
 
 SeqCopyState acc_sSeqCopy{};
@@ -97,40 +99,18 @@ std::uint8_t qvParameterId(std::uint8_t parameter) {
 }
 
 std::uint8_t controlId(std::uint8_t control, std::uint8_t channel) {
-    switch (control) {
-        case 7: return 0;
-        case 1: return 1;
-        case 10: return 2;
-        case 11: return 3;
-        case 91: return 4;
-        case 93: return 5;
-        case 94: return 6;
-        case 71: return 8;
-        case 72: return 9;
-        case 73: return 10;
-        case 74: return 11;
-        case 0: return 12;
-        case 32: return 13;
-        case 80: return 28;
-        case 81: return 29;
-        case 6: break;
-        default: return kNoParameter;
+    if (control == 0) return 12;
+    if (control == 32) return 13;
+    if (control != 6) {
+        const int byte = partRecordControllerByte(control);
+        return byte >= 0 ? std::uint8_t(byte) : kNoParameter;
     }
     // A data entry counts as the parameter its channel has selected.
     const std::uint8_t rm = st.acc_bCtrlChgRpnMsb[channel], rl = st.acc_bCtrlChgRpnLsb[channel];
-    if (rm == 0 && rl <= 2) return std::uint8_t(15 + rl);
+    if (rm == 0 && rl <= 2) return std::uint8_t(kPartRecordRpnBytes + rl);
     if (st.acc_bCtrlChgNrpnMsb[channel] != 1) return kNoParameter;
-    switch (st.acc_bCtrlChgNrpnLsb[channel]) {
-        case 8: return 18;
-        case 9: return 19;
-        case 10: return 20;
-        case 100: return 21;
-        case 33: return 8;
-        case 102: return 9;
-        case 99: return 10;
-        case 32: return 11;
-        default: return kNoParameter;
-    }
+    const int byte = partRecordNrpnByte(st.acc_bCtrlChgNrpnLsb[channel]);
+    return byte >= 0 ? std::uint8_t(byte) : kNoParameter;
 }
 
 // Priority marks: a text event whose third character is a digit 1..9 makes
