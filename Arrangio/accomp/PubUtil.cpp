@@ -291,4 +291,15 @@ int pub_SHVsprintf(char* buf, std::size_t size, const char* format, ...) {
 void pub_VFnmerge() {}
 void pub_VFnsplit() {}
 
+bool pub_OReadQuantity(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p >= end) return false;
+        const std::uint8_t b = *p++;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
 }  // namespace Arrangio::accomp

@@ -28,6 +28,9 @@ void pub_VMemCpyLong(void* dst, const void* src, std::uint64_t n);
 std::int16_t pub_SHChgAsciiToNum(std::uint64_t n, const char* s);
 void pub_VChgHexToDec(std::uint64_t v, int n, std::uint8_t* out);
 void pub_VChgNumToAscii(std::uint64_t v, int n, char* out);
+// A variable-length quantity of at most four bytes inside [p, end): its
+// value, p moved past it; false when it runs past end or over four bytes.
+bool pub_OReadQuantity(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value);
 void pub_VChgNumToAsciiWithSpace(std::uint64_t v, int n, char* out);
 char pub_BChgBinToAscii(std::uint8_t v);
 std::uint8_t pub_BChgAsciiToBin(char c);

@@ -1,14 +1,12 @@
-// Stand-in for the module start-ups of the style saver and of style
-// spreading, until those modules land (the saver, the copies for saving and
-// the spreading of shared sections replace this file): neither has state to
-// set up yet.
+// Stand-in for the module start-up of style spreading, until spreading's
+// driver lands (the spreading of shared sections replaces this file): it has
+// no state to set up yet.
 //
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include "Arrangio/accomp/PlayControl.h"
 
 namespace Arrangio::accomp {
 
-void acc_VSaveInitModule() {}
 void acc_VInitSpreadStyle() {}
 
 }  // namespace Arrangio::accomp

@@ -6,6 +6,7 @@
 //   nw-style render STYLE MAP OUT.mid [--kf]
 //   nw-style bounce STYLE OUT.mid [MAP]
 //   nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK]
+//   nw-style save STYLE OUT.sty [--division N] [--buffer BYTES]
 //
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with a one-line
 // reason on stderr (tools/common/Tool.h).
@@ -26,7 +27,8 @@ const nw::tools::ToolSpec kSpec{
     "nw-style",
     "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf] | "
     "nw-style bounce STYLE OUT.mid [MAP] | "
-    "nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK]",
+    "nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] | "
+    "nw-style save STYLE OUT.sty [--division N] [--buffer BYTES]",
     "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
     "  dump          list a style's header, segments, channel tables and section markers\n"
     "  render        play STYLE against the map text MAP (with --kf: a MIDI file of KF chord events)\n"
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
         if (a[0] == "render" && a.size() == 5 && a[4] == "--kf") return render(a[1], a[2], a[3], true);
         if (a[0] == "bounce") return nw_style::bounce(a);
         if (a[0] == "bounce-sections") return nw_style::bounceSections(a);
+        if (a[0] == "save") return nw_style::save(a);
         if (a[0] == "phrase2style" || a[0] == "dump" || a[0] == "render") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
         return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
     });

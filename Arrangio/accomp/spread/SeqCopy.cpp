@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "Arrangio/accomp/PartRecordBytes.h"
+#include "Arrangio/accomp/PubUtil.h"
 
 namespace Arrangio::accomp {
 
@@ -39,16 +40,8 @@ std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// A variable-length quantity of at most four bytes inside [p, end).
 bool readQuantity(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (p >= end) return false;
-        const std::uint8_t b = *p++;
-        value = (value << 7) | (b & 0x7F);
-        if (!(b & 0x80)) return true;
-    }
-    return false;
+    return pub_OReadQuantity(p, end, value);
 }
 
 const std::uint8_t* imageEnd(const StyleHeader* h) {

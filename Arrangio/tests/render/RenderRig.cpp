@@ -30,6 +30,12 @@ std::string Rig::write(const Bytes& bytes, const std::string& name) {
     return path;
 }
 
+nw::testing::ProcessResult Rig::run(const char* program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return nw::testing::runProcess(argv);
+}
+
 std::string Rig::python(const std::vector<std::string>& args) {
     std::vector<std::string> all = {kTool};
     all.insert(all.end(), args.begin(), args.end());

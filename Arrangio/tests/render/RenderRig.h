@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/testing/Bytes.h"
+#include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 namespace Arrangio {
@@ -64,6 +65,8 @@ public:
     std::string head(const Bytes& file);
     std::string python(const std::vector<std::string>& args);
     std::string write(const Bytes& bytes, const std::string& name);
+    // `program` (a tool's path) run with `args`.
+    static nw::testing::ProcessResult run(const char* program, const std::vector<std::string>& args);
 
 private:
     nw::testing::TestHome home_;

@@ -28,11 +28,7 @@ Rig& rig() {
     return r;
 }
 
-nw::testing::ProcessResult tool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {NW_STYLE_BIN};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return nw::testing::runProcess(argv);
-}
+nw::testing::ProcessResult tool(const std::vector<std::string>& args) { return Rig::run(NW_STYLE_BIN, args); }
 
 Rig::Bytes bytesOf(const std::string& text) { return Rig::Bytes(text.begin(), text.end()); }
 

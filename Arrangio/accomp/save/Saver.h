@@ -1,0 +1,76 @@
+// The style saver: writes the style image back out as style data (a format-0
+// Standard MIDI File whose one track holds the setup events and the sections
+// between their markers, then CASM, WEXc and FNRc), streamed through a
+// buffer the caller supplies. A save that fills the buffer returns 0; the
+// caller empties the buffer and calls again with the same request. Lengths
+// of chunks whose start already left the buffer are kept as chunk length
+// records for the caller to patch into the file.
+//
+// Before a save the image is copied into temporary area 2 in a compact form
+// (every block once, back to back); the block-size functions make that copy
+// and answer the output size to reserve.
+//
+// Thread: the render thread that holds renderMutex() (see Kernel.h); one
+// save at a time (all state is in engine globals).
+#pragma once
+
+#include <cstdint>
+
+#include "Arrangio/accomp/StyleImage.h"
+
+namespace Arrangio::accomp {
+
+// The caller's save record.
+struct StyleSaveRequest {
+    std::uint8_t* buffer = nullptr;  // the output buffer
+    std::int64_t bufferSize = 0;
+    std::uint8_t styleName[32] = {};
+    const char* currentPath = nullptr;
+    std::uint8_t saving = 0;  // 127 while a save runs
+};
+
+// Save results besides a byte total and 0 (buffer full).
+constexpr std::int64_t kSaveRefused = -1;  // acc_division is 0, or nothing to save
+
+// Engine start-up: no records, no style number, no WEX save work.
+void acc_VSaveInitModule();
+
+void my_acc_oSetDivision(std::uint16_t division);
+std::uint16_t my_acc_oGetDivision();
+
+// Begin (stage 1, records cleared, name and folder taken, saving flag 127).
+void acc_SLSaveIniStyleToFD(StyleSaveRequest* request);
+// The block size to reserve: makes the compact copy of the style in play.
+std::int64_t acc_SLStyleBlkSizeToFD(StyleSaveRequest* request);
+// The same on the copy already in temporary area 2.
+std::int64_t acc_SLStyleBlkSizeFFStoFD(StyleSaveRequest* request);
+// Full save of the copy: the byte total when complete, 0 when the buffer
+// filled, kSaveRefused when acc_division is 0.
+std::int64_t acc_SLSaveStyleToFD(StyleSaveRequest* request);
+std::int64_t acc_SLSaveStyle(StyleSaveRequest* request);
+std::int64_t acc_SLSaveEndStyleToFD();
+std::int64_t acc_SLStopSaveStyleToFD();
+
+// The chunk length records of the last save: at most 7, each the file
+// offset of a chunk's 4-byte length field and the length to put there.
+std::uint8_t acc_BSaveGetDiskWriteNum();
+std::int64_t acc_LSaveGetDiskWriteAddress(int i);
+std::int64_t acc_LSaveGetDiskWriteData(int i);
+// True when the save ran past 7 records (the save then fails).
+bool acc_OSaveRecordsOverflowed();
+
+// Compact copies (CopyForSave.cpp). Areas are style work areas (the WEX
+// area, then the header). 0, 1 (the target would pass 524,288 bytes) or 2
+// (a preset's path cannot be found).
+int acc_SLLoadStyleCurrentToDisk(const std::uint8_t* sourceArea, std::uint8_t* targetArea);
+// The revoice estimate: bytes the 8 records of parts 15..8 cost in a saved
+// file, times the sections of the mask (and one more), times 3/2.
+std::int64_t acc_SLGetRevoiceDataSize(const std::uint8_t* revoiceBlock, std::uint32_t sectionMask);
+// floor((3 x size + 8352) / 2) (+ pad data) (+ the revoice estimate) of the
+// compact copy at `h`.
+std::int64_t acc_LStyleBlockEstimate(const StyleHeader* h, bool padTermAlways);
+
+// Temporary area 2, where the compact copy lies.
+std::uint8_t* acc_PSaveWorkArea();
+
+}  // namespace Arrangio::accomp
