@@ -1,0 +1,194 @@
+// The style saver on loaded fixtures whose image a case changes first: the
+// bytes it writes for no sections, part records, delta times, the preset
+// copyright, the version's marker and record forms, the order of a group's
+// default, a division of 0; the compact copy's sharing and the size
+// estimates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Arrangio/accomp/Loader.h"
+#include "Arrangio/accomp/Port.h"
+#include "Arrangio/accomp/save/Saver.h"
+#include "support/StyleFixtures.h"
+#include "platform/testing/Process.h"
+
+using namespace Arrangio::accomp;
+using accomp_test::Bytes;
+using nw::testing::hexBytes;
+
+namespace {
+
+StyleHeader* isetupOwner() { return accomp_test::loadedHeader(); }
+
+std::uint8_t* initSetup() {
+    StyleHeader* h = isetupOwner();
+    return reinterpret_cast<std::uint8_t*>(h) + h->lISetupOfs;
+}
+
+// The saved bytes of the loaded style (after `change` edits its image) at
+// `division`, through a buffer of `buffer` bytes; empty when refused.
+Bytes saveLoaded(std::uint16_t division, std::int64_t buffer = 4096) {
+    StyleSaveRequest request;
+    if (acc_SLStyleBlkSizeToFD(&request) <= 0) return {};
+    std::vector<std::uint8_t> out(std::size_t(buffer), 0xEE);
+    request.buffer = out.data();
+    request.bufferSize = buffer;
+    my_acc_oSetDivision(division);
+    acc_SLSaveIniStyleToFD(&request);
+    Bytes file;
+    for (int calls = 0; calls < 1 << 20; ++calls) {
+        const std::int64_t total = acc_SLSaveStyleToFD(&request);
+        if (total < 0) {
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0xEE; }))
+                << "a refused save wrote into the buffer";
+            return {};
+        }
+        const std::size_t n = total > 0 ? std::size_t(total) - file.size() : out.size();
+        file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+        if (total > 0) break;
+    }
+    for (int i = 0; i < acc_BSaveGetDiskWriteNum(); ++i) {
+        const auto at = std::size_t(acc_LSaveGetDiskWriteAddress(i));
+        const auto v = std::uint32_t(acc_LSaveGetDiskWriteData(i));
+        if (at + 4 > file.size()) return {};
+        const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+        std::memcpy(file.data() + at, be, 4);
+    }
+    return file;
+}
+
+bool contains(const Bytes& file, const Bytes& part) {
+    return std::search(file.begin(), file.end(), part.begin(), part.end()) != file.end();
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The section markers in the order the file holds them.
+std::vector<std::string> markers(const Bytes& file) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 3 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0x06 && file[i + 2] <= 10 && i + 3 + file[i + 2] <= file.size()) {
+            const std::string name(file.begin() + std::ptrdiff_t(i + 3), file.begin() + std::ptrdiff_t(i + 3 + file[i + 2]));
+            if (name.rfind("Main", 0) == 0 || name.rfind("Fill", 0) == 0) out.push_back(name);
+        }
+    return out;
+}
+
+struct SaverCase {
+    const char* what;
+    const char* fixture;
+    std::uint16_t division;
+    std::function<void()> change;
+    std::vector<Bytes> present, absent;
+    std::vector<std::string> order = {};  // the markers, when given
+};
+
+}  // namespace
+
+TEST(StyleSaver, WritesWhatTheImageHolds) {
+    NW_REQUIRE_PYTHON("mido");
+    const SaverCase cases[] = {
+        {"no sections: one Main A measure, then the end", "M", 480,
+         [] { isetupOwner()->lSectExistFlg = 0; },
+         {hexBytes("8F 00 FF 06 06") + text("Main A") + hexBytes("8F 00 FF 2F 00")},
+         {text("Main B")}},
+        {"channel 3 volume 90", "M", 480, [] { initSetup()[272 + (15 - 3) * 40] = 90; }, {hexBytes("00 B3 07 5A")}, {}},
+        {"a record of defaults writes nothing", "M", 480, [] {}, {}, {hexBytes("00 B3"), hexBytes("00 B0")}},
+        {"a note of one beat at 480", "dvn1", 480, [] {}, {hexBytes("99 26 64 83 60 89 26")}, {}},
+        {"the same at 1920", "dvn1", 1920, [] {}, {hexBytes("99 26 64 8F 00 89 26")}, {}},
+        {"the setup lasts one bar at 480", "M", 480, [] {}, {hexBytes("F7 8F 00 FF 06 06") + text("Main A")}, {}},
+        {"a preset style gets the copyright", "M", 480, [] { isetupOwner()->hStylePathID = 0x0010; },
+         {hexBytes("00 FF 02 14")}, {}},
+        {"a user style does not", "M", 480, [] { isetupOwner()->hStylePathID = 0x4000; }, {}, {hexBytes("00 FF 02 14")}},
+        {"nor one without a path", "M", 480, [] { isetupOwner()->hStylePathID = 0xFFFF; }, {}, {hexBytes("00 FF 02 14")}},
+        {"version 2: DVN2 and Ctb2", "dvn1", 480, [] { my_acc_oSetDvnVersion(2); },
+         {text("DVN2"), text("Ctb2")}, {text("DVN1"), text("Ctab"), text("Cntt")}},
+        {"version 1: DVN1, Ctab of 27 and Cntt", "dvn1", 480, [] { my_acc_oSetDvnVersion(1); },
+         {text("DVN1"), text("Ctab") + hexBytes("00 00 00 1B 09"), text("Cntt") + hexBytes("00 00 00 02 09")},
+         {text("DVN2"), text("Ctb2")}},
+        {"version 0: DVN1 and Ctab without Cntt", "dvn1", 480, [] { my_acc_oSetDvnVersion(0); },
+         {text("DVN1"), text("Ctab") + hexBytes("00 00 00 1B")}, {text("Cntt"), text("Ctb2")}},
+        {"a Main default waits for the rest of its group", "ext_base", 480,
+         [] { isetupOwner()->bDefMainSect = 1; }, {}, {}, {"Main A", "Main C", "Main B"}},
+        {"without a default: section order", "ext_base", 480, [] { isetupOwner()->bDefMainSect = 255; }, {}, {},
+         {"Main A", "Main B", "Main C"}},
+    };
+    for (const SaverCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(c.fixture)), 0);
+        c.change();
+        const Bytes file = saveLoaded(c.division);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(file[12] << 8 | file[13], c.division);
+        for (const Bytes& p : c.present) EXPECT_TRUE(contains(file, p)) << nw::testing::hexString(p);
+        for (const Bytes& a : c.absent) EXPECT_FALSE(contains(file, a)) << nw::testing::hexString(a);
+        if (!c.order.empty()) EXPECT_EQ(markers(file), c.order);
+    }
+}
+
+TEST(StyleSaver, DivisionZeroIsRefusedBeforeAnythingIsWritten) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+    EXPECT_TRUE(saveLoaded(0).empty());
+    EXPECT_FALSE(saveLoaded(480).empty());
+}
+
+TEST(StyleSaver, TheSameBytesThroughEveryBufferSize) {
+    NW_REQUIRE_PYTHON("mido");
+    for (const char* name : {"M", "M_ext", "multi", "init_setup", "ext_rvce"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(name)), 0);
+        const Bytes whole = saveLoaded(480, 1 << 20);
+        ASSERT_FALSE(whole.empty());
+        for (std::int64_t buffer : {1, 2, 7, 64, 1000}) EXPECT_EQ(saveLoaded(480, buffer), whole) << buffer;
+    }
+}
+
+// The compact copy keeps a block shared by sections shared, and reads a
+// reference left unspread as absent; the estimate covers what the save
+// writes, and every style that saves loads back.
+TEST(StyleSaver, CompactCopyAndEstimate) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+    StyleSaveRequest request;
+    ASSERT_GT(acc_SLStyleBlkSizeToFD(&request), 0);
+    const auto* copy = reinterpret_cast<const StyleHeader*>(acc_PSaveWorkArea() + kWexAreaSize);
+    const StyleHeader* source = accomp_test::loadedHeader();
+    ASSERT_EQ(source->ltSectCtabOfs[0], source->ltSectCtabOfs[1]);
+    EXPECT_GT(copy->ltSectCtabOfs[0], 0);
+    EXPECT_EQ(copy->ltSectCtabOfs[1], copy->ltSectCtabOfs[0]);
+    EXPECT_LE(copy->lTotalSize, source->lTotalSize);
+
+    for (const char* name : {"M", "M_ext", "multi", "sections_misc", "dvn1", "init_setup", "ext_rvce", "ext_wex",
+                             "ext_ghost_seq", "ext_ghost_track_table", "ext_ghost_only", "sysex200", "meter_3_4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(name)), 0);
+        const std::int64_t estimate = acc_SLStyleBlkSizeToFD(&request);
+        const Bytes file = saveLoaded(480, 64);
+        ASSERT_FALSE(file.empty());
+        EXPECT_GE(estimate, std::int64_t(file.size()));
+        EXPECT_EQ(accomp_test::loadStyle(file), 0) << "the saved style loads back";
+    }
+}
+
+TEST(StyleSaver, RevoiceSizeEstimate) {
+    std::vector<std::uint8_t> block(640, 0xFF);
+    EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x3), 0);
+    block[0] = 100;  // part 15's volume
+    EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x3), 18);
+    EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0xFFF00003), 18) << "only the low 20 bits count";
+    block[8 * 40 + 0] = 100;  // part 7's record is not counted
+    EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x3), 18);
+    block[14] = 5;  // part 15's program
+    EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x1), (4 + 3) * 2 * 3 / 2);
+}
