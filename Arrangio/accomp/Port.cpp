@@ -1,4 +1,5 @@
 #include "Arrangio/accomp/Port.h"
+#include "Arrangio/accomp/save/Saver.h"
 
 #include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/accomp/Tables.h"
@@ -43,6 +44,22 @@ std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t si
     acc_VSetSectSet(0);
     acc_VStyleLoadEnd(0, my_acc_sLoadTemp);
     return 0;
+}
+
+std::int64_t my_acc_oSavePattern(const void* p, const char* name, std::uint8_t* buffer, std::int64_t size,
+                                 const std::uint8_t order[20], const std::uint8_t* setup, std::int64_t setupLength,
+                                 bool withName) {
+    if (!p || !name || !buffer || size <= 0 || my_acc_oGetDivision() == 0) return 0;
+    StyleSaveRequest record;
+    for (std::size_t i = 0; i < sizeof record.styleName && i < 50 && name[i]; ++i)
+        record.styleName[i] = static_cast<std::uint8_t>(name[i]);
+    record.buffer = buffer;
+    record.bufferSize = size;
+    if (acc_SLStyleBlkSizeToFD(&record) >= size) return 0;
+    acc_SLSaveIniStyleToFD(&record);
+    const std::int64_t r = acc_SLSavePatternToFD(&record, order, setup, setupLength, withName);
+    acc_SLSaveEndStyleToFD();
+    return r > 0 ? r : 0;
 }
 
 void my_acc_oSetDvnVersion(std::uint8_t v) { acc_bDVNVer = v; }

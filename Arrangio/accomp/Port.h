@@ -28,6 +28,15 @@ std::int64_t my_acc_oLoadStyle(const std::uint8_t* data, std::int64_t size);
 // every block but the last.
 std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block);
 
+// Saves the current style's pattern (the saver's pattern save, Saver.h)
+// into `buffer`: the byte total, or 0 when p, name or buffer is null, the
+// division is 0, the size estimate is not below `size`, or the save did not
+// complete in the buffer. `name` (at most 50 bytes are kept) becomes the
+// style name.
+std::int64_t my_acc_oSavePattern(const void* p, const char* name, std::uint8_t* buffer, std::int64_t size,
+                                 const std::uint8_t order[20], const std::uint8_t* setup, std::int64_t setupLength,
+                                 bool withName);
+
 void my_acc_oSetDvnVersion(std::uint8_t v);
 std::uint8_t my_acc_oGetDvnVersion();
 int my_acc_oGetPresetTempo();

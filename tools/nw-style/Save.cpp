@@ -1,10 +1,14 @@
 // nw-style save: a style loaded by the engine and written back out by the
-// engine's saver, through a buffer of a given size that is emptied every
+// engine's saver (the full save, or with --pattern the pattern save with the
+// style's own setup events, its name and channel tables), through a buffer of a given size that is emptied every
 // time it fills; the chunk length records are patched in at the end and the
 // file is written atomically.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +32,95 @@ std::string hex(std::int64_t status) {
     return text;
 }
 
+// The map numbers of "0,6,…" (at most 20, each 0..19); the rest of the
+// order is 255.
+std::optional<std::array<std::uint8_t, 20>> parseOrder(const std::string& text) {
+    std::array<std::uint8_t, 20> order;
+    order.fill(255);
+    std::size_t n = 0, at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const auto v = nw::tools::parseInteger(text.substr(at, comma - at), 0, 19);
+        if (!v || n == order.size()) return std::nullopt;
+        order[n++] = std::uint8_t(*v);
+        at = comma + 1;
+    }
+    return order;
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The events of the style's first track before its first section marker
+// (the pattern save's setup events) without the style name, and the name
+// (the first 32 bytes of its track name event); empty when the file does not
+// read so.
+struct StyleSetup {
+    std::vector<std::uint8_t> events;
+    std::uint8_t name[32] = {};
+};
+
+StyleSetup setupEvents(const std::vector<std::uint8_t>& file) {
+    StyleSetup out;
+    if (file.size() < 22 || std::memcmp(file.data(), "MThd", 4) != 0) return {};
+    const std::size_t track = 8 + std::size_t(be32(file.data() + 4));
+    if (track + 8 > file.size() || std::memcmp(file.data() + track, "MTrk", 4) != 0) return {};
+    const std::uint8_t* const begin = file.data() + track + 8;
+    const std::uint8_t* const end = begin + std::min<std::size_t>(be32(file.data() + track + 4), file.size() - track - 8);
+    const std::uint8_t* p = begin;
+    const std::uint8_t* from = begin;  // the next bytes to keep
+    std::uint8_t running = 0;
+    const auto quantity = [&](std::uint32_t& v) {
+        v = 0;
+        for (int i = 0; i < 4 && p < end; ++i) {
+            v = (v << 7) | (*p & 0x7F);
+            if (!(*p++ & 0x80)) return true;
+        }
+        return false;
+    };
+    while (p < end) {
+        const std::uint8_t* event = p;
+        std::uint32_t delta = 0, n = 0;
+        if (!quantity(delta) || p >= end) break;
+        std::uint8_t status = *p & 0x80 ? *p++ : running;
+        if (status >= 0x80 && status < 0xF0) {
+            running = status;
+            p += (status & 0xE0) == 0xC0 ? 1 : 2;
+            continue;
+        }
+        if (status == 0xFF) {
+            if (p >= end) break;
+            const std::uint8_t type = *p++;
+            if (!quantity(n) || n > std::size_t(end - p)) break;
+            const bool section = type == 0x06 && n >= 4 && std::memcmp(p, "SInt", 4) != 0 && std::memcmp(p, "DVN", 3) != 0;
+            if (section) {
+                out.events.insert(out.events.end(), from, event);
+                return out;
+            }
+            if (type == 0x03 && delta == 0) {
+                // The name goes with the request; the events around it stay.
+                std::memcpy(out.name, p, std::min<std::size_t>(n, sizeof out.name));
+                out.events.insert(out.events.end(), from, event);
+                from = p + n;
+            }
+            p += n;
+            continue;
+        }
+        if (status != 0xF0 && status != 0xF7) break;
+        running = 0;
+        if (!quantity(n) || n > std::size_t(end - p)) break;
+        p += n;
+    }
+    return {};
+}
+
 }  // namespace
 
 int save(const nw::tools::Args& a) {
     if (a.size() < 3) return nw::tools::usageError(kSpec, "save needs STYLE and OUT.sty");
     long division = 1920, buffer = 0;
+    std::optional<std::array<std::uint8_t, 20>> order;
     for (std::size_t i = 3; i < a.size(); ++i) {
         const bool hasValue = i + 1 < a.size();
         if (a[i] == "--division" && hasValue) {
@@ -43,6 +131,9 @@ int save(const nw::tools::Args& a) {
             const auto v = nw::tools::parseInteger(a[++i], 1, 64L * 1024 * 1024);
             if (!v) return nw::tools::usageError(kSpec, "--buffer takes 1 to 67108864 bytes");
             buffer = *v;
+        } else if (a[i] == "--pattern" && hasValue) {
+            order = parseOrder(a[++i]);
+            if (!order) return nw::tools::usageError(kSpec, "--pattern takes up to 20 map numbers 0 to 19, separated by ','");
         } else {
             return nw::tools::usageError(kSpec, "unknown save option '" + a[i] + "'");
         }
@@ -65,12 +156,16 @@ int save(const nw::tools::Args& a) {
         request.buffer = out.data();
         request.bufferSize = std::int64_t(out.size());
         ac::my_acc_oSetDivision(std::uint16_t(division));
+        const StyleSetup setup = setupEvents(*style);
+        std::memcpy(request.styleName, setup.name, sizeof request.styleName);
         ac::acc_SLSaveIniStyleToFD(&request);
         std::int64_t total = 0;
         // Every call either completes or fills the buffer; a save can never
         // need more calls than it has bytes.
         for (std::size_t calls = 0;; ++calls) {
-            total = ac::acc_SLSaveStyleToFD(&request);
+            total = order ? ac::acc_SLSavePatternToFD(&request, order->data(), setup.events.data(),
+                                                      std::int64_t(setup.events.size()), true)
+                          : ac::acc_SLSaveStyleToFD(&request);
             const std::size_t n = std::size_t(request.bufferSize);  // a call that returns 0 filled it
             if (total < 0) {
                 ac::acc_SLStopSaveStyleToFD();

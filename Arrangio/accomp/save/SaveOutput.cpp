@@ -28,6 +28,27 @@ void put8Flags(std::uint16_t flags) {
     for (int bit = 8; bit < 16; ++bit) wkByte((flags >> bit) & 1 ? 1 : 0);
 }
 
+// The copyright meta event: 20 bytes with the first year and our name.
+void copyright() {
+    char text[21];
+    std::snprintf(text, sizeof text, "(C)%04u Noteweave   ", unsigned(sys_HGetCopyrightFirstYear()) % 10000u);
+    static const std::uint8_t head[] = {0, 0xFF, 0x02, 0x14};
+    wkPut(head, sizeof head);
+    wkPut(reinterpret_cast<const std::uint8_t*>(text), 20);
+}
+
+// The version marker and the 32-byte style name.
+void versionAndName() {
+    static const std::uint8_t dvn[] = {0, 0xFF, 0x06, 0x04, 'D', 'V', 'N'};
+    wkPut(dvn, sizeof dvn);
+    wkByte(acc_bDVNVer > 1 ? '2' : '1');
+    static const std::uint8_t name[] = {0, 0xFF, 0x03, 0x20};
+    wkPut(name, sizeof name);
+    std::uint8_t styleName[32] = {};
+    for (int i = 0; i < 32 && sv.acc_bFileName[i]; ++i) styleName[i] = sv.acc_bFileName[i];
+    wkPut(styleName, 32);
+}
+
 }  // namespace
 
 const std::uint8_t acc_btCtrlRvceDataCnt[32] = {4,  4,  4,  4,  4,  4,  4,  11, 4,  4,  4,  4,  4,  4, 3, 12,
@@ -140,7 +161,11 @@ void acc_SLSaveIniStyleToFD(StyleSaveRequest* request) {
     }
 }
 
-std::int64_t acc_SLSaveStyle(StyleSaveRequest* request) {
+namespace {
+
+// Runs the stages of the save that began until one completes, fails or
+// fills the buffer.
+std::int64_t runStages(StyleSaveRequest* request) {
     if (!request || !request->buffer || request->bufferSize <= 0 || acc_division == 0 || sv.acc_bStylePart == 0)
         return kSaveRefused;
     sv.acc_pbDiskBuf = sv.diskBufTop = request->buffer;
@@ -151,10 +176,10 @@ std::int64_t acc_SLSaveStyle(StyleSaveRequest* request) {
         std::uint8_t r;
         switch (sv.acc_bStylePart) {
             case 1: r = acc_BSaveStyleHeader(); break;
-            case 2: r = acc_BSaveStyleIsetup(); break;
+            case 2: r = sv.pattern ? acc_BSaveSetupData() : acc_BSaveStyleIsetup(); break;
             case 3: r = acc_BSaveStyleSection(); break;
-            case 4: r = acc_BSaveStyleCtab(); break;
-            case 5: r = acc_BSaveStyleWEX(); break;
+            case 4: r = sv.pattern && !sv.withName ? kStageComplete : acc_BSaveStyleCtab(); break;
+            case 5: r = sv.pattern ? kStageComplete : acc_BSaveStyleWEX(); break;
             case 6: r = acc_BSaveStyleMFP(); break;
             case 7: r = kStageComplete; break;  // the pad data went out
             default: return kSaveRefused;
@@ -166,11 +191,37 @@ std::int64_t acc_SLSaveStyle(StyleSaveRequest* request) {
             return kSaveRefused;
         }
         if (r == kStageComplete) {
-            if (flushPending() == kStageFull) return 0;  // never: the last item is out
             sv.acc_bStylePart = 0;
             return sv.acc_lStyleTotalSize;
         }
     }
+}
+
+}  // namespace
+
+std::int64_t acc_SLSaveStyle(StyleSaveRequest* request) {
+    if (sv.acc_bStylePart == 1 && sv.acc_lStyleTotalSize == 0) sv.pattern = false;
+    return runStages(request);
+}
+
+std::int64_t acc_SLSavePattern(StyleSaveRequest* request, const std::uint8_t order[20], const std::uint8_t* setupData,
+                               std::int64_t setupLength, bool withName) {
+    if (sv.acc_bStylePart == 1 && sv.acc_lStyleTotalSize == 0) {
+        // The first call takes the caller's order and setup events.
+        if (!order) return kSaveRefused;
+        sv.pattern = true;
+        sv.withName = withName;
+        std::memcpy(sv.order, order, sizeof sv.order);
+        sv.setupData = setupData;
+        sv.setupLength = setupData && setupLength > 0 ? setupLength : 0;
+        sv.setupDone = 0;
+    }
+    return runStages(request);
+}
+
+std::int64_t acc_SLSavePatternToFD(StyleSaveRequest* request, const std::uint8_t order[20],
+                                   const std::uint8_t* setupData, std::int64_t setupLength, bool withName) {
+    return acc_SLSavePattern(request, order, setupData, setupLength, withName);
 }
 
 std::int64_t acc_SLSaveStyleToFD(StyleSaveRequest* request) { return acc_SLSaveStyle(request); }
@@ -213,21 +264,20 @@ std::uint8_t acc_BSaveStyleHeader() {
     const std::uint8_t tempoEv[] = {0, 0xFF, 0x51, 3, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8),
                                     std::uint8_t(tempo)};
     wkPut(tempoEv, sizeof tempoEv);
-    if (presetStyle(h)) {
-        char text[21];
-        std::snprintf(text, sizeof text, "(C)%04u Noteweave   ", unsigned(sys_HGetCopyrightFirstYear()) % 10000u);
-        static const std::uint8_t head[] = {0, 0xFF, 0x02, 0x14};
-        wkPut(head, sizeof head);
-        wkPut(reinterpret_cast<const std::uint8_t*>(text), 20);
+    if (sv.pattern) {
+        if (sv.withName) {
+            if (presetStyle(h)) copyright();
+            versionAndName();
+            static const std::uint8_t sint[] = {0, 0xFF, 0x06, 0x04, 'S', 'I', 'n', 't'};
+            wkPut(sint, sizeof sint);
+        }
+        static const std::uint8_t gmOn[] = {0, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+        wkPut(gmOn, sizeof gmOn);
+        sv.acc_bStylePart = 2;
+        return acc_BSaveStyleWriteDisk();
     }
-    static const std::uint8_t dvn[] = {0, 0xFF, 0x06, 0x04, 'D', 'V', 'N'};
-    wkPut(dvn, sizeof dvn);
-    wkByte(acc_bDVNVer > 1 ? '2' : '1');
-    static const std::uint8_t name[] = {0, 0xFF, 0x03, 0x20};
-    wkPut(name, sizeof name);
-    std::uint8_t styleName[32] = {};
-    for (int i = 0; i < 32 && sv.acc_bFileName[i]; ++i) styleName[i] = sv.acc_bFileName[i];
-    wkPut(styleName, 32);
+    if (presetStyle(h)) copyright();
+    versionAndName();
     static const std::uint8_t small[] = {0, 0xF0, 0x0D, 0x43, 0x76, 0x1A, 0x10};
     wkPut(small, sizeof small);
     put8Flags(h->hSmallPartFlg);

@@ -11,6 +11,7 @@
 #include "Arrangio/accomp/PubUtil.h"
 #include "Arrangio/accomp/save/SaveState.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
+#include "Arrangio/styleconv/HostCallbacks.h"
 
 namespace Arrangio::accomp {
 
@@ -238,6 +239,28 @@ int nextSection(StyleHeader* h) {
     return -1;
 }
 
+// The engine section of a map number in the caller's order, or -1.
+int orderedSection(std::uint8_t value) {
+    if (value > 19) return -1;
+    const int s = styleconv::convFromCc03ToSection(value);
+    return s >= 0 && s < kSectionCount ? s : -1;
+}
+
+bool ordered(int s) {
+    for (std::uint8_t v : sv.order)
+        if (orderedSection(v) == s) return true;
+    return false;
+}
+
+// The first section of the caller's order still to write, or -1.
+int nextOrdered() {
+    for (std::uint8_t v : sv.order) {
+        const int s = orderedSection(v);
+        if (s >= 0 && ((sv.acc_lStyleWrSectFlg >> s) & 1)) return s;
+    }
+    return -1;
+}
+
 void marker(int s) {
     const SectMarkerName& m = acc_btSectMarkerName[s];
     const std::uint8_t head[3] = {0xFF, 0x06, m.length};
@@ -299,7 +322,7 @@ void beginSection(StyleHeader* h, int s) {
     std::memset(sv.selectedKind, 0, sizeof sv.selectedKind);
     std::memset(sv.acc_lRvceDataFlg, 0, sizeof sv.acc_lRvceDataFlg);
     sv.acc_hPartOnOff = 0;
-    if (h->lRvceOfs > 0)
+    if (h->lRvceOfs > 0 && !sv.pattern)
         for (int part = 15; part >= 8; --part)
             if (!((h->hRvcePartFlg >> part) & 1)) sv.acc_hPartOnOff |= acc_HChgRvcePartToTrk(std::uint8_t(part));
     for (int t = 0; t < kTrackCount; ++t) openStream(sv.streams[t], h, h->ltTrkSeqOfs[s][t]);
@@ -364,7 +387,8 @@ std::uint8_t acc_BSaveStyleSection() {
             case kBegin: {
                 std::uint32_t left = 0;
                 for (int s = 0; s < kSectionCount; ++s)
-                    if (((h->lSectExistFlg >> s) & 1) && h->ltSectSeqOfs[s] != 0) left |= 1u << s;
+                    if (((h->lSectExistFlg >> s) & 1) && h->ltSectSeqOfs[s] != 0 && (!sv.pattern || ordered(s)))
+                        left |= 1u << s;
                 sv.acc_lStyleWrSectFlg = left;
                 if ((h->lSectExistFlg & 0xFFFFF) == 0) {
                     marker(0);
@@ -377,14 +401,14 @@ std::uint8_t acc_BSaveStyleSection() {
                 break;
             }
             case kMarker: {
-                const int s = nextSection(h);
+                const int s = sv.pattern ? nextOrdered() : nextSection(h);
                 if (s < 0) {
                     sv.sectionStep = kTrackEnd;
                     continue;
                 }
                 beginSection(h, s);
                 marker(s);
-                sv.sectionStep = kText;
+                sv.sectionStep = sv.pattern ? kMerge : kText;
                 break;
             }
             case kText:

@@ -4,6 +4,8 @@
 // record writer the revoice events of a section use.
 //
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
+#include <initializer_list>
+
 #include "Arrangio/accomp/SystemStubs.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
@@ -250,14 +252,91 @@ std::uint8_t acc_BSaveStyleIsetup() {
                 ++sv.acc_bCntFlg;
             }
         } else {
-            wkQuantity(std::uint32_t(toFileTicks(kSetupTicks)));
-            sv.acc_bStylePart = 3;
-            sv.sectionStep = 0;
-            sv.acc_lStyleWrSectFlg = 0;
-            return acc_BSaveStyleWriteDisk();
+            return acc_BSaveSetupEnd();
         }
         if (sv.acc_lStyleWkSize > 0 && acc_BSaveStyleWriteDisk() == kStageFull) return kStageFull;
     }
+}
+
+std::uint8_t acc_BSaveSetupEnd() {
+    wkClear();
+    wkQuantity(std::uint32_t(toFileTicks(kSetupTicks)));
+    sv.acc_bStylePart = 3;
+    sv.sectionStep = 0;
+    sv.acc_lStyleWrSectFlg = 0;
+    return acc_BSaveStyleWriteDisk();
+}
+
+namespace {
+
+bool readSetupQuantity(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4 && p < end; ++i) {
+        const std::uint8_t b = *p++;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+bool startsWith(const std::uint8_t* p, const std::uint8_t* end, std::initializer_list<std::uint8_t> bytes) {
+    if (end - p < std::ptrdiff_t(bytes.size())) return false;
+    for (std::uint8_t b : bytes)
+        if (*p++ != b) return false;
+    return true;
+}
+
+}  // namespace
+
+// The caller's setup events, one a call of the mover: each with its delta
+// time, running status allowed; the file's own setup events are dropped
+// when at delta 0, the end of track always. A cut-off event is written as
+// far as it goes.
+std::uint8_t acc_BSaveSetupData() {
+    const std::uint8_t* const data = sv.setupData;
+    const std::uint8_t* const end = data ? data + sv.setupLength : nullptr;
+    std::uint8_t& running = sv.setupRunning;
+    while (data && sv.setupDone < sv.setupLength) {
+        const std::uint8_t* start = data + sv.setupDone;
+        const std::uint8_t* p = start;
+        std::uint32_t delta = 0;
+        bool whole = readSetupQuantity(p, end, delta);
+        const bool zeroDelta = p - start == 1 && delta == 0;
+        const std::uint8_t* event = p;
+        bool drop = false;
+        if (whole && p < end) {
+            std::uint8_t status = *p;
+            if (status & 0x80) ++p;
+            else status = running;
+            if (status >= 0x80 && status < 0xF0) {
+                running = status;
+                const std::ptrdiff_t n = (status & 0xE0) == 0xC0 ? 1 : 2;
+                whole = end - p >= n;
+                p = whole ? p + n : end;
+            } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
+                running = 0;
+                if (status == 0xFF) whole = p++ < end;
+                std::uint32_t n = 0;
+                whole = whole && readSetupQuantity(p, end, n) && n <= std::uint32_t(end - p);
+                p = whole ? p + n : end;
+                drop = startsWith(event, end, {0xFF, 0x2F, 0x00}) ||
+                       (zeroDelta && (startsWith(event, end, {0xFF, 0x51, 0x03}) || startsWith(event, end, {0xFF, 0x58, 0x04}) ||
+                                      startsWith(event, end, {0xFF, 0x06, 0x04, 'D', 'V', 'N'}) ||
+                                      startsWith(event, end, {0xFF, 0x06, 0x04, 'S', 'I', 'n', 't'}) ||
+                                      (startsWith(event, end, {0xF0, 0x05, 0x7E}) && end - event >= 7 &&
+                                       event[4] == 0x09 && event[5] == 0x01 && event[6] == 0xF7)));
+            } else {
+                p = end;  // a data byte without a status: the rest as it stands
+            }
+        } else {
+            p = end;
+        }
+        sv.setupDone = p - data;
+        if (drop) continue;
+        wkClear();
+        if (acc_BSaveStyleWriteDisk(start, p - start) == kStageFull) return kStageFull;
+    }
+    return acc_BSaveSetupEnd();
 }
 
 }  // namespace Arrangio::accomp

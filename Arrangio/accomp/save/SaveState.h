@@ -75,6 +75,13 @@ struct SaverState {
     // Channel tables.
     std::uint32_t ctabLeft;
     bool casmOpen;
+    // The pattern save: the caller's section order (map numbers) and setup
+    // events.
+    bool pattern, withName;
+    std::uint8_t order[20];
+    const std::uint8_t* setupData;
+    std::int64_t setupLength, setupDone;
+    std::uint8_t setupRunning;
 };
 extern SaverState acc_sSaver;
 
@@ -107,6 +114,9 @@ bool writeRecordQv(const std::uint8_t* record, std::uint8_t part, bool revoice);
 // Stages.
 std::uint8_t acc_BSaveStyleHeader();
 std::uint8_t acc_BSaveStyleIsetup();
+std::uint8_t acc_BSaveSetupData();
+// The delta before the first section marker, and the move to the sections.
+std::uint8_t acc_BSaveSetupEnd();
 std::uint8_t acc_BSaveStyleSection();
 std::uint8_t acc_BSaveStyleCtab();
 std::uint8_t acc_BSaveStyleWEX();

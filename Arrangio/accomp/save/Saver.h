@@ -48,6 +48,13 @@ std::int64_t acc_SLStyleBlkSizeFFStoFD(StyleSaveRequest* request);
 // filled, kSaveRefused when acc_division is 0.
 std::int64_t acc_SLSaveStyleToFD(StyleSaveRequest* request);
 std::int64_t acc_SLSaveStyle(StyleSaveRequest* request);
+// Pattern save of the copy: the header, the caller's setup events, the
+// sections in the caller's order (20 map numbers, values above 19 ignored),
+// with `withName` the name, version and channel tables. Results as above.
+std::int64_t acc_SLSavePatternToFD(StyleSaveRequest* request, const std::uint8_t order[20],
+                                   const std::uint8_t* setupData, std::int64_t setupLength, bool withName);
+std::int64_t acc_SLSavePattern(StyleSaveRequest* request, const std::uint8_t order[20], const std::uint8_t* setupData,
+                               std::int64_t setupLength, bool withName);
 std::int64_t acc_SLSaveEndStyleToFD();
 std::int64_t acc_SLStopSaveStyleToFD();
 

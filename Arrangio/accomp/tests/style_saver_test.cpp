@@ -30,6 +30,18 @@ std::uint8_t* initSetup() {
     return reinterpret_cast<std::uint8_t*>(h) + h->lISetupOfs;
 }
 
+// The file with the chunk length records of the last save put in place.
+Bytes patched(Bytes file) {
+    for (int i = 0; i < acc_BSaveGetDiskWriteNum(); ++i) {
+        const auto at = std::size_t(acc_LSaveGetDiskWriteAddress(i));
+        const auto v = std::uint32_t(acc_LSaveGetDiskWriteData(i));
+        if (at + 4 > file.size()) return {};
+        const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+        std::memcpy(file.data() + at, be, 4);
+    }
+    return file;
+}
+
 // The saved bytes of the loaded style (after `change` edits its image) at
 // `division`, through a buffer of `buffer` bytes; empty when refused.
 Bytes saveLoaded(std::uint16_t division, std::int64_t buffer = 4096) {
@@ -52,14 +64,7 @@ Bytes saveLoaded(std::uint16_t division, std::int64_t buffer = 4096) {
         file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
         if (total > 0) break;
     }
-    for (int i = 0; i < acc_BSaveGetDiskWriteNum(); ++i) {
-        const auto at = std::size_t(acc_LSaveGetDiskWriteAddress(i));
-        const auto v = std::uint32_t(acc_LSaveGetDiskWriteData(i));
-        if (at + 4 > file.size()) return {};
-        const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-        std::memcpy(file.data() + at, be, 4);
-    }
-    return file;
+    return patched(file);
 }
 
 bool contains(const Bytes& file, const Bytes& part) {
@@ -191,4 +196,93 @@ TEST(StyleSaver, RevoiceSizeEstimate) {
     EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x3), 18);
     block[14] = 5;  // part 15's program
     EXPECT_EQ(acc_SLGetRevoiceDataSize(block.data(), 0x1), (4 + 3) * 2 * 3 / 2);
+}
+
+namespace {
+
+// The pattern save of the loaded style through a buffer of `buffer` bytes.
+Bytes savePattern(const std::vector<std::uint8_t>& order, const Bytes& setup, bool withName, std::int64_t buffer) {
+    StyleSaveRequest request;
+    if (acc_SLStyleBlkSizeToFD(&request) <= 0) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(buffer), 0);
+    request.buffer = out.data();
+    request.bufferSize = buffer;
+    my_acc_oSetDivision(480);
+    acc_SLSaveIniStyleToFD(&request);
+    std::uint8_t list[20];
+    std::memset(list, 255, sizeof list);
+    std::copy(order.begin(), order.end(), list);
+    Bytes file;
+    for (int calls = 0; calls < 1 << 20; ++calls) {
+        const std::int64_t total = acc_SLSavePatternToFD(&request, list, setup.data(), std::int64_t(setup.size()), withName);
+        if (total < 0) return {};
+        const std::size_t n = total > 0 ? std::size_t(total) - file.size() : out.size();
+        file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+        if (total > 0) break;
+    }
+    return patched(file);
+}
+
+}  // namespace
+
+// The pattern save: the caller's setup events without the ones the header
+// writes, each section in the caller's order without its text, channel
+// tables only with the name; the setup stage resumes like every other.
+TEST(StyleSaver, PatternSave) {
+    NW_REQUIRE_PYTHON("mido");
+    const Bytes setup = hexBytes("00 FF 51 03 07 A1 20  00 FF 58 04 04 02 18 08  00 F0 05 7E 7F 09 01 F7"
+                                 "  00 B2 07 50  00 0A 40  10 FF 51 03 07 A1 20  00 FF 2F 00");
+    const Bytes kept = hexBytes("00 B2 07 50 00 0A 40 10 FF 51 03 07 A1 20");
+    struct PatternCase {
+        const char* what;
+        std::vector<std::uint8_t> order;
+        bool withName;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {"Main B first", {6, 0}, true, {"Main B", "Main A"}},
+        {"one section, named twice", {0, 0}, false, {"Main A"}},
+        {"values above 19 are passed over", {25, 6}, true, {"Main B"}},
+    };
+    for (const PatternCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+        const Bytes file = savePattern(c.order, setup, c.withName, 1 << 20);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(markers(file), c.markers);
+        EXPECT_TRUE(contains(file, kept + hexBytes("8F 00 FF 06 06"))) << "the setup events, then one bar";
+        EXPECT_EQ(std::count(file.begin(), file.end(), 0x51), 2) << "one tempo in the header, one kept at delta 0x10";
+        EXPECT_FALSE(contains(file, text("fn:")));
+        EXPECT_EQ(contains(file, text("CASM")), c.withName);
+        EXPECT_EQ(contains(file, text("SInt")), c.withName);
+        EXPECT_EQ(contains(file, text("DVN2")), c.withName);
+        for (std::int64_t buffer : {1, 5, 33}) EXPECT_EQ(savePattern(c.order, setup, c.withName, buffer), file) << buffer;
+    }
+}
+
+TEST(StyleSaver, SavePatternEntryRefuses) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+    std::vector<std::uint8_t> buffer(1 << 16);
+    const std::uint8_t order[20] = {0, 6, 255, 255, 255, 255, 255, 255, 255, 255,
+                                    255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const int p = 1;
+    const auto save = [&](const void* what, const char* name, std::uint8_t* out, std::int64_t size) {
+        return my_acc_oSavePattern(what, name, out, size, order, nullptr, 0, true);
+    };
+    my_acc_oSetDivision(480);
+    const std::int64_t total = save(&p, "Demo", buffer.data(), std::int64_t(buffer.size()));
+    ASSERT_GT(total, 0);
+    const Bytes name = text("Demo") + Bytes(28, 0);
+    EXPECT_TRUE(contains(Bytes(buffer.begin(), buffer.begin() + total), hexBytes("FF 03 20") + name));
+    StyleSaveRequest request;
+    const std::int64_t estimate = acc_SLStyleBlkSizeToFD(&request);
+    EXPECT_EQ(save(nullptr, "Demo", buffer.data(), std::int64_t(buffer.size())), 0);
+    EXPECT_EQ(save(&p, nullptr, buffer.data(), std::int64_t(buffer.size())), 0);
+    EXPECT_EQ(save(&p, "Demo", nullptr, std::int64_t(buffer.size())), 0);
+    EXPECT_EQ(save(&p, "Demo", buffer.data(), estimate), 0) << "the estimate must lie below the size";
+    EXPECT_GT(save(&p, "Demo", buffer.data(), estimate + 1), 0);
+    my_acc_oSetDivision(0);
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    EXPECT_EQ(save(&p, "Demo", buffer.data(), std::int64_t(buffer.size())), 0);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
 }

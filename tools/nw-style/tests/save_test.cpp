@@ -89,13 +89,19 @@ TEST(NwStyleSave, SavedStylesRenderAsTheOriginalsThroughEveryBufferSize) {
         const auto originalNotes = rig().notes(original.file);
         const auto originalEvents = rig().events(original.file);
         ASSERT_FALSE(originalNotes.empty());
-        for (const char* division : {"480", "1920"}) {
-            SCOPED_TRACE(division);
-            const Rig::Bytes whole = saved(style, {"--division", division});
+        for (const char* division : {"480", "1920"})
+        for (bool pattern : {false, true}) {
+            SCOPED_TRACE(std::string(division) + (pattern ? " pattern" : " full"));
+            std::vector<std::string> options = {"--division", division};
+            if (pattern) options.insert(options.end(), {"--pattern", c.twoMains ? "0,6" : "0"});
+            const Rig::Bytes whole = saved(style, options);
             ASSERT_FALSE(whole.empty());
-            for (const char* buffer : {"1", "7", "64", "1000"})
-                EXPECT_EQ(saved(style, {"--division", division, "--buffer", buffer}), whole) << "buffer " << buffer;
-            EXPECT_EQ(saved(whole, {"--division", division}), whole) << "saving the saved style";
+            for (const char* buffer : {"1", "7", "64", "1000"}) {
+                std::vector<std::string> through = options;
+                through.insert(through.end(), {"--buffer", buffer});
+                EXPECT_EQ(saved(style, through), whole) << "buffer " << buffer;
+            }
+            EXPECT_EQ(saved(whole, options), whole) << "saving the saved style";
             const auto again = rig().render(whole, map);
             ASSERT_EQ(again.status, 0) << again.log;
             const auto notes = rig().notes(again.file), expected = atDivision(originalNotes, std::stoi(division));
@@ -108,8 +114,9 @@ TEST(NwStyleSave, SavedStylesRenderAsTheOriginalsThroughEveryBufferSize) {
                 EXPECT_EQ(n, expected[i]) << "note " << i << ": " << notes[i].start << ".." << notes[i].end;
             }
             std::vector<std::string> events = rig().events(again.file);
-            // The revoice values come back as events at the section start.
-            for (const char* revoice : c.revoiceEvents) {
+            // The full save writes the revoice values as events at the
+            // section start; the pattern save leaves them out.
+            for (const char* revoice : pattern ? std::vector<const char*>{} : c.revoiceEvents) {
                 const auto at = std::find(events.begin(), events.end(), std::string(revoice));
                 EXPECT_NE(at, events.end()) << revoice;
                 if (at != events.end()) events.erase(at);
