@@ -180,13 +180,8 @@ int save(const nw::tools::Args& a) {
             if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
         }
         ac::acc_SLSaveEndStyleToFD();
-        for (int i = 0; i < ac::acc_BSaveGetDiskWriteNum(); ++i) {
-            const std::int64_t at = ac::acc_LSaveGetDiskWriteAddress(i);
-            const auto v = std::uint32_t(ac::acc_LSaveGetDiskWriteData(i));
-            if (at < 0 || std::size_t(at) + 4 > file.size()) return failWith(a[1] + ": save refused, a chunk length lies outside the file");
-            const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-            std::memcpy(file.data() + at, be, 4);
-        }
+        if (!ac::acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size())))
+            return failWith(a[1] + ": save refused, a chunk length lies outside the file");
     }
     if (!nw::foundation::writeFileAtomically(a[2], file, &error)) return failWith(error);
     return 0;

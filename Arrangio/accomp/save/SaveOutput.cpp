@@ -246,6 +246,19 @@ std::int64_t acc_LSaveGetDiskWriteData(int i) {
 }
 bool acc_OSaveRecordsOverflowed() { return sv.recordsOverflowed; }
 
+bool acc_OSavePatchDiskWrite(std::uint8_t* file, std::int64_t size) {
+    for (int i = 0; i < sv.acc_bStyleSizeCount; ++i) {
+        const std::int64_t at = sv.acc_lStyleDataAddress[i];
+        if (!file || at < 0 || at + 4 > size) return false;
+        const auto v = std::uint32_t(sv.acc_lStyleDataSize[i]);
+        file[at] = std::uint8_t(v >> 24);
+        file[at + 1] = std::uint8_t(v >> 16);
+        file[at + 2] = std::uint8_t(v >> 8);
+        file[at + 3] = std::uint8_t(v);
+    }
+    return true;
+}
+
 // Stage 1: MThd, the MTrk head and the style's setup meta and SysEx events.
 std::uint8_t acc_BSaveStyleHeader() {
     const StyleHeader* h = sv.acc_psStyleHeader;

@@ -63,6 +63,9 @@ std::int64_t acc_SLStopSaveStyleToFD();
 std::uint8_t acc_BSaveGetDiskWriteNum();
 std::int64_t acc_LSaveGetDiskWriteAddress(int i);
 std::int64_t acc_LSaveGetDiskWriteData(int i);
+// Puts every chunk length record into `file` (the whole saved file, `size`
+// bytes): false when a record lies outside it.
+bool acc_OSavePatchDiskWrite(std::uint8_t* file, std::int64_t size);
 // True when the save ran past 7 records (the save then fails).
 bool acc_OSaveRecordsOverflowed();
 

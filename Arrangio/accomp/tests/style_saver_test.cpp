@@ -32,13 +32,7 @@ std::uint8_t* initSetup() {
 
 // The file with the chunk length records of the last save put in place.
 Bytes patched(Bytes file) {
-    for (int i = 0; i < acc_BSaveGetDiskWriteNum(); ++i) {
-        const auto at = std::size_t(acc_LSaveGetDiskWriteAddress(i));
-        const auto v = std::uint32_t(acc_LSaveGetDiskWriteData(i));
-        if (at + 4 > file.size()) return {};
-        const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-        std::memcpy(file.data() + at, be, 4);
-    }
+    if (!acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size()))) return {};
     return file;
 }
 

@@ -59,13 +59,7 @@ Outcome loadAndSave(const Rig::Bytes& style) {
         out.file.insert(out.file.end(), buffer, buffer + n);
         if (total > 0) break;
     }
-    for (int i = 0; i < ac::acc_BSaveGetDiskWriteNum(); ++i) {
-        const auto at = std::size_t(ac::acc_LSaveGetDiskWriteAddress(i));
-        const auto v = std::uint32_t(ac::acc_LSaveGetDiskWriteData(i));
-        if (at + 4 > out.file.size()) return out;
-        const std::uint8_t be[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-        std::memcpy(out.file.data() + at, be, 4);
-    }
+    if (!ac::acc_OSavePatchDiskWrite(out.file.data(), std::int64_t(out.file.size()))) return out;
     out.saved = true;
     return out;
 }
