@@ -131,7 +131,9 @@ TEST(StyleSaver, WritesWhatTheImageHolds) {
         EXPECT_EQ(file[12] << 8 | file[13], c.division);
         for (const Bytes& p : c.present) EXPECT_TRUE(contains(file, p)) << nw::testing::hexString(p);
         for (const Bytes& a : c.absent) EXPECT_FALSE(contains(file, a)) << nw::testing::hexString(a);
-        if (!c.order.empty()) EXPECT_EQ(markers(file), c.order);
+        if (!c.order.empty()) {
+            EXPECT_EQ(markers(file), c.order);
+        }
     }
 }
 

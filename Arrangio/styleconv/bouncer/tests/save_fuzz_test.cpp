@@ -89,8 +89,9 @@ TEST(SaveFuzz, MutatedStylesSaveOrAreRefusedAndWhatSavesLoadsBack) {
             ++saved;
             ASSERT_EQ(loadAndSave(o.file).load, 0) << "case " << i << ": the saved style does not load";
         }
-        if (i % 1000 == 999)
+        if (i % 1000 == 999) {
             for (std::size_t k = 0; k < kStyles; ++k) ASSERT_EQ(loadAndSave(styles[k]).file, references[k]) << i;
+        }
     }
     EXPECT_GT(saved, 0);
     EXPECT_GT(refused, 0);
