@@ -29,7 +29,7 @@ int refused(const std::string& what, const char* verb, std::uint32_t status, con
 int bounce(const nw::tools::Args& a);
 // nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] (Bounce.cpp).
 int bounceSections(const nw::tools::Args& a);
-// nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] (Save.cpp).
+// nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] [--ffs] (Save.cpp).
 int save(const nw::tools::Args& a);
 
 }  // namespace nw_style

@@ -121,6 +121,7 @@ int save(const nw::tools::Args& a) {
     if (a.size() < 3) return nw::tools::usageError(kSpec, "save needs STYLE and OUT.sty");
     long division = 1920, buffer = 0;
     std::optional<std::array<std::uint8_t, 20>> order;
+    bool ffs = false;
     for (std::size_t i = 3; i < a.size(); ++i) {
         const bool hasValue = i + 1 < a.size();
         if (a[i] == "--division" && hasValue) {
@@ -131,6 +132,8 @@ int save(const nw::tools::Args& a) {
             const auto v = nw::tools::parseInteger(a[++i], 1, 64L * 1024 * 1024);
             if (!v) return nw::tools::usageError(kSpec, "--buffer takes 1 to 67108864 bytes");
             buffer = *v;
+        } else if (a[i] == "--ffs") {
+            ffs = true;
         } else if (a[i] == "--pattern" && hasValue) {
             order = parseOrder(a[++i]);
             if (!order) return nw::tools::usageError(kSpec, "--pattern takes up to 20 map numbers 0 to 19, separated by ','");
@@ -150,38 +153,60 @@ int save(const nw::tools::Args& a) {
         const std::int64_t loaded = ac::my_acc_oLoadStyle(style->data(), std::int64_t(style->size()));
         if (loaded != 0) return failWith(a[1] + ": load refused, " + hex(loaded));
         ac::StyleSaveRequest request;
-        const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFD(&request);
-        if (estimate <= 0) return failWith(a[1] + ": save refused, the style does not fit the save copy");
-        std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
-        request.buffer = out.data();
-        request.bufferSize = std::int64_t(out.size());
-        ac::my_acc_oSetDivision(std::uint16_t(division));
-        const StyleSetup setup = setupEvents(*style);
-        std::memcpy(request.styleName, setup.name, sizeof request.styleName);
-        ac::acc_SLSaveIniStyleToFD(&request);
-        std::int64_t total = 0;
-        // Every call either completes or fills the buffer; a save can never
-        // need more calls than it has bytes.
-        for (std::size_t calls = 0;; ++calls) {
-            total = order ? ac::acc_SLSavePatternToFD(&request, order->data(), setup.events.data(),
-                                                      std::int64_t(setup.events.size()), true)
-                          : ac::acc_SLSaveStyleToFD(&request);
-            const std::size_t n = std::size_t(request.bufferSize);  // a call that returns 0 filled it
-            if (total < 0) {
-                ac::acc_SLStopSaveStyleToFD();
-                return failWith(a[1] + ": save refused, " +
-                                (division == 0 ? std::string("division 0") : std::string("the style cannot be written")));
+        if (ffs) {
+            const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFFS(&request);
+            if (estimate <= 0) return failWith(a[1] + ": save refused, the style does not fit the save copy");
+            std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
+            request.buffer = out.data();
+            request.bufferSize = std::int64_t(out.size());
+            ac::acc_SLSaveIniStyleToFFS(&request);
+            for (std::size_t calls = 0;; ++calls) {
+                const std::int64_t total = ac::acc_SLSaveStyleToFFS(&request);
+                if (total < 0) {
+                    ac::acc_SLStopSaveStyleToFFS(&request);
+                    return failWith(a[1] + ": save refused, the stored image cannot be written");
+                }
+                // The call may stop short of a full buffer: take what it wrote.
+                const std::size_t n = std::size_t(ac::acc_LSaveGetWrittenSize()) - file.size();
+                file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+                if (total > 0) break;
+                if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
             }
-            if (total > 0) {
-                file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(total - std::int64_t(file.size())));
-                break;
+            ac::acc_SLSaveEndStyleToFFS();
+        } else {
+            const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFD(&request);
+            if (estimate <= 0) return failWith(a[1] + ": save refused, the style does not fit the save copy");
+            std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
+            request.buffer = out.data();
+            request.bufferSize = std::int64_t(out.size());
+            ac::my_acc_oSetDivision(std::uint16_t(division));
+            const StyleSetup setup = setupEvents(*style);
+            std::memcpy(request.styleName, setup.name, sizeof request.styleName);
+            ac::acc_SLSaveIniStyleToFD(&request);
+            std::int64_t total = 0;
+            // Every call either completes or fills the buffer; a save can never
+            // need more calls than it has bytes.
+            for (std::size_t calls = 0;; ++calls) {
+                total = order ? ac::acc_SLSavePatternToFD(&request, order->data(), setup.events.data(),
+                                                          std::int64_t(setup.events.size()), true)
+                              : ac::acc_SLSaveStyleToFD(&request);
+                const std::size_t n = std::size_t(request.bufferSize);  // a call that returns 0 filled it
+                if (total < 0) {
+                    ac::acc_SLStopSaveStyleToFD();
+                    return failWith(a[1] + ": save refused, " +
+                                    (division == 0 ? std::string("division 0") : std::string("the style cannot be written")));
+                }
+                if (total > 0) {
+                    file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(total - std::int64_t(file.size())));
+                    break;
+                }
+                file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+                if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
             }
-            file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
-            if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
+            ac::acc_SLSaveEndStyleToFD();
+            if (!ac::acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size())))
+                return failWith(a[1] + ": save refused, a chunk length lies outside the file");
         }
-        ac::acc_SLSaveEndStyleToFD();
-        if (!ac::acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size())))
-            return failWith(a[1] + ": save refused, a chunk length lies outside the file");
     }
     if (!nw::foundation::writeFileAtomically(a[2], file, &error)) return failWith(error);
     return 0;

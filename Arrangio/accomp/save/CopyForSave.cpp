@@ -10,6 +10,7 @@
 
 #include "Arrangio/accomp/NeighbourStubs.h"
 #include "Arrangio/accomp/PanelControls.h"
+#include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
 namespace Arrangio::accomp {
@@ -17,6 +18,7 @@ namespace Arrangio::accomp {
 namespace {
 
 constexpr std::int64_t kRevoiceBlockSize = 640;
+constexpr std::size_t kGhostPathCapacity = 1024;
 
 struct CopyCursor {
     const StyleHeader* r;
@@ -143,13 +145,31 @@ int copyRevoiceVar(CopyCursor& c) {
     return copyBlock(c, c.r->lRvceDSetupOfs, Block::EventList, c.w->lRvceDSetupOfs);
 }
 
+// In place of the sections: one reference to the whole stored style, found
+// by its path ID in the file catalogue.
+int writeAllStyleAlias(CopyCursor& c) {
+    const FileCatalogue* catalogue = acc_PGetFileCatalogue();
+    char path[kGhostPathCapacity];
+    const std::int64_t n = catalogue ? catalogue->pathOf(c.r->hStylePathID, path, sizeof path) : -1;
+    if (n <= 0 || n >= std::int64_t(sizeof path)) return 2;
+    std::uint8_t chunk[8 + kGhostPathCapacity] = {'G', 'h', 's', 't', 0, 0, std::uint8_t(n >> 8), std::uint8_t(n)};
+    std::memcpy(chunk + 8, path, std::size_t(n));
+    std::int32_t at = 0;
+    if (!append(c, chunk, 8 + n, at)) return 1;
+    c.w->lSectExistFlg = 0;
+    c.w->lAliasFlg = 0x1FFFF;
+    c.w->lStyleGhostOfs = at;
+    return 0;
+}
+
 using CopyStep = int (*)(CopyCursor&);
 constexpr CopyStep acc_BCopyStyleNoChgAliasTbl[] = {copyHeader,   copyIsetupFix, copyIsetupVar,
                                                      copySequences, copyRevoiceFix, copyRevoiceVar};
+constexpr CopyStep acc_BCopyStyleChgOnlyAllStyleAliasTbl[] = {copyHeader, copyIsetupFix, writeAllStyleAlias,
+                                                              copyRevoiceFix, copyRevoiceVar};
 
-}  // namespace
-
-int acc_SLLoadStyleCurrentToDisk(const std::uint8_t* sourceArea, std::uint8_t* targetArea) {
+template <std::size_t N>
+int runCopy(const std::uint8_t* sourceArea, std::uint8_t* targetArea, const CopyStep (&steps)[N]) {
     if (!sourceArea || !targetArea) return 1;
     std::memcpy(targetArea, sourceArea, kWexAreaSize);
     const auto* r = reinterpret_cast<const StyleHeader*>(sourceArea + kWexAreaSize);
@@ -158,9 +178,22 @@ int acc_SLLoadStyleCurrentToDisk(const std::uint8_t* sourceArea, std::uint8_t* t
                  reinterpret_cast<StyleHeader*>(targetArea + kWexAreaSize)};
     c.w->lTotalSize = 0;
     if (c.readTotal == 0) return 1;
-    for (CopyStep step : acc_BCopyStyleNoChgAliasTbl)
+    for (CopyStep step : steps)
         if (const int result = step(c)) return result;
     return 0;
+}
+
+}  // namespace
+
+int acc_SLLoadStyleCurrentToUsr(const std::uint8_t* sourceArea, std::uint8_t* targetArea) {
+    const auto* r = sourceArea ? reinterpret_cast<const StyleHeader*>(sourceArea + kWexAreaSize) : nullptr;
+    if (r && r->hStylePathID != 0xFFFF && r->hStylePathID != 0x4000 && (r->reserved496 & 0x1FFFF) == 0)
+        return runCopy(sourceArea, targetArea, acc_BCopyStyleChgOnlyAllStyleAliasTbl);
+    return runCopy(sourceArea, targetArea, acc_BCopyStyleNoChgAliasTbl);
+}
+
+int acc_SLLoadStyleCurrentToDisk(const std::uint8_t* sourceArea, std::uint8_t* targetArea) {
+    return runCopy(sourceArea, targetArea, acc_BCopyStyleNoChgAliasTbl);
 }
 
 std::int64_t acc_SLGetRevoiceDataSize(const std::uint8_t* block, std::uint32_t sectionMask) {

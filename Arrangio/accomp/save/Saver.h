@@ -58,6 +58,26 @@ std::int64_t acc_SLSavePattern(StyleSaveRequest* request, const std::uint8_t ord
 std::int64_t acc_SLSaveEndStyleToFD();
 std::int64_t acc_SLStopSaveStyleToFD();
 
+// The stored-image ("FFS") save (SaveStoredImage.cpp): the 16-byte prefix
+// 00 00 94 BA 91 74 00 02 and the WEX data's length (8 bytes), the WEX data,
+// then the compact copy as it lies (lTotalSize bytes). The size functions
+// make the copy (a preset becomes its settings and one whole-style
+// reference) and allocate the WEX service's work, freed at the end of the
+// save or by stop.
+void acc_SLSaveIniStyleToFFS(StyleSaveRequest* request);
+std::int64_t acc_SLStyleBlkSizeToFFS(StyleSaveRequest* request);
+std::int64_t acc_SLStyleBlkSizeFDtoFFS(StyleSaveRequest* request);  // on the copy already made
+std::int64_t acc_SLCopyStyle(StyleSaveRequest* request);            // total when complete, 0 when full
+std::int64_t acc_SLSaveStyleToFFS(StyleSaveRequest* request);
+std::int64_t acc_SLSaveStyleFDtoFFS(StyleSaveRequest* request);
+std::int64_t acc_SLSaveEndStyleToFFS();
+std::int64_t acc_SLStopSaveStyleToFFS(StyleSaveRequest* request);
+bool acc_OSaveHasWexWork();
+// Bytes the running save has written so far: a stored-image save may stop
+// before its buffer is full (after the WEX data), so its caller takes this
+// many bytes in all, not the whole buffer.
+std::int64_t acc_LSaveGetWrittenSize();
+
 // The chunk length records of the last save: at most 7, each the file
 // offset of a chunk's 4-byte length field and the length to put there.
 std::uint8_t acc_BSaveGetDiskWriteNum();
@@ -73,6 +93,10 @@ bool acc_OSaveRecordsOverflowed();
 // area, then the header). 0, 1 (the target would pass 524,288 bytes) or 2
 // (a preset's path cannot be found).
 int acc_SLLoadStyleCurrentToDisk(const std::uint8_t* sourceArea, std::uint8_t* targetArea);
+// The same, but a preset style (path ID neither 0xFFFF nor 0x4000, the low
+// 17 bits of the reserved word 0) becomes its own settings and one reference
+// to the whole stored style, found in the file catalogue (Providers.h).
+int acc_SLLoadStyleCurrentToUsr(const std::uint8_t* sourceArea, std::uint8_t* targetArea);
 // The revoice estimate: bytes the 8 records of parts 15..8 cost in a saved
 // file, times the sections of the mask (and one more), times 3/2.
 std::int64_t acc_SLGetRevoiceDataSize(const std::uint8_t* revoiceBlock, std::uint32_t sectionMask);

@@ -13,6 +13,7 @@
 
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/Port.h"
+#include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"
 #include "support/StyleFixtures.h"
 #include "platform/testing/Process.h"
@@ -281,4 +282,101 @@ TEST(StyleSaver, SavePatternEntryRefuses) {
     std::fill(buffer.begin(), buffer.end(), 0xEE);
     EXPECT_EQ(save(&p, "Demo", buffer.data(), std::int64_t(buffer.size())), 0);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
+}
+
+namespace {
+
+// The stored-image save of the loaded style through a buffer of `buffer`
+// bytes; empty when refused.
+Bytes saveStored(std::int64_t buffer) {
+    StyleSaveRequest request;
+    if (acc_SLStyleBlkSizeToFFS(&request) <= 0) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(buffer), 0);
+    request.buffer = out.data();
+    request.bufferSize = buffer;
+    acc_SLSaveIniStyleToFFS(&request);
+    Bytes file;
+    for (int calls = 0; calls < 1 << 20; ++calls) {
+        const std::int64_t total = acc_SLSaveStyleToFFS(&request);
+        if (total < 0) return {};
+        const std::size_t n = std::size_t(acc_LSaveGetWrittenSize()) - file.size();
+        file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+        if (total > 0) break;
+    }
+    acc_SLSaveEndStyleToFFS();
+    return file;
+}
+
+class OneEntryCatalogue : public FileCatalogue {
+public:
+    std::int64_t pathOf(std::uint16_t id, char* path, std::size_t capacity) const override {
+        static const char kPath[] = "Presets/M.sty";
+        if (id != 0x0010 || capacity < sizeof kPath) return -1;
+        std::memcpy(path, kPath, sizeof kPath);
+        return std::int64_t(sizeof kPath - 1);
+    }
+    std::int32_t idOf(const char*) const override { return -1; }
+};
+
+const StyleHeader* saveCopy() { return reinterpret_cast<const StyleHeader*>(acc_PSaveWorkArea() + kWexAreaSize); }
+
+}  // namespace
+
+// The stored image: the prefix, no WEX data in this system, then the compact
+// copy as it lies with the path ID of a user style; copying the copy again
+// gives its bytes; the WEX service's work is freed at the end.
+TEST(StyleSaver, StoredImage) {
+    NW_REQUIRE_PYTHON("mido");
+    for (const char* name : {"M", "M_ext", "multi"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(name)), 0);
+        const Bytes file = saveStored(1 << 20);
+        ASSERT_GT(file.size(), 16 + kHeaderSize);
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + 16), hexBytes("00 00 94 BA 91 74 00 02 00 00 00 00 00 00 00 00"));
+        EXPECT_FALSE(acc_OSaveHasWexWork());
+        const StyleHeader* copy = saveCopy();
+        EXPECT_EQ(copy->hStylePathID, 0x4000);
+        const auto* image = reinterpret_cast<const std::uint8_t*>(copy);
+        EXPECT_EQ(Bytes(file.begin() + 16, file.end()), Bytes(image, image + copy->lTotalSize));
+        std::vector<std::uint8_t> again(kWorkAreaUsed);
+        ASSERT_EQ(acc_SLLoadStyleCurrentToDisk(acc_PSaveWorkArea(), again.data()), 0);
+        const auto* second = reinterpret_cast<const StyleHeader*>(again.data() + kWexAreaSize);
+        EXPECT_EQ(Bytes(again.data() + kWexAreaSize, again.data() + kWexAreaSize + second->lTotalSize),
+                  Bytes(file.begin() + 16, file.end()));
+        for (std::int64_t buffer : {1, 7, 16, 17, 64}) EXPECT_EQ(saveStored(buffer), file) << buffer;
+    }
+}
+
+// A preset copied for the user: its settings and one reference to the whole
+// stored style, found in the catalogue; without the catalogue it cannot be
+// copied. A user style is copied whole.
+TEST(StyleSaver, PresetBecomesAWholeStyleReference) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M_ext")), 0);
+    accomp_test::loadedHeader()->hStylePathID = 0x0010;
+    StyleSaveRequest request;
+    EXPECT_EQ(acc_SLStyleBlkSizeToFFS(&request), 0) << "no catalogue: the path is not found";
+    OneEntryCatalogue catalogue;
+    const FileCatalogue* before = acc_PSetFileCatalogue(&catalogue);
+    EXPECT_GT(acc_SLStyleBlkSizeToFFS(&request), 0);
+    const StyleHeader* copy = saveCopy();
+    const auto* base = reinterpret_cast<const std::uint8_t*>(copy);
+    EXPECT_EQ(copy->lAliasFlg, 0x1FFFFu);
+    EXPECT_EQ(copy->lSectExistFlg, 0u);
+    ASSERT_GT(copy->lStyleGhostOfs, 0);
+    EXPECT_EQ(Bytes(base + copy->lStyleGhostOfs, base + copy->lStyleGhostOfs + 21),
+              text("Ghst") + hexBytes("00 00 00 0D") + text("Presets/M.sty"));
+    EXPECT_GT(copy->lISetupOfs, 0);
+    EXPECT_GT(copy->lRvceOfs, copy->lStyleGhostOfs) << "the revoice block follows the reference";
+    for (int s = 0; s < kSectionCount; ++s) EXPECT_EQ(copy->ltSectSeqOfs[s], 0) << s;
+    EXPECT_GE(copy->lTotalSize, copy->lRvceOfs + 640);
+    for (std::uint16_t user : {std::uint16_t(0x4000), std::uint16_t(0xFFFF)}) {
+        accomp_test::loadedHeader()->hStylePathID = user;
+        EXPECT_GT(acc_SLStyleBlkSizeToFFS(&request), 0);
+        EXPECT_EQ(saveCopy()->lStyleGhostOfs, 0) << user;
+        EXPECT_NE(saveCopy()->lSectExistFlg, 0u) << user;
+    }
+    acc_PSetFileCatalogue(before);
+    acc_SLStopSaveStyleToFFS(&request);
+    EXPECT_FALSE(acc_OSaveHasWexWork()) << "stop frees the WEX service's work";
 }

@@ -240,3 +240,18 @@ TEST(NwStyleSave, RefusalsWriteNothing) {
         EXPECT_FALSE(fs::exists(out));
     }
 }
+
+// --ffs: the stored image, the same through every buffer size, led by the
+// signature and the WEX data's length.
+TEST(NwStyleSave, StoredImageThroughEveryBufferSize) {
+    NW_REQUIRE_PYTHON("mido");
+    for (const char* fixture : {"M", "M_ext"}) {
+        SCOPED_TRACE(fixture);
+        const Rig::Bytes style = rig().fixtureStyle(fixture);
+        const Rig::Bytes whole = saved(style, {"--ffs"});
+        ASSERT_GT(whole.size(), 16u + 3172u);
+        EXPECT_EQ(Rig::Bytes(whole.begin(), whole.begin() + 16),
+                  nw::testing::hexBytes("00 00 94 BA 91 74 00 02 00 00 00 00 00 00 00 00"));
+        for (const char* buffer : {"1", "7", "16", "64"}) EXPECT_EQ(saved(style, {"--ffs", "--buffer", buffer}), whole) << buffer;
+    }
+}
