@@ -115,6 +115,67 @@ StyleSetup setupEvents(const std::vector<std::uint8_t>& file) {
     return {};
 }
 
+// The stored image of the loaded style into `file`; the reason it failed,
+// or empty.
+std::string saveStoredImage(long buffer, std::vector<std::uint8_t>& file) {
+    ac::StyleSaveRequest request;
+    const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFFS(&request);
+    if (estimate <= 0) return "the style does not fit the save copy";
+    std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
+    request.buffer = out.data();
+    request.bufferSize = std::int64_t(out.size());
+    ac::acc_SLSaveIniStyleToFFS(&request);
+    for (std::size_t calls = 0;; ++calls) {
+        const std::int64_t total = ac::acc_SLSaveStyleToFFS(&request);
+        if (total < 0) {
+            ac::acc_SLStopSaveStyleToFFS(&request);
+            return "the stored image cannot be written";
+        }
+        // A call may stop short of a full buffer: take what it wrote.
+        const std::size_t n = std::size_t(ac::acc_LSaveGetWrittenSize()) - file.size();
+        file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+        if (total > 0) break;
+        if (calls > file.size() + 16) return "the saver makes no progress";
+    }
+    ac::acc_SLSaveEndStyleToFFS();
+    return {};
+}
+
+// The loaded style as a style file into `file` (the pattern save with
+// `order`); the reason it failed, or empty.
+std::string saveStyleFile(const std::vector<std::uint8_t>& style, long division, long buffer,
+                          const std::optional<std::array<std::uint8_t, 20>>& order, std::vector<std::uint8_t>& file) {
+    ac::StyleSaveRequest request;
+    const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFD(&request);
+    if (estimate <= 0) return "the style does not fit the save copy";
+    std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
+    request.buffer = out.data();
+    request.bufferSize = std::int64_t(out.size());
+    ac::my_acc_oSetDivision(std::uint16_t(division));
+    const StyleSetup setup = setupEvents(style);
+    std::memcpy(request.styleName, setup.name, sizeof request.styleName);
+    ac::acc_SLSaveIniStyleToFD(&request);
+    // Every call either completes or fills the buffer; a save never needs
+    // more calls than it has bytes.
+    for (std::size_t calls = 0;; ++calls) {
+        const std::int64_t total =
+            order ? ac::acc_SLSavePatternToFD(&request, order->data(), setup.events.data(),
+                                              std::int64_t(setup.events.size()), true)
+                  : ac::acc_SLSaveStyleToFD(&request);
+        if (total < 0) {
+            ac::acc_SLStopSaveStyleToFD();
+            return division == 0 ? "division 0" : "the style cannot be written";
+        }
+        const std::size_t n = total > 0 ? std::size_t(total) - file.size() : out.size();
+        file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+        if (total > 0) break;
+        if (calls > file.size() + 16) return "the saver makes no progress";
+    }
+    ac::acc_SLSaveEndStyleToFD();
+    if (!ac::acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size()))) return "a chunk length lies outside the file";
+    return {};
+}
+
 }  // namespace
 
 int save(const nw::tools::Args& a) {
@@ -152,61 +213,8 @@ int save(const nw::tools::Args& a) {
         ac::initMyCantor8();
         const std::int64_t loaded = ac::my_acc_oLoadStyle(style->data(), std::int64_t(style->size()));
         if (loaded != 0) return failWith(a[1] + ": load refused, " + hex(loaded));
-        ac::StyleSaveRequest request;
-        if (ffs) {
-            const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFFS(&request);
-            if (estimate <= 0) return failWith(a[1] + ": save refused, the style does not fit the save copy");
-            std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
-            request.buffer = out.data();
-            request.bufferSize = std::int64_t(out.size());
-            ac::acc_SLSaveIniStyleToFFS(&request);
-            for (std::size_t calls = 0;; ++calls) {
-                const std::int64_t total = ac::acc_SLSaveStyleToFFS(&request);
-                if (total < 0) {
-                    ac::acc_SLStopSaveStyleToFFS(&request);
-                    return failWith(a[1] + ": save refused, the stored image cannot be written");
-                }
-                // The call may stop short of a full buffer: take what it wrote.
-                const std::size_t n = std::size_t(ac::acc_LSaveGetWrittenSize()) - file.size();
-                file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
-                if (total > 0) break;
-                if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
-            }
-            ac::acc_SLSaveEndStyleToFFS();
-        } else {
-            const std::int64_t estimate = ac::acc_SLStyleBlkSizeToFD(&request);
-            if (estimate <= 0) return failWith(a[1] + ": save refused, the style does not fit the save copy");
-            std::vector<std::uint8_t> out(std::size_t(buffer > 0 ? buffer : estimate));
-            request.buffer = out.data();
-            request.bufferSize = std::int64_t(out.size());
-            ac::my_acc_oSetDivision(std::uint16_t(division));
-            const StyleSetup setup = setupEvents(*style);
-            std::memcpy(request.styleName, setup.name, sizeof request.styleName);
-            ac::acc_SLSaveIniStyleToFD(&request);
-            std::int64_t total = 0;
-            // Every call either completes or fills the buffer; a save can never
-            // need more calls than it has bytes.
-            for (std::size_t calls = 0;; ++calls) {
-                total = order ? ac::acc_SLSavePatternToFD(&request, order->data(), setup.events.data(),
-                                                          std::int64_t(setup.events.size()), true)
-                              : ac::acc_SLSaveStyleToFD(&request);
-                const std::size_t n = std::size_t(request.bufferSize);  // a call that returns 0 filled it
-                if (total < 0) {
-                    ac::acc_SLStopSaveStyleToFD();
-                    return failWith(a[1] + ": save refused, " +
-                                    (division == 0 ? std::string("division 0") : std::string("the style cannot be written")));
-                }
-                if (total > 0) {
-                    file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(total - std::int64_t(file.size())));
-                    break;
-                }
-                file.insert(file.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
-                if (calls > file.size() + 16) return failWith(a[1] + ": save refused, the saver makes no progress");
-            }
-            ac::acc_SLSaveEndStyleToFD();
-            if (!ac::acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size())))
-                return failWith(a[1] + ": save refused, a chunk length lies outside the file");
-        }
+        const std::string failed = ffs ? saveStoredImage(buffer, file) : saveStyleFile(*style, division, buffer, order, file);
+        if (!failed.empty()) return failWith(a[1] + ": save refused, " + failed);
     }
     if (!nw::foundation::writeFileAtomically(a[2], file, &error)) return failWith(error);
     return 0;

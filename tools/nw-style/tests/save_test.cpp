@@ -230,6 +230,10 @@ TEST(NwStyleSave, RefusalsWriteNothing) {
         {{"save", style, out, "--buffer", "0"}, 2, "--buffer"},
         {{"save", style, out, "--division"}, 2, "unknown save option"},
         {{"save", style}, 2, "save needs"},
+        {{"save", style, out, "--pattern", "20"}, 2, "--pattern"},
+        {{"save", style, out, "--pattern", "0,,6"}, 2, "--pattern"},
+        {{"save", style, out, "--pattern", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,0"}, 2, "--pattern"},
+        {{"save", style, out, "--buffer", "x"}, 2, "--buffer"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.says);
