@@ -259,3 +259,39 @@ TEST(NwStyleSave, StoredImageThroughEveryBufferSize) {
         for (const char* buffer : {"1", "7", "16", "64"}) EXPECT_EQ(saved(style, {"--ffs", "--buffer", buffer}), whole) << buffer;
     }
 }
+
+// The landed style model reads a saved style as its source: the same
+// division, version, segments and channel tables; the section markers one
+// setup bar (1920 ticks at 480 in 4/4) later.
+TEST(NwStyleSave, TheStyleModelReadsTheSavedStyleAsItsSource) {
+    NW_REQUIRE_PYTHON("mido");
+    const auto dumpLines = [](const Rig::Bytes& style) {
+        const auto r = tool({"dump", rig().write(style, "dump.sty")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> lines;
+        std::string line;
+        for (char ch : r.out) {
+            if (ch != '\n') {
+                line += ch;
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        return lines;
+    };
+    for (const char* fixture : {"M", "dvn1", "multi", "ext_base", "meter_3_4"}) {
+        SCOPED_TRACE(fixture);
+        const Rig::Bytes style = rig().fixtureStyle(fixture);
+        std::vector<std::string> expected = dumpLines(style);
+        for (std::string& l : expected) {
+            if (l.rfind("marker ", 0) != 0) continue;
+            const std::size_t space = l.find(' ', 7);
+            const std::string name = l.substr(space + 1);
+            if (name == "DVN1" || name == "DVN2" || name == "SInt") continue;
+            l = "marker " + std::to_string(std::stol(l.substr(7, space - 7)) + 1920) + " " + name;
+        }
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(dumpLines(saved(style, {"--division", "480"})), expected);
+    }
+}
