@@ -203,7 +203,8 @@ std::uint8_t acc_BSaveStyleCtab() {
     return recordLength(sv.casmLengthAt, sv.acc_lStyleTotalSize - sv.casmLengthAt - 4) ? kStageNext : kStageFailed;
 }
 
-// The one-touch settings are not written back: the stage ends at once.
+// Stage 5, the one-touch settings: their WEXc writer is not built, so the
+// stage ends at once and a saved style has no WEXc chunk.
 std::uint8_t acc_BSaveStyleWEX() {
     sv.acc_bStylePart = 6;
     return kStageNext;

@@ -314,10 +314,6 @@ std::uint8_t acc_BSaveStyleHeader() {
     return acc_BSaveStyleWriteDisk();
 }
 
-// Stage 5: the one-touch settings. No setting of the WEX area is valid in a
-// style this system saves unless one was loaded; see SaveCtab.cpp for the
-// writer.
-
 // Stage 6: the pad data the pad-data service keeps for a style of the
 // catalogue.
 std::uint8_t acc_BSaveStyleMFP() {
