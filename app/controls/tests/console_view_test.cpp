@@ -14,6 +14,10 @@
 #include "app/controls/ConsoleView.h"
 #include "platform/dispatch/Dispatch.h"
 
+// The font library keeps its configuration cache to the end of the process;
+// the leak checker is told so, and reports every other leak of this program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace nw::app {
 namespace {
 

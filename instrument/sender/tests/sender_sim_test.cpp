@@ -191,7 +191,9 @@ TEST_F(SenderSimTest, TheIdentityReplyOrItsTimeOutWhicheverComesFirst) {
         const std::size_t before = requestKinds().size();
         const double t0 = platform::clock().now();
         EXPECT_EQ(send(song(4)), std::vector<std::int32_t>{c.code}) << ::testing::PrintToString(console.lines);
-        if (c.longerThanTimeOut) EXPECT_GT(platform::clock().now() - t0, OXAFileSender::kIdentityTimeout);
+        if (c.longerThanTimeOut) {
+            EXPECT_GT(platform::clock().now() - t0, OXAFileSender::kIdentityTimeout);
+        }
         dispatch::runMainQueueUntil([] { return false; }, 2.0);  // a late reply would have started a step by now
         auto kinds = requestKinds();
         kinds.erase(kinds.begin(), kinds.begin() + static_cast<long>(before));
