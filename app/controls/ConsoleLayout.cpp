@@ -76,6 +76,11 @@ void ConsoleLayout::setSize(double width, double height) {
     }
 }
 
+void ConsoleLayout::setCellSize(double cellWidth, double cellHeight) {
+    cellWidth_ = std::max(cellWidth, 1.0);
+    cellHeight_ = std::max(cellHeight, 1.0);
+}
+
 bool ConsoleLayout::beginsResize(ConsolePoint touch) const {
     return touch.x >= width_ - kResizeCorner && touch.y >= height_ - kResizeCorner && touch.x <= width_ &&
            touch.y <= height_;

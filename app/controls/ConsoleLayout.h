@@ -37,9 +37,13 @@ public:
     // the last whole line when it fell below it.
     void setSize(double width, double height);
     bool beginsResize(ConsolePoint touch) const;
+    // A new font's cell: text written from now on takes it (at least 1 point each way).
+    void setCellSize(double cellWidth, double cellHeight);
 
     const std::vector<ConsoleGlyph>& glyphs() const { return glyphs_; }
     ConsolePoint cursorPos() const { return cursor_; }
+    double cellWidth() const { return cellWidth_; }
+    double cellHeight() const { return cellHeight_; }
     double width() const { return width_; }
     double height() const { return height_; }
 

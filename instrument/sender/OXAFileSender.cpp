@@ -310,17 +310,35 @@ void OXAFileSender::endSendFile(const ConnectResult& r) {
 
 void OXAFileSender::endProcessingWithErrorCode(std::int32_t code) {
     const std::int32_t flags = endProcFlag_.exchange(0);
-    if ((flags & kEndModeOff) != 0) {
-        background([this] {
-            connectIf.exeIfModeOff({{kKeyProtocol, kProtocolOxa}, {kKeyEncodingKind, kEncodingKindLatin1}});
+    const bool modeOn = (flags & kEndModeOff) != 0;
+    const bool switched = (flags & kEndNetworkSwitched) != 0;
+    if (modeOn && switched) {
+        // The mode off travels over the RTP-MIDI session: the session goes
+        // back to the platform's only once the mode off has been answered.
+        background([this, code] {
+            modeOff();
+            returnToPlatformSession();
+            finishWithErrorCode(code);
         });
+        return;
     }
-    if ((flags & kEndNetworkSwitched) != 0) {
-        const std::string address = hub().connectedHostIp();
-        const std::uint64_t port = hub().connectedHostPort();
-        hub().disconnectAllNetworkPorts();
-        hub().connectNetworkPortWithAddress(address, port, 0);
-    }
+    if (modeOn) background([this] { modeOff(); });
+    if (switched) returnToPlatformSession();
+    finishWithErrorCode(code);
+}
+
+void OXAFileSender::modeOff() {
+    connectIf.exeIfModeOff({{kKeyProtocol, kProtocolOxa}, {kKeyEncodingKind, kEncodingKindLatin1}});
+}
+
+void OXAFileSender::returnToPlatformSession() {
+    const std::string address = hub().connectedHostIp();
+    const std::uint64_t port = hub().connectedHostPort();
+    hub().disconnectAllNetworkPorts();
+    hub().connectNetworkPortWithAddress(address, port, 0);
+}
+
+void OXAFileSender::finishWithErrorCode(std::int32_t code) {
     Completion completion;
     {
         std::lock_guard lock(mutex_);

@@ -81,7 +81,12 @@ private:
     void onSendReply(std::uint8_t port);
     bool networkRouteKnown() const;
     void sendRequest();
+    // Any thread. After a network send the session returns to the platform's
+    // after the mode off, on a background queue, and the completion comes from there.
     void endProcessingWithErrorCode(std::int32_t code);
+    void modeOff();
+    void returnToPlatformSession();
+    void finishWithErrorCode(std::int32_t code);
     void failStep(std::uint32_t code);
     ConnectParams paramDictionaryForGetPathWithDrive(const std::string& drive) const;
     ConnectParams oxaParams() const;

@@ -21,15 +21,17 @@ request (every one without @N), do ACTION; KIND "any" counts all requests:
 With --kfp-port P the instrument also serves the TCP file protocol on
 127.0.0.1:P (0: a free port, logged as "kfp-port N"): one request per
 connection, read with struct ('>BBHii' and the request's fields), "<letter>:\\..."
-on that letter's drive (A is drive 0); a put is kept only when every byte came.
+on that letter's drive (A is drive 0, B drive 1 ... unless --drive-letters names
+them); a put is kept only when every byte came.
 TCP kinds: kfp-put, kfp-get, kfp-get-date, kfp-set-date; their actions:
   result=CODE, silence, close-after=N (reply bytes), close-before-reply,
   trickle (the reply a byte at a time, 20 ms apart), short, long[=N],
   negative-size (a get reply's size).
-Request kinds: support, mode-query, mode-on, mode-off, support-info, ext-list,
-model-name, model-version, media, mem-info, capacity, drive-letter, mkdir,
-del-file, del-dir, rename, move, copy, path-first, path-next, dump-req,
-dump-header, packet, packet-req, eof, confirm, cancel, error.
+Request kinds: identity (its reply's faults only), support, mode-query, mode-on,
+mode-off, support-info, ext-list, model-name, model-version, media, mem-info,
+capacity, drive-letter, mkdir, del-file, del-dir, rename, move, copy,
+path-first, path-next, dump-req, dump-header, packet, packet-req, eof, confirm,
+cancel, error.
 """
 
 import argparse
@@ -245,10 +247,12 @@ class Instrument:
     # ---- requests ----
     def handle(self, d):
         if d == [0x7E, 0x7F, 0x06, 0x01]:
+            # Counted for its faults (drop, delay ...), though not among the file protocol's requests.
+            self.counts['identity'] = self.counts.get('identity', 0) + 1
             self.log('req identity')
             a = self.a
-            self.emit([0x7E, 0x7F, 0x06, 0x02, a.manufacturer & 0x7F, a.family & 0x7F, (a.family >> 7) & 0x7F,
-                       a.member & 0x7F, (a.member >> 7) & 0x7F, 0, 0, 0, 0])
+            self.reply('identity', [0x7E, 0x7F, 0x06, 0x02, a.manufacturer & 0x7F, a.family & 0x7F,
+                                    (a.family >> 7) & 0x7F, a.member & 0x7F, (a.member >> 7) & 0x7F, 0, 0, 0, 0])
             return
         if len(d) < 5 or d[0:2] != HDR:
             self.bad('header %s' % bytes(d[:6]).hex(' '))
@@ -391,7 +395,7 @@ class Instrument:
             elif kind == 'capacity':
                 self.reply(kind, echo + number_field(self.a.capacity))
             else:
-                packed = pack(list(('%c:' % (ord('A') + index)).encode('latin-1')))
+                packed = pack(list(('%s:' % self.drive_letter(index)).encode('latin-1')))
                 self.reply(kind, echo + [len(packed)] + packed)
             return
         if kind == 'path-next':
@@ -645,12 +649,21 @@ class Instrument:
             data += chunk
         return data
 
+    def drive_letter(self, index):
+        named = [l.strip().upper() for l in self.a.drive_letters.split(',') if l.strip()]
+        return named[index] if index < len(named) else chr(ord('A') + index)
+
     def kfp_path(self, raw):
         text = raw.decode(self.enc)
         letter, colon, rest = text.partition(':')
         if not colon or len(letter) != 1 or not letter.isalpha():
             raise Bad('path %r has no drive letter' % text)
         index = ord(letter.upper()) - ord('A')
+        named = [self.drive_letter(i) for i in range(self.a.media)] if self.a.drive_letters else []
+        if named:
+            if letter.upper() not in named:
+                raise Bad('path %r on no drive' % text)
+            index = named.index(letter.upper())
         return self.resolve(('%d:%s' % (index, rest)).encode(self.enc))
 
     def kfp_field(self, conn, what):
@@ -804,6 +817,7 @@ def main(argv):
                    help='eight capability bytes, comma-separated')
     p.add_argument('--media', type=int, default=2)
     p.add_argument('--media-types', default='', help='type byte of each drive, comma-separated (default n + 1)')
+    p.add_argument('--drive-letters', default='', help='letter of each drive, comma-separated (default A, B ...)')
     p.add_argument('--free-space', type=int, default=1 << 30)
     p.add_argument('--capacity', type=int, default=1 << 31)
     p.add_argument('--max-message', type=int, default=100)

@@ -10,6 +10,7 @@
 #include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "OxaHub.h"
+#include "SimNetworkTransport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/Process.h"
 
@@ -40,6 +41,7 @@ SimInstrumentTest::SimInstrumentTest()
 
 SimInstrumentTest::~SimInstrumentTest() {
     midi.setSentObserver(nullptr);
+    SimNetworkTransport::attach(nullptr);
     sim.reset();
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
@@ -68,21 +70,32 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
                     std::lock_guard lock(exchangeMutex_);
                     if (!exchanges_.empty()) exchanges_.back().replies.push_back(partial_);
                 }
-                midi.inject(midi.source(device), partial_);
+                if (route_.load() == Route::Network) {
+                    if (SimNetworkTransport* t = SimNetworkTransport::current()) t->deliver(partial_);
+                } else {
+                    midi.inject(midi.source(device), partial_);
+                }
                 partial_.clear();
             }
         }
     });
     const coremidi::MIDIEndpointRef dest = midi.destination(device);
     midi.setSentObserver([this, dest](coremidi::MIDIEndpointRef to, const coremidi::VirtualMidi::Bytes& packet) {
-        if (to != dest || !sim) return;
-        {
-            std::lock_guard lock(exchangeMutex_);
-            exchanges_.push_back({packet, {}});
-        }
-        sim->write(packet.data(), packet.size());
+        if (to == dest && route_.load() == Route::Cable) toSim(packet);
+    });
+    SimNetworkTransport::attach([this](const std::vector<std::uint8_t>& packet) {
+        if (route_.load() == Route::Network) toSim(packet);
     });
     return sim->started();
+}
+
+void SimInstrumentTest::toSim(const std::vector<std::uint8_t>& packet) {
+    if (!sim) return;
+    {
+        std::lock_guard lock(exchangeMutex_);
+        exchanges_.push_back({packet, {}});
+    }
+    sim->write(packet.data(), packet.size());
 }
 
 OxaResult SimInstrumentTest::run(const std::function<OxaResult()>& operation, double limitSeconds) {

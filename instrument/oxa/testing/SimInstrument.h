@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +41,12 @@ protected:
     // Starts the simulator on drive folder `drive()` with these options.
     // False (with the test skipped outside CI) when python3-mido is missing.
     bool startSim(const std::vector<std::string>& options = {});
+    // Where the simulator's MIDI stream is attached: the virtual device (the
+    // cable, the default) or the network transport in the RTP-MIDI transport's
+    // place (SimNetworkTransport::install() first). Messages the hub sends on
+    // the other route reach no instrument.
+    enum class Route { Cable, Network };
+    void attachSim(Route route) { route_.store(route); }
     // Runs `operation` on a worker thread, draining the main queue meanwhile.
     OxaResult run(const std::function<OxaResult()>& operation, double limitSeconds = 60);
     // The start sequence, expected to succeed.
@@ -67,6 +74,9 @@ protected:
     std::unique_ptr<nw::testing::InteractiveProcess> sim;
 
 private:
+    void toSim(const std::vector<std::uint8_t>& packet);
+
+    std::atomic<Route> route_{Route::Cable};
     std::vector<std::uint8_t> partial_;
     mutable std::mutex exchangeMutex_;
     std::vector<Exchange> exchanges_;

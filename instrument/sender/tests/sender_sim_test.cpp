@@ -9,13 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "instrument/LinkConsole.h"
-#include "instrument/oxa/testing/SimInstrument.h"
-#include "instrument/sender/OXAFileSender.h"
+#include "instrument/sender/tests/support/SenderSimFixture.h"
 #include "platform/clock/Clock.h"
-#include "platform/dispatch/Dispatch.h"
-#include "platform/testing/Bytes.h"
-#include "platform/testing/Process.h"
 
 namespace nw::instrument {
 namespace {
@@ -23,95 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using nw::testing::Bytes;
 using nw::testing::readFile;
-
-struct LinesConsole : LinkConsole {
-    std::vector<std::string> lines;
-    void write(const std::string& text) override { lines.push_back(text); }
-};
-
-class SenderSimTest : public oxa::testing::SimInstrumentTest {
-protected:
-    SenderSimTest() { LinkConsole::setShared(&console); }
-    ~SenderSimTest() override { LinkConsole::setShared(nullptr); }
-
-    // "A.mid" written by mido with `notes` notes.
-    Bytes song(int notes) {
-        const auto path = home->tmp() / "A.mid";
-        const auto r = nw::testing::runPython(
-            "import mido, sys\n"
-            "f = mido.MidiFile(type=1, ticks_per_beat=480)\n"
-            "t = mido.MidiTrack(); f.tracks.append(t)\n"
-            "t.append(mido.MetaMessage('track_name', name='A'))\n"
-            "for i in range(int(sys.argv[2])):\n"
-            "    t.append(mido.Message('note_on', note=40 + i % 40, velocity=64, time=i % 90))\n"
-            "    t.append(mido.Message('note_off', note=40 + i % 40, velocity=0, time=120))\n"
-            "f.save(sys.argv[1])\n",
-            {path.string(), std::to_string(notes)});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readFile(path);
-    }
-    // Discovery on the cable route until the instrument answered.
-    bool discover() {
-        sender.connectedDeviceWithRoute(OXAFileSender::kRouteCable);
-        return dispatch::runMainQueueUntil([&] { return (sender.connectType() & OXAFileSender::kConnectCable) != 0; }, 10);
-    }
-    // Sends and waits for the completion and the closing mode off.
-    std::vector<std::int32_t> send(const Bytes& data, const std::string& name = "A.mid", bool* started = nullptr) {
-        auto codes = std::make_shared<std::vector<std::int32_t>>();
-        auto mutex = std::make_shared<std::mutex>();
-        const bool ok = sender.sendSmfData(data, name, [codes, mutex](std::int32_t c) {
-            std::lock_guard lock(*mutex);
-            codes->push_back(c);
-        });
-        if (started) *started = ok;
-        dispatch::runMainQueueUntil(
-            [&] {
-                std::lock_guard lock(*mutex);
-                return !codes->empty();
-            },
-            60);
-        // The closing mode off is not awaited by the sender; a second completion would come now too.
-        dispatch::runMainQueueUntil([] { return false; }, 1.5);
-        std::lock_guard lock(*mutex);
-        return *codes;
-    }
-    std::size_t count(const char* kind) const {
-        const auto k = requestKinds();
-        return static_cast<std::size_t>(std::count(k.begin(), k.end(), kind));
-    }
-    bool consoleHas(const std::string& line) const {
-        return std::find(console.lines.begin(), console.lines.end(), line) != console.lines.end();
-    }
-
-    LinesConsole console;
-    OXAFileSender& sender = OXAFileSender::instance();
-};
-
-// The start sequence of the file mode; once the mode is on, the query finds it on.
-std::vector<std::string> withStart(bool first, std::vector<std::string> tail) {
-    std::vector<std::string> out{"support", "support-info", "ext-list", "mode-query"};
-    if (first) out.push_back("mode-on");
-    out.insert(out.end(), {"media", "media"});
-    out.insert(out.end(), tail.begin(), tail.end());
-    return out;
-}
-
-// Drops the repeats of `kind` that follow its first occurrence.
-std::vector<std::string> squeeze(std::vector<std::string> kinds, const std::string& kind) {
-    for (std::size_t i = 1; i < kinds.size();) {
-        if (kinds[i] == kind && kinds[i - 1] == kind) {
-            kinds.erase(kinds.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
-    return kinds;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using sendertest::SenderSimTest;
+using sendertest::squeeze;
+using sendertest::withStart;
+using sendertest::operator+;
 
 TEST_F(SenderSimTest, OverTheCableTheSongLandsInTheUserDrivesSongFolder) {
     NW_START_SIM({"--media", "2", "--media-types", "66,3", "--max-message", "100"});
@@ -251,6 +161,45 @@ TEST_F(SenderSimTest, AnEarlierSendsTimeOutLeavesTheNextSendsWaitAlone) {
     ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return codes->size() == 2; }, 60));
     EXPECT_EQ((*codes)[1], -1);
     EXPECT_GE(platform::clock().now() - second, OXAFileSender::kIdentityTimeout - 0.1);
+}
+
+// Whichever of the identity reply and its time-out comes first decides the
+// send: a reply after the time-out starts no step, and a time-out after the
+// reply leaves a slow send to finish.
+TEST_F(SenderSimTest, TheIdentityReplyOrItsTimeOutWhicheverComesFirst) {
+    struct Case {
+        const char* fault;
+        std::int32_t code;
+        std::vector<std::string> kinds;  // requested from the send on, without the packets and listing
+        bool longerThanTimeOut;
+    };
+    const Case cases[] = {
+        {"identity:delay=6@2"  /* the send's, after discovery's */, -1, {"identity"}, true},
+        {"any:delay=0.3", 0,  // every reply late, each within its wait
+         std::vector<std::string>{"identity"} + withStart(true, {"mem-info", "mem-info"}) +
+             withStart(false, {"path-first", "path-next"}) + withStart(false, {"mem-info", "dump-header", "packet"}) +
+             std::vector<std::string>{"eof", "mode-query", "mode-off"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim.reset();
+        NW_START_SIM({"--media", "2", "--media-types", "66,3", "--fault", c.fault});
+        fs::create_directories(drive(0) / "SONG");
+        fs::remove_all(drive(0) / "SONG" / "A.mid");
+        ASSERT_TRUE(discover());
+        const std::size_t before = requestKinds().size();
+        const double t0 = platform::clock().now();
+        EXPECT_EQ(send(song(4)), std::vector<std::int32_t>{c.code}) << ::testing::PrintToString(console.lines);
+        if (c.longerThanTimeOut) {
+            EXPECT_GT(platform::clock().now() - t0, OXAFileSender::kIdentityTimeout);
+        }
+        dispatch::runMainQueueUntil([] { return false; }, 2.0);  // a late reply would have started a step by now
+        auto kinds = requestKinds();
+        kinds.erase(kinds.begin(), kinds.begin() + static_cast<long>(before));
+        EXPECT_EQ(squeeze(squeeze(kinds, "packet"), "path-next"), c.kinds);
+        EXPECT_EQ(fs::exists(drive(0) / "SONG" / "A.mid"), c.code == 0);
+    }
 }
 
 TEST_F(SenderSimTest, AConnectionChangeDuringASendChangesNothing) {
