@@ -37,6 +37,10 @@ struct DrvKeyOn {
     uint8_t previousNote = 60;    // after the note shift
     uint8_t shiftedNote = 60;     // this note after the note shift
     const class DRV_CH_C* glideFrom = nullptr;  // the previous note's matching channel, or none
+    // Piano notes: the part's stored damper position of the note (0-127) and
+    // the note key's damper byte, both read at key-off and on notice 18.
+    const uint8_t* damperPosition = nullptr;
+    const int16_t* damperByte = nullptr;
 };
 
 // Shared by every channel driver (the main object's random byte).
