@@ -119,7 +119,8 @@ int DRV_CH_C::AegRelease() const {
     const int g = std::clamp(Row(136), 0, 127);
     const int offsets = rateKeyOffset_ + rateVelOffset_;
     int r;
-    if (keyOffType_ == 3) r = (g > 63 ? D : R) + offsets;
+    if (form_ == kFormPiano) r = PianoReleaseStage(R, D, offsets);
+    else if (keyOffType_ == 3) r = (g > 63 ? D : R) + offsets;
     else r = R + offsets + (D - R) * g / 127;
     r = std::clamp(r, 1, 127);
     if (!isDrum_) {
@@ -130,7 +131,11 @@ int DRV_CH_C::AegRelease() const {
     return std::clamp(r, 1, 127);
 }
 
-void DRV_CH_C::AegKeyOffMode() {
+void DRV_CH_C::AegKeyOffMode(bool atKeyOn) {
+    if (form_ == kFormPiano) {
+        PianoAegKeyOffMode(atKeyOn);
+        return;
+    }
     const bool down = Row(136) > 63;
     switch (keyOffType_) {
     case 1: rec_->aegKeyOffMode = 1; rec_->aegDamper = 0; break;
@@ -144,7 +149,7 @@ void DRV_CH_C::Envelope() {
     released_ = false;
     aegFrozen_ = 0;
     keyOffType_ = (k_.voice[kVceKeyOff] >> 4) & 3;
-    AegKeyOffMode();
+    AegKeyOffMode(true);
     rateKeyOffset_ = CurveTerm(c, kAegRateKeyCurve, c[kAegRateDepths] >> 4, k_.key);
     rateVelOffset_ = CurveTerm(c, kAegRateVelCurve, c[kAegRateDepths], k_.velocity - 1);
     aegBase_[0] = CurveTerm(c, kAegAttackVelCurve, c[kAegVelDepths], k_.velocity - 1);
