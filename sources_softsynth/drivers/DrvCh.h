@@ -60,6 +60,10 @@ int DrvLfoDelayCtrl(int v);
 int DrvEgRateOffset(int i);
 // CEG_GS_CTRL_LIMIT: the GS filter envelope's rate limit by controller value.
 int DrvCegGsLimit(int c);
+// The GS amplitude envelope's attack limit (release-time values 65-127) and
+// release limit by the release-time controller (65-127).
+int DrvGsAttackLimit(int c);
+int DrvGsReleaseLimit(int c);
 // A glided note's pitch or filter envelope taken over from the previous
 // note's at its stage (1 delay, 2 attack, 3-4 the decays, 5 sustain): from
 // stage 2 it starts at the level `now` without delay, and each segment the
@@ -129,6 +133,9 @@ private:
     // GS form (DrvGs.cpp): the filter envelope's attack, decay and release
     // limits by the envelope-time controllers.
     int GsCegAdjust(int which, int rate) const;
+    // And the amplitude envelope's attack and decay controller stages.
+    int GsAegAttack(int rate) const;
+    int GsDecayCtrl(int rate) const;
     void AegKeyOff();
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);

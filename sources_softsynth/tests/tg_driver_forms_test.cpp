@@ -1,7 +1,7 @@
 // The member forms a key-on chooses by voice type, read from the record a
 // note's channel fills: the piano form's key-off mode, damper and release
 // from the note's stored damper position and damper byte, its level and
-// priority depth; the GS form's filter-envelope limits. One voice of program
+// priority depth; the GS form's amplitude and filter envelope stages. One voice of program
 // 40 whose type, key-off byte, zone control byte and blocks each case sets.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/PianoKey.h"
@@ -25,6 +25,7 @@ struct Voice {
     uint8_t control = 0;     // the zone's key-range control byte
     uint8_t level = 0;       // element level
     bool filterEnvelope = false;
+    bool envelopeRates = false;  // attack 100, decays 90, 80, 70, release 100
 };
 
 // Release 10, 30 with the damper down; a piano record whose damper level
@@ -46,6 +47,13 @@ std::vector<uint8_t> FormTable(const Voice& v) {
     c[kAegRelease] = 10;
     c[kAegReleaseDamper] = 30;
     k.keyRange()[kKrControl] = v.control;
+    if (v.envelopeRates) {
+        c[kAegRate1] = 100;
+        c[kAegRate2] = 90;
+        c[kAegRate3] = 80;
+        c[kAegRate4] = 70;
+        c[kAegRelease] = c[kAegReleaseDamper] = 100;
+    }
     if (v.filterEnvelope) {
         uint8_t* d = k.d.data();
         d[kDcfSwitch] = 1;
@@ -262,4 +270,43 @@ TEST(TgDriverForms, GsFilterEnvelopeLimitsByTheEnvelopeTimeControllers) {
     EXPECT_EQ(DrvCegGsLimit(63), 40);
     EXPECT_EQ(DrvCegGsLimit(65), 91);
     EXPECT_EQ(DrvCegGsLimit(127), 6);
+}
+
+TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int controller, value;
+        int attack, decay1, decay2, decay3, release;
+    };
+    const Case cases[] = {
+        {"no controller", 6, 0, 0, 100, 90, 80, 70, 100},
+        {"attack time 127: the GS attack limit 2, the first decay (127 - 127) / 2 + 4", 6, 73, 127, 2, 4, 80, 70, 100},
+        {"the same on a normal voice: 3 and 4", 0, 73, 127, 3, 4, 80, 70, 100},
+        {"attack time 66: limit 77, the first decay (127 - 66) / 2 + 4", 6, 73, 66, 77, 34, 80, 70, 100},
+        {"attack time 40: 100 + 24", 6, 73, 40, 124, 90, 80, 70, 100},
+        {"decay time 127: 80 - 7 x 63 / 8, the last decay kept", 6, 75, 127, 100, 90, 25, 70, 100},
+        {"the same on a normal voice: 80 - 56 and 70 - 56", 0, 75, 127, 100, 90, 24, 14, 100},
+        {"decay time 20: 80 - (10 - 32)", 6, 75, 20, 100, 90, 102, 70, 100},
+        {"release time 127: the GS release limit 40", 6, 72, 127, 100, 90, 80, 70, 40},
+        {"release time 100: 63", 6, 72, 100, 100, 90, 80, 70, 63},
+        {"release time 0: 100 + 64, at most 110", 6, 72, 0, 100, 90, 80, 70, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        v.type = c.type;
+        v.envelopeRates = true;
+        Forms f(v);
+        if (c.controller) f.cc(0, c.controller, c.value);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        const auto& r = *f.channel()->drv.record();
+        EXPECT_EQ(r.aegAttackRate, c.attack);
+        EXPECT_EQ(r.aegDecay1Rate, c.decay1);
+        EXPECT_EQ(r.aegDecay2Rate, c.decay2);
+        EXPECT_EQ(r.aegDecay3Rate, c.decay3);
+        f.off();
+        EXPECT_EQ(r.aegReleaseRate, c.release);
+    }
 }
