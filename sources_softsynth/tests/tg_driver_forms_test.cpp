@@ -310,3 +310,17 @@ TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
         EXPECT_EQ(r.aegReleaseRate, c.release);
     }
 }
+
+TEST(TgDriverForms, ThePriorityDepthScalesAChannelsScoringAttenuation) {
+    struct Case {
+        int c, e, scored;
+    };
+    const Case cases[] = {
+        {100, 0, 100},    // no depth
+        {100, 7, 66},     // 256 - (156 + 156 x 7 / 32)
+        {100, -128, 178}, // 256 - (156 - 156 x 128 / 256)
+        {250, -1, 250},   // 6 x -1 / 256 truncates to 0
+        {0, 127, 0},      // below 0: 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(ApplyPriorityDepth(c.c, c.e), c.scored) << c.c << " " << c.e;
+}
