@@ -215,6 +215,11 @@ private:
         if ((drum != kNone16 && drum >= drumTables_) || (sub != kNone16 && sub >= subRecords_)) return kWtVoice;
         for (uint32_t s = 0; s < n; ++s)
             if (rd16(v + kVoiceHeader + s * kSlotSize + kSlotElement) >= elements_) return kWtVoice;
+        if (v[kVceType] == 2 && sub != kNone16) {
+            const uint8_t* p = lib_ + at32(u32(kLibEntries1) + 4 * sub);
+            for (size_t f : kPnoCurveWords)
+                if (!curveOk(rd16(p + f))) return kWtVoice;
+        }
         return kWtOk;
     }
 

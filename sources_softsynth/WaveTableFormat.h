@@ -291,6 +291,26 @@ inline int FormatWidth(uint8_t code) {
 
 inline constexpr size_t kDrumTableSize = 79 * 24;
 inline constexpr size_t kSubRecordSize = 32;
+// The piano parameter record (a sub-record of a voice of type 2). Every
+// table is a curve row of optional table 1, named by its u16 (0xFFFF none,
+// which reads as all 0).
+inline constexpr size_t kPnoSustainTable = 0;   // damper level by sustain value
+inline constexpr size_t kPnoAgeTable = 2;       // damper level by the note's age index
+inline constexpr size_t kPnoResInterval1 = 4;   // resonance note offset by interval + 64 (signed)
+inline constexpr size_t kPnoResInterval2 = 6;   // resonance level by interval + 64
+inline constexpr size_t kPnoResVelocity = 8;    // resonance level less, by velocity
+inline constexpr size_t kPnoResNote = 10;       // resonance level less, by note
+inline constexpr size_t kPnoKeyOffAge = 12;     // key-off noise attenuation by age index
+inline constexpr size_t kPnoKeyOffDamper = 14;  // key-off noise attenuation by damper state
+inline constexpr size_t kPnoPriorityVel = 16;   // priority depth by velocity (signed)
+inline constexpr size_t kPnoPriorityKey = 18;   // priority depth by key (signed)
+inline constexpr size_t kPnoDamperRelease = 20; // damper level correction: byte x 2 - 254
+inline constexpr size_t kPnoRiseDivisor = 21;   // damper level steps per tick, rising
+inline constexpr size_t kPnoFallDivisor = 22;   // and falling (0 reads as 1)
+inline constexpr size_t kPnoKeyOffTime = 23;    // ticks within which a key-off is a short one
+inline constexpr size_t kPnoCurveWords[] = {kPnoSustainTable, kPnoAgeTable,    kPnoResInterval1, kPnoResInterval2,
+                                            kPnoResVelocity,  kPnoResNote,     kPnoKeyOffAge,    kPnoKeyOffDamper,
+                                            kPnoPriorityVel,  kPnoPriorityKey};
 inline constexpr size_t kCurveSize = 128;
 
 inline uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }

@@ -39,6 +39,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
     k_ = k;
     kind_ = kind;
     isDrum_ = (k.voice[kVceFlags] & 1) != 0;
+    form_ = FormOf(k.voice[kVceType]);
     blockA_ = k.pvd->BlockA(k.element, k.waveEntry);
     blockB_ = k.pvd->BlockB(k.element, k.waveEntry);
     blockC_ = k.pvd->BlockC(k.element, k.waveEntry);
@@ -96,6 +97,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         curveOffset_ = partner->curveOffset_;
         baseLevel_ = partner->baseLevel_;
         velocityLevel_ = partner->velocityLevel_;
+        priorityDepth_ = partner->priorityDepth_;
         rec_->level = o.level;
         rec_->levelRate = o.levelRate;
         connection_ = partner->connection_;

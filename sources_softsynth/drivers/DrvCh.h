@@ -37,6 +37,10 @@ struct DrvKeyOn {
     uint8_t previousNote = 60;    // after the note shift
     uint8_t shiftedNote = 60;     // this note after the note shift
     const class DRV_CH_C* glideFrom = nullptr;  // the previous note's matching channel, or none
+    // Piano notes: the part's stored damper position of the note (0-127) and
+    // the note key's damper byte, both read at key-off and on notice 18.
+    const uint8_t* damperPosition = nullptr;
+    const int16_t* damperByte = nullptr;
 };
 
 // Shared by every channel driver (the main object's random byte).
@@ -54,6 +58,12 @@ int DrvLfoRateCtrl(int v);
 int DrvLfoDelayCtrl(int v);
 // The envelope-time controllers' rate limits (64: none).
 int DrvEgRateOffset(int i);
+// CEG_GS_CTRL_LIMIT: the GS filter envelope's rate limit by controller value.
+int DrvCegGsLimit(int c);
+// The GS amplitude envelope's attack limit (release-time values 65-127) and
+// release limit by the release-time controller (65-127).
+int DrvGsAttackLimit(int c);
+int DrvGsReleaseLimit(int c);
 // A glided note's pitch or filter envelope taken over from the previous
 // note's at its stage (1 delay, 2 attack, 3-4 the decays, 5 sustain): from
 // stage 2 it starts at the level `now` without delay, and each segment the
@@ -65,6 +75,11 @@ void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 class DRV_CH_C {
 public:
     enum Kind { kPlain = 0, kPairFirst = 1, kPairSecond = 2 };
+    // The member forms a key-on chooses by the voice type: the piano forms
+    // (type 2: amplitude envelope, amplitude and mixer) and the GS forms
+    // (type 6: the filter envelope's controller limits).
+    enum Form : uint8_t { kFormBase = 0, kFormPiano = 1, kFormGs = 2 };
+    static Form FormOf(int voiceType) { return voiceType == 2 ? kFormPiano : voiceType == 6 ? kFormGs : kFormBase; }
 
     void Init(ksyn::spcm::svtg::SQV048::CSvtgModel* model, DrvShared* shared, int chNum);
     bool bound() const { return model_ != nullptr; }
@@ -85,6 +100,10 @@ public:
 
     // What the voice assignment reads.
     int velocityLevel() const { return velocityLevel_; }
+    // The signed depth the voice assignment applies to the channel's
+    // attenuation (piano form; 0 otherwise).
+    int priorityDepth() const { return priorityDepth_; }
+    Form form() const { return form_; }
     int attenuation() const { return rec_ ? rec_->level : 255; }
     const ksyn::spcm::svtg::VtgChnl* record() const { return rec_; }
     int connection() const { return connection_; }
@@ -105,7 +124,18 @@ private:
     int AegDecay3() const;
     int DecayCtrl(int rate) const;
     int AegRelease() const;
-    void AegKeyOffMode();
+    void AegKeyOffMode(bool atKeyOn = false);
+    // Piano form (DrvPiano.cpp): key-off mode and damper, the release
+    // element stage from the stored damper position, and the priority depth.
+    void PianoAegKeyOffMode(bool atKeyOn);
+    int PianoReleaseStage(int R, int D, int offsets) const;
+    int PianoPriorityDepth() const;
+    // GS form (DrvGs.cpp): the filter envelope's attack, decay and release
+    // limits by the envelope-time controllers.
+    int GsCegAdjust(int which, int rate) const;
+    // And the amplitude envelope's attack and decay controller stages.
+    int GsAegAttack(int rate) const;
+    int GsDecayCtrl(int rate) const;
     void AegKeyOff();
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);
@@ -188,7 +218,8 @@ private:
     int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
     int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
     int basePitch_ = 0;
-    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0;
+    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0, priorityDepth_ = 0;
+    Form form_ = kFormBase;
     int connection_ = 0, connectionValue_ = 0;
     bool randomPan_ = false;
     int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;

@@ -83,6 +83,7 @@ int DRV_CH_C::AegDrum(int n) const { return isDrum_ && k_.drum ? Centred(k_.drum
 
 int DRV_CH_C::AegAttack() const {
     int r = std::clamp(aegBase_[0] + blockC_[kAegRate1] + AegDrum(13), 0, 128);
+    if (form_ == kFormGs) return GsAegAttack(r);
     const int c = Ctl(36);
     if (c < 64) r += 64 - c;
     else if (c > 64) r = std::min<int>(r, kAttackCtrlLimit[std::min(c - 64, 63)]);
@@ -91,11 +92,13 @@ int DRV_CH_C::AegAttack() const {
 
 int DRV_CH_C::AegDecay1() const {
     int r = std::clamp(aegBase_[1] + blockC_[kAegRate2] + AegDrum(14), 1, 127);
-    if (!isDrum_ && Ctl(36) > 64) r = std::min(r, (64 - Centred(Ctl(36))) / 2 + 4);
+    if (!isDrum_ && Ctl(36) > 64)
+        r = std::min(r, form_ == kFormGs ? (127 - Ctl(36)) / 2 + 4 : (64 - Centred(Ctl(36))) / 2 + 4);
     return std::clamp(r, 1, 127);
 }
 
 int DRV_CH_C::DecayCtrl(int r) const {
+    if (form_ == kFormGs) return GsDecayCtrl(r);
     const int k = Centred(Ctl(37));
     if (k < 0) r -= k / 2;
     else if (k > 0) r -= k * 112 / 128;
@@ -110,7 +113,8 @@ int DRV_CH_C::AegDecay2() const {
 int DRV_CH_C::AegDecay3() const {
     if (blockC_[kAegRate4] == 0) return 0;
     const int r = std::clamp(blockC_[kAegRate4] + rateKeyOffset_ + rateVelOffset_, 0, 127);
-    return r == 0 ? 0 : std::clamp(DecayCtrl(r), 0, 127);
+    // The GS form leaves the last decay to its element.
+    return r == 0 ? 0 : std::clamp(form_ == kFormGs ? r : DecayCtrl(r), 0, 127);
 }
 
 int DRV_CH_C::AegRelease() const {
@@ -119,18 +123,24 @@ int DRV_CH_C::AegRelease() const {
     const int g = std::clamp(Row(136), 0, 127);
     const int offsets = rateKeyOffset_ + rateVelOffset_;
     int r;
-    if (keyOffType_ == 3) r = (g > 63 ? D : R) + offsets;
+    if (form_ == kFormPiano) r = PianoReleaseStage(R, D, offsets);
+    else if (keyOffType_ == 3) r = (g > 63 ? D : R) + offsets;
     else r = R + offsets + (D - R) * g / 127;
     r = std::clamp(r, 1, 127);
     if (!isDrum_) {
         const int c = Ctl(38);
-        if (c > 64) r = std::min<int>(r, kReleaseCtrlLimit[std::min(c - 64, 63)]);
+        if (c > 64)
+            r = std::min<int>(r, form_ == kFormGs ? DrvGsReleaseLimit(c) : kReleaseCtrlLimit[std::min(c - 64, 63)]);
         else if (c < 64 && r <= 110) r = std::min(r + (64 - c), 110);
     }
     return std::clamp(r, 1, 127);
 }
 
-void DRV_CH_C::AegKeyOffMode() {
+void DRV_CH_C::AegKeyOffMode(bool atKeyOn) {
+    if (form_ == kFormPiano) {
+        PianoAegKeyOffMode(atKeyOn);
+        return;
+    }
     const bool down = Row(136) > 63;
     switch (keyOffType_) {
     case 1: rec_->aegKeyOffMode = 1; rec_->aegDamper = 0; break;
@@ -144,7 +154,7 @@ void DRV_CH_C::Envelope() {
     released_ = false;
     aegFrozen_ = 0;
     keyOffType_ = (k_.voice[kVceKeyOff] >> 4) & 3;
-    AegKeyOffMode();
+    AegKeyOffMode(true);
     rateKeyOffset_ = CurveTerm(c, kAegRateKeyCurve, c[kAegRateDepths] >> 4, k_.key);
     rateVelOffset_ = CurveTerm(c, kAegRateVelCurve, c[kAegRateDepths], k_.velocity - 1);
     aegBase_[0] = CurveTerm(c, kAegAttackVelCurve, c[kAegVelDepths], k_.velocity - 1);

@@ -68,6 +68,7 @@ int DRV_CH_C::CegLevel(size_t at) const {
 
 int DRV_CH_C::CegAdjust(int which, int rate) const {
     // which: 1 attack (row 36), 3 decay (row 37), 4 release (row 38).
+    if (form_ == kFormGs) return GsCegAdjust(which, rate);
     const int i = Ctl(which == 1 ? 36 : which == 3 ? 37 : 38);
     if (i == 64) return rate;
     if (which == 4 && Row(136) > 63) return rate;

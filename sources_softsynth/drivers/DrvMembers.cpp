@@ -212,6 +212,11 @@ void DRV_CH_C::CurveOffset() {
     }
     curveOffset_ = static_cast<int16_t>(total);
     velocityLevel_ = s;
+    priorityDepth_ = 0;
+    if (form_ == kFormPiano) {
+        velocityLevel_ += k_.element[kElmLevel];
+        priorityDepth_ = PianoPriorityDepth();
+    }
 }
 
 int DRV_CH_C::LevelSum() const {

@@ -127,6 +127,9 @@ int NKEY_C::KeyOn(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
     drum = r.drum;
     state = (ow && (ow->flags & 0x20)) ? kMayHold : 0;
     ticks = 0;
+    damperLevel = damperCurrent = static_cast<int16_t>(std::clamp<int>(r.damper, -128, 127));
+    sustainAtKeyOn = r.sustainAtKeyOn;
+    sources[0] = 255;
     if (StartElements(r, 0) <= 0) {
         Clear();
         owner = nullptr;
@@ -137,6 +140,7 @@ int NKEY_C::KeyOn(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
 }
 
 int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
+    const Type t = type;
     if (!aobj_ || !owner || !owner->part()) return 0;
     PART_C* part = owner->part();
     const VCE_LIB* lib = aobj_->voices();
@@ -187,6 +191,10 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         k.glideKind = r.glideKind;
         k.previousNote = r.previousNote;
         k.shiftedNote = r.shiftedNote;
+        if (t == kPiano) {
+            k.damperPosition = owner->DamperPosition(r.note);
+            k.damperByte = &damperCurrent;
+        }
         if (r.glideKind && r.previousKey)
             if (const CKEY_C* from = r.previousKey->channel(channelCount_)) k.glideFrom = &from->drv;
         const int shift = Signed7(e[kElmShift]);
@@ -343,4 +351,11 @@ void NKEY_C::Tick() {
             if (c < kMaxChannels && ch_[c]) ch_[c]->CkeyKeyOff();
         el.release = -1;
     }
+}
+
+int NKEY_C::AttenuationMeasure() const {
+    int best = 512;
+    for (int i = 0; i < channelCount_; ++i)
+        if (ch_[i]) best = std::min(best, ch_[i]->score + 3 * ch_[i]->drv.attenuation() / 4);
+    return best >= 512 ? 255 : best / 2;
 }

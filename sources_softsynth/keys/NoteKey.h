@@ -32,6 +32,10 @@ struct KeyOnRecord {
     int16_t classLevel[7] = {};     // level offsets of element flags 2, 4, 8, 0x10, 0x20, 0x40, 0x80
     uint16_t selector = 0;          // element group: 0 key-on elements, 1 key-off elements, ...
     uint16_t fastRelease = 0;       // a key-off element: ticks its key was held
+    // Piano note keys: the damper level at key-on (-128..127) and the sustain
+    // value it was taken at (0 below 64).
+    int16_t damper = 0;
+    uint8_t sustainAtKeyOn = 0;
 };
 
 // KeyPitch: the pitch note and hundredths of `note` under a key-range record
@@ -74,6 +78,9 @@ public:
     static constexpr uint8_t kReleased = 0x80, kSustained = 0x40, kSostenuto = 0x20, kKilled = 0x08,
                              kKeyOffStart = 0x04, kMayHold = 0x02, kKept = 0x01;
     enum Type : uint8_t { kNormal = 0, kKeyOffType = 1, kPiano = 3 };
+    // The smallest of its channels' pool score + 3/4 of the attenuation,
+    // halved; 255 when that smallest is 512 or more (or without channels).
+    int AttenuationMeasure() const;
 
     void Init(AOBJ_C* aobj) { aobj_ = aobj; }
     // 0 when the note sounds, -1 when no element answers or no channel could be had.
@@ -105,6 +112,13 @@ public:
     const uint8_t* voice = nullptr;
     const uint8_t* drum = nullptr;
     uint32_t ticks = 0;
+    // Piano note keys: the damper level, the value last passed to the damper
+    // elements, the sustain at key-on, and the notes a resonance key sounds
+    // for (ending with 255).
+    static constexpr int kSources = 10;
+    int16_t damperLevel = 0, damperCurrent = 0;
+    uint8_t sustainAtKeyOn = 0;
+    uint8_t sources[kSources + 1] = {255};
 
 private:
     struct Element {

@@ -27,6 +27,13 @@ int CullThreshold(int i) {
     return kCullAnchors[a] + (kCullAnchors[a + 1] - kCullAnchors[a]) * r / 16;
 }
 
+int ApplyPriorityDepth(int c, int e) {
+    if (e == 0) return c;
+    const int f = 256 - c, g = f * e;
+    const int d = e < 1 ? g / 256 : g / 32;
+    return std::max(0, static_cast<int>(static_cast<int16_t>(256 - (f + d))));
+}
+
 void AOBJ_C::InitAobj(UTG_C* main, ksyn::spcm::svtg::SQV048::CSvtgModel* model, TgTimerList* timers) {
     main_ = main;
     model_ = model;
@@ -186,6 +193,7 @@ int AOBJ_C::ChannelLevel(CKEY_C* ck, int threshold) const {
     if ((ck->flags & CKEY_C::kSecondary) && polyCntr_ >= 9) c += 32;
     if (model_ && ck->drv.record() && ck->drv.GetChStatus() != 3)
         c += model_->GetEgAttenuation(ck->drv.record());
+    c = ApplyPriorityDepth(c, ck->drv.priorityDepth());
     (void)threshold;
     return c == 0 ? 1 : c;
 }

@@ -16,6 +16,9 @@ class VCE_LIB;
 // CULL_TBL[i], i 0-256: the attenuation (0.1875 dB steps) above which a
 // channel is silenced at load index i.
 int CullThreshold(int libIndex);
+// A channel's scoring attenuation c under its amplitude driver's priority
+// depth e (piano channels): the distance to full attenuation scaled by e.
+int ApplyPriorityDepth(int c, int e);
 
 class AOBJ_C {
 public:

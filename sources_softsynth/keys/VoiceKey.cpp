@@ -174,6 +174,7 @@ NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* p
     r.elementNote = static_cast<uint8_t>(shifted);
     r.voice = voice;
     GlideDecision(&r, mono, previous);
+    FillRecord(&r);
     const auto type = (flags & 0x80) ? NKEY_C::kKeyOffType : piano ? NKEY_C::kPiano : NKEY_C::kNormal;
     if (key->KeyOn(this, r, type) != 0) return nullptr;
     lastNote_ = static_cast<uint8_t>(shifted);
@@ -190,6 +191,10 @@ void VKEYN_C::NoteOn(KeyNote n) {
             if (k->note == n.note) RlsNkey(k, 2);
             k = next;
         }
+    PlayNote(n, c);
+}
+
+NKEY_C* VKEYN_C::PlayNote(KeyNote n, int c) {
     const int shifted = NoteShift(n.note);
     const bool mono = Row(15) == 0;
     NKEY_C* previous = nullptr;
@@ -199,7 +204,7 @@ void VKEYN_C::NoteOn(KeyNote n) {
             if (previous && previous->note > n.note && !retrigger_) {
                 // High-note priority: the lower note only stands in the list.
                 NKEY_C* key = aobj_ ? aobj_->GetFreeNkey() : nullptr;
-                if (!key) return;
+                if (!key) return nullptr;
                 key->note = n.note;
                 key->velocity = n.velocity;
                 key->computedVelocity = static_cast<uint8_t>(c);
@@ -207,7 +212,7 @@ void VKEYN_C::NoteOn(KeyNote n) {
                 key->source = n.source;
                 key->state = NKEY_C::kKept;
                 Append(key);
-                return;
+                return nullptr;
             }
         } else {
             for (NKEY_C* k = last_; k; k = k->prev)
@@ -218,7 +223,7 @@ void VKEYN_C::NoteOn(KeyNote n) {
         }
     }
     NKEY_C* key = Play(n, c, shifted, mono, previous);
-    if (!key) return;
+    if (!key) return nullptr;
     if (mono) {
         for (NKEY_C* k = first_; k;) {
             NKEY_C* next = k->next;
@@ -234,6 +239,7 @@ void VKEYN_C::NoteOn(KeyNote n) {
             }
     }
     Append(key);
+    return key;
 }
 
 void VKEYN_C::NoteOff(KeyNote n) {

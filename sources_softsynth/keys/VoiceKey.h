@@ -38,6 +38,9 @@ public:
     // The sounding notes from last to first, released keys skipped.
     virtual int HoldNotes(KeyNote* /*out*/, int /*capacity*/) const { return 0; }
     virtual bool HasNotes() const { return false; }
+    // The piano key's damper state of a note (what the piano drivers read as
+    // the stored damper position), none for the other keys.
+    virtual const uint8_t* DamperPosition(int /*note*/) const { return nullptr; }
 
     PART_C* part() const { return part_; }
     AOBJ_C* aobj() const { return aobj_; }
@@ -88,6 +91,11 @@ public:
     void PortaCtrl(int) override {}
 
 protected:
+    // From the note shift on: mono and poly play, the glide decision, the
+    // key-on and the mono clean-up. The new key, or none.
+    NKEY_C* PlayNote(KeyNote n, int computed);
+    // What a key adds to the key-on record before the note key starts.
+    virtual void FillRecord(KeyOnRecord*) {}
     NKEY_C* Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous);
     NKEY_C* HighestHeld(NKEY_C* except) const;
     // Portamento: the glide kind, previous note and key of a new note.
@@ -103,9 +111,3 @@ public:
     void AllNotesOff() override;
 };
 
-// The piano key plays its voice as the normal key does; the damper, string
-// resonance and key-off noise models are not built yet.
-class VKPC_C final : public VKEYN_C {
-public:
-    VKPC_C() { piano = true; }
-};

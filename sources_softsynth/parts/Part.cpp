@@ -76,7 +76,7 @@ int PART_C::PartMsg(int family, int num, int value, int value2) {
     case kFamilySpecial:
         if (num == 120 && value == 17) HoldNotes();
         else if (num == 120 && value == 18) ReplayNotes();
-        // number 99 sets a piano-key setting, which the piano key keeps.
+        else if (num == 99) pianoKey_.Setting(value, value2);  // a piano-key setting
         return 0;
     default: return 0;
     }

@@ -10,7 +10,7 @@
 #include "sources_softsynth/parts/PartParamTable.h"
 #include "sources_softsynth/parts/PartRpn.h"
 #include "sources_softsynth/parts/ProgramChange.h"
-#include "sources_softsynth/keys/VoiceKey.h"
+#include "sources_softsynth/keys/PianoKey.h"
 
 #include <array>
 #include <cstddef>
@@ -133,6 +133,10 @@ private:
     VKEYN_C normalKey_;
     VKEYD_C drumKey_;
     VKPC_C pianoKey_;
+public:
+    VKPC_C& pianoKey() { return pianoKey_; }
+
+private:
     std::array<VKEY_C*, 3> keys_ {&normalKey_, &drumKey_, &pianoKey_};
     int currentIndex_ = 4;
     VKEY_C* current_ = &nullKey_;

@@ -2,7 +2,10 @@
 
 #include "sources_softsynth/SetupMemory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 using namespace nwtbl;
 
@@ -127,6 +130,58 @@ WaveTableBuilder SyntheticBuilder(SyntheticIds* out) {
     b.map(0, 0, 2, b.addVoice(voice("Synth Stereo", {eStereo})));
     b.map(64, 0, 10, b.addVoice(voice("Synth 8bit", {e8})));
     b.map(121, 0, 0, b.addVoice(voice("Synth GM2 Sine", {eSine, eNoise})));
+
+    // The piano (type 2) at (0,0,3): a sine string whose damper level moves
+    // it (flag 0x10) and, answering only their element groups, a resonance
+    // string (group 8, flag 0x08), key-off noises (groups 2 and 32, flags
+    // 0x02 and 0x20) and a pedal noise (group 128, flag 0x80): 8-bit
+    // resonance, 16-bit noise for the key-off, 32-bit saw for the short
+    // key-off and 24-bit saw for the pedal.
+    auto grouped = [&](int list, uint8_t group, uint8_t flag) {
+        ElementSpec e = element({list}, 0x00);
+        e.flags = flag;
+        e.waves[0].cond = group;
+        return b.addElement(e);
+    };
+    ElementSpec string = element({lSine}, 0x00);
+    string.flags = 0x10;
+    const int eString = b.addElement(string);
+    // Each group plays a wave of its own width, so a record shows which sounds.
+    const int eResonance = grouped(l8, 8, 0x08), eKeyOff = grouped(lNoise, 2, 0x02),
+              eShortKeyOff = grouped(l32, 32, 0x20), ePedal = grouped(l24, 128, 0x80);
+    // Tables of the piano record, rows 1-5 of the curves: the sustain and age
+    // damper tables, the resonance intervals (octave, fifth and twelfth
+    // sound as themselves) and their levels, and a flat zero row.
+    std::array<uint8_t, kCurveSize> sustainRow {}, ageRow {}, intervalRow {}, levelRow {}, zeroRow {};
+    for (int i = 0; i < 128; ++i) {
+        sustainRow[i] = static_cast<uint8_t>(i / 4);
+        ageRow[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
+    }
+    for (int interval : {-19, -12, -7, 7, 12, 19}) {
+        intervalRow[interval + 64] = static_cast<uint8_t>(static_cast<int8_t>(interval));
+        levelRow[interval + 64] = 100;
+    }
+    const auto row = [&](const std::array<uint8_t, kCurveSize>& r) { return static_cast<uint16_t>(b.addCurve(r)); };
+    const uint16_t rSustain = row(sustainRow), rAge = row(ageRow), rInterval = row(intervalRow), rLevel = row(levelRow),
+                   rZero = row(zeroRow);
+    std::array<uint8_t, kSubRecordSize> pianoRecord {};
+    const std::pair<size_t, uint16_t> words[] = {
+        {kPnoSustainTable, rSustain}, {kPnoAgeTable, rAge},         {kPnoResInterval1, rInterval},
+        {kPnoResInterval2, rLevel},   {kPnoResVelocity, rZero},     {kPnoResNote, rZero},
+        {kPnoKeyOffAge, rZero},       {kPnoKeyOffDamper, rZero},    {kPnoPriorityVel, kNone16},
+        {kPnoPriorityKey, kNone16}};
+    for (auto [at, id] : words) wr16(pianoRecord.data() + at, id);
+    pianoRecord[kPnoDamperRelease] = 100;  // pedal up: the damper levels fall by 54
+    pianoRecord[kPnoRiseDivisor] = 4;
+    pianoRecord[kPnoFallDivisor] = 2;
+    pianoRecord[kPnoKeyOffTime] = 10;
+    VoiceSpec grand = voice("Synth Piano", {eString, eResonance, eKeyOff, eShortKeyOff, ePedal});
+    grand.type = 2;
+    grand.hold = 0;
+    grand.keyOff = 0x20;  // key-off type 2: the damper follows the pedal
+    grand.subRecord = static_cast<uint16_t>(b.addSubRecord(pianoRecord));
+    ids.piano = b.addVoice(grand);
+    b.map(0, 0, 3, ids.piano);
 
     // Drum kit: notes 36 (noise, level 100) and 38 (saw 32) in no alternate
     // group (0: neither cuts the other), 42 (noise) in group 1. The fallback

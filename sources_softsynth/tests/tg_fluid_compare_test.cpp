@@ -2,18 +2,21 @@
 // (MIDI input, parts, keys, drivers and renderer) against fluidsynth playing
 // the SoundFont the table came from, both measured by one numpy script:
 // the fundamental, the onset, the step in level from velocity 40 to 110,
-// and no sample of ours at full scale or not finite.
+// and no sample of ours at full scale or not finite; a closed hi-hat cutting
+// the open one, and a GS file whose drum part is set by a SysEx.
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +59,70 @@ std::string notesFile(int channel, int program, int velocity, const std::vector<
     return f + t;
 }
 
+// Format 0 at 960 ticks a second from events (seconds from the start, bytes;
+// a SysEx given from its F0 to its F7).
+std::string eventsFile(std::vector<std::pair<double, std::vector<int>>> events) {
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string t;
+    auto put = [&](int b) { t.push_back(static_cast<char>(b)); };
+    int now = 0;
+    for (const auto& [at, bytes] : events) {
+        const int tick = static_cast<int>(at * 960 + 0.5), d = tick - now;
+        now = tick;
+        put(0x80 | ((d >> 14) & 0x7F));
+        put(0x80 | ((d >> 7) & 0x7F));
+        put(d & 0x7F);
+        if (bytes[0] == 0xF0) {
+            put(0xF0);
+            put(static_cast<int>(bytes.size() - 1));
+            for (size_t i = 1; i < bytes.size(); ++i) put(bytes[i]);
+        } else {
+            for (int b : bytes) put(b);
+        }
+    }
+    for (int b : {0x00, 0xFF, 0x2F, 0x00}) put(b);
+    std::string f = "MThd";
+    f += std::string("\0\0\0\6\0\0\0\1\1\xE0", 10);
+    f += "MTrk";
+    for (int sh : {24, 16, 8, 0}) f.push_back(static_cast<char>((t.size() >> sh) & 0xFF));
+    return f + t;
+}
+
+// The measuring script's output.
+std::string runScript(const std::vector<std::string>& args) {
+    std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/note_measure.py");
+    std::stringstream text;
+    text << script.rdbuf();
+    auto m = nw::testing::runPython(text.str(), args);
+    EXPECT_EQ(m.exitCode, 0) << m.err;
+    return m.out;
+}
+
+// The measuring script's output lines of one form.
+std::vector<double> scriptValues(const std::vector<std::string>& args, const std::string& key) {
+    std::istringstream in(runScript(args));
+    std::vector<double> values;
+    std::string word;
+    double v;
+    while (in >> word >> v)
+        if (word == key) values.push_back(v);
+    return values;
+}
+
+void renderOurs(const fs::path& mid, const fs::path& wav, const std::string& file) {
+    std::ofstream(mid, std::ios::binary) << file;
+    auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), wav.string(), "--dry"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+}
+
+// fluidsynth, the SoundFont, the build's table and numpy (a missing one
+// fails under CI).
+#define NW_REQUIRE_FLUID_COMPARISON()                                                                          \
+    NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");                                                           \
+    NW_REQUIRE_FILE(kSoundFont, "fluid-soundfont-gm");                                                        \
+    NW_REQUIRE_FILE((fs::path(NW_RESOURCE_DIR) / "Noteweave.tbl").string(), "the build's Noteweave.tbl");     \
+    NW_REQUIRE_PYTHON("numpy")
+
 struct Note {
     double fOurs, fTheirs, onsetOurs, onsetTheirs, peakOurs, peakTheirs;
 };
@@ -79,12 +146,7 @@ Renders measure(const fs::path& dir, const std::string& tag, const std::string& 
     std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(spacing), std::to_string(kLead)};
     if (drums) args.insert(args.begin(), "--drums");
     for (int n : notes) args.push_back(std::to_string(n));
-    std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/note_measure.py");
-    std::stringstream text;
-    text << script.rdbuf();
-    auto m = nw::testing::runPython(text.str(), args);
-    EXPECT_EQ(m.exitCode, 0) << m.err;
-    std::istringstream in(m.out);
+    std::istringstream in(runScript(args));
     std::string first;
     while (in >> first) {
         if (first == "bad") {
@@ -99,10 +161,7 @@ Renders measure(const fs::path& dir, const std::string& tag, const std::string& 
 }
 
 TEST(TgAgainstFluidsynth, SingleNotesAgreeInPitchOnsetAndVelocityStep) {
-    NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");
-    NW_REQUIRE_FILE(kSoundFont, "fluid-soundfont-gm");
-    NW_REQUIRE_FILE((fs::path(NW_RESOURCE_DIR) / "Noteweave.tbl").string(), "the build's Noteweave.tbl");
-    NW_REQUIRE_PYTHON("numpy");
+    NW_REQUIRE_FLUID_COMPARISON();
     nw::testing::TestHome home;
     fs::create_directories(home.tmp());
     for (int rate : {44100, 48000})
@@ -133,10 +192,7 @@ TEST(TgAgainstFluidsynth, SingleNotesAgreeInPitchOnsetAndVelocityStep) {
 }
 
 TEST(TgAgainstFluidsynth, DrumKitNotesSoundAtTheirPitchAndOnTime) {
-    NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");
-    NW_REQUIRE_FILE(kSoundFont, "fluid-soundfont-gm");
-    NW_REQUIRE_FILE((fs::path(NW_RESOURCE_DIR) / "Noteweave.tbl").string(), "the build's Noteweave.tbl");
-    NW_REQUIRE_PYTHON("numpy");
+    NW_REQUIRE_FLUID_COMPARISON();
     nw::testing::TestHome home;
     fs::create_directories(home.tmp());
     std::vector<int> notes;
@@ -158,3 +214,61 @@ TEST(TgAgainstFluidsynth, DrumKitNotesSoundAtTheirPitchAndOnTime) {
 }
 
 }  // namespace
+TEST(TgAgainstFluidsynth, AClosedHiHatCutsTheOpenOne) {
+    NW_REQUIRE_FILE((fs::path(NW_RESOURCE_DIR) / "Noteweave.tbl").string(), "the build's Noteweave.tbl");
+    NW_REQUIRE_PYTHON("numpy");
+    nw::testing::TestHome home;
+    fs::create_directories(home.tmp());
+    // The open hi-hat (46) at 0.5 s, the closed one (42) at 0.8 s; and the
+    // closed one alone.
+    const std::vector<std::pair<double, std::vector<int>>> closed = {{0.8, {0x99, 42, 100}}, {1.1, {0x89, 42, 0}},
+                                                                     {2.0, {0xB9, 121, 0}}};
+    auto both = closed;
+    both.push_back({0.5, {0x99, 46, 100}});  // left ringing: only the closed hit may end it
+    const fs::path a = home.tmp() / "hh-both.wav", b = home.tmp() / "hh-closed.wav";
+    renderOurs(home.tmp() / "hh-both.mid", a, eventsFile(both));
+    renderOurs(home.tmp() / "hh-closed.mid", b, eventsFile(closed));
+    const std::vector<double> v = scriptValues({"--choke", a.string(), b.string(), "0.8"}, "choke");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0], -40.0) << "the open hi-hat still sounds under the closed one";
+}
+
+TEST(TgAgainstFluidsynth, GsFileNotesAndADrumPartSetBySysEx) {
+    NW_REQUIRE_FLUID_COMPARISON();
+    nw::testing::TestHome home;
+    fs::create_directories(home.tmp());
+    // A GS reset; notes on channels 1-3, 2 s apart from the lead; then
+    // channel 1 becomes a drum part and plays 36, 38 and 42, which channel
+    // 10 plays again afterwards.
+    std::vector<std::pair<double, std::vector<int>>> ev = {
+        {0.0, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}}};
+    const int melody[3] = {60, 64, 67};
+    for (int ch = 0; ch < 3; ++ch) {
+        ev.push_back({0.1, {0xC0 | ch, 0}});
+        ev.push_back({kLead + ch * kSpacing, {0x90 | ch, melody[ch], 100}});
+        ev.push_back({kLead + ch * kSpacing + 1.0, {0x80 | ch, melody[ch], 0}});
+    }
+    ev.push_back({6.3, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x01, 0x19, 0xF7}});
+    ev.push_back({6.35, {0xC0, 0}});
+    const int hits[3] = {36, 38, 42};
+    std::vector<std::string> args = {"--correlate", "", "0.25"};
+    for (int i = 0; i < 3; ++i) {
+        const double a = 6.5 + i, b = 9.5 + i;
+        ev.push_back({a, {0x90, hits[i], 100}});
+        ev.push_back({a + 0.4, {0x80, hits[i], 0}});
+        ev.push_back({b, {0x99, hits[i], 100}});
+        ev.push_back({b + 0.4, {0x89, hits[i], 0}});
+        args.push_back(std::to_string(a));
+        args.push_back(std::to_string(b));
+    }
+    const std::vector<int> notes(std::begin(melody), std::end(melody));
+    const Renders r = measure(home.tmp(), "gs", eventsFile(ev), notes, kSpacing, 44100);
+    ASSERT_EQ(r.notes.size(), 3u);
+    for (const auto& [note, n] : r.notes)
+        EXPECT_NEAR(1200 * std::log2(n.fOurs / n.fTheirs), 0.0, 5.0)
+            << "note " << note << ": " << n.fOurs << " Hz against " << n.fTheirs;
+    args[1] = (home.tmp() / "gs-ours.wav").string();
+    const std::vector<double> corr = scriptValues(args, "corr");
+    ASSERT_EQ(corr.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(corr[static_cast<size_t>(i)], 0.99) << "drum note " << hits[i];
+}

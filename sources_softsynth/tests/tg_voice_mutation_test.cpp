@@ -1,5 +1,6 @@
 // Program changes to every voice of damaged wave tables that the validator
-// still accepts, each voice then playing its notes for 0.1 s: the
+// still accepts, each voice then playing its notes (a kit every note) for
+// 0.1 s under a half-pedal sweep, the piano's noises and resonance on: the
 // program-change state, the drum setups, the keys, the drivers and the
 // renderer walk only what the table holds (the sanitizer build checks every
 // read).
@@ -32,6 +33,9 @@ void programChangeEveryVoice(const std::vector<uint8_t>& sealed, int) {
     ASSERT_NE(core, nullptr);
     const UTG_C& main = *static_cast<ksyn::spcm::SQV048::CSutg&>(*core).main();
     ++walkedImages;
+    // The piano key's resonance, pedal noise and key-off noise on.
+    for (uint8_t part : {uint8_t {0}, uint8_t {9}, uint8_t {64}})
+        for (uint8_t setting = 0; setting < 3; ++setting) word(*core, 0x63, setting, 0x40, part);
     // Parts 0 and 9 of group 0 (a normal part and the drum part) and group
     // 1's part: every voice the image maps at LSB 0, and a missing LSB so the
     // fallbacks run too.
@@ -46,12 +50,22 @@ void programChangeEveryVoice(const std::vector<uint8_t>& sealed, int) {
                     word(*core, 0x90, 36, 100, part);
                     ++changes;
                     if (lsb != 0) continue;
-                    // The note (and the kit's other notes) sound for 0.1 s
-                    // through the keys, drivers and renderer.
-                    for (uint8_t note : {uint8_t {38}, uint8_t {42}, uint8_t {60}}) word(*core, 0x90, note, 100, part);
+                    // The note (and every note of a kit) sound for 0.1 s
+                    // through the keys, drivers and renderer, with a
+                    // half-pedal sweep and a release under it.
+                    const bool kit = main.voices.VceKind(main.voices.FindVce(msb, 0, program)) & 1;
+                    if (kit)
+                        for (int note = 13; note <= 91; ++note) word(*core, 0x90, static_cast<uint8_t>(note), 100, part);
+                    else
+                        for (uint8_t note : {uint8_t {38}, uint8_t {42}, uint8_t {60}}) word(*core, 0x90, note, 100, part);
                     float l[256], r[256];
                     float* out[2] = {l, r};
-                    for (int f = 0; f < 4410; f += 256) core->Process(out, 256);
+                    word(*core, 0xB0, 64, 50, part);
+                    for (int f = 0; f < 2205; f += 256) core->Process(out, 256);
+                    word(*core, 0xB0, 64, 110, part);
+                    word(*core, 0x90, 60, 0, part);
+                    for (int f = 0; f < 2205; f += 256) core->Process(out, 256);
+                    word(*core, 0xB0, 64, 0, part);
                     word(*core, 0xB0, 120, 0, part);
                 }
             }

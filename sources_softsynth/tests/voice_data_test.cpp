@@ -29,8 +29,12 @@ TEST(VoiceData, BankMapLookupsAndAliases) {
     EXPECT_TRUE(pvd.IsMapped(0, 0, 255));
     EXPECT_TRUE(pvd.IsMapped(0, 0, 0));
     EXPECT_FALSE(pvd.IsMapped(0, 0, 1));  // no variation at LSB 1
-    EXPECT_FALSE(pvd.IsMapped(0, 3, 255));
-    EXPECT_EQ(pvd.LookupMapped(0, 3, 0), nullptr);
+    EXPECT_FALSE(pvd.IsMapped(0, 4, 255));
+    EXPECT_EQ(pvd.LookupMapped(0, 4, 0), nullptr);
+    // The piano: voice type 2 with its piano parameter record.
+    EXPECT_EQ(pvd.VceKind(pvd.FindVce(0, 0, 3)) >> 8, 2);
+    EXPECT_NE(pvd.SubRecord(pvd.FindVce(0, 0, 3)), nullptr);
+    EXPECT_EQ(pvd.SubRecord(pvd.FindVce(0, 0, 0)), nullptr);
     EXPECT_NE(pvd.FindVce(64, 0, 10), nullptr);
     EXPECT_EQ(pvd.FindVce(127, 0, 0), pvd.FindVce(120, 0, 0));  // the drum alias
     EXPECT_NE(pvd.FindVce(121, 0, 0), pvd.FindVce(0, 0, 0));
@@ -46,7 +50,7 @@ TEST(VoiceData, BankMapLookupsAndAliases) {
     EXPECT_FALSE(pvd.IsMapped(0, -1, 255));
     EXPECT_EQ(pvd.Lookup(300, 0), nullptr);
     EXPECT_EQ(pvd.Element(-1), nullptr);
-    EXPECT_EQ(pvd.Row1(5), nullptr);
+    EXPECT_EQ(pvd.Row1(6), nullptr);  // six curve rows
 }
 
 TEST(VoiceData, BankMapEntry255MakesTheProgramUnmapped) {
@@ -229,6 +233,9 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
          }},
         {"curve id in a zone record", [](uint8_t* lib) {
              wr16(lib + rd32(lib + kLibZoneTable) + kZoneSub + kSubPanCurve, 7);
+         }},
+        {"curve word in a piano parameter record", [](uint8_t* lib) {
+             wr16(lib + rd32(lib + rd32(lib + kLibEntries1)) + kPnoAgeTable, 99);
          }},
         {"curve id in block C", [](uint8_t* lib) {
              uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));

@@ -9,6 +9,7 @@ padding, parabolic peak interpolation; with --drums the strongest partial
 from 30 Hz to 10 kHz over the first 200 ms), the first sample above 1/100 of the
 note's peak, and the peak in dBFS. A last line "bad N" counts samples of ours
 at or beyond full scale, or not finite.
+The --choke and --correlate forms compare hits (see their functions).
 """
 import struct
 import sys
@@ -68,8 +69,43 @@ def onset_ms(x, rate):
     return float(np.argmax(np.abs(x) > peak / 100)) * 1000.0 / rate if peak > 0 else -1.0
 
 
+def choke(args):
+    """--choke WITH.wav ALONE.wav T: after a hit at T s in both renders (one
+    with an earlier hit that it should cut), the largest difference from
+    T + 20 ms to T + 300 ms in dB of the earlier hit's peak."""
+    a, rate = read_wav(args[0])
+    b, _ = read_wav(args[1])
+    t = int(float(args[2]) * rate)
+    earlier = np.max(np.abs(a[:t]))
+    lo, hi = t + int(0.02 * rate), t + int(0.3 * rate)
+    diff = np.max(np.abs(a[lo:hi] - b[lo:hi]))
+    print("choke", 20 * np.log10(diff / earlier + 1e-30) if earlier > 0 else 0.0)
+
+
+def correlate(args):
+    """--correlate WAV LEN T1 T2 ...: for each pair of hits starting after T1
+    and T2 s, the correlation of LEN s of each from its onset."""
+    x, rate = read_wav(args[0])
+    mono = x.sum(axis=1)
+    n = int(float(args[1]) * rate)
+
+    def hit(t):
+        seg = mono[int(t * rate):int(t * rate) + 2 * n]
+        first = int(np.argmax(np.abs(seg) > np.max(np.abs(seg)) / 100))
+        return seg[first:first + n]
+
+    times = [float(v) for v in args[2:]]
+    for t1, t2 in zip(times[0::2], times[1::2]):
+        a, b = hit(t1), hit(t2)
+        print("corr", float(np.corrcoef(a, b)[0, 1]) if np.std(a) > 0 and np.std(b) > 0 else 0.0)
+
+
 def main():
     args = sys.argv[1:]
+    if args[0] == "--choke":
+        return choke(args[1:])
+    if args[0] == "--correlate":
+        return correlate(args[1:])
     drums = args[0] == "--drums"
     if drums:
         args = args[1:]

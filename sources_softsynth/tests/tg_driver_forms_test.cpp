@@ -1,0 +1,326 @@
+// The member forms a key-on chooses by voice type, read from the record a
+// note's channel fills: the piano form's key-off mode, damper and release
+// from the note's stored damper position and damper byte, its level and
+// priority depth; the GS form's amplitude and filter envelope stages. One voice of program
+// 40 whose type, key-off byte, zone control byte and blocks each case sets.
+#include "sources_softsynth/drivers/DrvCh.h"
+#include "sources_softsynth/keys/PianoKey.h"
+#include "sources_softsynth/keys/VoiceAssign.h"
+#include "sources_softsynth/tests/support/TgMainFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace nwtbl;
+
+namespace {
+
+constexpr int kProgram = 40;
+
+struct Voice {
+    uint8_t type = 2;
+    uint8_t keyOff = 0x20;   // key-off type 2
+    uint8_t control = 0;     // the zone's key-range control byte
+    uint8_t level = 0;       // element level
+    bool filterEnvelope = false;
+    bool envelopeRates = false;  // attack 100, decays 90, 80, 70, release 100
+};
+
+// Release 10, 30 with the damper down; a piano record whose damper level
+// at sustain 127 and age 0 is 2 x 31 + 2 x 20 = 102, priority curves of
+// value 10 by velocity and -3 by key.
+std::vector<uint8_t> FormTable(const Voice& v) {
+    WaveTableBuilder b = nwtest::SyntheticBuilder();
+    WaveSpec w;
+    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
+    w.looped = true;
+    w.loopEnd = 64;
+    ElementSpec e;
+    ElementBlocks& k = e.common;
+    k = DefaultBlocks();
+    uint8_t* c = k.c.data();
+    c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
+    c[kAegLevel0] = 255;  // from silence to full level, held there
+    c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
+    c[kAegRelease] = 10;
+    c[kAegReleaseDamper] = 30;
+    k.keyRange()[kKrControl] = v.control;
+    if (v.envelopeRates) {
+        c[kAegRate1] = 100;
+        c[kAegRate2] = 90;
+        c[kAegRate3] = 80;
+        c[kAegRate4] = 70;
+        c[kAegRelease] = c[kAegReleaseDamper] = 100;
+    }
+    if (v.filterEnvelope) {
+        uint8_t* d = k.d.data();
+        d[kDcfSwitch] = 1;
+        wr16(d + kDcf0 + kDcfCutoff, 9600);
+        d[kDcf0 + kDcfResonance] = 16;
+        d[kFegDepth] = 64;
+        d[kFegRate1] = 50;
+        d[kFegRate2] = 10;
+        d[kFegRate3] = 50;
+        d[kFegRelease] = 50;
+        d[kFegReleaseHold] = 50;
+        const int16_t levels[4] = {0, 2400, 1200, 600};
+        for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+    }
+    e.level = v.level;
+    WaveEntrySpec we;
+    we.list = b.addList({b.addWave(w)});
+    e.waves.push_back(we);
+    std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
+    for (int i = 0; i < 128; ++i) {
+        sustain[i] = static_cast<uint8_t>(i / 4);
+        age[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
+        plus10[i] = 10;
+        minus3[i] = static_cast<uint8_t>(-3);
+    }
+    std::array<uint8_t, kSubRecordSize> record {};
+    for (size_t at : kPnoCurveWords) wr16(record.data() + at, kNone16);
+    wr16(record.data() + kPnoSustainTable, static_cast<uint16_t>(b.addCurve(sustain)));
+    wr16(record.data() + kPnoAgeTable, static_cast<uint16_t>(b.addCurve(age)));
+    wr16(record.data() + kPnoPriorityVel, static_cast<uint16_t>(b.addCurve(plus10)));
+    wr16(record.data() + kPnoPriorityKey, static_cast<uint16_t>(b.addCurve(minus3)));
+    record[kPnoDamperRelease] = 127;
+    record[kPnoRiseDivisor] = record[kPnoFallDivisor] = 1;
+    VoiceSpec voice;
+    voice.name = "Forms";
+    voice.type = v.type;
+    voice.keyOff = v.keyOff;
+    voice.subRecord = static_cast<uint16_t>(b.addSubRecord(record));
+    SlotSpec s;
+    s.element = b.addElement(e);
+    voice.slots.push_back(s);
+    b.map(0, 0, kProgram, b.addVoice(voice));
+    return b.build(nullptr);
+}
+
+struct Forms : nwtest::TgMidiFixture {
+    explicit Forms(const Voice& v) : nwtest::TgMidiFixture(FormTable(v)) { send({0xC0, kProgram}); }
+    void on(int velocity = 100) { send({0x90, 60, static_cast<uint8_t>(velocity)}); }
+    void off(int velocity = 64) { send({0x80, 60, static_cast<uint8_t>(velocity)}); }
+    CKEY_C* channel() {
+        for (int i = 0; i < AOBJ_C::kChannels; ++i)
+            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(TgDriverForms, TheVoiceTypeChoosesTheForm) {
+    const std::pair<uint8_t, DRV_CH_C::Form> cases[] = {
+        {0, DRV_CH_C::kFormBase}, {2, DRV_CH_C::kFormPiano}, {6, DRV_CH_C::kFormGs}, {5, DRV_CH_C::kFormBase}};
+    for (auto [type, form] : cases) {
+        SCOPED_TRACE(int(type));
+        Voice v;
+        v.type = type;
+        Forms f(v);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->drv.form(), form);
+    }
+}
+
+TEST(TgDriverForms, PianoReleaseFollowsTheStoredDamperPositionAndDamperByte) {
+    struct Case {
+        const char* what;
+        uint8_t type, control;
+        int pedalAtKeyOn, pedalAtKeyOff, releaseVelocity;
+        int rate;
+    };
+    const Case cases[] = {
+        {"pedal up, a fast release: the release rate", 2, 0, 0, 0, 127, 10},
+        {"pedal down: the damper rate", 2, 0, 0, 127, 127, 30},
+        {"a soft release leaves the damper at 90: 10 + 20 x 90 / 127", 2, 0, 0, 0, 0, 24},
+        {"the same on a normal voice follows the pedal alone", 0, 0, 0, 0, 0, 10},
+        {"half pedal 64: 10 + 20 x 64 / 127", 2, 0, 0, 64, 127, 20},
+        {"a damper byte of 102 adds 102 / 32 + 1", 2, 0, 127, 0, 127, 14},
+        {"control bit 3: the plain release", 2, 0x08, 0, 127, 127, 10},
+        {"control bit 1: the plain release", 2, 0x02, 0, 127, 127, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        v.type = c.type;
+        v.control = c.control;
+        Forms f(v);
+        f.cc(0, 64, c.pedalAtKeyOn);
+        f.on();
+        CKEY_C* ch = f.channel();
+        ASSERT_NE(ch, nullptr);
+        if (c.pedalAtKeyOn) {
+            EXPECT_EQ(ch->parent->damperCurrent, 102);
+        }
+        f.cc(0, 64, c.pedalAtKeyOff);
+        f.off(c.releaseVelocity);
+        EXPECT_EQ(ch->drv.record()->aegReleaseRate, c.rate);
+    }
+    // A damper change on a released note re-reads its stored position.
+    Forms f(Voice {});
+    f.cc(0, 64, 127);
+    f.on();
+    CKEY_C* ch = f.channel();
+    ASSERT_NE(ch, nullptr);
+    f.off(127);
+    EXPECT_EQ(ch->drv.record()->aegReleaseRate, 30);
+    f.cc(0, 64, 0);  // the string's damper falls: the release rate follows
+    EXPECT_EQ(ch->drv.record()->aegReleaseRate, 10 + 102 / 32 + 1);
+}
+
+TEST(TgDriverForms, PianoKeyOffModeCountsThePedalDownAbove119) {
+    struct Case {
+        const char* what;
+        uint8_t type, keyOff, control;
+        int pedal;
+        int mode, damper;
+    };
+    const Case cases[] = {
+        {"normal voice: 100 is down", 0, 0x20, 0, 100, 1, 1},
+        {"piano: 100 is up", 2, 0x20, 0, 100, 0, 0},
+        {"piano: 120 is down", 2, 0x20, 0, 120, 1, 1},
+        {"piano, key-off type 1", 2, 0x10, 0, 0, 1, 0},
+        {"control bit 1 at key-on: mode 2, damper with the pedal down", 2, 0x20, 0x02, 127, 2, 1},
+        {"control bit 1, pedal up", 2, 0x20, 0x02, 0, 2, 0},
+        {"control bit 1, key-off type 1: no damper", 2, 0x10, 0x02, 127, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        v.type = c.type;
+        v.keyOff = c.keyOff;
+        v.control = c.control;
+        Forms f(v);
+        f.cc(0, 64, c.pedal);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->drv.record()->aegKeyOffMode, c.mode);
+        EXPECT_EQ(f.channel()->drv.record()->aegDamper, c.damper);
+    }
+    // The damper change uses the table alone: the zone's mode 2 is for key-on.
+    Voice v;
+    v.control = 0x02;
+    Forms f(v);
+    f.cc(0, 64, 127);
+    f.on();
+    f.cc(0, 64, 0);
+    EXPECT_EQ(f.channel()->drv.record()->aegKeyOffMode, 0);
+    EXPECT_EQ(f.channel()->drv.record()->aegDamper, 0);
+}
+
+TEST(TgDriverForms, PianoLevelAddsTheElementLevelAndAPriorityDepth) {
+    struct Case {
+        uint8_t type;
+        int velocityLevel, priorityDepth;
+    };
+    const Case cases[] = {{2, 12, 10 - 3}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        Voice v;
+        v.type = c.type;
+        v.level = 12;
+        Forms f(v);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->drv.velocityLevel(), c.velocityLevel);
+        EXPECT_EQ(f.channel()->drv.priorityDepth(), c.priorityDepth);
+    }
+}
+
+TEST(TgDriverForms, GsFilterEnvelopeLimitsByTheEnvelopeTimeControllers) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int controller, value, pedal;
+        int rate1, rate3, release;
+    };
+    const Case cases[] = {
+        {"no controller", 6, 0, 0, 0, 50, 50, 50},
+        {"attack time 127: the GS limit 6", 6, 73, 127, 0, 6, 50, 50},
+        {"the same on a normal voice: its own limit 9", 0, 73, 127, 0, 9, 50, 50},
+        {"attack time 30: raised to 80 on a rising envelope", 6, 73, 30, 0, 80, 50, 50},
+        {"attack time 10: 127", 6, 73, 10, 0, 127, 50, 50},
+        {"decay time 100: the limit 44", 6, 75, 100, 0, 50, 44, 50},
+        {"decay time 40: raised to 67", 6, 75, 40, 0, 50, 67, 50},
+        {"release time 120: the limit 30, pedal down or not", 6, 72, 120, 127, 50, 50, 30},
+        {"a normal voice keeps its release under the pedal", 0, 72, 120, 127, 50, 50, 50},
+        {"release time 25: raised to 91", 6, 72, 25, 0, 50, 50, 91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        v.type = c.type;
+        v.filterEnvelope = true;
+        Forms f(v);
+        if (c.controller) f.cc(0, c.controller, c.value);
+        f.cc(0, 64, c.pedal);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        const auto& e = f.channel()->drv.record()->feg;
+        EXPECT_EQ(e.rate[0], c.rate1);
+        EXPECT_EQ(e.rate[2], c.rate3);
+        EXPECT_EQ(e.releaseRate, c.release);
+    }
+    EXPECT_EQ(DrvCegGsLimit(24), 127);
+    EXPECT_EQ(DrvCegGsLimit(25), 91);
+    EXPECT_EQ(DrvCegGsLimit(63), 40);
+    EXPECT_EQ(DrvCegGsLimit(65), 91);
+    EXPECT_EQ(DrvCegGsLimit(127), 6);
+}
+
+TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int controller, value;
+        int attack, decay1, decay2, decay3, release;
+    };
+    const Case cases[] = {
+        {"no controller", 6, 0, 0, 100, 90, 80, 70, 100},
+        {"attack time 127: the GS attack limit 2, the first decay (127 - 127) / 2 + 4", 6, 73, 127, 2, 4, 80, 70, 100},
+        {"the same on a normal voice: 3 and 4", 0, 73, 127, 3, 4, 80, 70, 100},
+        {"attack time 66: limit 77, the first decay (127 - 66) / 2 + 4", 6, 73, 66, 77, 34, 80, 70, 100},
+        {"attack time 40: 100 + 24", 6, 73, 40, 124, 90, 80, 70, 100},
+        {"decay time 127: 80 - 7 x 63 / 8, the last decay kept", 6, 75, 127, 100, 90, 25, 70, 100},
+        {"the same on a normal voice: 80 - 56 and 70 - 56", 0, 75, 127, 100, 90, 24, 14, 100},
+        {"decay time 20: 80 - (10 - 32)", 6, 75, 20, 100, 90, 102, 70, 100},
+        {"release time 127: the GS release limit 40", 6, 72, 127, 100, 90, 80, 70, 40},
+        {"release time 100: 63", 6, 72, 100, 100, 90, 80, 70, 63},
+        {"release time 0: 100 + 64, at most 110", 6, 72, 0, 100, 90, 80, 70, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        v.type = c.type;
+        v.envelopeRates = true;
+        Forms f(v);
+        if (c.controller) f.cc(0, c.controller, c.value);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        const auto& r = *f.channel()->drv.record();
+        EXPECT_EQ(r.aegAttackRate, c.attack);
+        EXPECT_EQ(r.aegDecay1Rate, c.decay1);
+        EXPECT_EQ(r.aegDecay2Rate, c.decay2);
+        EXPECT_EQ(r.aegDecay3Rate, c.decay3);
+        f.off();
+        EXPECT_EQ(r.aegReleaseRate, c.release);
+    }
+}
+
+TEST(TgDriverForms, ThePriorityDepthScalesAChannelsScoringAttenuation) {
+    struct Case {
+        int c, e, scored;
+    };
+    const Case cases[] = {
+        {100, 0, 100},    // no depth
+        {100, 7, 66},     // 256 - (156 + 156 x 7 / 32)
+        {100, -128, 178}, // 256 - (156 - 156 x 128 / 256)
+        {250, -1, 250},   // 6 x -1 / 256 truncates to 0
+        {0, 127, 0},      // below 0: 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(ApplyPriorityDepth(c.c, c.e), c.scored) << c.c << " " << c.e;
+}
