@@ -7,6 +7,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -223,6 +224,11 @@ int Lv2Instrument::render(void* self, const platform::audio::AudioTimeStamp&, st
 }
 
 void Lv2Instrument::renderCycle(std::uint32_t frames) {
+    if (!active_.load(std::memory_order_acquire)) {  // an instance is run only while active
+        ring_.clear();
+        for (float* out : audioOutputs_) std::fill_n(out, frames, 0.0f);
+        return;
+    }
     writeInput();
     for (AtomBuffer& b : atomBuffers_) {
         if (!b.data || static_cast<std::int32_t>(&b - atomBuffers_.data()) == midiPort_) continue;

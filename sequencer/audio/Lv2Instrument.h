@@ -110,7 +110,7 @@ private:
     const LV2_Feature* features_[5] = {};
 
     std::vector<std::vector<float>> audioBuffers_;  // one per audio or CV port
-    std::vector<const float*> audioOutputs_;
+    std::vector<float*> audioOutputs_;
     std::vector<float> controls_;                   // one per port (control ports use theirs)
     std::vector<std::pair<std::string, std::uint32_t>> controlOutputs_;
     struct AtomBuffer {
