@@ -194,3 +194,29 @@ TEST(HostedSlots, AUnitThatStopsAnsweringIsRestartedWithTheSameSetup) {
 
 }  // namespace
 }  // namespace nw::sequencer
+
+namespace nw::sequencer {
+namespace {
+
+TEST(HostedSlots, UnitsTheHostCannotServeAreRefused) {
+    test::HostedEngine e;
+    setenv("LV2_PATH", NW_TEST_LV2_REFUSED_PATH, 1);  // before the manager's first connection
+    struct Case {
+        const char* uri;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"http://noteweave.test/lv2/needs-feature", false},
+        {"http://noteweave.test/lv2/no-audio", false},
+        {"http://noteweave.test/lv2/odd-port", false},
+        {test::kTestSineURI, true},  // the same binary, described as we host it
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(test::HostedEngine::unit(c.uri), nullptr) << c.uri;
+        EXPECT_EQ(e.connect(c.uri, 3), c.connects) << c.uri;
+        EXPECT_EQ(e.manager->remoteAUOnTGSlot(3) != nullptr, c.connects) << c.uri;
+    }
+}
+
+}  // namespace
+}  // namespace nw::sequencer

@@ -122,11 +122,17 @@ void run(LV2_Handle h, uint32_t frames) {
 
 void cleanup(LV2_Handle h) { delete static_cast<Sine*>(h); }
 
-const LV2_Descriptor kDescriptor = {"http://noteweave.test/lv2/sine", instantiate, connect, nullptr, run, nullptr,
-                                    cleanup, nullptr};
+// The sine, then three descriptions a host must refuse (nwrefused.lv2): the
+// same code under their URIs, so a host that skipped its checks would load them.
+const LV2_Descriptor kDescriptors[] = {
+    {"http://noteweave.test/lv2/sine", instantiate, connect, nullptr, run, nullptr, cleanup, nullptr},
+    {"http://noteweave.test/lv2/needs-feature", instantiate, connect, nullptr, run, nullptr, cleanup, nullptr},
+    {"http://noteweave.test/lv2/no-audio", instantiate, connect, nullptr, run, nullptr, cleanup, nullptr},
+    {"http://noteweave.test/lv2/odd-port", instantiate, connect, nullptr, run, nullptr, cleanup, nullptr},
+};
 
 }  // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index < sizeof kDescriptors / sizeof kDescriptors[0] ? &kDescriptors[index] : nullptr;
 }
