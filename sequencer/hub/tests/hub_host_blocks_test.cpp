@@ -36,7 +36,9 @@ TEST(HubHostBlocks, TheTestUnitHearsTempoBeatSignatureAndTransport) {
         float speed;
     };
     for (const Expect& x : {Expect{"stopped", 0.0f}, Expect{"playing", 1.0f}}) {
-        if (x.speed > 0) ASSERT_TRUE(f.hub->startWithPreCountMeasure(0));
+        if (x.speed > 0) {
+            ASSERT_TRUE(f.hub->startWithPreCountMeasure(0));
+        }
         const float before = unit->controlOutput("positions");
         f.cycles(1);
         EXPECT_EQ(unit->controlOutput("positions"), before + 1) << x.state << ": one position per cycle";
