@@ -42,12 +42,14 @@ void BM_HostedCycle16Slots(benchmark::State& state) {
     nw::platform::audio::Mixer mixer;
     mixer.setInputCount(17);
     std::vector<std::shared_ptr<Lv2Instrument>> units;
+    std::vector<nw::platform::audio::MusicDeviceNodes::NodeID> ids;
     for (std::uint32_t bus = 1; bus <= 16; ++bus) {
         std::shared_ptr<Lv2Instrument> u = Lv2Instrument::create(world, plugin, 44100, 256, urids, &blocks, nullptr);
         u->activate();
         const auto node = mixer.nodes().add(&Lv2Instrument::render, u.get(), u);
         mixer.nodes().connect(node, bus);
         units.push_back(u);
+        ids.push_back(node);
     }
     mixer.nodes().update();
     std::vector<nw::platform::audio::Sample824> left(256), right(256);
@@ -65,6 +67,9 @@ void BM_HostedCycle16Slots(benchmark::State& state) {
         mixer.render(time, 256, io);
         benchmark::DoNotOptimize(left.data());
     }
+    // Instances are freed while their world still exists.
+    for (auto id : ids) mixer.nodes().remove(id);
+    mixer.nodes().updateAndWait();
     units.clear();
     lilv_node_free(uri);
     lilv_world_free(world);
