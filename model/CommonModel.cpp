@@ -40,10 +40,14 @@ const FieldTable<CommonModel>& CommonModel::fields() {
 CommonModel::CommonModel() {
     Fields::initialise(*this, fields());
     tempoForOtherThreads_.store(tempo_, std::memory_order_relaxed);
+    timeSigForOtherThreads_.store(commonTimeSig_, std::memory_order_relaxed);
 }
 
 void CommonModel::didStore(const char* keyPath) {
     if (std::strcmp(keyPath, "tempo") == 0) tempoForOtherThreads_.store(tempo_, std::memory_order_relaxed);
+    if (std::strcmp(keyPath, "commonTimeSig") == 0) {
+        timeSigForOtherThreads_.store(commonTimeSig_, std::memory_order_relaxed);
+    }
 }
 
 void CommonModel::encodeWithCoder(foundation::KeyedArchiver& coder) const { Coding::encode(*this, coder, fields()); }

@@ -36,6 +36,11 @@ public:
     // input compares the tempo it measures from received clock with this,
     // without a lock, before handing a change to the main queue.
     std::int64_t tempoFromAnyThread() const { return tempoForOtherThreads_.load(std::memory_order_relaxed); }
+    // Any thread: the time-signature index as last stored, for the hosted
+    // units' time signature, which the render thread reads every cycle.
+    std::int64_t commonTimeSigFromAnyThread() const {
+        return timeSigForOtherThreads_.load(std::memory_order_relaxed);
+    }
 
     static const FieldTable<CommonModel>& fields();
     static plist::Array identityPositions(int count);
@@ -60,6 +65,7 @@ public:
 private:
     void didStore(const char* keyPath) override;
     std::atomic<std::int64_t> tempoForOtherThreads_{0};
+    std::atomic<std::int64_t> timeSigForOtherThreads_{0};
 };
 
 }  // namespace nw::model

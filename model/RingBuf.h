@@ -50,7 +50,7 @@ public:
     // Consumer only. Pops and releases every entry.
     void clear() {
         while (rp_.load(std::memory_order_relaxed) != wp_.load(std::memory_order_acquire)) {
-            T dropped = pop();
+            [[maybe_unused]] T dropped = pop();
         }
     }
 

@@ -1,5 +1,5 @@
 // The few values other threads read (the MIDI input's tempo comparison, the
-// keyboard sender's velocity range) while the main thread changes the model.
+// keyboard sender's velocity range, the hosted units' time signature) while the main thread changes the model.
 #include "model/ModelManager.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@ TEST(CrossThreadReads, TempoAndVelocityRangeFollowTheMainThreadsStores) {
     std::thread reader([&] {
         while (!done.load()) {
             const auto t = common.tempoFromAnyThread();
+            const auto sig = common.commonTimeSigFromAnyThread();
+            if (sig < 0 || sig > 20) ++outOfRange;
             const auto lo = app.velocityRangeMinFromAnyThread();
             const auto hi = app.velocityRangeMaxFromAnyThread();
             if (t < 60 || t > 187 || lo < 0 || lo > 127 || hi < 0 || hi > 127) ++outOfRange;
@@ -27,6 +29,7 @@ TEST(CrossThreadReads, TempoAndVelocityRangeFollowTheMainThreadsStores) {
     });
     for (int i = 0; i < 20000; ++i) {
         common.setTempo(60 + i % 128);
+        common.setCommonTimeSig(i % 21);
         app.setVelocityRangeMin(i % 100);
         app.setVelocityRangeMax(27 + i % 101);
         app.setIsReceivingF8(i % 2 == 0);
@@ -35,14 +38,17 @@ TEST(CrossThreadReads, TempoAndVelocityRangeFollowTheMainThreadsStores) {
     reader.join();
     EXPECT_EQ(outOfRange.load(), 0);
     EXPECT_EQ(common.tempoFromAnyThread(), common.tempo());
+    EXPECT_EQ(common.commonTimeSigFromAnyThread(), common.commonTimeSig());
     EXPECT_EQ(app.velocityRangeMaxFromAnyThread(), app.velocityRangeMax());
     EXPECT_FALSE(app.isReceivingF8FromAnyThread());
 
     // A copy through the setters (a load) publishes too.
     CommonModel loaded;
     loaded.setTempo(99);
+    loaded.setCommonTimeSig(7);
     loaded.copyModel(common);
     EXPECT_EQ(common.tempoFromAnyThread(), 99);
+    EXPECT_EQ(common.commonTimeSigFromAnyThread(), 7);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "platform/audio/AudioDriver.h"
+#include "platform/audio/MusicDeviceNodes.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace nw::platform::audio {
 
 Mixer::Mixer()
-    : scratchL_(kMaxCycleFrames), scratchR_(kMaxCycleFrames), sumL_(kMaxCycleFrames), sumR_(kMaxCycleFrames) {}
+    : nodes_(std::make_unique<MusicDeviceNodes>()),
+      scratchL_(kMaxCycleFrames), scratchR_(kMaxCycleFrames), sumL_(kMaxCycleFrames), sumR_(kMaxCycleFrames) {}
+
+Mixer::~Mixer() = default;
 
 void Mixer::setInputCount(std::uint32_t count) { inputCount_ = std::clamp<std::uint32_t>(count, 1, kMaxInputs); }
 
@@ -22,20 +26,25 @@ int Mixer::render(const AudioTimeStamp& time, std::uint32_t frames, AudioBufferL
     frames = std::min(frames, kMaxCycleFrames);
     std::fill_n(sumL_.begin(), frames, 0);
     std::fill_n(sumR_.begin(), frames, 0);
+    nodes_->beginCycle();
     for (std::uint32_t bus = 0; bus < inputCount_; ++bus) {
         RenderCallback cb = inputs_[bus].callback.load(std::memory_order_acquire);
-        if (cb == nullptr) continue;
-        std::fill_n(scratchL_.begin(), frames, 0);
-        std::fill_n(scratchR_.begin(), frames, 0);
         AudioBufferList in;
         in.buffers[0] = scratchL_.data();
         in.buffers[1] = scratchR_.data();
-        cb(inputs_[bus].context.load(std::memory_order_relaxed), time, bus, frames, in);
+        if (cb != nullptr) {
+            std::fill_n(scratchL_.begin(), frames, 0);
+            std::fill_n(scratchR_.begin(), frames, 0);
+            cb(inputs_[bus].context.load(std::memory_order_relaxed), time, bus, frames, in);
+        } else if (!nodes_->pull(bus, time, frames, in)) {
+            continue;
+        }
         for (std::uint32_t i = 0; i < frames; ++i) {
             sumL_[i] += scratchL_[i];
             sumR_[i] += scratchR_[i];
         }
     }
+    nodes_->endCycle();
     for (std::uint32_t i = 0; i < frames; ++i) {
         io.buffers[0][i] = clamp824(sumL_[i]);
         io.buffers[1][i] = clamp824(sumR_[i]);

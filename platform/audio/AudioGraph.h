@@ -49,16 +49,22 @@ struct StreamDescription {
     std::uint32_t channelsPerFrame = 2, bitsPerChannel = 32;
 };
 
-// Sums its inputs at unity gain. Inputs without a callback are silent.
+class MusicDeviceNodes;
+
+// Sums its inputs at unity gain. An input without a callback plays the
+// music-device node connected to it, if any; otherwise it is silent.
 class Mixer {
 public:
     static constexpr std::uint32_t kMaxInputs = 17;
     Mixer();
+    ~Mixer();
     void setInputCount(std::uint32_t count);
     std::uint32_t inputCount() const { return inputCount_; }
     void setInputCallback(std::uint32_t bus, RenderCallback callback, void* context);
     // Render thread. Sums into `io`, clamped to full scale.
     int render(const AudioTimeStamp& time, std::uint32_t frames, AudioBufferList& io);
+    // The hosted nodes this mixer pulls (see MusicDeviceNodes.h for threads).
+    MusicDeviceNodes& nodes() { return *nodes_; }
 
 private:
     struct Input {
@@ -67,6 +73,7 @@ private:
     };
     Input inputs_[kMaxInputs];
     std::uint32_t inputCount_ = 1;
+    std::unique_ptr<MusicDeviceNodes> nodes_;
     std::vector<Sample824> scratchL_, scratchR_;
     std::vector<std::int64_t> sumL_, sumR_;
 };

@@ -82,7 +82,10 @@ MultiChannelAUPlayer::MultiChannelAUPlayer(Dependencies deps)
     softToneGenerator_ = std::make_unique<SoftToneGenerator>(sampleRate_, toneGeneratorFactory_);
     sendStartupMessagesDirectly();
 
-    if (!externalInstrumentManager_) externalInstrumentManager_ = std::make_shared<standin::ExternalInstrumentManagerStandIn>();
+    if (!externalInstrumentManager_) {
+        externalInstrumentManager_ = std::shared_ptr<ExternalInstrumentManager>(
+            ExternalInstrumentManager::sharedInstance(), [](ExternalInstrumentManager*) {});
+    }
     for (int q = 0; q < kQueueCount; ++q) MidiByteRingInit(&queues_[q], queueStorage_.get() + q * kQueueBytes, kQueueBytes, 1);
     MidiByteRingInit(&recordRing_, queueStorage_.get() + kQueueCount * kQueueBytes, kQueueBytes, 1);
     MidiByteRingInit(&oxaRing_, queueStorage_.get() + (kQueueCount + 1) * kQueueBytes, kQueueBytes, 1);
@@ -91,6 +94,11 @@ MultiChannelAUPlayer::MultiChannelAUPlayer(Dependencies deps)
     graph_.mixer().setInputCount(17);
     graph_.mixer().setInputCallback(0, &MultiChannelAUPlayer::mixerRenderCallback, this);
     graph_.setOutputCallback(&MultiChannelAUPlayer::remoteRenderCallback, this);
+    // The hosted units' side of the graph: they join mixer inputs 1 to 16.
+    externalInstrumentManager_->setGraph(&graph_);
+    externalInstrumentManager_->setMixerNode(1);
+    externalInstrumentManager_->setSampleRate(sampleRate_, frameSamples_);
+    externalInstrumentManager_->setSendCompletion(&MultiChannelAUPlayer::hostedSendCompletion, this);
     // The timer's stop and start call its source, normally this engine
     // (stopTimer = stopAudioUnit, startTimer = playAudioUnit), so the graph
     // stops once and the core is reset once. The timer re-arms its time base
@@ -116,10 +124,26 @@ MultiChannelAUPlayer::MultiChannelAUPlayer(Dependencies deps)
 
 MultiChannelAUPlayer::~MultiChannelAUPlayer() {
     graph_.stop();
+    externalInstrumentManager_->setSendCompletion(nullptr, nullptr);
+    externalInstrumentManager_->releaseGraph(&graph_);
     if (mixdown_.isOpen()) mixdown_.close();
     midiOut_.stop();
     clickSounds_.reclaim(true);
     instAppSlot_.reclaim(true);
+}
+
+void MultiChannelAUPlayer::hostedSendCompletion(void* context, std::int32_t status, const RemoteAU*) {
+    if (status != kUnitNotInitialized) return;  // other failures are ignored
+    auto* self = static_cast<MultiChannelAUPlayer*>(context);
+    // Stash and purge from the main queue; the purge reports on the manager's
+    // queue, so the recall (which waits on that queue) hops back first.
+    dispatch::mainQueue()->async([self] {
+        ExternalInstrumentManager* m = self->externalInstrumentManager_.get();
+        m->stashCurrentSetup();
+        m->purgeAllExternalInstrumentsWithCompletion([m](bool ok) {
+            if (ok) dispatch::mainQueue()->async([m] { m->recallStashedSetup(); });
+        });
+    });
 }
 
 void MultiChannelAUPlayer::setMidiTimer(MidiTimer* timer) {

@@ -36,7 +36,7 @@
 #include "platform/audio/AudioGraph.h"
 #include "platform/audio/AudioSession.h"
 #include "sequencer/audio/AudioUnitDelegate.h"
-#include "sequencer/audio/ExternalInstrumentManagerStandIn.h"
+#include "sequencer/audio/ExternalInstrumentManager.h"
 #include "sequencer/audio/MidiByteRing.h"
 #include "sequencer/audio/MidiOutputPort.h"
 #include "sequencer/audio/MidiOutputThread.h"
@@ -84,7 +84,8 @@ public:
         std::shared_ptr<platform::audio::AudioDriver> driver;  // null: a null driver on the process clock
         ToneGeneratorFactory toneGenerator;
         MidiOutputPort* outputPort = nullptr;  // not owned; outlives the engine
-        std::shared_ptr<standin::ExternalInstrumentManagerStandIn> externalInstrumentManager;
+        // Null: the process's manager.
+        std::shared_ptr<ExternalInstrumentManager> externalInstrumentManager;
         std::string machineName;  // empty: uname's machine field
     };
 
@@ -157,7 +158,7 @@ public:
     const std::string& machineName() const { return machineName_; }
     const platform::audio::StreamDescription& inputAudioFormat() const { return inputAudioFormat_; }
     SoftToneGenerator* softToneGenerator() { return softToneGenerator_.get(); }
-    standin::ExternalInstrumentManagerStandIn* externalInstrumentManager() { return externalInstrumentManager_.get(); }
+    ExternalInstrumentManager* externalInstrumentManager() { return externalInstrumentManager_.get(); }
     MidiByteRing& recordRing() { return recordRing_; }
     // Tests: a queue's ring, to leave bytes in it as a faulty producer would
     // (the caller then is that queue's one producer).
@@ -185,6 +186,8 @@ private:
     void tapMixdown(std::uint32_t frames, const platform::audio::AudioBufferList& io);
     void mixClick(std::uint32_t frames, platform::audio::AudioBufferList& io);
     void sendStartupMessagesDirectly();
+    // Manager's queue: a hosted unit stopped answering (-10867) restarts them all.
+    static void hostedSendCompletion(void* self, std::int32_t status, const RemoteAU* unit);
 
     // Fixed at creation.
     std::string machineName_;
@@ -198,7 +201,7 @@ private:
     platform::audio::AudioGraph graph_;
     platform::audio::AudioSession session_;
     std::unique_ptr<SoftToneGenerator> softToneGenerator_;
-    std::shared_ptr<standin::ExternalInstrumentManagerStandIn> externalInstrumentManager_;
+    std::shared_ptr<ExternalInstrumentManager> externalInstrumentManager_;
     std::atomic<MidiTimer*> midiTimer_{nullptr};
     std::atomic<bool> renderInTimer_{false};  // the render thread is inside the timer's callback
     std::atomic<AudioUnitDelegate*> auDelegate_{nullptr};

@@ -105,8 +105,8 @@ void MultiChannelAUPlayer::deliverInside(const std::uint8_t* msg, std::uint32_t 
             int tgSlot = 0, slotChannel = 0;
             if (slot->lookup && slot->lookup(slot->context, ch, &tgSlot, &slotChannel)) {
                 const auto hostedStatus = static_cast<std::uint8_t>((status & 0xF0) | (slotChannel & 0x0F));
-                externalInstrumentManager_->setMIDIMessageWithStatus(hostedStatus, length >= 2 ? msg[1] : 0,
-                                                                      length >= 3 ? msg[2] : 0, tgSlot);
+                externalInstrumentManager_->setMIDIMessageFromRenderThread(
+                    hostedStatus, length >= 2 ? msg[1] : 0, length >= 3 ? msg[2] : 0, tgSlot, true);
                 return;
             }
         }

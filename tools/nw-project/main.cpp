@@ -13,6 +13,7 @@
 #include "content/ContentsManager.h"
 #include "model/ModelArchive.h"
 #include "model/ModelManager.h"
+#include "sequencer/audio/InstalledUnits.h"
 #include "model/store/FileManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
@@ -83,6 +84,8 @@ bool wireStore() {
     ModelManager& mm = ModelManager::sharedManager();
     mm.setContentCatalog(std::shared_ptr<const nw::model::ContentCatalog>(
         &nw::content::ContentsManager::sharedManager(), [](const nw::model::ContentCatalog*) {}));
+    // A part naming a hosted unit this machine lacks loses the name on load.
+    mm.setInstalledUnitLookup(std::make_shared<nw::sequencer::InstalledUnits>());
     FileManager::setInstalledProjectsDirectory(
         [] { return nw::content::AppPurchaseManager::sharedManager().downloadedItemDirectoryPathForType(0); });
     FileManager::installModelHooks();

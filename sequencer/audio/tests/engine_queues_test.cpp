@@ -24,11 +24,12 @@ struct PortDouble : MidiOutputPort {
     }
 };
 
-struct HostedDouble : standin::ExternalInstrumentManagerStandIn {
+struct HostedDouble : ExternalInstrumentManager {
     std::vector<Bytes> got;  // status, data1, data2, slot
-    std::int32_t setMIDIMessageWithStatus(std::uint8_t s, std::uint8_t d1, std::uint8_t d2, std::int32_t slot) override {
-        got.push_back({s, d1, d2, static_cast<std::uint8_t>(slot)});
-        return 0;
+    bool setMIDIMessageFromRenderThread(std::uint8_t s, std::uint8_t d1, std::uint8_t d2, int slot,
+                                        bool complete) override {
+        if (complete) got.push_back({s, d1, d2, static_cast<std::uint8_t>(slot)});
+        return true;
     }
 };
 
