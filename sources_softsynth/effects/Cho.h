@@ -7,7 +7,7 @@
 
 #include "sources_softsynth/effects/Lfo.h"
 #include "sources_softsynth/effects/SysFilter.h"
-#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
 #include "sources_softsynth/klib/Klib.h"
 
@@ -28,22 +28,17 @@ public:
 
 uint16_t ChoTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 
-class CChoUpCalc : public CUpCalc {
+class CChoUpCalc : public CTypedUpCalc<CChoUpPrm, ChoTypeToAlgorithm> {
 public:
     CChoUpCalc();
 
 protected:
-    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
-    int IsControlParameter(uint8_t, uint8_t, unsigned) override { return 0; }
-    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
     void CalculateParameter(unsigned index) override;
-    void RecalculateForRate() override;
-    void ApplyType(uint16_t algorithm, uint8_t mode) override;
-    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return ChoTypeToAlgorithm(msb, lsb); }
+    void PrepareType(uint16_t algorithm, uint8_t mode) override;
+    void LoadFixedSet() override;
+    void SendAll() override;
 
 private:
-    void LoadFixedSet();
-    void SendAll();
     void DelayOffset();
 };
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "sources_softsynth/effects/SysFilter.h"
-#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
 #include "sources_softsynth/klib/Klib.h"
 
@@ -31,26 +31,18 @@ struct RevAlgorithmInfo {
 const RevAlgorithmInfo& RevAlgorithm(uint16_t algorithm);
 uint16_t RevTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 
-class CRevUpCalc : public CUpCalc {
+class CRevUpCalc : public CTypedUpCalc<CRevUpPrm, RevTypeToAlgorithm> {
 public:
     CRevUpCalc();
 
 protected:
-    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
-    int IsControlParameter(uint8_t, uint8_t, unsigned) override { return 0; }
-    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
     void CalculateParameter(unsigned index) override;
-    void RecalculateForRate() override;
-    void ApplyType(uint16_t algorithm, uint8_t mode) override;
-    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return RevTypeToAlgorithm(msb, lsb); }
-
-protected:
-    void LoadFixedSet();
+    void LoadFixedSet() override;
+    void SendAll() override;
     bool skipOutputAllpass_ = false;  // the variation reverbs keep the all-pass words as they are
 
 private:
     bool IsRoom() const { return algorithm_ == 9 || algorithm_ == 10 || algorithm_ == 12; }
-    void SendAll();
     void ReverbTimeCoefficients();
     void CombTaps();
     void Delays();

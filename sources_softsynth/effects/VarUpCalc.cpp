@@ -313,19 +313,6 @@ CVarUpCalc::CVarUpCalc() {
     LoadFixedSet();
 }
 
-void CVarUpCalc::LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) {
-    CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).CopyDefaults(params);
-}
-
-int CVarUpCalc::IsControlParameter(uint8_t msb, uint8_t lsb, unsigned index) {
-    uint8_t c = 255;
-    return CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).GetControlParameter(&c) && c == index ? 1 : 0;
-}
-
-int CVarUpCalc::ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) {
-    return CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).Clamp(index, value, modulation);
-}
-
 void CVarUpCalc::LoadFixedSet() {
     ClearImage();
     auto c = [&](std::initializer_list<int> regs, int w) {
@@ -509,21 +496,10 @@ void CVarUpCalc::SendAll() {
     SendCoefficientRange(109, 187);
 }
 
-void CVarUpCalc::ApplyType(uint16_t algorithm, uint8_t mode) {
-    algorithm_ = algorithm;
+void CVarUpCalc::PrepareType(uint16_t algorithm, uint8_t mode) {
     varMode_ = mode;
     scale_ = kVarScale[algorithm < kVarAlgorithms ? algorithm : 0];
-    CVarUpPrm(algorithm).CopyDefaults(reinterpret_cast<int16_t*>(effective_));
     formatRow_ = static_cast<uint8_t>(VarProgram(algorithm));
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
-}
-
-void CVarUpCalc::RecalculateForRate() {
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
 }
 
 void CVarUpCalc::CalculateParameter(unsigned index) {
