@@ -46,6 +46,8 @@ protected:
     int16_t varMode_ = 0;
 
 private:
+    // Writes fixed register set `set` (and the set it builds on) into the image.
+    void FillFixedSet(int set);
     // Families (VarChorus.cpp, VarDelay.cpp).
     void ChorusParameter(unsigned index);
     void ChorusDelayOffset();
