@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sources_softsynth/effects/Lfo.h"
+#include "sources_softsynth/effects/StagedProcessor.h"
 #include "sources_softsynth/effects/SysFilter.h"
 #include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
@@ -42,41 +43,26 @@ private:
     void DelayOffset();
 };
 
-class CCho final : public CChoUpCalc {
+class CCho final : public CStagedProcessor<CCho, CChoUpCalc, 0x8000, 12> {
 public:
-    static constexpr int kMemory = 0x8000;
-    static constexpr int kTail = 0x8000;
     CCho();
 
 protected:
-    int ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) override;
     void SetupSampleRate(float rate) override;
     void SelectStages(uint16_t algorithm, uint8_t mode) override;
     void WriteCoefficient(int r, float x) override;
-    void WriteDelay(int r, uint16_t w) override { dl_[r] = static_cast<int>(w * delayScale_); }
 
 private:
     void Clear();
-    void NoEffectStage(KeffBufferPair in, KeffBufferPair out, int n);
-    void EmptyStage(KeffBufferPair, KeffBufferPair, int) {}
     void InputStage(KeffBufferPair in, KeffBufferPair out, int n);
     void SinglePhaseNetwork(KeffBufferPair in, KeffBufferPair out, int n);
     void ThreePhaseNetwork(KeffBufferPair in, KeffBufferPair out, int n);
     template <bool kThree>
     void Network(KeffBufferPair out, int n);
 
-    using Stage = void (CCho::*)(KeffBufferPair, KeffBufferPair, int);
-    Stage input_ = &CCho::NoEffectStage;
-    Stage network_ = &CCho::EmptyStage;
-    CKlibArray<float, kMemory + 12> memory_;
-    float* mem_ = nullptr;
-    int k_ = 0;
-    int counter_ = kTail;
     CSysFilter1F leftLow_, leftHigh_, rightLow_, rightHigh_;
     TriangleLfo lfo_;
-    float cf_[kCoefRegisters] {};
-    int dl_[kDelayRegisters] {};
-    float delayScale_ = 1.0f, lfoFactor_ = 1.0f, depthFactor_ = 2048.0f;
+    float lfoFactor_ = 1.0f, depthFactor_ = 2048.0f;
 };
 
 }  // namespace keff::vx30
