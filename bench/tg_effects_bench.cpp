@@ -22,16 +22,27 @@ namespace {
 using keff::CKeffIF;
 using keff::KeffBufferPair;
 
+// 2^16 samples of uniform noise in ±0.5.
+std::vector<float> Noise(unsigned seed) {
+    std::vector<float> noise(1 << 16);
+    std::mt19937 rng {seed};
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    for (float& x : noise) x = u(rng);
+    return noise;
+}
+
+// The variation types each running figure is taken for (LSB 0).
+const std::vector<int64_t> kVariationMsbs {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 20, 65,
+                                          66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78};
+
+// The three blocks, each on its own 64-frame pair.
 struct Chain {
     std::unique_ptr<CKeffIF> var {keff::CreateVariationBlock()}, cho {keff::CreateChorusBlock()},
         rev {keff::CreateReverbBlock()};
     std::vector<float> vl, vr, cl, cr, rl, rr;
-    std::vector<float> noise;
-    std::mt19937 rng {3};
+    std::vector<float> noise = Noise(3);
 
-    Chain(int msb, int lsb) : vl(64), vr(64), cl(64), cr(64), rl(64), rr(64), noise(1 << 16) {
-        std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-        for (float& x : noise) x = u(rng);
+    Chain(int msb, int lsb) : vl(64), vr(64), cl(64), cr(64), rl(64), rr(64) {
         var->SetParameter(1, 0, static_cast<int16_t>(msb));
         var->SetParameter(2, 0, static_cast<int16_t>(lsb));
         cho->SetParameter(1, 0, 65);
@@ -58,43 +69,14 @@ struct Chain {
     }
 };
 
-void BM_EffectChain256(benchmark::State& state) {
-    Chain chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    size_t pos = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 4; ++k) chain.Call(pos += 64, 1.0f);
-    }
-    state.SetLabel("variation " + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)));
-}
-BENCHMARK(BM_EffectChain256)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78},
-                   {0}})
-    ->Unit(benchmark::kMicrosecond);
-
-// After a 1 s burst and 3 s of silence the blocks have stopped (the chorus
-// after 0x8000 frames; the reverb and variation need 0x20000, about 3 s).
-void BM_EffectChainSilentAfterBurst(benchmark::State& state) {
-    Chain chain(7, 0);
-    size_t pos = 0;
-    for (int i = 0; i < 44100 / 64; ++i) chain.Call(pos += 64, 1.0f);
-    for (int i = 0; i < 3 * 44100 / 64 + 64; ++i) chain.Call(pos += 64, 0.0f);
-    for (auto _ : state) {
-        for (int k = 0; k < 4; ++k) chain.Call(pos += 64, 0.0f);
-    }
-}
-BENCHMARK(BM_EffectChainSilentAfterBurst)->Unit(benchmark::kMicrosecond);
-
 // The effect host with the variation type as a system effect, noise in all
 // eight lanes.
 struct HostRun {
     float mix[8 * 64] = {};
     std::unique_ptr<ksyn::spcm::CSuefIF> host {ksyn::spcm::CreateEffectHost(mix)};
-    std::vector<float> noise = std::vector<float>(1 << 16);
+    std::vector<float> noise = Noise(5);
 
     HostRun(int msb, int lsb) {
-        std::mt19937 rng {5};
-        std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-        for (float& x : noise) x = u(rng);
         host->SetEffectParam(21, 0, 1);
         host->SetEffectParam(8, 0, msb);
         host->SetEffectParam(9, 0, lsb);
@@ -108,21 +90,22 @@ struct HostRun {
     }
 };
 
-void BM_EffectHost256(benchmark::State& state) {
-    HostRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// Either run (Chain or HostRun) over noise, one variation type a run.
+template <class Run>
+void Running256(benchmark::State& state) {
+    Run run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     size_t pos = 0;
     for (auto _ : state) {
         for (int k = 0; k < 4; ++k) run.Call(pos += 64, 1.0f);
     }
     state.SetLabel("variation " + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)));
 }
-BENCHMARK(BM_EffectHost256)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78},
-                   {0}})
-    ->Unit(benchmark::kMicrosecond);
 
-void BM_EffectHostSilentAfterBurst(benchmark::State& state) {
-    HostRun run(7, 0);
+// After a 1 s burst and 3 s of silence the blocks have stopped (the chorus
+// after 0x8000 frames; the reverb and variation need 0x20000, about 3 s).
+template <class Run>
+void SilentAfterBurst(benchmark::State& state) {
+    Run run(7, 0);
     size_t pos = 0;
     for (int i = 0; i < 44100 / 64; ++i) run.Call(pos += 64, 1.0f);
     for (int i = 0; i < 3 * 44100 / 64 + 64; ++i) run.Call(pos += 64, 0.0f);
@@ -130,6 +113,15 @@ void BM_EffectHostSilentAfterBurst(benchmark::State& state) {
         for (int k = 0; k < 4; ++k) run.Call(pos += 64, 0.0f);
     }
 }
+
+void BM_EffectChain256(benchmark::State& state) { Running256<Chain>(state); }
+void BM_EffectChainSilentAfterBurst(benchmark::State& state) { SilentAfterBurst<Chain>(state); }
+void BM_EffectHost256(benchmark::State& state) { Running256<HostRun>(state); }
+void BM_EffectHostSilentAfterBurst(benchmark::State& state) { SilentAfterBurst<HostRun>(state); }
+
+BENCHMARK(BM_EffectChain256)->ArgsProduct({kVariationMsbs, {0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectChainSilentAfterBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectHost256)->ArgsProduct({kVariationMsbs, {0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectHostSilentAfterBurst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -76,36 +76,13 @@ void typeAndDryWet(Prm* p) {
 void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
 
 void parameter(Prm* p, int index) {
-    switch (index) {
-    case 0:
-    case 9: typeAndDryWet(p); break;
-    case 1: up_DynaDepth(p, kLayout); break;
-    case 2: up_DynaOffset(p, kLayout); break;
-    case 3: resonance(p); break;
-    case 4: up_DynaTimeA(p, kLayout); break;
-    case 5: up_DynaTimeB(p, kLayout); break;
-    case 6: up_DynaFollowerWord(p, kLayout); break;
-    case 7: up_DynaSweepMode(p, kLayout, modeSwitch); break;
-    case 8: up_DynaFollowerGain(p, kLayout); break;
-    case 12:
-    case 13: up_DynaEqLow(p, kLayout); break;
-    case 14:
-    case 15: up_DynaEqHigh(p, kLayout); break;
-    default: break;
-    }
+    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+    if (index == 0 || index == 9) typeAndDryWet(p);
+    else if (index == 3) resonance(p);
 }
 
 void extraParameter(Prm* p, int index) {
-    switch (index) {
-    case 0: typeAndDryWet(p); break;
-    case 1: up_DynaTrim(p, kLayout); break;
-    case 2:
-    case 3:
-    case 4: up_DynaCurve(p, kLayout); break;
-    case 5:
-    case 6: up_DynaDepth(p, kLayout); break;
-    default: break;
-    }
+    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) typeAndDryWet(p);
 }
 
 void initialise(Prm* p) {

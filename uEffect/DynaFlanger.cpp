@@ -64,36 +64,14 @@ void dryWet(Prm* p) {
 void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
 
 void parameter(Prm* p, int index) {
-    switch (index) {
-    case 0: up_DynaDepth(p, kLayout); break;
-    case 1: delay(p); break;
-    case 2: feedback(p); break;
-    case 3: up_DynaTimeA(p, kLayout); break;
-    case 4: up_DynaTimeB(p, kLayout); break;
-    case 5: up_DynaFollowerWord(p, kLayout); break;
-    case 6: up_DynaSweepMode(p, kLayout, modeSwitch); break;
-    case 7: up_DynaFollowerGain(p, kLayout); break;
-    case 8: up_DynaOffset(p, kLayout); break;
-    case 9: dryWet(p); break;
-    case 12:
-    case 13: up_DynaEqLow(p, kLayout); break;
-    case 14:
-    case 15: up_DynaEqHigh(p, kLayout); break;
-    default: break;
-    }
+    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+    if (index == 1) delay(p);
+    else if (index == 2) feedback(p);
+    else if (index == 9) dryWet(p);
 }
 
 void extraParameter(Prm* p, int index) {
-    switch (index) {
-    case 0: dryWet(p); break;
-    case 1: up_DynaTrim(p, kLayout); break;
-    case 2:
-    case 3:
-    case 4: up_DynaCurve(p, kLayout); break;
-    case 5:
-    case 6: up_DynaDepth(p, kLayout); break;
-    default: break;
-    }
+    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
 }
 
 void initialise(Prm* p) {

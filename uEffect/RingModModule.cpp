@@ -84,7 +84,7 @@ constexpr DynaLayout kLayout{
     {0x30, 0x31, 0x32, 0x33}, 0x3C, {0x35, 0x36}, {0x37, 0x38}, 0x34, 0x3B, {0x00, 0x01}, {0x39, 0x3A},
     {0x0A, 0x0B}, {0x02, 0x03}, {0x04, 0x05},
     {{0x24, 0x25, 0x26}, {0x27, 0x28, 0x29}}, {{0x2A, 0x2B, 0x2C}, {0x2D, 0x2E, 0x2F}}, {0x3D, 0x3E},
-    {0x3F, 0x40, 0x41}, {3, 4}};
+    {0x3F, 0x40, 0x41}, {3, 4}, 258};
 
 void word(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 
@@ -170,28 +170,15 @@ void ringInitialise(Prm* p) {
 // Variant 1.
 void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
 
-void sweep(Prm* p) { up_DynaCurveAt(p, kLayout, 258); }
-
 void dynaParameter(Prm* p, int index) {
-    switch (index) {
-    case 0: up_DynaDepth(p, kLayout); break;
-    case 1: highPass(p, 1); break;
-    case 2: lowPass(p, 2); break;
-    case 3: up_DynaTimeA(p, kLayout); break;
-    case 4: up_DynaTimeB(p, kLayout); break;
-    case 5: up_DynaFollowerWord(p, kLayout); break;
-    case 6: up_DynaSweepMode(p, kLayout, modeSwitch); break;
-    case 7: up_DynaFollowerGain(p, kLayout); break;
-    case 8: up_DynaOffset(p, kLayout); break;
-    default: sharedParameter(p, index); break;
-    }
+    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+    if (index == 1) highPass(p, 1);
+    else if (index == 2) lowPass(p, 2);
+    else sharedParameter(p, index);
 }
 
 void dynaExtra(Prm* p, int index) {
-    if (index == 0) dryWet(p);
-    else if (index == 1) up_DynaTrim(p, kLayout);
-    else if (index >= 2 && index <= 4) sweep(p);
-    else if (index == 5 || index == 6) up_DynaDepth(p, kLayout);
+    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
 }
 
 void dynaInitialise(Prm* p) {

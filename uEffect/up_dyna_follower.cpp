@@ -99,9 +99,7 @@ void up_DynaTrim(Prm* p, const DynaLayout& l) {
     words(p, 2, t, l.trim);
 }
 
-void up_DynaCurve(Prm* p, const DynaLayout& l) { up_DynaCurveAt(p, l, 0); }
-
-void up_DynaCurveAt(Prm* p, const DynaLayout& l, uint32_t offset) {
+void up_DynaCurve(Prm* p, const DynaLayout& l) {
     const auto hi = static_cast<int32_t>(static_cast<float>(p->extra[4]) * 258.00787f);
     const auto lo = static_cast<int32_t>(static_cast<float>(p->extra[3]) * 258.00787f);
     const auto e = static_cast<int16_t>(lo >= hi ? lo - hi : 0);
@@ -115,8 +113,30 @@ void up_DynaCurveAt(Prm* p, const DynaLayout& l, uint32_t offset) {
     words(p, 3, t, l.threshold);
     UP_ASSERT(p->TableSize >= 1025, "Prm->TableSize >= 1025", l.function);
     p->SetTableAccess(p, 1);
-    if (curve <= 7) p->LoadTable(p, p->tableBase + offset, kSweepCurvePoints, DynaSweepCurves[curve - 1].data());
+    if (curve <= 7) p->LoadTable(p, p->tableBase + l.curveOffset, kSweepCurvePoints, DynaSweepCurves[curve - 1].data());
     p->SetTableAccess(p, 0);
+}
+
+bool up_DynaFollowerParameter(Prm* p, const DynaLayout& l, int index, PrmFunction modeSwitch) {
+    if (index == l.depthIndex) up_DynaDepth(p, l);
+    else if (index == l.offsetIndex) up_DynaOffset(p, l);
+    else if (index == l.timeAIndex) up_DynaTimeA(p, l);
+    else if (index == l.timeBIndex) up_DynaTimeB(p, l);
+    else if (index == l.followerWordIndex) up_DynaFollowerWord(p, l);
+    else if (index == l.modeIndex) up_DynaSweepMode(p, l, modeSwitch);
+    else if (index == l.followerGainIndex) up_DynaFollowerGain(p, l);
+    else if (index == 12 || index == 13) up_DynaEqLow(p, l);
+    else if (index == 14 || index == 15) up_DynaEqHigh(p, l);
+    else return false;
+    return true;
+}
+
+bool up_DynaFollowerExtra(Prm* p, const DynaLayout& l, int index) {
+    if (index == 1) up_DynaTrim(p, l);
+    else if (index >= 2 && index <= 4) up_DynaCurve(p, l);
+    else if (index == 5 || index == 6) up_DynaDepth(p, l);
+    else return false;
+    return true;
 }
 
 void up_DynaTableBase(Prm* p, const DynaLayout& l) {

@@ -21,7 +21,16 @@ struct DynaLayout {
     uint16_t depth[4], offset, timeA[2], timeB[2], followerWord, followerGain, modeFade[2], modePair[2];
     uint16_t dryZero[2], dry[2], wet[2];
     uint16_t eqLow[2][3], eqHigh[2][3], trim[2], threshold[3], tableBase[2];
+    uint32_t curveOffset = 0;  // where the sweep curve loads, in words above the table base
 };
+
+// The follower's own parameters at the layout's indices and the equaliser
+// (12-15); `modeSwitch` is the module's deferred sweep-mode switch. False
+// when `index` is none of them, for the module to handle.
+bool up_DynaFollowerParameter(Prm* p, const DynaLayout& l, int index, PrmFunction modeSwitch);
+// Extras 1 (trim), 2-4 (thresholds and curve) and 5-6 (depth); false for
+// any other.
+bool up_DynaFollowerExtra(Prm* p, const DynaLayout& l, int index);
 
 void up_DynaDepth(Prm* p, const DynaLayout& l);
 void up_DynaOffset(Prm* p, const DynaLayout& l);
@@ -37,10 +46,9 @@ int16_t up_DynaDryWet(Prm* p, const DynaLayout& l);
 void up_DynaEqLow(Prm* p, const DynaLayout& l);
 void up_DynaEqHigh(Prm* p, const DynaLayout& l);
 void up_DynaTrim(Prm* p, const DynaLayout& l);
-// Thresholds and the sweep curve (extras 2, 3, 4).
+// Thresholds and the sweep curve (extras 2, 3, 4), the curve at the layout's
+// offset above the table base.
 void up_DynaCurve(Prm* p, const DynaLayout& l);
-// The same with the curve loaded `offset` words above the table base.
-void up_DynaCurveAt(Prm* p, const DynaLayout& l, uint32_t offset);
 void up_DynaTableBase(Prm* p, const DynaLayout& l);
 
 }  // namespace keff::up

@@ -5,7 +5,6 @@
 namespace keff::vx30 {
 
 CCho::CCho() {
-    mem_ = AlignFloats16(memory_.data);
     SetupSampleRate(44100.0f);
     SelectStages(0, 0);
 }
@@ -38,10 +37,7 @@ void CCho::SelectStages(uint16_t algorithm, uint8_t) {
         input_ = &CCho::InputStage;
         network_ = &CCho::ThreePhaseNetwork;
         break;
-    default:
-        input_ = &CCho::NoEffectStage;
-        network_ = &CCho::EmptyStage;
-        break;
+    default: UseSilentStages(); break;
     }
     Clear();
 }
@@ -57,17 +53,6 @@ void CCho::WriteCoefficient(int r, float x) {
     case 52: lfo_.offset[2] = static_cast<uint32_t>(static_cast<int32_t>(x * 4194304.0f)); break;
     default: break;
     }
-}
-
-int CCho::ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) {
-    (this->*input_)(in, out, n);
-    (this->*network_)(out, out, n);
-    return TailRule(out, n, kTail, counter_);
-}
-
-void CCho::NoEffectStage(KeffBufferPair, KeffBufferPair out, int n) {
-    KlibFill(out.left, n, 0.0f);
-    KlibFill(out.right, n, 0.0f);
 }
 
 void CCho::InputStage(KeffBufferPair in, KeffBufferPair out, int n) {

@@ -6,8 +6,9 @@
 #pragma once
 
 #include "sources_softsynth/effects/Lfo.h"
+#include "sources_softsynth/effects/StagedProcessor.h"
 #include "sources_softsynth/effects/SysFilter.h"
-#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
 #include "sources_softsynth/klib/Klib.h"
 
@@ -28,60 +29,40 @@ public:
 
 uint16_t ChoTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 
-class CChoUpCalc : public CUpCalc {
+class CChoUpCalc : public CTypedUpCalc<CChoUpPrm, ChoTypeToAlgorithm> {
 public:
     CChoUpCalc();
 
 protected:
-    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
-    int IsControlParameter(uint8_t, uint8_t, unsigned) override { return 0; }
-    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
     void CalculateParameter(unsigned index) override;
-    void RecalculateForRate() override;
-    void ApplyType(uint16_t algorithm, uint8_t mode) override;
-    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return ChoTypeToAlgorithm(msb, lsb); }
+    void PrepareType(uint16_t algorithm, uint8_t mode) override;
+    void LoadFixedSet() override;
+    void SendAll() override;
 
 private:
-    void LoadFixedSet();
-    void SendAll();
     void DelayOffset();
 };
 
-class CCho final : public CChoUpCalc {
+class CCho final : public CStagedProcessor<CCho, CChoUpCalc, 0x8000, 12> {
 public:
-    static constexpr int kMemory = 0x8000;
-    static constexpr int kTail = 0x8000;
     CCho();
 
 protected:
-    int ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) override;
     void SetupSampleRate(float rate) override;
     void SelectStages(uint16_t algorithm, uint8_t mode) override;
     void WriteCoefficient(int r, float x) override;
-    void WriteDelay(int r, uint16_t w) override { dl_[r] = static_cast<int>(w * delayScale_); }
 
 private:
     void Clear();
-    void NoEffectStage(KeffBufferPair in, KeffBufferPair out, int n);
-    void EmptyStage(KeffBufferPair, KeffBufferPair, int) {}
     void InputStage(KeffBufferPair in, KeffBufferPair out, int n);
     void SinglePhaseNetwork(KeffBufferPair in, KeffBufferPair out, int n);
     void ThreePhaseNetwork(KeffBufferPair in, KeffBufferPair out, int n);
     template <bool kThree>
     void Network(KeffBufferPair out, int n);
 
-    using Stage = void (CCho::*)(KeffBufferPair, KeffBufferPair, int);
-    Stage input_ = &CCho::NoEffectStage;
-    Stage network_ = &CCho::EmptyStage;
-    CKlibArray<float, kMemory + 12> memory_;
-    float* mem_ = nullptr;
-    int k_ = 0;
-    int counter_ = kTail;
     CSysFilter1F leftLow_, leftHigh_, rightLow_, rightHigh_;
     TriangleLfo lfo_;
-    float cf_[kCoefRegisters] {};
-    int dl_[kDelayRegisters] {};
-    float delayScale_ = 1.0f, lfoFactor_ = 1.0f, depthFactor_ = 2048.0f;
+    float lfoFactor_ = 1.0f, depthFactor_ = 2048.0f;
 };
 
 }  // namespace keff::vx30

@@ -80,14 +80,6 @@ CChoUpCalc::CChoUpCalc() {
     LoadFixedSet();
 }
 
-void CChoUpCalc::LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) {
-    CChoUpPrm(ChoTypeToAlgorithm(msb, lsb)).CopyDefaults(params);
-}
-
-int CChoUpCalc::ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) {
-    return CChoUpPrm(ChoTypeToAlgorithm(msb, lsb)).Clamp(index, value, modulation);
-}
-
 void CChoUpCalc::LoadFixedSet() {
     ClearImage();
     const ChoFamily f = ChoFamilyOf(algorithm_);
@@ -109,20 +101,7 @@ void CChoUpCalc::SendAll() {
     SendCoefficients(static_cast<int>(sizeof(kSentCoefs) / sizeof(kSentCoefs[0])), kSentCoefs);
 }
 
-void CChoUpCalc::ApplyType(uint16_t algorithm, uint8_t) {
-    algorithm_ = algorithm;
-    scale_ = kChoScale[algorithm < 18 ? algorithm : 0];
-    CChoUpPrm(algorithm).CopyDefaults(reinterpret_cast<int16_t*>(effective_));
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
-}
-
-void CChoUpCalc::RecalculateForRate() {
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
-}
+void CChoUpCalc::PrepareType(uint16_t algorithm, uint8_t) { scale_ = kChoScale[algorithm < 18 ? algorithm : 0]; }
 
 void CChoUpCalc::DelayOffset() {
     const bool flanger = ChoFamilyOf(algorithm_) == ChoFamily::Flanger;

@@ -6,7 +6,6 @@
 namespace keff::vx30 {
 
 CRev::CRev() {
-    mem_ = AlignFloats16(memory_.data);
     SetupSampleRate(44100.0f);
     SelectStages(1, 0);
 }
@@ -28,21 +27,9 @@ void CRev::SelectStages(uint16_t algorithm, uint8_t) {
         input_ = &CRev::InputStage;
         network_ = &CRev::NetworkStage;
     } else {
-        input_ = &CRev::NoEffectStage;
-        network_ = &CRev::EmptyStage;
+        UseSilentStages();
     }
     Clear();
-}
-
-int CRev::ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) {
-    (this->*input_)(in, out, n);
-    (this->*network_)(out, out, n);
-    return TailRule(out, n, kTail, counter_);
-}
-
-void CRev::NoEffectStage(KeffBufferPair, KeffBufferPair out, int n) {
-    KlibFill(out.left, n, 0.0f);
-    KlibFill(out.right, n, 0.0f);
 }
 
 void CRev::InputStage(KeffBufferPair in, KeffBufferPair out, int n) {

@@ -5,8 +5,9 @@
 // members are safe on the render thread; the delay memory is a fixed array.
 #pragma once
 
+#include "sources_softsynth/effects/StagedProcessor.h"
 #include "sources_softsynth/effects/SysFilter.h"
-#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
 #include "sources_softsynth/klib/Klib.h"
 
@@ -31,26 +32,18 @@ struct RevAlgorithmInfo {
 const RevAlgorithmInfo& RevAlgorithm(uint16_t algorithm);
 uint16_t RevTypeToAlgorithm(uint8_t msb, uint8_t lsb);
 
-class CRevUpCalc : public CUpCalc {
+class CRevUpCalc : public CTypedUpCalc<CRevUpPrm, RevTypeToAlgorithm> {
 public:
     CRevUpCalc();
 
 protected:
-    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
-    int IsControlParameter(uint8_t, uint8_t, unsigned) override { return 0; }
-    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
     void CalculateParameter(unsigned index) override;
-    void RecalculateForRate() override;
-    void ApplyType(uint16_t algorithm, uint8_t mode) override;
-    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return RevTypeToAlgorithm(msb, lsb); }
-
-protected:
-    void LoadFixedSet();
+    void LoadFixedSet() override;
+    void SendAll() override;
     bool skipOutputAllpass_ = false;  // the variation reverbs keep the all-pass words as they are
 
 private:
     bool IsRoom() const { return algorithm_ == 9 || algorithm_ == 10 || algorithm_ == 12; }
-    void SendAll();
     void ReverbTimeCoefficients();
     void CombTaps();
     void Delays();
@@ -77,38 +70,22 @@ protected:
     void SelectStages(uint16_t, uint8_t) override {}
 };
 
-class CRev final : public CRevUpCalc {
+class CRev final : public CStagedProcessor<CRev, CRevUpCalc, 0x20000, 4> {
 public:
-    static constexpr int kMemory = 0x20000;
-    static constexpr int kTail = 0x20000;
     CRev();
 
 protected:
-    int ProcessCore(KeffBufferPair in, KeffBufferPair out, int n) override;
     void SetupSampleRate(float rate) override;
     void SelectStages(uint16_t algorithm, uint8_t mode) override;
     void WriteCoefficient(int r, float x) override { cf_[r] = x; }
-    void WriteDelay(int r, uint16_t w) override { dl_[r] = static_cast<int>(w * delayScale_); }
 
 private:
     void Clear();
-    void NoEffectStage(KeffBufferPair in, KeffBufferPair out, int n);
-    void EmptyStage(KeffBufferPair, KeffBufferPair, int) {}
     void InputStage(KeffBufferPair in, KeffBufferPair out, int n);
     void NetworkStage(KeffBufferPair in, KeffBufferPair out, int n);
 
-    using Stage = void (CRev::*)(KeffBufferPair, KeffBufferPair, int);
-    Stage input_ = &CRev::NoEffectStage;
-    Stage network_ = &CRev::EmptyStage;
-    CKlibArray<float, kMemory + 4> memory_;
-    float* mem_ = nullptr;
-    int k_ = 0;
-    int counter_ = kTail;
     CSysFilter1F filterA_, filterB_;
     float s_[4] {};
-    float cf_[kCoefRegisters] {};
-    int dl_[kDelayRegisters] {};
-    float delayScale_ = 1.0f;
 };
 
 }  // namespace keff::vx30

@@ -107,14 +107,6 @@ CRevUpCalc::CRevUpCalc() {
     RecalculateAll();
 }
 
-void CRevUpCalc::LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) {
-    CRevUpPrm(RevTypeToAlgorithm(msb, lsb)).CopyDefaults(params);
-}
-
-int CRevUpCalc::ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) {
-    return CRevUpPrm(RevTypeToAlgorithm(msb, lsb)).Clamp(index, value, modulation);
-}
-
 void CRevUpCalc::LoadFixedSet() {
     ClearImage();
     const int set = RevAlgorithm(algorithm_).fixedSet;
@@ -129,20 +121,6 @@ void CRevUpCalc::LoadFixedSet() {
 void CRevUpCalc::SendAll() {
     SendDelays(27, kSentDelays);
     SendCoefficients(45, kSentCoefs);
-}
-
-void CRevUpCalc::ApplyType(uint16_t algorithm, uint8_t) {
-    algorithm_ = algorithm;
-    CRevUpPrm(algorithm).CopyDefaults(reinterpret_cast<int16_t*>(effective_));
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
-}
-
-void CRevUpCalc::RecalculateForRate() {
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
 }
 
 void CRevUpCalc::ReverbTimeCoefficients() {

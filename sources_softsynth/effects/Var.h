@@ -8,7 +8,7 @@
 #include "sources_softsynth/effects/Lfo.h"
 #include "sources_softsynth/effects/Rev.h"
 #include "sources_softsynth/effects/SysFilter.h"
-#include "sources_softsynth/effects/UpCalc.h"
+#include "sources_softsynth/effects/TypedUpCalc.h"
 #include "sources_softsynth/effects/UpPrm.h"
 #include "sources_softsynth/klib/Klib.h"
 
@@ -32,25 +32,22 @@ public:
     explicit CVarUpPrm(uint16_t algorithm);
 };
 
-class CVarUpCalc : public CUpCalc {
+class CVarUpCalc : public CTypedUpCalc<CVarUpPrm, VarTypeToAlgorithm> {
 public:
     CVarUpCalc();
 
 protected:
-    void LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) override;
-    int IsControlParameter(uint8_t msb, uint8_t lsb, unsigned index) override;
-    int ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) override;
     void CalculateParameter(unsigned index) override;
-    void RecalculateForRate() override;
-    void ApplyType(uint16_t algorithm, uint8_t mode) override;
-    uint16_t TypeToAlgorithm(uint8_t msb, uint8_t lsb) override { return VarTypeToAlgorithm(msb, lsb); }
+    void PrepareType(uint16_t algorithm, uint8_t mode) override;
+    void LoadFixedSet() override;
+    void SendAll() override;
 
     int WetAmount() const { return varMode_ == 1 ? 127 : effective_[9]; }
     int16_t varMode_ = 0;
 
 private:
-    void LoadFixedSet();
-    void SendAll();
+    // Writes fixed register set `set` (and the set it builds on) into the image.
+    void FillFixedSet(int set);
     // Families (VarChorus.cpp, VarDelay.cpp).
     void ChorusParameter(unsigned index);
     void ChorusDelayOffset();

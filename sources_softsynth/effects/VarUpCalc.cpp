@@ -17,21 +17,78 @@ struct VarTables {
     bool hasRanges[kVarAlgorithms] {};
 };
 
-// Parameter numbers here run 1..16.
-void Set(Ranges& r, int first, int last, int16_t lo, int16_t hi) {
-    for (int p = first; p <= last; ++p) r[p - 1] = {lo, hi};
+// One run of parameters sharing a range; parameter numbers here run 1..16.
+struct Span {
+    uint8_t first, last;
+    int16_t lo, hi;
+};
+// The ranges of a group of algorithms: those of `base` (another algorithm,
+// kNoBase or kReverbBase), then the two-band EQ's four ranges from parameter
+// `eqFirst` (0: none), then the spans.
+constexpr int kNoBase = -1, kReverbBase = -2;
+struct RangeRow {
+    std::initializer_list<int> algorithms;
+    int base;
+    uint8_t eqFirst;
+    std::initializer_list<Span> spans;
+};
+const RangeRow kRangeRows[] = {
+    {{2, 3, 4, 5, 6, 7, 19, 20}, kNoBase, 6,
+     {{1, 2, 0, 127}, {3, 3, 1, 127}, {4, 4, 0, 127}, {10, 10, 1, 127}, {15, 15, 0, 1}}},
+    {{8, 9, 21}, 2, 0, {{4, 4, 0, 63}, {14, 14, 4, 124}}},
+    {{10}, kNoBase, 6, {{1, 3, 0, 127}, {10, 10, 1, 127}}},
+    {{11}, kNoBase, 6, {{1, 2, 0, 127}, {10, 10, 1, 127}}},
+    {{12}, kNoBase, 6, {{1, 3, 0, 127}, {14, 14, 4, 124}, {15, 15, 0, 1}}},
+    {{13}, kNoBase, 6, {{1, 3, 0, 127}, {4, 4, 0, 5}}},
+    {{14}, kNoBase, 13, {{1, 4, 1, 7150}, {5, 5, 1, 127}, {6, 6, 0, 127}, {7, 7, 1, 10}, {10, 10, 1, 127}}},
+    {{15}, kNoBase, 13, {{1, 4, 1, 7150}, {5, 5, 1, 127}, {6, 6, 1, 10}, {10, 10, 1, 127}}},
+    {{16}, kNoBase, 13,
+     {{1, 1, 1, 3550}, {2, 2, 1, 127}, {3, 3, 1, 3550}, {4, 4, 1, 127}, {5, 5, 1, 10}, {6, 7, 1, 3550},
+      {8, 8, 0, 127}, {10, 10, 1, 127}}},
+    {{17}, kNoBase, 13, {{1, 2, 1, 3550}, {3, 3, 1, 127}, {4, 4, 0, 2}, {5, 5, 1, 10}, {10, 10, 1, 127}}},
+    {{18}, kNoBase, 1, {}},
+    {{22}, kNoBase, 6, {{1, 3, 0, 127}, {4, 4, 1, 127}, {10, 10, 1, 127}, {11, 11, 6, 10}}},
+    {{23}, 22, 0, {{11, 11, 3, 5}, {13, 13, 4, 124}}},
+    {{24, 25}, kNoBase, 0,
+     {{1, 1, 0, 5}, {2, 2, 0, 44}, {3, 3, 0, 10}, {4, 4, 0, 63}, {5, 5, 1, 127}, {6, 6, 0, 52}, {7, 7, 34, 60},
+      {10, 10, 1, 127}, {11, 11, 0, 10}, {12, 12, 0, 3}, {13, 13, 1, 10}}},
+    {{26, 27}, 24, 0, {{1, 1, 0, 1}}},
+    {{28, 29}, kNoBase, 0,
+     {{1, 1, 0, 127}, {2, 2, 8, 40}, {3, 3, 52, 76}, {4, 4, 34, 60}, {5, 5, 0, 127}, {7, 7, 28, 54}, {8, 8, 52, 76},
+      {9, 9, 10, 120}, {10, 10, 1, 127}, {11, 11, 0, 127}}},
+    {{30}, kNoBase, 0,
+     {{1, 1, 0, 127}, {2, 2, 0, 3}, {3, 3, 34, 60}, {4, 4, 0, 127}, {10, 10, 1, 127}, {11, 11, 0, 127}}},
+    {{31}, kNoBase, 0,
+     {{1, 1, 52, 76}, {2, 2, 28, 54}, {3, 3, 52, 76}, {4, 4, 10, 120}, {5, 5, 52, 76}, {6, 6, 8, 40}, {7, 7, 28, 58}}},
+    {{32, 33, 34, 35, 36, 37, 38, 39}, kReverbBase, 0, {{10, 10, 1, 127}}},
+    {{40}, kNoBase, 6, {{1, 3, 0, 127}, {4, 4, 10, 120}, {10, 10, 1, 127}}},
+    {{41, 42, 43}, kNoBase, 0, {{1, 1, 0, 127}, {2, 2, 1, 127}, {3, 3, 0, 52}, {4, 4, 34, 60}, {10, 10, 1, 127}}},
+};
+
+void Apply(Ranges& r, const Span& s) {
+    for (int p = s.first; p <= s.last; ++p) r[p - 1] = {s.lo, s.hi};
 }
-void Eq69(Ranges& r) {
-    Set(r, 6, 6, 8, 40);
-    Set(r, 7, 7, 52, 76);
-    Set(r, 8, 8, 28, 58);
-    Set(r, 9, 9, 52, 76);
-}
-void Eq1316(Ranges& r) {
-    Set(r, 13, 13, 8, 40);
-    Set(r, 14, 14, 52, 76);
-    Set(r, 15, 15, 28, 58);
-    Set(r, 16, 16, 52, 76);
+
+void LoadRanges(VarTables& t) {
+    // Low frequency, low gain, high frequency, high gain.
+    constexpr Span kEq[4] = {{0, 0, 8, 40}, {1, 1, 52, 76}, {2, 2, 28, 58}, {3, 3, 52, 76}};
+    for (const RangeRow& row : kRangeRows) {
+        Ranges r {};
+        if (row.base == kReverbBase)
+            for (int i = 0; i < 16; ++i) r[i] = kRevRanges[i];
+        else if (row.base != kNoBase)
+            r = t.ranges[row.base];
+        if (row.eqFirst != 0)
+            for (Span s : kEq) {
+                s.first = s.last = static_cast<uint8_t>(s.first + row.eqFirst);
+                Apply(r, s);
+            }
+        for (const Span& s : row.spans) Apply(r, s);
+        for (int a : row.algorithms) {
+            t.ranges[a] = r;
+            t.hasRanges[a] = true;
+        }
+    }
 }
 
 VarTables Build() {
@@ -69,174 +126,7 @@ VarTables Build() {
     def(42, {55, 105, 0, 50, 0, 0, 0, 0, 0, 64, 1, 0, 0, 0, 0, 0});
     def(43, {43, 110, 14, 53, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0});
 
-    auto rng = [&](int a) -> Ranges& {
-        t.hasRanges[a] = true;
-        return t.ranges[a];
-    };
-    Ranges chorus {};
-    Set(chorus, 1, 2, 0, 127);
-    Set(chorus, 3, 3, 1, 127);
-    Set(chorus, 4, 4, 0, 127);
-    Eq69(chorus);
-    Set(chorus, 10, 10, 1, 127);
-    Set(chorus, 15, 15, 0, 1);
-    Ranges flanger = chorus;
-    Set(flanger, 4, 4, 0, 63);
-    Set(flanger, 14, 14, 4, 124);
-    for (int a : {2, 3, 4, 5, 6, 7, 19, 20}) rng(a) = chorus;
-    for (int a : {8, 9, 21}) rng(a) = flanger;
-    {
-        Ranges& r = rng(10);
-        Set(r, 1, 3, 0, 127);
-        Eq69(r);
-        Set(r, 10, 10, 1, 127);
-    }
-    {
-        Ranges& r = rng(11);
-        Set(r, 1, 2, 0, 127);
-        Eq69(r);
-        Set(r, 10, 10, 1, 127);
-    }
-    {
-        Ranges& r = rng(12);
-        Set(r, 1, 3, 0, 127);
-        Eq69(r);
-        Set(r, 14, 14, 4, 124);
-        Set(r, 15, 15, 0, 1);
-    }
-    {
-        Ranges& r = rng(13);
-        Set(r, 1, 3, 0, 127);
-        Set(r, 4, 4, 0, 5);
-        Eq69(r);
-    }
-    {
-        Ranges& r = rng(14);
-        Set(r, 1, 4, 1, 7150);
-        Set(r, 5, 5, 1, 127);
-        Set(r, 6, 6, 0, 127);
-        Set(r, 7, 7, 1, 10);
-        Set(r, 10, 10, 1, 127);
-        Eq1316(r);
-    }
-    {
-        Ranges& r = rng(15);
-        Set(r, 1, 4, 1, 7150);
-        Set(r, 5, 5, 1, 127);
-        Set(r, 6, 6, 1, 10);
-        Set(r, 10, 10, 1, 127);
-        Eq1316(r);
-    }
-    {
-        Ranges& r = rng(16);
-        Set(r, 1, 1, 1, 3550);
-        Set(r, 2, 2, 1, 127);
-        Set(r, 3, 3, 1, 3550);
-        Set(r, 4, 4, 1, 127);
-        Set(r, 5, 5, 1, 10);
-        Set(r, 6, 7, 1, 3550);
-        Set(r, 8, 8, 0, 127);
-        Set(r, 10, 10, 1, 127);
-        Eq1316(r);
-    }
-    {
-        Ranges& r = rng(17);
-        Set(r, 1, 2, 1, 3550);
-        Set(r, 3, 3, 1, 127);
-        Set(r, 4, 4, 0, 2);
-        Set(r, 5, 5, 1, 10);
-        Set(r, 10, 10, 1, 127);
-        Eq1316(r);
-    }
-    {
-        Ranges& r = rng(18);
-        Set(r, 1, 1, 8, 40);
-        Set(r, 2, 2, 52, 76);
-        Set(r, 3, 3, 28, 58);
-        Set(r, 4, 4, 52, 76);
-    }
-    {
-        Ranges& r = rng(22);
-        Set(r, 1, 3, 0, 127);
-        Set(r, 4, 4, 1, 127);
-        Eq69(r);
-        Set(r, 10, 10, 1, 127);
-        Set(r, 11, 11, 6, 10);
-        Ranges& r23 = rng(23);
-        r23 = r;
-        Set(r23, 11, 11, 3, 5);
-        Set(r23, 13, 13, 4, 124);
-    }
-    {
-        Ranges r {};
-        Set(r, 1, 1, 0, 5);
-        Set(r, 2, 2, 0, 44);
-        Set(r, 3, 3, 0, 10);
-        Set(r, 4, 4, 0, 63);
-        Set(r, 5, 5, 1, 127);
-        Set(r, 6, 6, 0, 52);
-        Set(r, 7, 7, 34, 60);
-        Set(r, 10, 10, 1, 127);
-        Set(r, 11, 11, 0, 10);
-        Set(r, 12, 12, 0, 3);
-        Set(r, 13, 13, 1, 10);
-        rng(24) = rng(25) = r;
-        Set(r, 1, 1, 0, 1);
-        rng(26) = rng(27) = r;
-    }
-    {
-        Ranges r {};
-        Set(r, 1, 1, 0, 127);
-        Set(r, 2, 2, 8, 40);
-        Set(r, 3, 3, 52, 76);
-        Set(r, 4, 4, 34, 60);
-        Set(r, 5, 5, 0, 127);
-        Set(r, 7, 7, 28, 54);
-        Set(r, 8, 8, 52, 76);
-        Set(r, 9, 9, 10, 120);
-        Set(r, 10, 10, 1, 127);
-        Set(r, 11, 11, 0, 127);
-        rng(28) = rng(29) = r;
-    }
-    {
-        Ranges& r = rng(30);
-        Set(r, 1, 1, 0, 127);
-        Set(r, 2, 2, 0, 3);
-        Set(r, 3, 3, 34, 60);
-        Set(r, 4, 4, 0, 127);
-        Set(r, 10, 10, 1, 127);
-        Set(r, 11, 11, 0, 127);
-    }
-    {
-        Ranges& r = rng(31);
-        Set(r, 1, 1, 52, 76);
-        Set(r, 2, 2, 28, 54);
-        Set(r, 3, 3, 52, 76);
-        Set(r, 4, 4, 10, 120);
-        Set(r, 5, 5, 52, 76);
-        Set(r, 6, 6, 8, 40);
-        Set(r, 7, 7, 28, 58);
-    }
-    for (int a = 32; a <= 39; ++a) {
-        Ranges& r = rng(a);
-        for (int i = 0; i < 16; ++i) r[i] = kRevRanges[i];
-        Set(r, 10, 10, 1, 127);
-    }
-    {
-        Ranges& r = rng(40);
-        Set(r, 1, 3, 0, 127);
-        Set(r, 4, 4, 10, 120);
-        Eq69(r);
-        Set(r, 10, 10, 1, 127);
-    }
-    for (int a = 41; a <= 43; ++a) {
-        Ranges& r = rng(a);
-        Set(r, 1, 1, 0, 127);
-        Set(r, 2, 2, 1, 127);
-        Set(r, 3, 3, 0, 52);
-        Set(r, 4, 4, 34, 60);
-        Set(r, 10, 10, 1, 127);
-    }
+    LoadRanges(t);
     return t;
 }
 
@@ -258,6 +148,87 @@ constexpr int16_t kVarScale[kVarAlgorithms] = {0,  0,  63, 63, 63, 48, 48, 48, 4
 constexpr uint8_t kFixedSetOf[kVarAlgorithms] = {0,  0,  2,  2,  2,  3,  3,  3,  4,  4,  5,  6,  7,  8,  9,
                                                  9,  10, 10, 1,  2,  3,  4,  11, 12, 13, 13, 13, 13, 14, 14,
                                                  14, 15, 16, 16, 16, 16, 16, 17, 17, 16, 18, 19, 19, 19};
+
+// A fixed register set: the set `base` (or kNoBase), then each fill writes
+// its word into its coefficient or delay registers.
+enum FillKind : uint8_t { kCoef, kDelay };
+struct Fill {
+    FillKind kind;
+    uint16_t word;
+    std::initializer_list<uint8_t> regs;
+};
+struct FixedSet {
+    int base;
+    std::initializer_list<Fill> fills;
+};
+const FixedSet kFixedSets[20] = {
+    {kNoBase, {{kDelay, 256, {62}}}},  // 0
+    {kNoBase, {{kCoef, 128, {109, 112, 127, 153, 156, 168}}, {kCoef, 512, {178, 184}}, {kDelay, 256, {62}}}},  // 1
+    // 2
+    {kNoBase,
+     {{kCoef, 128, {109, 112}}, {kCoef, 256, {111, 122}}, {kCoef, 1023, {113, 123}}, {kCoef, 927, {114, 124}},
+      {kCoef, 960, {115, 125}}, {kCoef, 512, {120, 121, 159, 161, 173}}, {kDelay, 1, {58}}, {kDelay, 256, {62}}}},
+    // 3
+    {2,
+     {{kCoef, 683, {121}}, {kCoef, 341, {136, 141}}, {kCoef, 256, {137, 142}}, {kCoef, 1023, {138, 143}},
+      {kCoef, 927, {139, 144}}, {kCoef, 960, {140, 145}}}},
+    {2, {{kCoef, 0, {121}}}},  // 4
+    // 5
+    {kNoBase,
+     {{kCoef, 512, {109, 120, 170}}, {kCoef, 256, {112, 142}}, {kCoef, 683, {121, 132}}, {kCoef, 341, {136, 141}},
+      {kCoef, 1023, {143}}, {kCoef, 927, {144}}, {kCoef, 960, {145}}, {kDelay, 1, {58}}, {kDelay, 256, {62}}}},
+    // 6
+    {kNoBase,
+     {{kCoef, 256, {109}}, {kCoef, 128, {112}}, {kCoef, 512, {120, 170}}, {kCoef, 683, {121}}, {kCoef, 341, {136}},
+      {kCoef, 768, {141}}, {kDelay, 2, {40, 45, 51, 56}}, {kDelay, 3, {41, 46, 52, 57}}, {kDelay, 1, {58}},
+      {kDelay, 256, {62}}}},
+    // 7
+    {kNoBase,
+     {{kCoef, 1008, {116, 132}}, {kCoef, 512, {118, 120, 134, 173, 180, 185}}, {kDelay, 2, {40}}, {kDelay, 3, {41}},
+      {kDelay, 1, {58}}, {kDelay, 256, {62}}}},
+    // 8
+    {kNoBase,
+     {{kCoef, 1008, {116, 132}}, {kCoef, 512, {118, 120, 134, 170}}, {kCoef, 256, {180, 185}}, {kDelay, 2, {40, 45}},
+      {kDelay, 3, {41, 46}}, {kDelay, 1, {58}}, {kDelay, 256, {62}}}},
+    {kNoBase, {{kCoef, 128, {109, 112}}, {kCoef, 512, {170}}, {kDelay, 1, {58}}, {kDelay, 256, {62}}}},  // 9
+    {kNoBase, {{kCoef, 128, {109, 112}}, {kCoef, 512, {173}}, {kDelay, 1, {58}}, {kDelay, 256, {62}}}},  // 10
+    // 11
+    {kNoBase,
+     {{kCoef, 256, {132, 133}},
+      {kCoef, 512,
+       {122, 137, 138, 141, 142, 145, 146, 149, 150, 153, 154, 160, 169, 170, 173, 174, 177, 178, 181, 182, 185, 186}},
+      {kDelay, 256, {62}}}},
+    {11, {{kCoef, 512, {132, 159}}, {kCoef, 0, {133, 160}}}},  // 12
+    // 13
+    {kNoBase,
+     {{kCoef, 256, {109, 110}}, {kCoef, 512, {160, 187}}, {kDelay, 865, {44}}, {kDelay, 3223, {45}},
+      {kDelay, 1801, {46}}, {kDelay, 2428, {52}}, {kDelay, 3059, {61}}, {kDelay, 3141, {62}}}},
+    {kNoBase, {{kCoef, 512, {109, 110}}, {kDelay, 256, {60}}}},  // 14
+    // 15
+    {kNoBase,
+     {{kCoef, 256, {109, 110}}, {kCoef, 128, {118, 122, 125, 128}}, {kCoef, 512, {145, 161, 176, 179}},
+      {kDelay, 256, {60}}}},
+    // 16
+    {kNoBase,
+     {{kCoef, 256, {109, 110}}, {kCoef, 128, {129, 132}}, {kCoef, 512, {143, 144, 145, 146, 156, 157, 158, 159}},
+      {kDelay, 18427, {39}}, {kDelay, 1256, {41}}, {kDelay, 2914, {54}}, {kDelay, 3744, {56}}, {kDelay, 8315, {58}},
+      {kDelay, 2233, {60}}, {kDelay, 12236, {61}}, {kDelay, 15532, {62}}}},
+    // 17
+    {16,
+     {{kDelay, 1467, {41}}, {kDelay, 3983, {54}}, {kDelay, 5303, {56}}, {kDelay, 8912, {58}}, {kDelay, 2725, {60}},
+      {kDelay, 12305, {61}}, {kDelay, 15527, {62}}}},
+    // 18
+    {kNoBase,
+     {{kCoef, 512, {110, 127, 139, 141, 152, 154}}, {kCoef, 128, {136, 149}}, {kCoef, 513, {138, 151}},
+      {kDelay, 256, {59}}}},
+    // 19
+    {kNoBase,
+     {{kCoef, 181, {109, 110}}, {kCoef, 128, {112, 115, 121, 125, 129, 132, 164, 178}},
+      {kCoef, 512, {143, 156, 167, 172, 174, 185, 187}}, {kCoef, 256, {168, 169, 179, 180, 182, 183}},
+      {kDelay, 4616, {36}}, {kDelay, 4615, {39}}, {kDelay, 1467, {41}}, {kDelay, 4624, {52}}, {kDelay, 4618, {53}},
+      {kDelay, 3551, {54}}, {kDelay, 4617, {56}}, {kDelay, 4620, {57}}, {kDelay, 4619, {58}}, {kDelay, 4622, {59}},
+      {kDelay, 2725, {60}}, {kDelay, 4621, {61}}, {kDelay, 4623, {62}}}},
+};
 
 }  // namespace
 
@@ -313,195 +284,16 @@ CVarUpCalc::CVarUpCalc() {
     LoadFixedSet();
 }
 
-void CVarUpCalc::LoadTypeDefaults(uint8_t msb, uint8_t lsb, int16_t* params) {
-    CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).CopyDefaults(params);
-}
-
-int CVarUpCalc::IsControlParameter(uint8_t msb, uint8_t lsb, unsigned index) {
-    uint8_t c = 255;
-    return CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).GetControlParameter(&c) && c == index ? 1 : 0;
-}
-
-int CVarUpCalc::ClampParameter(uint8_t msb, uint8_t lsb, unsigned index, int16_t* value, int16_t modulation) {
-    return CVarUpPrm(VarTypeToAlgorithm(msb, lsb)).Clamp(index, value, modulation);
-}
-
 void CVarUpCalc::LoadFixedSet() {
     ClearImage();
-    auto c = [&](std::initializer_list<int> regs, int w) {
-        for (int r : regs) coef_[r] = static_cast<uint16_t>(w);
-    };
-    auto d = [&](std::initializer_list<int> regs, int w) {
-        for (int r : regs) delay_[r] = static_cast<uint16_t>(w);
-    };
-    const int set = VarFixedSet(algorithm_);
-    auto set2 = [&] {
-        c({109, 112}, 128);
-        c({111, 122}, 256);
-        c({113, 123}, 1023);
-        c({114, 124}, 927);
-        c({115, 125}, 960);
-        c({120, 121, 159, 161, 173}, 512);
-        d({58}, 1);
-        d({62}, 256);
-    };
-    auto set11 = [&] {
-        c({132, 133}, 256);
-        c({122, 137, 138, 141, 142, 145, 146, 149, 150, 153, 154, 160, 169, 170, 173, 174, 177, 178, 181, 182, 185,
-           186},
-          512);
-        d({62}, 256);
-    };
-    auto set16 = [&] {
-        c({109, 110}, 256);
-        c({129, 132}, 128);
-        c({143, 144, 145, 146, 156, 157, 158, 159}, 512);
-        d({39}, 18427);
-        d({41}, 1256);
-        d({54}, 2914);
-        d({56}, 3744);
-        d({58}, 8315);
-        d({60}, 2233);
-        d({61}, 12236);
-        d({62}, 15532);
-    };
-    switch (set) {
-    case 0: d({62}, 256); break;
-    case 1:
-        c({109, 112, 127, 153, 156, 168}, 128);
-        c({178, 184}, 512);
-        d({62}, 256);
-        break;
-    case 2: set2(); break;
-    case 3:
-        set2();
-        c({121}, 683);
-        c({136, 141}, 341);
-        c({137, 142}, 256);
-        c({138, 143}, 1023);
-        c({139, 144}, 927);
-        c({140, 145}, 960);
-        break;
-    case 4:
-        set2();
-        c({121}, 0);
-        break;
-    case 5:
-        c({109, 120, 170}, 512);
-        c({112, 142}, 256);
-        c({121, 132}, 683);
-        c({136, 141}, 341);
-        c({143}, 1023);
-        c({144}, 927);
-        c({145}, 960);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 6:
-        c({109}, 256);
-        c({112}, 128);
-        c({120, 170}, 512);
-        c({121}, 683);
-        c({136}, 341);
-        c({141}, 768);
-        d({40, 45, 51, 56}, 2);
-        d({41, 46, 52, 57}, 3);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 7:
-        c({116, 132}, 1008);
-        c({118, 120, 134, 173, 180, 185}, 512);
-        d({40}, 2);
-        d({41}, 3);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 8:
-        c({116, 132}, 1008);
-        c({118, 120, 134, 170}, 512);
-        c({180, 185}, 256);
-        d({40, 45}, 2);
-        d({41, 46}, 3);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 9:
-        c({109, 112}, 128);
-        c({170}, 512);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 10:
-        c({109, 112}, 128);
-        c({173}, 512);
-        d({58}, 1);
-        d({62}, 256);
-        break;
-    case 11: set11(); break;
-    case 12:
-        set11();
-        c({132, 159}, 512);
-        c({133, 160}, 0);
-        break;
-    case 13:
-        c({109, 110}, 256);
-        c({160, 187}, 512);
-        d({44}, 865);
-        d({45}, 3223);
-        d({46}, 1801);
-        d({52}, 2428);
-        d({61}, 3059);
-        d({62}, 3141);
-        break;
-    case 14:
-        c({109, 110}, 512);
-        d({60}, 256);
-        break;
-    case 15:
-        c({109, 110}, 256);
-        c({118, 122, 125, 128}, 128);
-        c({145, 161, 176, 179}, 512);
-        d({60}, 256);
-        break;
-    case 16: set16(); break;
-    case 17:
-        set16();
-        d({41}, 1467);
-        d({54}, 3983);
-        d({56}, 5303);
-        d({58}, 8912);
-        d({60}, 2725);
-        d({61}, 12305);
-        d({62}, 15527);
-        break;
-    case 18:
-        c({110, 127, 139, 141, 152, 154}, 512);
-        c({136, 149}, 128);
-        c({138, 151}, 513);
-        d({59}, 256);
-        break;
-    case 19:
-        c({109, 110}, 181);
-        c({112, 115, 121, 125, 129, 132, 164, 178}, 128);
-        c({143, 156, 167, 172, 174, 185, 187}, 512);
-        c({168, 169, 179, 180, 182, 183}, 256);
-        d({36}, 4616);
-        d({39}, 4615);
-        d({41}, 1467);
-        d({52}, 4624);
-        d({53}, 4618);
-        d({54}, 3551);
-        d({56}, 4617);
-        d({57}, 4620);
-        d({58}, 4619);
-        d({59}, 4622);
-        d({60}, 2725);
-        d({61}, 4621);
-        d({62}, 4623);
-        break;
-    default: break;
-    }
+    FillFixedSet(VarFixedSet(algorithm_));
+}
+
+void CVarUpCalc::FillFixedSet(int set) {
+    const FixedSet& f = kFixedSets[set];
+    if (f.base != kNoBase) FillFixedSet(f.base);
+    for (const Fill& fill : f.fills)
+        for (uint8_t r : fill.regs) (fill.kind == kCoef ? coef_ : delay_)[r] = fill.word;
 }
 
 void CVarUpCalc::SendAll() {
@@ -509,21 +301,10 @@ void CVarUpCalc::SendAll() {
     SendCoefficientRange(109, 187);
 }
 
-void CVarUpCalc::ApplyType(uint16_t algorithm, uint8_t mode) {
-    algorithm_ = algorithm;
+void CVarUpCalc::PrepareType(uint16_t algorithm, uint8_t mode) {
     varMode_ = mode;
     scale_ = kVarScale[algorithm < kVarAlgorithms ? algorithm : 0];
-    CVarUpPrm(algorithm).CopyDefaults(reinterpret_cast<int16_t*>(effective_));
     formatRow_ = static_cast<uint8_t>(VarProgram(algorithm));
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
-}
-
-void CVarUpCalc::RecalculateForRate() {
-    LoadFixedSet();
-    RecalculateAll();
-    SendAll();
 }
 
 void CVarUpCalc::CalculateParameter(unsigned index) {

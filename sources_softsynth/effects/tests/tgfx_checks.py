@@ -685,8 +685,82 @@ def modulation_checks():
               '%.3f Hz' % got)
 
 
+def tone_modulation(x, rate, carrier, lo, hi):
+    """The strongest component of x's envelope between lo and hi Hz,
+    relative to the envelope's mean, and its phase. The envelope is
+    smoothed over four carrier periods and taken every 32 frames."""
+    hop = 32
+    e = envelope(x)
+    k = int(4 * rate / carrier)
+    e = np.convolve(e, np.ones(k) / k, mode='valid')[::hop]
+    t = np.arange(len(e)) * hop / rate
+    best = (0.0, 0.0)
+    for fq in np.linspace(lo, hi, 201):
+        z = np.sum((e - e.mean()) * np.exp(-2j * math.pi * fq * t)) * 2 / len(e)
+        if abs(z) > best[0]:
+            best = (abs(z), float(np.angle(z)))
+    return best[0] / e.mean(), best[1]
+
+
+def sweep_index(x, rate, win_s=0.25, nfft=2048):
+    """How far a sweep moves the spectrum: white noise in, the level of each
+    third-octave band from 200 Hz to 6.4 kHz in windows of win_s; the median
+    over the bands of each band's range in dB. A still filter leaves the
+    estimate's own spread (about 3 dB)."""
+    win = int(win_s * rate)
+    w = np.hanning(nfft)
+    f = np.fft.rfftfreq(nfft, 1.0 / rate)
+    edges = 200 * 2 ** (np.arange(0, 16) / 3)
+    rows = []
+    for start in range(0, len(x) - win, win):
+        seg = x[start:start + win]
+        p = sum(np.abs(np.fft.rfft(seg[s:s + nfft] * w)) ** 2 for s in range(0, win - nfft, nfft // 2))
+        rows.append([10 * math.log10(p[(f >= a) & (f < b)].sum()) for a, b in zip(edges[:-1], edges[1:])])
+    rows = np.asarray(rows)
+    return float(np.median(rows.max(axis=0) - rows.min(axis=0)))
+
+
+def modulation_depth_checks():
+    rate = 44100
+    # The rotary speaker's amplitude modulation, seen on a 100 Hz tone (low
+    # enough that the taps' moving delays barely change its phase): the
+    # envelope of each side moves at the LFO rate by an amount that follows
+    # parameter 2 (four steps of depth a step up to 32), and the right side
+    # follows the left a third of a turn later.
+    t = np.arange(int(6.0 * rate)) / rate
+    tone = 0.25 * np.sin(2 * math.pi * 100.0 * t)
+    for p2, lo, hi in ((0, 0.0, 0.005), (8, 0.012, 0.04), (35, 0.08, 0.2)):
+        l, r = render('variation', '69/0', tone, rate, params=[(2, p2)], right=tone, mode=1, name='rotam')
+        (al, pl), (ar, pr) = (tone_modulation(x[int(1.0 * rate):-int(0.2 * rate)], rate, 100.0, 4.3, 4.8)
+                              for x in (l, r))
+        for side, a in (('left', al), ('right', ar)):
+            check('69/0 depth %d: %s envelope moves by %.3f to %.3f of its mean at 4.54 Hz' % (p2, side, lo, hi),
+                  lo <= a <= hi, '%.4f' % a)
+        if p2 == 35:
+            lag = math.degrees((pr - pl + math.pi) % (2 * math.pi) - math.pi)
+            check('69/0: the right envelope lags the left by 120 degrees', abs(lag + 120.0) <= 10.0,
+                  '%.1f degrees' % -lag)
+    # The phasers' depth (parameter 2) sweeps each side's spectrum: nothing
+    # moves at depth 0, more at 32 and most at the default 111 (LFO slowed
+    # to 0.083 Hz, parameter 1 = 2, so that a quarter second is still).
+    rng = np.random.default_rng(11)
+    for typ in ('72/8', '72/0'):
+        got = {}
+        for depth in (0, 32, 111):
+            noise = 0.25 * rng.uniform(-1, 1, int(13.5 * rate))
+            l, r = render('variation', typ, noise, rate, params=[(1, 2), (2, depth)], right=noise, name='phd')
+            got[depth] = [sweep_index(x[int(1.0 * rate):], rate) for x in (l, r)]
+        for i, side in enumerate(('left', 'right')):
+            d0, d32, d111 = got[0][i], got[32][i], got[111][i]
+            check('%s %s: depth 0 leaves the spectrum still' % (typ, side), d0 < 5.0, '%.1f dB' % d0)
+            check('%s %s: depth 32 sweeps it' % (typ, side), d32 > 7.0, '%.1f dB' % d32)
+            check('%s %s: depth 111 sweeps it further' % (typ, side), d111 > 15.0 and d111 > d32 + 3.0,
+                  '%.1f dB against %.1f dB' % (d111, d32))
+
+
 CHECKS = {
     'modulation': modulation_checks,
+    'modulation_depths': modulation_depth_checks,
     'three_band': three_band_checks,
     'distortion': distortion_checks,
     'equalisers': equaliser_checks,

@@ -3,7 +3,8 @@
 // chorus and flanger delays read from a sine's phase, delay taps and repeats,
 // the equalisers against a separate numpy version of the filter designer and
 // the three-band mid band against sox's equalizer, distortion harmonics, and
-// the period of the tremolo, auto-pan, phaser and auto-wah modulation).
+// the period of the tremolo, auto-pan, phaser and auto-wah modulation, the
+// rotary speaker's amplitude modulation and the phasers' sweep depth).
 #include "platform/testing/Process.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,4 @@ TEST_P(TgfxChecks, MeasuredWithNumpy) {
 INSTANTIATE_TEST_SUITE_P(Blocks, TgfxChecks,
                          ::testing::Values("reverb_arrivals", "reverb_rt60", "reverb_density_stereo", "chorus",
                                            "delays", "equalisers", "three_band",
-                                           "distortion", "modulation"));
+                                           "distortion", "modulation", "modulation_depths"));
