@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Arrangio/MemoryInfo.h"
+#include "app/StoreWiring.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "tools/common/Tool.h"
@@ -24,6 +25,7 @@ int start(const nw::tools::Args& args) {
     std::string error;
     if (!nw::foundation::ensureHomeLayout(&error))
         return nw::tools::failure(kSpec, "cannot prepare the home folder: " + error);
+    nw::app::wireProjectStore();
     std::printf("noteweave: home %s ready (%llu KiB resident)\n", nw::foundation::homeDirectory().c_str(),
                 static_cast<unsigned long long>(memory.residentSize / 1024));
     return 0;

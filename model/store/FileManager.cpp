@@ -366,10 +366,14 @@ void FileManager::projectDidLoad() {
                                part->trackVcePgm(), false);
     }
     if (seq) seq->updateAndEnableSongTracks({0, 1, 2, 3, 4, 5, 6, 7});
+    // Still part of the load: the category fix leaves the edited mark as the
+    // settings restored it.
+    const bool editing = app.isEditing();
     for (std::int64_t s = 0; s < kSectionCount; ++s) {
         SectionModel* m = mm().sectionModelAtIndex(static_cast<std::int32_t>(s));
         if (m && m->category() == 6 && !isSectionEmpty(s)) m->setCategory(0);
     }
+    app.setIsEditing(editing);
     setSectionLoadConfirmationEnabled(true);
 }
 

@@ -1,35 +1,12 @@
 #include "tools/nw-seq/ProjectLoading.h"
 
-#include <vector>
-
 #include "model/ModelArchive.h"
 #include "model/ModelManager.h"
+#include "model/store/HubStoreSequencer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tools/common/Tool.h"
 
 namespace nw::tools::seq {
-
-namespace {
-
-using namespace nw::sequencer;
-
-void makePhraseObjects(SequenceManager& hub) {
-    model::ModelManager& mm = model::ModelManager::sharedManager();
-    for (int slot = 0; slot < kPatternPhraseCount; ++slot) {
-        const model::PhraseModel* m = mm.phraseModelAtIndex(slot);
-        if (m && m->isValid()) hub.createPatternPhraseAtIndex(slot, std::nullopt);
-    }
-    for (int block = 0; block < kSongPhraseCount; ++block) {
-        const model::SongPhraseModel* m = mm.songPhraseModelAtIndex(block);
-        if (m && m->isValid()) hub.createSongPhraseAtIndex(block);
-    }
-    std::vector<std::int32_t> parts;
-    for (int part = 0; part < kPartCount; ++part) parts.push_back(part);
-    hub.updateDataOfSongTrackAtIndexArray(parts);
-    hub.enableSongTrackPlaybackAtIndexArray(parts);
-}
-
-}  // namespace
 
 std::shared_ptr<model::Project> readProjectFile(const std::string& path, std::string* error) {
     model::registerModelArchiveClasses();
@@ -41,14 +18,15 @@ std::shared_ptr<model::Project> readProjectFile(const std::string& path, std::st
     return project;
 }
 
-void loadProjectIntoHub(const model::Project& project, SequenceManager& hub) {
+void loadProjectIntoHub(const model::Project& project, sequencer::SequenceManager& hub) {
     model::ModelManager& mm = model::ModelManager::sharedManager();
     mm.registerAllObservers();
     project.copyProject(mm.project());
     hub.setBpm(static_cast<float>(mm.commonModel().tempo()));
     mm.appModel().setActiveSection(-1);
     mm.appModel().setActiveSection(0);
-    makePhraseObjects(hub);
+    // The objects are made as a project load's did-load step makes them.
+    model::store::HubStoreSequencer(&hub).updateAndEnableSongTracks({0, 1, 2, 3, 4, 5, 6, 7});
     dispatch::drainMainQueue();
 }
 

@@ -1,7 +1,12 @@
 // The settings' MIDI port list brought in step with the hub's ports: one
-// table of hub states, each applied to the list the previous one left.
+// table of hub states, each applied to the list the previous one left, on a
+// scripted port directory and on the app's MIDI port over the virtual MIDI
+// system.
+#include "midi/NoteweaveMidiPort.h"
 #include "model/ModelManager.h"
 #include "model/store/MidiPortMaps.h"
+#include "platform/coremidi/VirtualMidi.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,14 @@ std::string describe(const plist::Array& list) {
     return out.str();
 }
 
+// The user switches the first entry's input and output on.
+void switchFirstEntryOn(AppModel& app) {
+    plist::Array list = app.midiPortMaps();
+    (*list[0].asDictionary())["inputActive"] = true;
+    (*list[0].asDictionary())["OutputActive"] = true;
+    app.setMidiPortMaps(list);
+}
+
 TEST(MidiPortMaps, ListFollowsThePortsByName) {
     AppModel& app = ModelManager::sharedManager().appModel();
     app.setMidiPortMaps({});
@@ -74,14 +87,58 @@ TEST(MidiPortMaps, ListFollowsThePortsByName) {
         ports.destinations = s.destinations;
         updateMidiPortMapsFrom(ports);
         EXPECT_EQ(describe(app.midiPortMaps()), s.list);
-        if (&s == &steps[0]) {
-            // The user switches both on; the later steps keep them.
-            plist::Array list = app.midiPortMaps();
-            (*list[0].asDictionary())["inputActive"] = true;
-            (*list[0].asDictionary())["OutputActive"] = true;
-            app.setMidiPortMaps(list);
-        }
+        if (&s == &steps[0]) switchFirstEntryOn(app);  // the later steps keep both switches
     }
+    app.setMidiPortMaps({});
+}
+
+// The same list on the app's port, with devices plugged into the virtual
+// MIDI system: each endpoint shows the device's name.
+TEST(MidiPortMaps, ListFollowsTheAppsPortOnTheVirtualSystem) {
+    coremidi::VirtualMidi& midi = coremidi::VirtualMidi::install();
+    dispatch::markMainThread();
+    midi::NoteweaveMidiPort& port = midi::NoteweaveMidiPort::instance();
+    AppModel& app = ModelManager::sharedManager().appModel();
+    app.setMidiPortMaps({});
+    struct Device {
+        std::string name;
+        int sources, destinations;
+    };
+    struct Step {
+        const char* what;
+        std::vector<Device> devices;
+        const char* list;
+    };
+    const Step steps[] = {
+        {"a keyboard with input and output of one name", {{"Keys", 1, 1}}, "Keys 0 0 YNN"},
+        {"unplugged: the entry stays, not connected", {}, "Keys -1 -1 NYY"},
+        {"plugged in again at other numbers", {{"Pad", 1, 0}, {"Other", 0, 1}, {"Keys", 1, 1}},
+         "Keys 1 1 YYY; Pad 0 -1 YNN; Other -1 0 YNN"},
+        {"two sources of one name match two entries; a third is new",
+         {{"Keys", 1, 1}, {"Pad", 3, 0}},
+         "Keys 0 0 YYY; Pad 1 -1 YNN; Other -1 -1 NNN; Pad 2 -1 YNN; Pad 3 -1 YNN"},
+        {"the keyboard's output disappears while its input stays", {{"Keys", 1, 0}},
+         "Keys 0 -1 YYY; Pad -1 -1 NNN; Other -1 -1 NNN; Pad -1 -1 NNN; Pad -1 -1 NNN"},
+    };
+    std::vector<coremidi::MIDIDeviceRef> plugged;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (const auto d : plugged) midi.unplugDevice(d);
+        plugged.clear();
+        for (const Device& d : s.devices) {
+            coremidi::DeviceSpec spec{d.name, std::string("Acme"), 0, {}};
+            coremidi::EntitySpec entity{d.name, {}, {}};
+            for (int i = 0; i < d.sources; ++i) entity.sources.push_back({"in", d.name, false, -1});
+            for (int i = 0; i < d.destinations; ++i) entity.destinations.push_back({"out", d.name, false, -1});
+            spec.entities.push_back(entity);
+            plugged.push_back(midi.plugDevice(spec));
+        }
+        dispatch::drainMainQueue();
+        updateMidiPortMaps();
+        EXPECT_EQ(describe(app.midiPortMaps()), s.list);
+        if (&s == &steps[0]) switchFirstEntryOn(app);  // the later steps keep both switches
+    }
+    (void)port;
     app.setMidiPortMaps({});
 }
 

@@ -14,6 +14,7 @@
 #include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/ExportProjectFixture.h"
 #include "support/HubFixture.h"
+#include "support/MidoReading.h"
 
 namespace nw::sequencer {
 namespace {
@@ -24,29 +25,7 @@ using test::HubFixture;
 std::vector<std::string> readWithMido(const std::vector<std::uint8_t>& smf, const std::filesystem::path& dir) {
     const auto path = dir / "export.mid";
     nw::testing::writeFile(path, smf);
-    const auto r = nw::testing::runPython(R"(
-import sys, mido
-f = mido.MidiFile(sys.argv[1])
-print('type', f.type)
-for i, t in enumerate(f.tracks):
-    now = 0
-    print('track', i)
-    for m in t:
-        now += m.time
-        if m.type == 'track_name':
-            print('name', repr(m.name))
-        elif m.type == 'note_on' and m.velocity > 0:
-            print(m.channel, 'note', m.note, now)
-        elif m.type == 'control_change':
-            print(m.channel, 'cc', m.control, m.value, now)
-        elif m.type == 'program_change':
-            print(m.channel, 'pgm', m.program, now)
-)", {path.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> lines;
-    std::istringstream in(r.out);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return test::midoChannelLines(path);
 }
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {

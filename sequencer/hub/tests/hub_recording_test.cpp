@@ -14,6 +14,7 @@
 #include "platform/testing/Process.h"
 #include "sequencer/EventPool.h"
 #include "sequencer/testing/SourcePatternRenderer.h"
+#include "support/MidoReading.h"
 #include "support/RecordingHub.h"
 
 namespace nw::sequencer {
@@ -25,7 +26,7 @@ using test::RecHub;
 std::vector<std::string> storedNotes(const model::PhraseModel& m, const std::filesystem::path& dir) {
     const auto path = dir / "take.mid";
     nw::testing::writeFile(path, std::vector<std::uint8_t>(m.smfData()->begin(), m.smfData()->end()));
-    const auto r = nw::testing::runPython(R"(
+    return test::pythonLines(R"(
 import sys, mido
 on = {}
 for t in mido.MidiFile(sys.argv[1]).tracks:
@@ -36,12 +37,8 @@ for t in mido.MidiFile(sys.argv[1]).tracks:
             on[m.note] = now
         elif m.type in ('note_on', 'note_off') and m.note in on:
             print(m.note, on.pop(m.note), now)
-)", {path.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> lines;
-    std::istringstream in(r.out);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+)",
+                             path);
 }
 
 TEST(HubRecording, APatternTakeIsQuantisedStoredAtTheExitAndItsNoticesNameTheSlot) {

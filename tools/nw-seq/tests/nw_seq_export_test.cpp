@@ -12,27 +12,10 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "support/ExportProjectFixture.h"
+#include "support/MidoReading.h"
 
 namespace nw::sequencer {
 namespace {
-
-// type, then per track its channel messages as "ch kind a b tick", absolute ticks.
-constexpr const char* kDump = R"(
-import sys, mido
-f = mido.MidiFile(sys.argv[1])
-print('type', f.type, f.ticks_per_beat)
-for i, t in enumerate(f.tracks):
-    now = 0
-    print('track', i)
-    for m in t:
-        now += m.time
-        if m.type == 'note_on' and m.velocity > 0:
-            print(m.channel, 'note', m.note, now)
-        elif m.type == 'control_change':
-            print(m.channel, 'cc', m.control, m.value, now)
-        elif m.type == 'program_change':
-            print(m.channel, 'pgm', m.program, now)
-)";
 
 struct Dump {
     int type = -1;
@@ -48,11 +31,8 @@ struct Dump {
 };
 
 Dump dump(const std::filesystem::path& mid) {
-    const auto r = nw::testing::runPython(kDump, {mid.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
     Dump d;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : test::midoChannelLines(mid)) {
         if (line.rfind("type ", 0) == 0) {
             d.type = std::stoi(line.substr(5));
         } else if (line.rfind("track", 0) == 0) {
