@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <time.h>
 
 namespace nw::platform {
@@ -14,9 +15,11 @@ double SystemWallClock::secondsSince1970() const {
 
 namespace {
 // Never destroyed, like the monotonic clock: threads may read it while the
-// process's statics are torn down.
+// process's statics are torn down. Built in static storage, so that the
+// first reading (maybe on a thread that must not allocate) allocates nothing.
 SystemWallClock& systemWallClock() {
-    static auto* c = new SystemWallClock;
+    alignas(SystemWallClock) static unsigned char storage[sizeof(SystemWallClock)];
+    static auto* const c = new (storage) SystemWallClock;
     return *c;
 }
 std::atomic<WallClock*> currentWall{nullptr};

@@ -25,7 +25,8 @@ AudioMixdownRecorder& AudioMixdownRecorder::sharedRecorder() {
 }
 
 AudioMixdownRecorder::AudioMixdownRecorder(Dependencies deps) : deps_(deps) {
-    if (deps_.notificationCenter == nullptr) deps_.notificationCenter = &foundation::NotificationCenter::defaultCenter();
+    if (deps_.notificationCenter == nullptr)
+        deps_.notificationCenter = &foundation::NotificationCenter::defaultCenter();
     resignToken_ = deps_.notificationCenter->addObserver(
         kWillResignActiveNotification, [this](const foundation::Notification&) {
             stopRecordingForReason(kMixdownStopResignActive);
@@ -77,7 +78,8 @@ void AudioMixdownRecorder::dropTimer() {
 }
 
 void AudioMixdownRecorder::clearMixdownFlags() {
-    model::AppModel& app = deps_.appModel != nullptr ? *deps_.appModel : model::ModelManager::sharedManager().appModel();
+    model::AppModel& app =
+        deps_.appModel != nullptr ? *deps_.appModel : model::ModelManager::sharedManager().appModel();
     app.setMixdownSyncMode(false);
     model::setMixdownStartArmed(false);
 }
@@ -112,7 +114,7 @@ bool AudioMixdownRecorder::stopRecordingForReason(std::int32_t reason) {
         const std::string name = fileNameForDate(*recStartDate_);
         clearMixdownFlags();
         recStartDate_.reset();
-        if (delegate_ != nullptr) delegate_->audioMixdownRecorderDidStopRecording(*this, reason, name);
+        if (delegate_ != nullptr) delegate_->audioMixdownRecorder(*this, reason, name);
         dropTimer();
     } else {
         cancelLocked();
@@ -139,7 +141,9 @@ void AudioMixdownRecorder::cancelLocked() {
 
 void AudioMixdownRecorder::onTimer() {
     if (!isRecording()) return;
-    if (std::fabs(monotonicNow() - recStartMonotonic_) >= kTimeLimitSeconds) stopRecordingForReason(kMixdownStopTimeLimit);
+    // Both times are the monotonic clock's: a time of day set meanwhile counts for nothing.
+    if (std::fabs(monotonicNow() - recStartMonotonic_) >= kTimeLimitSeconds)
+        stopRecordingForReason(kMixdownStopTimeLimit);
 }
 
 }  // namespace nw::sequencer

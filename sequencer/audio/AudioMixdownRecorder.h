@@ -49,9 +49,9 @@ class AudioMixdownRecorderDelegate {
 public:
     virtual ~AudioMixdownRecorderDelegate() = default;
     virtual void audioMixdownRecorderDidStartRecording(AudioMixdownRecorder& recorder) = 0;
-    // `fileName` has no extension.
-    virtual void audioMixdownRecorderDidStopRecording(AudioMixdownRecorder& recorder, std::int32_t reason,
-                                                      const std::string& fileName) = 0;
+    // The stop, with its MixdownStopReason; `fileName` has no extension.
+    virtual void audioMixdownRecorder(AudioMixdownRecorder& recorder, std::int32_t reason,
+                                      const std::string& fileName) = 0;
     virtual void audioMixdownRecorderDidCancelRecording(AudioMixdownRecorder& recorder) = 0;
 };
 

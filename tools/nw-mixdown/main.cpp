@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -65,8 +66,7 @@ struct Printer final : seq::AudioMixdownRecorderDelegate {
         std::printf("start\n");
         std::fflush(stdout);
     }
-    void audioMixdownRecorderDidStopRecording(seq::AudioMixdownRecorder&, std::int32_t reason,
-                                              const std::string& name) override {
+    void audioMixdownRecorder(seq::AudioMixdownRecorder&, std::int32_t reason, const std::string& name) override {
         stopped = true;
         std::printf("stop %d %s\n", static_cast<int>(reason), name.c_str());
         std::fflush(stdout);
@@ -93,22 +93,35 @@ std::string cancelReason(const seq::MultiChannelAUPlayer& engine, const std::fil
     return file + ": cannot create";
 }
 
-// The sound sources and what they play. Today the tone generator alone plays
-// the note on channel 0 (output queue 0, to the tone generator); an
-// instrument hosted in slot 0 joins here and hears the same channel.
-struct Sound {
-    seq::MultiChannelAUPlayer& engine;
-    std::optional<int> note;
-    void send(std::uint8_t status, std::uint8_t velocity) {
-        const std::uint8_t m[3] = {status, static_cast<std::uint8_t>(*note), velocity};
-        engine.outMidiMessage(m, 3, seq::kMidiRouteToneGenerator, 0);
+// Where the sound comes from: the engine on the offline driver with the
+// app's tone generator (the default factory), and the note it plays on
+// channel 0 (output queue 0, to the part's sound). An instrument hosted in
+// slot 0 is set up here as well: given to the engine with its manager and
+// connected before the recording starts, it hears channel 0 through the
+// engine's slot lookup.
+class Sound {
+public:
+    Sound(std::shared_ptr<nw::platform::audio::OfflineDriver> driver, std::optional<int> note) : note_(note) {
+        seq::MultiChannelAUPlayer::Dependencies deps;
+        deps.driver = std::move(driver);
+        engine_ = std::make_unique<seq::MultiChannelAUPlayer>(std::move(deps));
+        engine_->playAudioUnit();
     }
+    seq::MultiChannelAUPlayer& engine() { return *engine_; }
     void noteOn() {
-        if (note) send(0x90, 100);
+        if (note_) send(0x90, 100);
     }
     void noteOff() {
-        if (note) send(0x80, 0);
+        if (note_) send(0x80, 0);
     }
+
+private:
+    void send(std::uint8_t status, std::uint8_t velocity) {
+        const std::uint8_t m[3] = {status, static_cast<std::uint8_t>(*note_), velocity};
+        engine_->outMidiMessage(m, 3, seq::kMidiRouteToneGenerator, 0);
+    }
+    std::optional<int> note_;
+    std::unique_ptr<seq::MultiChannelAUPlayer> engine_;
 };
 
 int record(const Options& o) {
@@ -116,11 +129,8 @@ int record(const Options& o) {
     nw::platform::ManualClock clock(100.0);
     nw::platform::ScopedClock scopedClock(clock);
     auto driver = std::make_shared<nw::platform::audio::OfflineDriver>();
-    seq::MultiChannelAUPlayer::Dependencies engineDeps;
-    engineDeps.driver = driver;  // the app's tone generator: the default factory
-    seq::MultiChannelAUPlayer engine(std::move(engineDeps));
-    engine.playAudioUnit();
-    Sound sound{engine, o.note};
+    Sound sound(driver, o.note);
+    seq::MultiChannelAUPlayer& engine = sound.engine();
 
     Printer printer;
     int status = 0;

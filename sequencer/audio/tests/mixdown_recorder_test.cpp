@@ -36,8 +36,7 @@ struct Log final : AudioMixdownRecorderDelegate {
     void audioMixdownRecorderDidStartRecording(AudioMixdownRecorder&) override {
         lines.push_back(dispatch::isMainThread() ? "start" : "start off the main thread");
     }
-    void audioMixdownRecorderDidStopRecording(AudioMixdownRecorder&, std::int32_t reason,
-                                              const std::string& name) override {
+    void audioMixdownRecorder(AudioMixdownRecorder&, std::int32_t reason, const std::string& name) override {
         lines.push_back("stop " + std::to_string(reason) + " " + name);
     }
     void audioMixdownRecorderDidCancelRecording(AudioMixdownRecorder&) override {
