@@ -1,11 +1,15 @@
 // The mixdown writer's failed write: under a 64 KiB file-size limit (SIGXFSZ
 // ignored, so the write answers EFBIG) the writer thread reports the failure
-// once, as "ExtAudioFileWriteAsync" on the main thread, and the close fails.
+// once, as "ExtAudioFileWriteAsync" on the main thread, while a render thread
+// of its own keeps pushing cycles; the close then fails.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch/Dispatch.h"
@@ -53,10 +57,25 @@ TEST(MixdownWriter, AFailedWriteIsReportedOnceOnTheMainThread) {
         ScopedFileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.ok());
         ASSERT_TRUE(writer.open(home.root() / "mix.wav", 44100));
-        std::vector<std::int16_t> cycle(2 * 256, 1000);
-        for (int i = 0; i < 200; ++i) ASSERT_TRUE(writer.push(cycle.data(), 256));  // about 200 KB
+        // A megabyte, twice what the ring holds: it all goes in only because
+        // the writer keeps emptying the ring after its failure.
+        std::atomic<int> pushed{0};
+        std::thread render([&] {
+            std::vector<std::int16_t> cycle(2 * 256, 1000);
+            // A cycle that finds no room for 5 s ends the pushing.
+            for (int tries = 0; pushed.load() < 1000 && tries < 5000;) {
+                if (writer.push(cycle.data(), 256)) {
+                    ++pushed;
+                    tries = 0;
+                } else {
+                    ++tries;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
         EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return heard > 0; }, 20.0));
-        for (int i = 0; i < 200; ++i) ASSERT_TRUE(writer.push(cycle.data(), 256));
+        render.join();
+        EXPECT_EQ(pushed.load(), 1000);
         EXPECT_FALSE(writer.close());
         dispatch::drainMainQueue();
     }
