@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "platform/foundation/Paths.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
@@ -91,9 +92,8 @@ TEST(MixdownTool, RecordsFiveSecondsOrCancelsWhenAWriteFails) {
 // the build's, so this needs its SoundFont.
 TEST(MixdownTool, TheNoteIsHeardWhileHeld) {
     NW_REQUIRE_PROGRAM("sox", "sox");
-    const char* resources = std::getenv("NOTEWEAVE_RESOURCES");
-    ASSERT_NE(resources, nullptr);
-    NW_REQUIRE_FILE((fs::path(resources) / "Noteweave.tbl").string(), "fluid-soundfont-gm");
+    // The folder the tool reads its tone generator's table from.
+    NW_REQUIRE_FILE((nw::foundation::resourceDirectory() / "Noteweave.tbl").string(), "fluid-soundfont-gm");
     struct Case {
         std::vector<std::string> extra;
         bool heard;
