@@ -22,6 +22,7 @@
 #include "midi/rtpmidi/Codes.h"
 #include "midi/rtpmidi/StackLog.h"
 #include "platform/clock/Clock.h"
+#include "platform/clock/WallClock.h"
 
 namespace nw::rtpmidi {
 
@@ -359,10 +360,10 @@ std::uint32_t stackNowMs() {
 }
 
 void stackWallClock(std::uint32_t* seconds, std::uint32_t* microseconds) {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    if (seconds != nullptr) *seconds = static_cast<std::uint32_t>(tv.tv_sec);
-    if (microseconds != nullptr) *microseconds = static_cast<std::uint32_t>(tv.tv_usec);
+    const double t = platform::wallClock().secondsSince1970();
+    const auto us = t > 0 ? static_cast<std::uint64_t>(t * 1e6) : 0u;
+    if (seconds != nullptr) *seconds = static_cast<std::uint32_t>(us / 1000000u);
+    if (microseconds != nullptr) *microseconds = static_cast<std::uint32_t>(us % 1000000u);
 }
 
 void stackSleepMs(std::uint32_t ms) {

@@ -5,7 +5,8 @@
 //
 // Time: stackNow and stackNowMs read the injectable clock of platform/clock, so
 // tests drive every deadline by hand and a wall-clock step changes nothing.
-// Sleeps stay real. stackWallClock is the wall clock (sender reports only).
+// Sleeps stay real. stackWallClock reads platform/clock's wall clock (sender
+// reports only), which tests set by hand too.
 //
 // The interface list comes from one source (getifaddrs by default) that tests
 // replace with stackSetInterfaceSource. All functions: any thread.

@@ -1,6 +1,10 @@
 #include "sequencer/audio/MixdownWriter.h"
 
+#include <cerrno>
 #include <chrono>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace nw::sequencer {
 namespace {
@@ -19,6 +23,7 @@ bool MixdownWriter::open(const std::filesystem::path& path, int sampleRate, std:
     MidiByteRingDiscard(&ring_, kRingFrames);
     if (!file_.open(path, sampleRate, error)) return false;
     writeFailed_ = false;
+    writeErrno_.store(0, std::memory_order_relaxed);
     closing_.store(false);
     thread_ = std::thread([this] { run(); });
     return true;
@@ -34,7 +39,16 @@ bool MixdownWriter::drain() {
         const std::uint32_t n = MidiByteRingRead(&ring_, chunk_.get(), kChunkFrames, false);
         if (n == 0) return any;
         any = true;
-        if (!file_.write(chunk_.get(), n)) writeFailed_ = true;
+        if (!file_.write(chunk_.get(), n)) {
+            const int reason = errno;
+            if (!writeFailed_) {
+                // Once per file: the mixdown's owner cancels it on the main thread.
+                writeErrno_.store(reason, std::memory_order_relaxed);
+                dispatch::mainQueue()->async(
+                    [] { foundation::NotificationCenter::defaultCenter().post("ExtAudioFileWriteAsync"); });
+            }
+            writeFailed_ = true;
+        }
     }
 }
 

@@ -2,6 +2,10 @@
 // a lock-free ring (about 3 s at 44 100 Hz) and a writer thread of its own
 // appends them to the WAVE file, then closes it when told.
 //
+// A failed write posts "ExtAudioFileWriteAsync" (once per file) to the
+// default notification centre from a block on the main queue, as the render
+// thread does for a full ring.
+//
 // Threads: open() and close() on the control (main) thread; push() on the
 // render thread only (the ring's one producer).
 #pragma once
@@ -35,6 +39,8 @@ public:
     bool push(const std::int16_t* interleaved, std::uint32_t frames);
     // Any thread: frames waiting for the writer (a snapshot).
     std::uint32_t queuedFrames() const { return kRingFrames - 1 - MidiByteRingFreeCount(&ring_); }
+    // Any thread: the OS reason of this file's first failed write, 0 while none failed.
+    int writeErrno() const { return writeErrno_.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -45,6 +51,7 @@ private:
     std::thread thread_;
     std::atomic<bool> closing_{false};
     bool writeFailed_ = false;  // writer thread, read after join
+    std::atomic<int> writeErrno_{0};
     std::unique_ptr<std::int16_t[]> chunk_;
 };
 

@@ -137,6 +137,7 @@ public:
     std::uint8_t audioRecState() const { return audioRecState_.load(std::memory_order_acquire); }
     std::uint32_t mixdownQueuedFrames() const { return mixdown_.queuedFrames(); }
     std::uint64_t mixdownWriteFailures() const { return mixdownFailures_.load(std::memory_order_relaxed); }
+    int mixdownWriteErrno() const { return mixdown_.writeErrno(); }  // the file's first failed write, else 0
     const std::filesystem::path& extFileURL() const { return extFileURL_; }
 
     // Audio session.

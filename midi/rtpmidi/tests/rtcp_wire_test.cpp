@@ -1,5 +1,6 @@
 // A vendor session's RTCP reports as tshark reads them: every packet passes
-// its length check, the CNAME is 12 lower-case hex digits, "@", an address.
+// its length check, the CNAME is 12 lower-case hex digits, "@", an address,
+// and a sender report's NTP timestamp is the installed wall clock's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "midi/rtpmidi/RtpCore.h"
+#include "platform/clock/WallClock.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "support/Pcap.h"
@@ -35,6 +37,9 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
         GTEST_SKIP() << "tshark is not installed";
     }
     stackSetInterfaceSource(lettersInterfaces);
+    // Never destroyed: the stack's threads may read it until the fixture stops them.
+    static auto* wall = new platform::ManualWallClock(1706969109.25);
+    platform::ScopedWallClock wallScope(*wall);
     control.sendTo(kStackPort, kiPacket("KI", 10));
     ASSERT_TRUE(control.receive());  // "KO"
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
@@ -73,6 +78,15 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
     }
     EXPECT_EQ(lines, static_cast<int>(captured.size()));
     EXPECT_NE(run({"-Y", "rtcp.pt == 200"}), "");  // sender reports once our packets left
+    // 1706969109 s after 1970 is 3915957909 s after 1900; a quarter second is 2^30 / 2^32.
+    std::istringstream ntp(run({"-Y", "rtcp.pt == 200", "-T", "fields", "-e", "rtcp.timestamp.ntp.msw", "-e",
+                                "rtcp.timestamp.ntp.lsw"}));
+    int reports = 0;
+    while (std::getline(ntp, line)) {
+        ++reports;
+        EXPECT_EQ(line, "3915957909\t1073741824");
+    }
+    EXPECT_GT(reports, 0);
 }
 
 }  // namespace

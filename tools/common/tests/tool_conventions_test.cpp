@@ -162,7 +162,8 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       app = NW_BIN_NOTEWEAVE, clickgen = NW_BIN_NW_CLICKGEN, beats = NW_BIN_NW_BEATS,
                       chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
-                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX, nwseq = NW_BIN_NW_SEQ;
+                      ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX, nwseq = NW_BIN_NW_SEQ,
+                      mixdown = NW_BIN_NW_MIXDOWN;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
         {"app start", app, {}, 0},
@@ -314,6 +315,18 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"model missing folder", model, {missing}, 1},
         {"model under a file", model, {blocked}, 1},
         {"model into a file", model, {at("a-file")}, 1},
+
+        {"mixdown no arguments", mixdown, {}, 2},
+        {"mixdown help", mixdown, {"--help"}, 0},
+        {"mixdown unknown option", mixdown, {folder, "1", "--bogus"}, 2},
+        {"mixdown bad seconds", mixdown, {folder, "-1"}, 2},
+        {"mixdown no seconds", mixdown, {folder, "0"}, 2},
+        {"mixdown bad key", mixdown, {folder, "1", "--note", "128"}, 2},
+        {"mixdown hold without a note", mixdown, {folder, "1", "--hold", "1"}, 2},
+        {"mixdown missing folder", mixdown, {missing, "0.1"}, 1},
+        {"mixdown under a file", mixdown, {blocked, "0.1"}, 1},
+        {"mixdown into a file", mixdown, {at("a-file"), "0.1"}, 1},
+        {"mixdown stdout full", mixdown, {folder, "0.1"}, 1, "", true, {folder + "/.audio_rec_temporary.wav"}},
 
         {"midi-loop list", loop, {}, 0},
         {"midi-loop help", loop, {"--help"}, 0},
