@@ -129,7 +129,15 @@ void NKEY_C::Clear() {
 }
 
 int NKEY_C::KeyOn(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
-    if (r.glideKind == 7) return KeyOnLegato(ow, r, t);
+    if (r.glideKind == 7) {
+        if (KeyOnLegato(ow, r, t) == 0) return 0;
+        // Nothing sounds to take over (a note that only stands in the list):
+        // the note starts, gliding from the previous one.
+        KeyOnRecord glide = r;
+        glide.glideKind = 5;
+        glide.previousKey = nullptr;
+        return KeyOn(ow, glide, t);
+    }
     Clear();
     owner = ow;
     type = t;
