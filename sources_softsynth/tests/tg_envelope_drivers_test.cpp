@@ -83,6 +83,15 @@ struct Envelopes : nwtest::TgMidiFixture {
         return nullptr;
     }
     const VtgChnl& record() { return *channel()->drv.record(); }
+    // Mono play, portamento on (at `time` when not -1) unless said, and a
+    // first note: the channel it sounds on.
+    CKEY_C* monoFirst(int note = 60, bool portamento = true, int time = -1) {
+        partParam(0, 0x05, 0);
+        if (portamento) cc(0, 65, 127);
+        if (time >= 0) cc(0, 5, time);
+        on(note);
+        return channel();
+    }
 };
 
 struct Cc {
@@ -346,10 +355,7 @@ TEST(TgEnvelopeDrivers, PortamentoControlGlidesOrSlidesFromTheNamedNote) {
 
 TEST(TgEnvelopeDrivers, ASlideDuringAGlideStartsFromThePitchThatSounds) {
     Envelopes d;
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.cc(0, 5, 120);  // slow
-    d.on(48);
+    d.monoFirst(48, true, 120);  // a slow glide
     const int before = d.channelOf(48)->drv.record()->pitch;
     d.on(60);
     const CKEY_C* ch = d.channelOf(60);
@@ -445,10 +451,7 @@ TEST(TgEnvelopeDrivers, FilterEnvelopeLevelsRatesAndTheirControllers) {
 
 TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStands) {
     Envelopes d(FilterEnvelope);
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     // Rate 1 is fast and rate 2 slow: the first note soon stands in its third segment.
     for (int i = 0; i < 40 && d.renderer->GetFegStage(first->drv.record()) != 2; ++i) d.ticks(1);
@@ -476,10 +479,7 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
     Envelopes d([](ElementBlocks& k) {
         k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127;  // at the sustain within a few ticks
     });
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 50 && d.renderer->GetAegPhase(first->drv.record()) + 1 != 5; ++i) d.ticks(1);
     ASSERT_EQ(d.renderer->GetAegPhase(first->drv.record()) + 1, 5);
@@ -507,8 +507,7 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
     EXPECT_EQ(r.aegReleaseRate, 26);
     // Without portamento the same second note starts its own envelope.
     Envelopes plain([](ElementBlocks& k) { k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127; });
-    plain.partParam(0, 0x05, 0);
-    plain.on(60);
+    plain.monoFirst(60, false);
     plain.ticks(20);
     plain.on(64);
     ASSERT_NE(plain.channelOf(64), nullptr);
@@ -527,10 +526,7 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
         for (size_t i = 0; i < 4; ++i) wr16(b + kPegLevel0 + 2 * i, static_cast<uint16_t>(levels[i]));
     };
     Envelopes d(pitchEnvelope);
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 40 && d.renderer->GetPegStage(first->drv.record()) != 2; ++i) d.ticks(1);
     ASSERT_EQ(d.renderer->GetPegStage(first->drv.record()), 2);
@@ -552,8 +548,7 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
     EXPECT_EQ(p.delay, 0);
     // A plain second note starts its own envelope from its initial level.
     Envelopes plain(pitchEnvelope);
-    plain.partParam(0, 0x05, 0);
-    plain.on(60);
+    plain.monoFirst(60, false);
     plain.ticks(5);
     plain.on(64);
     ASSERT_NE(plain.channelOf(64), nullptr);
