@@ -351,6 +351,18 @@ TEST(TgEnvelopeDrivers, PortamentoControlGlidesOrSlidesFromTheNamedNote) {
         d.ticks(100);
         EXPECT_EQ(d.renderer->GetGlideOffset(ch->drv.record()), 0) << c.what;
     }
+    // Reset All Controllers and a program change forget a pending note: the next note starts on its own.
+    const std::vector<uint8_t> resetAll {0xB0, 121, 0}, program {0xC0, kProgram};
+    for (const std::vector<uint8_t>& forget : {resetAll, program}) {
+        Envelopes d;
+        d.on(60);
+        d.cc(0, 84, 60);
+        d.send(forget);
+        EXPECT_EQ(static_cast<VKEYN_C*>(d.part(0).currentKey())->pendingPortaCount(), 0) << int(forget[0]);
+        d.on(64);
+        ASSERT_NE(d.channelOf(64), nullptr) << int(forget[0]);
+        EXPECT_EQ(d.channelOf(64)->drv.record()->glide.on, 0) << int(forget[0]);
+    }
 }
 
 TEST(TgEnvelopeDrivers, ASlideDuringAGlideStartsFromThePitchThatSounds) {
