@@ -111,6 +111,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->panLeft = 255;
         rec_->panRight = static_cast<int16_t>(partner->attRight_);
         for (int i = 0; i < 4; ++i) rec_->send[i] = o.send[i];
+        for (int b = 0; b < ksyn::spcm::svtg::VtgChnl::kEqBands; ++b) rec_->eq[b] = o.eq[b];
         // Its own wave: the companion of the pair's wave record.
         Wave(k.companion ? k.companion : k.wave);
     } else {
@@ -134,6 +135,7 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
         rec_->panLeft = static_cast<int16_t>(attLeft_);
         rec_->panRight = static_cast<int16_t>(kind == kPairFirst ? 255 : attRight_);
         Sends();
+        EqBands();
         Porta();
         Wave(k.wave);
     }
@@ -152,9 +154,31 @@ void DRV_CH_C::Porta() {
         g.on = 1;
         g.offset = static_cast<int16_t>(std::clamp(source - k_.shiftedNote * 100, -12700, 12700));
         g.target = 0;
-        g.rate = static_cast<int16_t>(PortaRate());
+        g.rate = static_cast<int16_t>(std::clamp(127 - k_.glideTime, 0, 127));
     }
     rec_->glide = g;
+}
+
+void DRV_CH_C::ChgChNote(uint8_t note, uint8_t shiftedNote, uint8_t pitchNote, uint8_t cents, uint8_t glideTime) {
+    if (!rec_ || !blockC_ || GetChStatus() == 3) return;
+    const int before = k_.pitchNote * 100 + k_.cents;
+    const int position = rec_->glide.on ? model_->GetGlideOffset(rec_) : 0;
+    k_.previousNote = k_.shiftedNote;
+    k_.note = note;
+    k_.shiftedNote = shiftedNote;
+    k_.pitchNote = pitchNote;
+    k_.cents = cents;
+    k_.glideTime = glideTime;
+    basePitch_ = BasePitch();
+    rec_->pitch = static_cast<int16_t>(Pitch());
+    Send(VtgField::Pitch);
+    // The glide restarts from the pitch that sounds now toward the new note.
+    rec_->glide.on = 1;
+    rec_->glide.offset = static_cast<int16_t>(std::clamp(position + before - (pitchNote * 100 + cents), -12700, 12700));
+    rec_->glide.target = 0;
+    rec_->glide.rate = static_cast<int16_t>(std::clamp(127 - glideTime, 0, 127));
+    Send(VtgField::GlideOffset);
+    Send(VtgField::GlideRate);
 }
 
 void DRV_CH_C::KeyOffCh() {
@@ -242,6 +266,10 @@ void DRV_CH_C::ChgCh(int notice) {
     case 18:  // damper pedal
         AegChange(3);
         break;
-    default: break;  // the rest change nothing this renderer reads yet
+    case 22:  // part EQ
+        EqChange();
+        break;
+    // 21 (the drum setup's EQ), 24 (channel pressure) and 28-30 change nothing.
+    default: break;
     }
 }

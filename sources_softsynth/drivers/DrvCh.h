@@ -2,7 +2,8 @@
 // voice parameter record the renderer plays. Driver n owns record n for the
 // whole run. Its members compute one group of record fields each (wave,
 // key-on delay, pitch, amplitude envelope, filter, LFO, level, pan, mixer
-// connection, sends) at key-on, and recompute theirs on a channel notice.
+// connection, sends, part EQ) at key-on, and recompute theirs on a channel
+// notice; a legato note change moves a sounding channel to a new pitch.
 // Records change only through the renderer's setters and rebind queue.
 // Render thread only; nothing allocates.
 #pragma once
@@ -34,6 +35,7 @@ struct DrvKeyOn {
     int16_t levelOffset = 0;
     uint16_t fastRelease = 0;
     uint8_t glideKind = 0;        // 0 plain, 1-6 a glide from the previous note
+    uint8_t glideTime = 0;        // the voice key's portamento time (0 for a portamento-control glide)
     uint8_t previousNote = 60;    // after the note shift
     uint8_t shiftedNote = 60;     // this note after the note shift
     const class DRV_CH_C* glideFrom = nullptr;  // the previous note's matching channel, or none
@@ -69,6 +71,14 @@ int DrvGsReleaseLimit(int c);
 // stage 2 it starts at the level `now` without delay, and each segment the
 // previous note has passed is level `now` at rate 127.
 void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now);
+// The part EQ: CEQ_COEF_TABLE's shelf frequency in Hz of a frequency row
+// (0-27; frequency number 4 + 2 x row), and gain in dB of a gain step (0-64,
+// 32 flat). DrvEqCoefficients: the three words of EQ band 1 (low) or 2
+// (high) for a frequency number and a gain 0-127 (127 counts as 128); flat
+// (8192, 0, 0) for band 0 and at any rate code but 2 (44 100 Hz).
+double DrvEqFrequency(int row);
+double DrvEqGainDb(int step);
+void DrvEqCoefficients(int band, int rateCode, int frequency, int gain, int16_t out[3]);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
@@ -90,6 +100,10 @@ public:
     // A record not off is damped and flushed first; a bad kind does nothing.
     void KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner);
     void KeyOffCh();
+    // Legato: the sounding channel moves to a new note (played note, note
+    // after the note shift, pitch note and hundredths) and glides there from
+    // where it stands, at rate 127 - glideTime.
+    void ChgChNote(uint8_t note, uint8_t shiftedNote, uint8_t pitchNote, uint8_t cents, uint8_t glideTime);
     // Queues the record for rebinding (kind as the note keys' damp modes).
     void DampCh(int kind);
     // 0 waiting, 1 key on, 2 key off, 3 off.
@@ -109,6 +123,8 @@ public:
     int connection() const { return connection_; }
     int pan() const { return pan_; }
     int kind() const { return kind_; }
+    const uint8_t* element() const { return k_.element; }
+    const uint8_t* keyRange() const { return keyRange_; }
 
 private:
     void Wave(const uint8_t* wave);
@@ -170,6 +186,8 @@ private:
     int LfoDelay() const;
     int LfoSpeed() const;
     int LfoVoicePitch() const;
+    int LfoVoiceAmp() const;
+    int LfoVoiceFilter() const;
     void LfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const;
     void LfoChange(int notice);
     void CurveOffset();
@@ -180,8 +198,11 @@ private:
     void PanKeyOn();
     void PanCompute();
     void Sends();
+    // The part EQ's two bands from the part's EQ rows, and their update (notice 22).
+    void EqBands();
+    void EqChange();
     // Portamento: the glide from the previous note (or its channel's
-    // current pitch) toward this note, at rate 127 - the part's time.
+    // current pitch) toward this note, at rate 127 - the key-on's glide time.
     void Porta();
     int PortaRate() const;
     int Row(int n) const;

@@ -413,8 +413,8 @@ void DRV_CH_C::Lfo() {
         l.scaled[i] = (rd16(a + kLfoSwitches) >> (15 - i)) & 1;
     }
     l.voicePitch = static_cast<int16_t>(LfoVoicePitch());
-    l.voiceAmp = static_cast<int16_t>(std::clamp<int>(a[kLfoAmp], 0, 128));
-    l.voiceFilter = static_cast<int16_t>(std::clamp<int>(rd16(a + kLfoFilter), 0, 4800));
+    l.voiceAmp = static_cast<int16_t>(LfoVoiceAmp());
+    l.voiceFilter = static_cast<int16_t>(LfoVoiceFilter());
     l.speed = LfoSpeed();
     LfoCtrlDepths(&l);
     l.smoothing = 80;
@@ -425,6 +425,11 @@ void DRV_CH_C::Lfo() {
     rec_->lfoDelay = static_cast<int16_t>(LfoDelay());
     rec_->lfoFade = static_cast<int16_t>(std::clamp(rd16(a + kLfoFade) & 0x7FF, 0, 500));
 }
+
+// The key-on clears the extra depths, so the voice depths are the element's.
+int DRV_CH_C::LfoVoiceAmp() const { return std::clamp<int>(blockA_[kLfoAmp], 0, 128); }
+
+int DRV_CH_C::LfoVoiceFilter() const { return std::clamp<int>(rd16(blockA_ + kLfoFilter), 0, 4800); }
 
 int DRV_CH_C::LfoDelay() const {
     int d = std::clamp(rd16(blockA_ + kLfoDelay) & 0x7FF, 0, 500);
@@ -472,6 +477,14 @@ void DRV_CH_C::LfoChange(int notice) {
         l.voicePitch = static_cast<int16_t>(LfoVoicePitch());
         Send(VtgField::LfoVoicePitch);
         break;
-    default: break;  // 14: the delay takes effect at key-on only; 26, 27 follow nothing
+    case 26:
+        l.voiceAmp = static_cast<int16_t>(LfoVoiceAmp());
+        Send(VtgField::LfoVoiceAmp);
+        break;
+    case 27:
+        l.voiceFilter = static_cast<int16_t>(LfoVoiceFilter());
+        Send(VtgField::LfoVoiceFilter);
+        break;
+    default: break;  // 14: the delay takes effect at key-on only
     }
 }

@@ -99,6 +99,20 @@ void CKEY_C::CkeyKeyOff() {
     drv.KeyOffCh();
 }
 
+void CKEY_C::LegatoCkey(NKEY_C* nkey, const KeyOnRecord& r) {
+    parent = nkey;
+    note = r.note;
+    if (flags & kDrumPitch) {
+        pitchNote = r.shiftedNote;
+        hundredths = 0;
+    } else {
+        const uint8_t* e = drv.element();
+        const int shift = e ? Signed7(e[kElmShift]) : 0;
+        KeyPitch(drv.keyRange(), std::clamp(r.shiftedNote + shift, 0, 127), &pitchNote, &hundredths);
+    }
+    drv.ChgChNote(r.note, r.shiftedNote, pitchNote, hundredths, r.glideTime);
+}
+
 void CKEY_C::SetCkeyOffset(int value) {
     const auto v = static_cast<int16_t>(std::clamp(value, -255, 255));
     if (v == levelOffset) return;
@@ -115,6 +129,15 @@ void NKEY_C::Clear() {
 }
 
 int NKEY_C::KeyOn(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
+    if (r.glideKind == 7) {
+        if (KeyOnLegato(ow, r, t) == 0) return 0;
+        // Nothing sounds to take over (a note that only stands in the list):
+        // the note starts, gliding from the previous one.
+        KeyOnRecord glide = r;
+        glide.glideKind = 5;
+        glide.previousKey = nullptr;
+        return KeyOn(ow, glide, t);
+    }
     Clear();
     owner = ow;
     type = t;
@@ -136,6 +159,36 @@ int NKEY_C::KeyOn(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
         state = 0;
         return -1;
     }
+    return 0;
+}
+
+int NKEY_C::KeyOnLegato(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
+    NKEY_C* src = r.previousKey;
+    Clear();
+    if (!src || src == this || src->owner != ow || src->attached_ == 0) return -1;
+    owner = ow;
+    type = t;
+    note = r.note;
+    shiftedNote = r.shiftedNote;
+    source = r.source;
+    velocity = src->velocity;
+    computedVelocity = src->computedVelocity;
+    voice = src->voice;
+    drum = src->drum;
+    receiveNoteOff = src->receiveNoteOff;
+    altGroup = src->altGroup;
+    // A new note: held anew, whatever held or released the previous one.
+    state = (ow && (ow->flags & 0x20)) ? kMayHold : 0;
+    ticks = src->type == kKeyOffType ? src->ticks : 0;
+    elementCount_ = src->elementCount_;
+    channelCount_ = src->channelCount_;
+    attached_ = src->attached_;
+    for (int e = 0; e < kMaxElements; ++e) el_[e] = src->el_[e];
+    for (int i = 0; i < kMaxChannels; ++i) {
+        ch_[i] = src->ch_[i];
+        if (ch_[i]) ch_[i]->LegatoCkey(this, r);
+    }
+    src->Clear();
     return 0;
 }
 
@@ -189,6 +242,7 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         k.velocity = static_cast<uint8_t>(velocity);
         k.fastRelease = r.fastRelease;
         k.glideKind = r.glideKind;
+        k.glideTime = r.glideTime;
         k.previousNote = r.previousNote;
         k.shiftedNote = r.shiftedNote;
         if (t == kPiano) {

@@ -23,10 +23,10 @@ struct KeyOnRecord {
     uint8_t source = 0;
     uint8_t shiftedNote = 60;  // after the note shift (drums: 60)
     uint8_t elementNote = 60;  // the note the elements are chosen for
-    uint8_t glideKind = 0;   // 0 none, 1-6 portamento from the previous note (see VKEYN_C)
+    uint8_t glideKind = 0;   // 0 none, 1-6 portamento from the previous note, 7 legato (see VKEYN_C)
     uint8_t previousNote = 60;
     uint8_t glideTime = 0;
-    const NKEY_C* previousKey = nullptr;  // the held key the glide starts from, or none
+    NKEY_C* previousKey = nullptr;  // the held key the glide starts from (or kind 7 takes over), or none
     const uint8_t* voice = nullptr;
     const uint8_t* drum = nullptr;  // 24 bytes of the drum note, or none
     int16_t classLevel[7] = {};     // level offsets of element flags 2, 4, 8, 0x10, 0x20, 0x40, 0x80
@@ -56,6 +56,9 @@ public:
     void ReleaseCkey(int mode);
     void CkeyKeyOff();
     void SetCkeyOffset(int value);
+    // Legato takeover: the channel keeps sounding for `nkey`, gliding from
+    // where it stands to the new note's pitch.
+    void LegatoCkey(NKEY_C* nkey, const KeyOnRecord& r);
     void ChgCh(int n, int selector) override;
 
     int index = 0;
@@ -84,7 +87,11 @@ public:
 
     void Init(AOBJ_C* aobj) { aobj_ = aobj; }
     // 0 when the note sounds, -1 when no element answers or no channel could be had.
+    // Glide kind 7 takes over the previous key's channels instead (KeyOnLegato).
     int KeyOn(VKEY_BASE_C* owner, const KeyOnRecord& r, Type type);
+    // The previous key's elements and channels move to this key, which glides
+    // them to its note; the previous key is left empty. No element starts.
+    int KeyOnLegato(VKEY_BASE_C* owner, const KeyOnRecord& r, Type type);
     void KeyOff();
     void KeyOffMark();
     void Sustain(int value);

@@ -7,6 +7,7 @@
 #include "sources_softsynth/parts/Part.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace nwtbl;
 
@@ -19,6 +20,7 @@ void VKEY_BASE_C::SetVoice(const uint8_t* v, int kind) {
     flags = (kind & 2) ? 0x88 : 0x08;
     if (v && (v[kVceHold] >> 4) == 3) flags |= 0x20;
     glideFromLast_ = v && (v[kVceHold] & 1);
+    PortaCtrl(128);
 }
 
 int VKEY_BASE_C::Computed(int note, int velocity) const {
@@ -125,6 +127,51 @@ NKEY_C* VKEYN_C::HighestHeld(NKEY_C* except) const {
     return best;
 }
 
+bool VKEYN_C::Held(const NKEY_C* k) const { return !(k->state & NKEY_C::kReleased) || k->state >= 0xC0; }
+
+void VKEYN_C::PortaCtrl(int note) {
+    if (note < 0 || note >= 128) {
+        pending_[0] = pending_[1] = 0;
+        pendingCount_ = 0;
+        return;
+    }
+    uint64_t& word = pending_[note >> 6];
+    const uint64_t bit = uint64_t(1) << (note & 63);
+    if (!(word & bit)) ++pendingCount_;
+    word |= bit;
+}
+
+void VKEYN_C::Deactivate() {
+    PortaCtrl(128);
+    VKEY_BASE_C::Deactivate();
+}
+
+NKEY_C* VKEYN_C::PendingPorta(int source) {
+    for (int note = 0; note < 128 && pendingCount_ > 0; ++note) {
+        uint64_t& word = pending_[note >> 6];
+        const uint64_t bit = uint64_t(1) << (note & 63);
+        if (!(word & bit)) continue;
+        for (NKEY_C* k = first_; k; k = k->next)
+            if (k->note == note && Held(k) && (k->source == source || source == 128) && k->voice == voice)
+                return k;
+        word &= ~bit;
+        --pendingCount_;
+    }
+    return nullptr;
+}
+
+void VKEYN_C::PortaGlide(KeyOnRecord* r, NKEY_C* from) const {
+    const int n = r->shiftedNote;
+    r->glideTime = 0;
+    r->previousKey = from;
+    r->previousNote = from->shiftedNote;
+    r->velocity = from->velocity;
+    r->computedVelocity = from->computedVelocity;
+    r->glideKind = from->shiftedNote > n ? 6 : 5;
+    if (r->glideKind == 6) r->elementNote = from->shiftedNote;
+    if (std::abs(from->shiftedNote - n) <= 11) r->glideKind = 7;
+}
+
 void VKEYN_C::GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const {
     const int n = r->shiftedNote;
     r->glideKind = 0;
@@ -162,7 +209,7 @@ void VKEYN_C::GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const {
     if (r->glideKind == 2 || r->glideKind == 4) r->elementNote = lastNote_;
 }
 
-NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous) {
+NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous, bool porta, bool asked) {
     if (!aobj_) return nullptr;
     NKEY_C* key = aobj_->GetFreeNkey();
     KeyOnRecord r;
@@ -173,7 +220,8 @@ NKEY_C* VKEYN_C::Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* p
     r.shiftedNote = static_cast<uint8_t>(shifted);
     r.elementNote = static_cast<uint8_t>(shifted);
     r.voice = voice;
-    GlideDecision(&r, mono, previous);
+    if (porta) PortaGlide(&r, previous);
+    else if (!asked) GlideDecision(&r, mono, previous);
     FillRecord(&r);
     const auto type = (flags & 0x80) ? NKEY_C::kKeyOffType : piano ? NKEY_C::kPiano : NKEY_C::kNormal;
     if (key->KeyOn(this, r, type) != 0) return nullptr;
@@ -198,8 +246,11 @@ NKEY_C* VKEYN_C::PlayNote(KeyNote n, int c) {
     const int shifted = NoteShift(n.note);
     const bool mono = Row(15) == 0;
     NKEY_C* previous = nullptr;
-    if (mono) {
-        if (Row(119)) {
+    const bool asked = pendingCount_ > 0;  // a portamento-control note is pending
+    NKEY_C* porta = asked ? PendingPorta(n.source) : nullptr;
+    if (asked && !porta && !mono) PortaCtrl(128);
+    if (mono && !porta) {
+        if (Row(119) && !asked) {
             previous = HighestHeld(nullptr);
             if (previous && previous->note > n.note && !retrigger_) {
                 // High-note priority: the lower note only stands in the list.
@@ -222,8 +273,15 @@ NKEY_C* VKEYN_C::PlayNote(KeyNote n, int c) {
                 }
         }
     }
-    NKEY_C* key = Play(n, c, shifted, mono, previous);
+    NKEY_C* key = Play(n, c, shifted, mono, porta ? porta : previous, porta != nullptr, asked);
     if (!key) return nullptr;
+    if (porta) {
+        // The consumed note's key ends (a legato takeover left it empty).
+        const int note = porta->note;
+        pending_[note >> 6] &= ~(uint64_t(1) << (note & 63));
+        --pendingCount_;
+        RlsNkey(porta, 1);
+    }
     if (mono) {
         for (NKEY_C* k = first_; k;) {
             NKEY_C* next = k->next;

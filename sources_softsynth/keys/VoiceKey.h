@@ -88,7 +88,11 @@ class VKEYN_C : public VKEY_BASE_C {
 public:
     void NoteOn(KeyNote n) override;
     void NoteOff(KeyNote n) override;
-    void PortaCtrl(int) override {}
+    // Portamento control (controller 84): the next note glides from the held
+    // note named here; 128 forgets every pending note.
+    void PortaCtrl(int note) override;
+    void Deactivate() override;
+    int pendingPortaCount() const { return pendingCount_; }
 
 protected:
     // From the note shift on: mono and poly play, the glide decision, the
@@ -96,11 +100,23 @@ protected:
     NKEY_C* PlayNote(KeyNote n, int computed);
     // What a key adds to the key-on record before the note key starts.
     virtual void FillRecord(KeyOnRecord*) {}
-    NKEY_C* Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous);
+    // porta: `previous` is a portamento-control note's key; asked: one was
+    // pending (found or not), so no other glide is decided.
+    NKEY_C* Play(KeyNote n, int computed, int shifted, bool mono, NKEY_C* previous, bool porta = false,
+                 bool asked = false);
     NKEY_C* HighestHeld(NKEY_C* except) const;
+    // The held key of the lowest pending portamento-control note that
+    // matches the new note's source and this voice; pending notes without
+    // one are forgotten on the way.
+    NKEY_C* PendingPorta(int source);
+    // A portamento-control glide from `from`: kind 5 or 6, 7 (legato) within 11 semitones.
+    void PortaGlide(KeyOnRecord* r, NKEY_C* from) const;
     // Portamento: the glide kind, previous note and key of a new note.
     void GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const;
+    bool Held(const NKEY_C* k) const;
     bool retrigger_ = false;
+    uint64_t pending_[2] = {0, 0};  // portamento-control notes, one bit each
+    int pendingCount_ = 0;
 };
 
 class VKEYD_C final : public VKEY_BASE_C {

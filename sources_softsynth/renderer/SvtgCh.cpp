@@ -272,12 +272,19 @@ void CSvtgCh::Apply(VtgField f) {
             if (glideActive) glideRate = cmn_->glideStep[std::clamp<int>(p.glide.rate, 0, 127)];
             break;
         case VtgField::GlideOffset:
+            // A legato note change starts a glide on a channel keyed without one.
+            if (!glideActive && p.glide.on) {
+                glideActive = true;
+                glideRate = cmn_->glideStep[std::clamp<int>(p.glide.rate, 0, 127)];
+                glideTarget = CentsToPitch(p.glide.target, 13200);
+            }
             if (glideActive) {
                 glideOffset = CentsToPitch(p.glide.offset, 13200);
                 glideReached = glideOffset == glideTarget;
             }
             break;
         case VtgField::FilterGlide: dcf.SetGlide(p.filter.glide); break;
+        case VtgField::EqBand0: case VtgField::EqBand1: break;  // no EQ unit in this model
     }
 }
 

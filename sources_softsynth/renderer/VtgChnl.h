@@ -85,6 +85,12 @@ struct VtgGlide {
     int16_t rate = 0;
 };
 
+// One band of the channel's part EQ: three coefficients, 8192 unity (the
+// flat band is 8192, 0, 0). The channels of this model do not filter by them.
+struct VtgEqBand {
+    int16_t coef[3] = {8192, 0, 0};
+};
+
 struct VtgChnl {
     uint16_t index = 0;
     int16_t delayTime = 0;  // 1/100 s
@@ -109,6 +115,10 @@ struct VtgChnl {
     // The driver's second filter element: kept in the record, read by no
     // unit (one filter unit per channel in this model).
     VtgFilter filter1;
+    // The part EQ's bands 0 (low) and 1 (high): kept in the record, read by
+    // no unit in this model.
+    static constexpr int kEqBands = 2;
+    VtgEqBand eq[kEqBands];
 };
 
 // Record fields a setter can name (what the renderer forwards to the channel).
@@ -122,6 +132,8 @@ enum class VtgField {
     PegDelay, PegRate1, PegRate2, PegRate3, PegReleaseRate, PegLevel1, PegLevel2, PegLevel3, PegReleaseLevel,
     FegDelay, FegRate1, FegRate2, FegRate3, FegReleaseRate, FegLevel1, FegLevel2, FegLevel3, FegReleaseLevel,
     PegPitchOffset, GlideRate, GlideOffset, FilterGlide,
+    // A whole EQ band (its three words): no single-value store.
+    EqBand0, EqBand1,
 };
 
 }  // namespace ksyn::spcm::svtg

@@ -69,6 +69,7 @@ bool VtgStore(VtgChnl& rec, VtgField field, int32_t value, int unit) {
         case VtgField::PegPitchOffset: rec.peg.pitchOffset = S16(value); break;
         case VtgField::GlideRate: rec.glide.rate = S16(value); break;
         case VtgField::GlideOffset: rec.glide.offset = S16(value); break;
+        case VtgField::EqBand0: case VtgField::EqBand1: return false;
     }
     return true;
 }

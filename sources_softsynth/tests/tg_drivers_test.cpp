@@ -3,11 +3,14 @@
 // with a few voices of its own added.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
+#include "sources_softsynth/renderer/LevelCode.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <utility>
 #include <vector>
 
 using namespace nwtbl;
@@ -281,4 +284,138 @@ TEST(TgDrivers, ControllersReachSoundingNotesThroughTheirNotices) {
     d.send({0xD0, 100});  // channel pressure changes nothing this voice reads
     d.ticks(1);
     EXPECT_EQ(r.level, before);
+}
+
+namespace {
+
+// The response of a band's first-order section (b0, b1, a1 in 1/8192) in dB
+// at `hz`, at 44 100 Hz.
+double BandDb(const int16_t c[3], double hz) {
+    const std::complex<double> z1 = std::polar(1.0, -2 * M_PI * hz / 44100.0);
+    const std::complex<double> h = (double(c[0]) + double(c[1]) * z1) / (8192.0 + double(c[2]) * z1);
+    return 20 * std::log10(std::abs(h));
+}
+
+// A first-order shelf of gain g (linear) at its own frequency, after the
+// bilinear transform: |(j + g) / (j + 1)| for a boost, the inverse curve for a cut.
+double ShelfMidDb(double db) {
+    const double g = std::pow(10.0, std::abs(db) / 20);
+    const double mid = 10 * std::log10((1 + g * g) / 2);
+    return db >= 0 ? mid : -mid;
+}
+
+}  // namespace
+
+TEST(TgDrivers, EqBandsShelveAtTheirFrequencyByTheirGain) {
+    struct Case {
+        const char* what;
+        int band, rateCode, frequency, gain;
+        double hz, lowDb, highDb;  // the shelf's frequency; its gain at 0 Hz and at 22 050 Hz
+    } cases[] = {
+        {"low, 80 Hz, gain 127 counts as 128: +12 dB", 1, 2, 12, 127, 80.0, 12.0, 0.0},
+        {"low, 2016 Hz, gain 0: -12 dB", 1, 2, 40, 0, 20 * std::exp2(40 / 6.0), -12.0, 0.0},
+        {"low, odd frequency 13 shares row 4", 1, 2, 13, 96, 80.0, 6.0, 0.0},
+        {"high, 10.2 kHz, gain 96: +6 dB", 2, 2, 54, 96, 20 * std::exp2(54 / 6.0), 0.0, 6.0},
+        {"high, 508 Hz, gain 32: -6 dB", 2, 2, 28, 32, 20 * std::exp2(28 / 6.0), 0.0, -6.0},
+        {"high, gain 64 is flat", 2, 2, 40, 64, 2016.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        int16_t w[3];
+        DrvEqCoefficients(c.band, c.rateCode, c.frequency, c.gain, w);
+        EXPECT_NEAR(BandDb(w, 0.0), c.lowDb, 0.05) << c.what;
+        EXPECT_NEAR(BandDb(w, 22050.0), c.highDb, 0.05) << c.what;
+        EXPECT_NEAR(BandDb(w, c.hz), ShelfMidDb(c.lowDb + c.highDb), 0.05) << c.what;
+    }
+    // Band 0, and every rate but 44 100 Hz, give the flat words.
+    for (auto [band, rateCode] : {std::pair {0, 2}, {1, 3}, {2, 0}}) {
+        int16_t w[3] = {1, 1, 1};
+        DrvEqCoefficients(band, rateCode, 12, 127, w);
+        EXPECT_EQ(w[0], 8192) << band << " " << rateCode;
+        EXPECT_EQ(w[1], 0) << band << " " << rateCode;
+        EXPECT_EQ(w[2], 0) << band << " " << rateCode;
+    }
+}
+
+TEST(TgDrivers, PartEqReachesSoundingNotesOnItsNotice) {
+    Drivers d;
+    d.program(0, 0);
+    d.partParam(0, 0x72, 96);   // low gain: +6 dB, before the note
+    d.on(0, 60);
+    const VtgChnl& r = d.record();
+    EXPECT_NEAR(BandDb(r.eq[0].coef, 0.0), 6.0, 0.05);
+    EXPECT_NEAR(BandDb(r.eq[1].coef, 22050.0), 0.0, 0.05);
+    d.partParam(0, 0x73, 127);  // high gain +12 dB while it sounds
+    EXPECT_NEAR(BandDb(r.eq[1].coef, 22050.0), 12.0, 0.05);
+    d.partParam(0, 0x76, 40);   // the low shelf moves to 2016 Hz
+    EXPECT_NEAR(BandDb(r.eq[0].coef, 2016.0), ShelfMidDb(6.0), 0.05);
+    EXPECT_NEAR(BandDb(r.eq[0].coef, 0.0), 6.0, 0.05);
+}
+
+TEST(TgDrivers, NoticesRecomputeOnlyWhatTheyName) {
+    // Each notice reaches a sounding note whose record was scribbled on:
+    // only the fields the notice recomputes come back.
+    struct Case {
+        int notice;
+        bool eq, lfoAmp, lfoFilter;  // restored
+    } cases[] = {
+        {21, false, false, false}, {22, true, false, false}, {24, false, false, false}, {26, false, true, false},
+        {27, false, false, true},  {28, false, false, false}, {29, false, false, false}, {30, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Drivers d;
+        d.program(0, 0);
+        d.partParam(0, 0x72, 100);
+        d.on(0, 60);
+        auto& r = const_cast<VtgChnl&>(d.record());
+        const VtgChnl fresh = r;
+        r.eq[0].coef[0] = r.eq[1].coef[2] = 1234;
+        r.lfo.voiceAmp = 99;
+        r.lfo.voiceFilter = 999;
+        r.level = 77;
+        r.pitch = 4321;
+        r.filter.cutoff = 555;
+        d.part(0).chgCh.Notify(c.notice);
+        EXPECT_EQ(r.eq[0].coef[0], c.eq ? fresh.eq[0].coef[0] : 1234) << c.notice;
+        EXPECT_EQ(r.eq[1].coef[2], c.eq ? fresh.eq[1].coef[2] : 1234) << c.notice;
+        EXPECT_EQ(r.lfo.voiceAmp, c.lfoAmp ? fresh.lfo.voiceAmp : 99) << c.notice;
+        EXPECT_EQ(r.lfo.voiceFilter, c.lfoFilter ? fresh.lfo.voiceFilter : 999) << c.notice;
+        EXPECT_EQ(r.level, 77) << c.notice;
+        EXPECT_EQ(r.pitch, 4321) << c.notice;
+        EXPECT_EQ(r.filter.cutoff, 555) << c.notice;
+    }
+}
+
+TEST(TgDrivers, SendsScaleTheReverbLanesAgainstTheDryOnes) {
+    using ksyn::spcm::svtg::LevelGainExact;
+    using ksyn::spcm::svtg::ParamLevel;
+    struct Case {
+        const char* what;
+        bool fullReverb;  // 08 13 7F 00: part 1's reverb send at 127
+        int reverbCode;   // the reverb route's send code; the dry one is 8
+    } cases[] = {
+        {"part defaults: reverb send 40", false, 27},
+        {"reverb send 127: 8 steps above the dry route", true, 0},
+    };
+    for (const Case& c : cases) {
+        Drivers d;
+        if (c.fullReverb) d.word(0x08, 0x13, 0x7F, 0x00);
+        d.program(0, 0);
+        d.on(0, 60);
+        const VtgChnl& r = d.record();
+        ASSERT_EQ(r.send[0], 8) << c.what;
+        ASSERT_EQ(r.send[1], c.reverbCode) << c.what;
+        ASSERT_EQ(r.lfo.voiceAmp, 0) << c.what;  // no amplitude LFO in the level sum
+        d.ticks(10);  // past the smoothing of level, pan and sends
+        double lane[8] = {};
+        for (int k = 0; k < 8; ++k)
+            for (int i = 0; i < 64; ++i) lane[k] += std::abs(double(d.mix[64 * k + i]));
+        ASSERT_GT(lane[0], 0.0) << c.what;
+        for (int side = 0; side < 2; ++side) {
+            const int x = ParamLevel(r.level) + ParamLevel(side == 0 ? r.panLeft : r.panRight);
+            const double want = LevelGainExact(x + c.reverbCode * 4096) / LevelGainExact(x + 8 * 4096);
+            EXPECT_NEAR(20 * std::log10(lane[2 + side] / lane[side]), 20 * std::log10(want), 0.01)
+                << c.what << " side " << side;
+        }
+        for (int k = 4; k < 8; ++k) EXPECT_EQ(lane[k], 0.0) << c.what << " lane " << k;
+    }
 }

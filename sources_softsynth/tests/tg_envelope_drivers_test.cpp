@@ -1,14 +1,16 @@
 // Amplitude envelope, pitch envelope and LFO drivers, read from the record a
 // note's channel key fills: the rate chains and their controllers, the
 // release stage with the damper, the pitch-envelope levels at their depth,
-// and the LFO's delay, speed and depth chains. One voice of program 40 whose
-// key-on sub-records each case writes.
+// the LFO's delay, speed and depth chains, portamento and the legato slides
+// of portamento control. One voice of program 40 whose key-on sub-records
+// each case writes.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -81,6 +83,15 @@ struct Envelopes : nwtest::TgMidiFixture {
         return nullptr;
     }
     const VtgChnl& record() { return *channel()->drv.record(); }
+    // Mono play, portamento on (at `time` when not -1) unless said, and a
+    // first note: the channel it sounds on.
+    CKEY_C* monoFirst(int note = 60, bool portamento = true, int time = -1) {
+        partParam(0, 0x05, 0);
+        if (portamento) cc(0, 65, 127);
+        if (time >= 0) cc(0, 5, time);
+        on(note);
+        return channel();
+    }
 };
 
 struct Cc {
@@ -285,6 +296,99 @@ TEST(TgEnvelopeDrivers, PortamentoGlidesFromThePreviousNote) {
     EXPECT_EQ(ch->drv.record()->glide.rate, 50);
 }
 
+TEST(TgEnvelopeDrivers, PortamentoControlGlidesOrSlidesFromTheNamedNote) {
+    constexpr int kMonoParam = 0x05;
+    struct Case {
+        const char* what;
+        bool mono;
+        int held, named, played;
+        bool sameChannel;  // a legato takeover: the held note's channel plays on
+        int glideOn, offset;
+        std::vector<int> sounding;  // notes that own a channel afterwards
+    } cases[] = {
+        {"7 up: the held channel slides", false, 60, 60, 67, true, 1, -700, {67}},
+        {"11 down: still a slide", false, 71, 71, 60, true, 1, 1100, {60}},
+        {"12 down: a new channel glides, the held note ends", false, 72, 72, 60, false, 1, 1200, {60}},
+        {"13 up, mono: a new channel glides", true, 60, 60, 73, false, 1, -1300, {73}},
+        {"a note not held: no glide, the pending note is forgotten", false, 60, 50, 64, false, 0, 0, {60, 64}},
+        {"mono, a note not held: no glide although the switch is on", true, 60, 50, 64, false, 0, 0, {64}},
+    };
+    for (const Case& c : cases) {
+        Envelopes d;
+        if (c.mono) {
+            d.partParam(0, kMonoParam, 0);
+            d.cc(0, 65, 127);
+            d.cc(0, 5, 100);
+        }
+        d.on(c.held, 90);
+        const CKEY_C* held = d.channelOf(c.held);
+        ASSERT_NE(held, nullptr) << c.what;
+        d.cc(0, 84, c.named);
+        auto* key = static_cast<VKEYN_C*>(d.part(0).currentKey());
+        EXPECT_EQ(key->pendingPortaCount(), 1) << c.what;
+        d.on(c.played, 30);
+        EXPECT_EQ(key->pendingPortaCount(), 0) << c.what;
+        const CKEY_C* ch = d.channelOf(c.played);
+        ASSERT_NE(ch, nullptr) << c.what;
+        EXPECT_EQ(ch == held, c.sameChannel) << c.what;
+        EXPECT_EQ(ch->parent->note, c.played) << c.what;
+        const auto& g = ch->drv.record()->glide;
+        EXPECT_EQ(g.on, c.glideOn) << c.what;
+        std::vector<int> sounding;
+        for (int i = 0; i < AOBJ_C::kChannels; ++i)
+            if (const NKEY_C* k = d.main->aobj.ckey(i).parent) sounding.push_back(k->note);
+        std::sort(sounding.begin(), sounding.end());
+        EXPECT_EQ(sounding, c.sounding) << c.what;
+        if (!c.glideOn) continue;
+        // A glide from the named note takes its velocity and the fastest rate.
+        EXPECT_EQ(ch->parent->velocity, 90) << c.what;
+        EXPECT_EQ(g.offset, c.offset) << c.what;
+        EXPECT_EQ(g.target, 0) << c.what;
+        EXPECT_EQ(g.rate, 127) << c.what;
+        // The voice channel itself starts at the old pitch and arrives.
+        EXPECT_NEAR(d.renderer->GetGlideOffset(ch->drv.record()), c.offset, 1) << c.what;  // in its own units
+        EXPECT_EQ(ch->drv.record()->pitch - held->drv.record()->pitch, c.sameChannel ? 0 : -c.offset) << c.what;
+        d.ticks(100);
+        EXPECT_EQ(d.renderer->GetGlideOffset(ch->drv.record()), 0) << c.what;
+    }
+    // Reset All Controllers and a program change forget a pending note: the next note starts on its own.
+    const std::vector<uint8_t> resetAll {0xB0, 121, 0}, program {0xC0, kProgram};
+    for (const std::vector<uint8_t>& forget : {resetAll, program}) {
+        Envelopes d;
+        d.on(60);
+        d.cc(0, 84, 60);
+        d.send(forget);
+        EXPECT_EQ(static_cast<VKEYN_C*>(d.part(0).currentKey())->pendingPortaCount(), 0) << int(forget[0]);
+        d.on(64);
+        ASSERT_NE(d.channelOf(64), nullptr) << int(forget[0]);
+        EXPECT_EQ(d.channelOf(64)->drv.record()->glide.on, 0) << int(forget[0]);
+    }
+}
+
+TEST(TgEnvelopeDrivers, ASlideDuringAGlideStartsFromThePitchThatSounds) {
+    Envelopes d;
+    d.monoFirst(48, true, 120);  // a slow glide
+    const int before = d.channelOf(48)->drv.record()->pitch;
+    d.on(60);
+    const CKEY_C* ch = d.channelOf(60);
+    ASSERT_NE(ch, nullptr);
+    ASSERT_EQ(ch->drv.record()->glide.offset, -1200);
+    d.ticks(20);
+    const int position = d.renderer->GetGlideOffset(ch->drv.record());
+    ASSERT_GT(position, -1200);
+    ASSERT_LT(position, 0);
+    d.cc(0, 84, 60);
+    d.on(62);
+    ASSERT_EQ(d.channelOf(62), ch);
+    const auto& r = *ch->drv.record();
+    EXPECT_EQ(r.pitch - before, 1400);
+    EXPECT_EQ(r.glide.offset, position - 200);
+    EXPECT_EQ(d.renderer->GetGlideOffset(&r), position - 200);
+    // Its release still reaches it as the new note.
+    d.off(62);
+    EXPECT_EQ(d.renderer->GetStatus(&r), 2);
+}
+
 namespace {
 
 // A filter of its own with an envelope: time 0, rates 100, 10, 80, release
@@ -359,10 +463,7 @@ TEST(TgEnvelopeDrivers, FilterEnvelopeLevelsRatesAndTheirControllers) {
 
 TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStands) {
     Envelopes d(FilterEnvelope);
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     // Rate 1 is fast and rate 2 slow: the first note soon stands in its third segment.
     for (int i = 0; i < 40 && d.renderer->GetFegStage(first->drv.record()) != 2; ++i) d.ticks(1);
@@ -390,10 +491,7 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
     Envelopes d([](ElementBlocks& k) {
         k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127;  // at the sustain within a few ticks
     });
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 50 && d.renderer->GetAegPhase(first->drv.record()) + 1 != 5; ++i) d.ticks(1);
     ASSERT_EQ(d.renderer->GetAegPhase(first->drv.record()) + 1, 5);
@@ -421,8 +519,7 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
     EXPECT_EQ(r.aegReleaseRate, 26);
     // Without portamento the same second note starts its own envelope.
     Envelopes plain([](ElementBlocks& k) { k.c[kAegRate1] = k.c[kAegRate2] = k.c[kAegRate3] = 127; });
-    plain.partParam(0, 0x05, 0);
-    plain.on(60);
+    plain.monoFirst(60, false);
     plain.ticks(20);
     plain.on(64);
     ASSERT_NE(plain.channelOf(64), nullptr);
@@ -441,10 +538,7 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
         for (size_t i = 0; i < 4; ++i) wr16(b + kPegLevel0 + 2 * i, static_cast<uint16_t>(levels[i]));
     };
     Envelopes d(pitchEnvelope);
-    d.partParam(0, 0x05, 0);  // mono
-    d.cc(0, 65, 127);
-    d.on(60);
-    CKEY_C* first = d.channel();
+    CKEY_C* first = d.monoFirst();
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 40 && d.renderer->GetPegStage(first->drv.record()) != 2; ++i) d.ticks(1);
     ASSERT_EQ(d.renderer->GetPegStage(first->drv.record()), 2);
@@ -466,8 +560,7 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
     EXPECT_EQ(p.delay, 0);
     // A plain second note starts its own envelope from its initial level.
     Envelopes plain(pitchEnvelope);
-    plain.partParam(0, 0x05, 0);
-    plain.on(60);
+    plain.monoFirst(60, false);
     plain.ticks(5);
     plain.on(64);
     ASSERT_NE(plain.channelOf(64), nullptr);

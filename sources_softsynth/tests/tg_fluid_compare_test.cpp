@@ -2,8 +2,11 @@
 // (MIDI input, parts, keys, drivers and renderer) against fluidsynth playing
 // the SoundFont the table came from, both measured by one numpy script:
 // the fundamental, the onset, the step in level from velocity 40 to 110,
+// the release (its level 20 ms after the note-off and its time to -60 dB),
 // and no sample of ours at full scale or not finite; a closed hi-hat cutting
-// the open one, and a GS file whose drum part is set by a SysEx.
+// the open one, and a GS file whose drum part is set by a SysEx. fluidsynth
+// writes float samples, so that its quiet tails are not lost in a 16-bit
+// file's last bits.
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
@@ -125,6 +128,9 @@ void renderOurs(const fs::path& mid, const fs::path& wav, const std::string& fil
 
 struct Note {
     double fOurs, fTheirs, onsetOurs, onsetTheirs, peakOurs, peakTheirs;
+    // With the release measured: dB of the peak 20 ms after the note-off,
+    // and ms from the note-off to -60 dB (-1: not within the spacing).
+    double releaseOurs = 0, releaseTheirs = 0, t60Ours = -1, t60Theirs = -1;
 };
 struct Renders {
     std::map<int, Note> notes;
@@ -132,19 +138,21 @@ struct Renders {
 };
 
 // Renders one file through both and measures it; `drums` picks the strongest
-// partial of the first 200 ms instead of the one near the note.
+// partial of the first 200 ms instead of the one near the note; a `held`
+// length (s) above 0 measures each note's release after it.
 Renders measure(const fs::path& dir, const std::string& tag, const std::string& file, const std::vector<int>& notes,
-                double spacing, int rate, bool drums = false) {
+                double spacing, int rate, bool drums = false, double held = 0) {
     Renders run;
     const fs::path mid = dir / (tag + ".mid"), ours = dir / (tag + "-ours.wav"), theirs = dir / (tag + "-fs.wav");
     std::ofstream(mid, std::ios::binary) << file;
-    auto f = nw::testing::runProcess({"fluidsynth", "-ni", "-R", "0", "-C", "0", "-F", theirs.string(), "-r",
+    auto f = nw::testing::runProcess({"fluidsynth", "-ni", "-R", "0", "-C", "0", "-O", "float", "-F", theirs.string(), "-r",
                                       std::to_string(rate), "-g", "1", kSoundFont, mid.string()});
     EXPECT_EQ(f.exitCode, 0) << f.err;
     auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), ours.string(), "--rate", std::to_string(rate), "--dry"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(spacing), std::to_string(kLead)};
     if (drums) args.insert(args.begin(), "--drums");
+    if (held > 0) args.insert(args.begin(), {"--release", std::to_string(held)});
     for (int n : notes) args.push_back(std::to_string(n));
     std::istringstream in(runScript(args));
     std::string first;
@@ -155,6 +163,7 @@ Renders measure(const fs::path& dir, const std::string& tag, const std::string& 
         }
         Note n;
         in >> n.fOurs >> n.fTheirs >> n.onsetOurs >> n.onsetTheirs >> n.peakOurs >> n.peakTheirs;
+        if (held > 0) in >> n.releaseOurs >> n.releaseTheirs >> n.t60Ours >> n.t60Theirs;
         run.notes[std::stoi(first)] = n;
     }
     return run;
@@ -172,13 +181,20 @@ TEST(TgAgainstFluidsynth, SingleNotesAgreeInPitchOnsetAndVelocityStep) {
                 const std::string tag = std::to_string(program) + "-" + std::to_string(velocity) + "-" + std::to_string(rate);
                 const std::vector<int> notes(std::begin(kNotes), std::end(kNotes));
                 Renders r = measure(home.tmp(), tag, notesFile(0, program, velocity, notes, kSpacing, 1.0), notes,
-                                    kSpacing, rate);
+                                    kSpacing, rate, false, 1.0);
                 EXPECT_EQ(r.bad, 0) << "samples at full scale or not finite";
                 ASSERT_EQ(r.notes.size(), std::size(kNotes));
                 for (const auto& [note, n] : r.notes) {
                     SCOPED_TRACE(testing::Message() << "note " << note);
                     EXPECT_NEAR(1200 * std::log2(n.fOurs / n.fTheirs), 0.0, 5.0) << n.fOurs << " Hz against " << n.fTheirs;
                     EXPECT_NEAR(n.onsetOurs, n.onsetTheirs, 5.0) << "onset";
+                    if (n.releaseTheirs > -40) {
+                        EXPECT_GT(n.releaseOurs, -40.0) << "20 ms after the note-off";
+                    }
+                    if (n.t60Theirs >= 0) {
+                        EXPECT_GE(n.t60Ours, 0.0) << "no fall to -60 dB";
+                        EXPECT_NEAR(n.t60Ours, n.t60Theirs, 0.25 * n.t60Theirs + 20) << "release to -60 dB";
+                    }
                 }
                 byVelocity[velocity] = r;
             }

@@ -1,14 +1,18 @@
 """Measures single notes in two renders of one MIDI file: ours and a reference.
 
-usage: note_measure.py [--drums] OURS.wav THEIRS.wav SPACING LEAD NOTE...
+usage: note_measure.py [--drums | --release LENGTH] OURS.wav THEIRS.wav SPACING LEAD NOTE...
 Note k starts at LEAD + k x SPACING seconds. For each note one line:
   note f_ours f_theirs onset_ours_ms onset_theirs_ms peak_ours_db peak_theirs_db
 with the frequency of the strongest partial within a semitone of the note's
 nominal fundamental (FFT of 0.3-0.8 s after the start, Hann window, zero
 padding, parabolic peak interpolation; with --drums the strongest partial
 from 30 Hz to 10 kHz over the first 200 ms), the first sample above 1/100 of the
-note's peak, and the peak in dBFS. A last line "bad N" counts samples of ours
-at or beyond full scale, or not finite.
+note's peak, and the peak in dBFS. With --release (each note held LENGTH
+seconds) four more columns: the level 20 ms after the note-off, ours and
+theirs, in dB of the note's peak (the loudest 5 ms window, left and right
+summed), and the time in ms from the note-off until that level first falls
+below -60 dB of the peak (-1 when it never does). A last line "bad N" counts
+samples of ours at or beyond full scale, or not finite.
 The --choke and --correlate forms compare hits (see their functions).
 """
 import struct
@@ -100,6 +104,27 @@ def correlate(args):
         print("corr", float(np.corrcoef(a, b)[0, 1]) if np.std(a) > 0 and np.std(b) > 0 else 0.0)
 
 
+def windows_db(x, rate, peak):
+    """dB of the note's peak of each 5 ms window's largest sample."""
+    w = int(0.005 * rate)
+    n = len(x) // w
+    top = np.max(np.abs(x[: n * w]).reshape(n, w), axis=1)
+    return 20 * np.log10(top / peak + 1e-30), w
+
+
+def release(x, rate, off):
+    peak = np.max(np.abs(x))
+    if peak <= 0:
+        return -300.0, -1.0
+    db, w = windows_db(x, rate, peak)
+    at = off + int(0.02 * rate)
+    level = float(20 * np.log10(np.max(np.abs(x[at:at + w])) / peak + 1e-30))
+    first = off // w
+    below = np.nonzero(db[first:] < -60)[0]
+    t60 = float(below[0] * w + first * w - off) * 1000.0 / rate if len(below) else -1.0
+    return level, t60
+
+
 def main():
     args = sys.argv[1:]
     if args[0] == "--choke":
@@ -109,20 +134,27 @@ def main():
     drums = args[0] == "--drums"
     if drums:
         args = args[1:]
+    held = None
+    if args[0] == "--release":
+        held, args = float(args[1]), args[2:]
     ours, rate = read_wav(args[0])
     theirs, rate2 = read_wav(args[1])
     if rate != rate2:
         raise SystemExit("rates differ")
     spacing, lead = float(args[2]), float(args[3])
-    length = min(1.5, spacing)
+    length = spacing if held is not None else min(1.5, spacing)
     for k, note in enumerate(int(n) for n in args[4:]):
         start, end = int((lead + k * spacing) * rate), int((lead + k * spacing + length) * rate)
         a, b = ours[start:end].sum(axis=1), theirs[start:end].sum(axis=1)
         nominal = 440.0 * 2 ** ((note - 69) / 12)
         pa, pb = np.max(np.abs(a)), np.max(np.abs(b))
-        print(note, partial(a, rate, nominal, drums), partial(b, rate, nominal, drums), onset_ms(a, rate),
-              onset_ms(b, rate),
-              20 * np.log10(pa + 1e-30), 20 * np.log10(pb + 1e-30))
+        columns = [note, partial(a, rate, nominal, drums), partial(b, rate, nominal, drums), onset_ms(a, rate),
+                   onset_ms(b, rate), 20 * np.log10(pa + 1e-30), 20 * np.log10(pb + 1e-30)]
+        if held is not None:
+            off = int(held * rate)
+            (la, ta), (lb, tb) = release(a, rate, off), release(b, rate, off)
+            columns += [la, lb, ta, tb]
+        print(*columns)
     bad = int(np.sum(~np.isfinite(ours)) + np.sum(np.abs(ours) >= 1.0) + np.sum(ours <= -32767 / 32768))
     print("bad", bad)
 
