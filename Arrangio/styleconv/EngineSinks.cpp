@@ -4,7 +4,9 @@
 
 namespace Arrangio::styleconv {
 
-std::vector<std::unique_ptr<CEvnt>> sEventRcv;
+// Never destroyed: a conversion on the low-priority pool may still be
+// filling it while the process exits.
+std::vector<std::unique_ptr<CEvnt>>& sEventRcv = *new std::vector<std::unique_ptr<CEvnt>>;
 
 // An event that cannot be stored for want of memory is dropped: the engine
 // has no way to hear about it, and no exception may leave its call.

@@ -17,8 +17,8 @@
 
 namespace Arrangio::styleconv {
 
-// Owned events in arrival order.
-extern std::vector<std::unique_ptr<CEvnt>> sEventRcv;
+// Owned events in arrival order (lives to the end of the process).
+extern std::vector<std::unique_ptr<CEvnt>>& sEventRcv;
 
 // A channel event with post bytes (data1, data2, tag, 0) and the gate time.
 // `status` has its channel bits clear (0x90, 0xB0 ...).

@@ -115,8 +115,9 @@ public:
     std::shared_ptr<Lv2Instrument> unitOnTGSlot(int slot);
     std::uint64_t noteOnCount(int slot, int channel, int key);
     int hostedUnitCount();
-    // Tests: sends what the render thread has queued now, on the queue, and waits.
-    void drainRenderSendsForTesting() {
+    // Offline drivers (tests, the mixdown tool), between cycles: sends what
+    // the render thread has queued now, on the queue, and waits.
+    void drainRenderSendsNow() {
         queue_->sync([this] { drainRenderSends(); });
     }
 

@@ -1,5 +1,7 @@
-// nw-mixdown DIR SECONDS [--note KEY [--hold S]]: runs the audio engine on the
-// offline driver with the app's tone generator and records SECONDS of it into
+// nw-mixdown DIR SECONDS [--lv2 URI] [--note KEY [--hold S]]: runs the audio
+// engine on the offline driver with the app's tone generator (and with --lv2
+// the LV2 instrument URI hosted in slot 0, hearing channel 0) and records
+// SECONDS of it into
 // DIR/.audio_rec_temporary.wav through the mixdown recorder, stopping it with
 // reason 0 (the user's stop). With --note, key KEY sounds at velocity 100 on
 // channel 0 from the start, for S seconds (default: the whole recording).
@@ -10,6 +12,7 @@
 // exits 1 with one line naming the file and the reason.
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +29,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/audio/AudioMixdownRecorder.h"
+#include "sequencer/audio/ExternalInstrumentManager.h"
 #include "sequencer/audio/MultiChannelAUPlayer.h"
+#include "sequencer/audio/RemoteAU.h"
 #include "tools/common/Tool.h"
 
 namespace {
@@ -34,8 +39,9 @@ namespace {
 namespace seq = nw::sequencer;
 
 constexpr nw::tools::ToolSpec kSpec{
-    "nw-mixdown", "nw-mixdown DIR SECONDS [--note KEY [--hold S]]",
+    "nw-mixdown", "nw-mixdown DIR SECONDS [--lv2 URI] [--note KEY [--hold S]]",
     "  records SECONDS (up to 3600) of the engine's mix into DIR/.audio_rec_temporary.wav\n"
+    "  --lv2 URI   hosts the LV2 instrument URI (found on LV2_PATH) in slot 0; it hears channel 0\n"
     "  --note KEY  sounds key KEY (0-127) at velocity 100 on channel 0 from the start\n"
     "  --hold S    how long the key is held, in seconds (default: the whole recording)\n"
     "  prints \"start\", \"stop REASON NAME\" or \"cancel\" as the recorder reports them;\n"
@@ -46,6 +52,7 @@ constexpr double kMaxSeconds = 3600;
 struct Options {
     std::filesystem::path dir;
     double seconds = 0;
+    std::optional<std::string> lv2;
     std::optional<int> note;
     std::optional<double> hold;
 };
@@ -101,13 +108,37 @@ std::string cancelReason(const seq::MultiChannelAUPlayer& engine, const std::fil
 // engine's slot lookup.
 class Sound {
 public:
-    Sound(std::shared_ptr<nw::platform::audio::OfflineDriver> driver, std::optional<int> note) : note_(note) {
+    Sound(std::shared_ptr<nw::platform::audio::OfflineDriver> driver, std::optional<int> note, bool hosting)
+        : note_(note) {
         seq::MultiChannelAUPlayer::Dependencies deps;
         deps.driver = std::move(driver);
+        if (hosting) {
+            manager_ = std::make_shared<seq::ExternalInstrumentManager>();
+            deps.externalInstrumentManager = manager_;
+        }
         engine_ = std::make_unique<seq::MultiChannelAUPlayer>(std::move(deps));
         engine_->playAudioUnit();
     }
     seq::MultiChannelAUPlayer& engine() { return *engine_; }
+    // Connects the LV2 instrument `uri` to slot 0, enables it and sends it
+    // channel 0. Empty, or the reason it cannot be hosted.
+    std::string hostOnSlot0(const std::string& uri) {
+        std::shared_ptr<const seq::RemoteAU> unit;
+        for (auto& au : seq::arrayOfRemoteInstruement())
+            if (au->_comp == uri) unit = au;
+        if (!unit) return uri + ": no LV2 instrument or generator with this URI on LV2_PATH";
+        std::promise<bool> answered;
+        manager_->addRemoteUnit(unit, 0, [&answered](bool ok) { answered.set_value(ok); });
+        if (!answered.get_future().get()) return uri + ": cannot be hosted (a feature or port it needs is missing)";
+        manager_->setEnableExternalInstrumentOnTGSlot(0, true);
+        engine_->setIsInstAppSlot({&channel0ToSlot0, nullptr});
+        return {};
+    }
+    // Between cycles: what the drain queued for the hosted unit reaches it
+    // before the next cycle.
+    void afterCycle() {
+        if (manager_) manager_->drainRenderSendsNow();
+    }
     void noteOn() {
         if (note_) send(0x90, 100);
     }
@@ -116,11 +147,18 @@ public:
     }
 
 private:
+    static bool channel0ToSlot0(void*, int channel, int* slot, int* slotChannel) {
+        if (channel != 0) return false;
+        *slot = 0;
+        *slotChannel = 0;
+        return true;
+    }
     void send(std::uint8_t status, std::uint8_t velocity) {
         const std::uint8_t m[3] = {status, static_cast<std::uint8_t>(*note_), velocity};
         engine_->outMidiMessage(m, 3, seq::kMidiRouteToneGenerator, 0);
     }
     std::optional<int> note_;
+    std::shared_ptr<seq::ExternalInstrumentManager> manager_;  // outlives the engine
     std::unique_ptr<seq::MultiChannelAUPlayer> engine_;
 };
 
@@ -129,8 +167,11 @@ int record(const Options& o) {
     nw::platform::ManualClock clock(100.0);
     nw::platform::ScopedClock scopedClock(clock);
     auto driver = std::make_shared<nw::platform::audio::OfflineDriver>();
-    Sound sound(driver, o.note);
+    Sound sound(driver, o.note, o.lv2.has_value());
     seq::MultiChannelAUPlayer& engine = sound.engine();
+    if (o.lv2) {
+        if (const std::string why = sound.hostOnSlot0(*o.lv2); !why.empty()) return nw::tools::failure(kSpec, why);
+    }
 
     Printer printer;
     int status = 0;
@@ -155,6 +196,7 @@ int record(const Options& o) {
                     recorder.cancelRecording();
                     break;
                 }
+                sound.afterCycle();
                 clock.advance(cycleSeconds);
                 nw::dispatch::drainMainQueue();
                 // The writer drains the ring on its own thread: let it keep up.
@@ -185,7 +227,10 @@ int main(int argc, char** argv) {
         Options o;
         std::vector<std::string> positional;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            if (a[i] == "--note" || a[i] == "--hold") {
+            if (a[i] == "--lv2") {
+                if (i + 1 >= a.size() || a[i + 1].empty()) return nw::tools::usageError(kSpec, "--lv2 needs a URI");
+                o.lv2 = a[++i];
+            } else if (a[i] == "--note" || a[i] == "--hold") {
                 if (i + 1 >= a.size()) return nw::tools::usageError(kSpec, a[i] + " needs a value");
                 const std::string v = a[++i];
                 if (a[i - 1] == "--note") {

@@ -68,7 +68,7 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
     EXPECT_EQ(test::renderAllocations() - allocs, 0);
     EXPECT_EQ(test::renderFrees() - frees, 0);
     EXPECT_GT(e.manager->renderSendsDropped(), 0u) << "the ring never ran full";
-    e.manager->drainRenderSendsForTesting();
+    e.manager->drainRenderSendsNow();
     e.cycles(1);
     EXPECT_GT(sine->controlOutput("note_ons"), 30.0f);
     EXPECT_GT(sine->controlOutput("positions"), 150.0f);

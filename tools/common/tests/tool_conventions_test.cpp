@@ -323,6 +323,7 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"mixdown no seconds", mixdown, {folder, "0"}, 2},
         {"mixdown bad key", mixdown, {folder, "1", "--note", "128"}, 2},
         {"mixdown hold without a note", mixdown, {folder, "1", "--hold", "1"}, 2},
+        {"mixdown lv2 without a uri", mixdown, {folder, "1", "--lv2"}, 2},
         {"mixdown missing folder", mixdown, {missing, "0.1"}, 1},
         {"mixdown under a file", mixdown, {blocked, "0.1"}, 1},
         {"mixdown into a file", mixdown, {at("a-file"), "0.1"}, 1},

@@ -1,9 +1,11 @@
 // nw-mixdown as a program: a take of five seconds that soxi measures and sox
 // hears, named after its start in the system time zone; and the same take in a
 // child whose file-size limit (64 KiB, SIGXFSZ ignored) makes a write fail,
-// which cancels it and deletes its file.
+// which cancels it and deletes its file; an LV2 instrument hosted in slot 0
+// playing the note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -116,6 +118,43 @@ TEST(MixdownTool, TheNoteIsHeardWhileHeld) {
         } else {
             EXPECT_EQ(rms, 0.0) << stat.err;
         }
+    }
+}
+
+// --lv2: MDA ePiano hosted in slot 0 hears channel 0's note (its release ends
+// in digital silence, about half a second after the note-off); a URI that no
+// plugin on LV2_PATH has fails with one line and leaves no take.
+TEST(MixdownTool, AnLv2InstrumentInSlotZeroPlaysTheNote) {
+    NW_REQUIRE_PROGRAM("sox", "sox");
+    NW_REQUIRE_PROGRAM("env", "coreutils");
+    NW_REQUIRE_FILE("/usr/lib/lv2/mda.lv2/manifest.ttl", "mda-lv2");
+    struct Case {
+        std::string uri;
+        int exitCode;
+    };
+    const Case cases[] = {{"http://drobilla.net/plugins/mda/EPiano", 0}, {"urn:noteweave:no-such-plugin", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        nw::testing::TestHome home;
+        const fs::path take = home.root() / ".audio_rec_temporary.wav";
+        const auto r = nw::testing::runProcess({"env", std::string("LV2_PATH=") + NW_TEST_LV2_PATH, NW_MIXDOWN_BIN,
+                                                home.root().string(), "3", "--lv2", c.uri, "--note", "60", "--hold",
+                                                "1"});
+        ASSERT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(c.uri), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            EXPECT_FALSE(fs::exists(take));
+            continue;
+        }
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("^start\nstop 0 [0-9_-]+\n$"))) << r.out;
+        const auto held = nw::testing::runProcess({"sox", take.string(), "-n", "trim", "0", "0.5", "stat"});
+        ASSERT_EQ(held.exitCode, 0) << held.err;
+        EXPECT_GT(statField(held.err, "RMS     amplitude"), 0.01) << held.err;
+        const auto after = nw::testing::runProcess({"sox", take.string(), "-n", "trim", "2", "stat"});
+        ASSERT_EQ(after.exitCode, 0) << after.err;
+        EXPECT_EQ(statField(after.err, "Maximum amplitude"), 0.0) << after.err;
     }
 }
 

@@ -50,7 +50,7 @@ void HostedEngine::noteOut(std::uint8_t status, std::uint8_t key, std::uint8_t v
 void HostedEngine::cycles(int count) {
     for (int i = 0; i < count; ++i) {
         driver->renderCycles(1);
-        manager->drainRenderSendsForTesting();
+        manager->drainRenderSendsNow();
     }
 }
 
