@@ -42,7 +42,12 @@ SimInstrumentTest::SimInstrumentTest()
 SimInstrumentTest::~SimInstrumentTest() {
     midi.setSentObserver(nullptr);
     SimNetworkTransport::attach(nullptr);
-    sim.reset();
+    std::unique_ptr<nw::testing::InteractiveProcess> ended;
+    {
+        std::lock_guard lock(simMutex_);
+        ended = std::move(sim);
+    }
+    ended.reset();  // outside the lock: its reader thread may still send through toSim
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
 }
@@ -60,7 +65,7 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
     }
     std::vector<std::string> argv = {nw::testing::systemPython(), NW_SIM_INSTRUMENT, "--drive", drive().string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    sim = std::make_unique<nw::testing::InteractiveProcess>(argv, 600, [this](const std::uint8_t* b, std::size_t n) {
+    auto started = std::make_unique<nw::testing::InteractiveProcess>(argv, 600, [this](const std::uint8_t* b, std::size_t n) {
         // The simulator's reader thread plays the device's MIDI input thread.
         for (std::size_t i = 0; i < n; ++i) {
             if (b[i] == 0xF0) partial_.clear();
@@ -79,6 +84,11 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
             }
         }
     });
+    {
+        std::lock_guard lock(simMutex_);
+        std::swap(sim, started);
+    }
+    started.reset();  // a simulator this one replaces, outside the lock
     const coremidi::MIDIEndpointRef dest = midi.destination(device);
     midi.setSentObserver([this, dest](coremidi::MIDIEndpointRef to, const coremidi::VirtualMidi::Bytes& packet) {
         if (to == dest && route_.load() == Route::Cable) toSim(packet);
@@ -90,6 +100,7 @@ bool SimInstrumentTest::startSim(const std::vector<std::string>& options) {
 }
 
 void SimInstrumentTest::toSim(const std::vector<std::uint8_t>& packet) {
+    std::lock_guard simLock(simMutex_);
     if (!sim) return;
     {
         std::lock_guard lock(exchangeMutex_);

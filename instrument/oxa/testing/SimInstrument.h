@@ -79,6 +79,9 @@ private:
     std::atomic<Route> route_{Route::Cable};
     std::vector<std::uint8_t> partial_;
     mutable std::mutex exchangeMutex_;
+    // Guards `sim` against a send still in flight on another thread while the
+    // fixture replaces or ends the simulator.
+    std::mutex simMutex_;
     std::vector<Exchange> exchanges_;
 };
 
