@@ -7,6 +7,7 @@
 #include "model/ModelManager.h"
 #include "model/store/FileManager.h"
 #include "model/store/HubStoreSequencer.h"
+#include "sequencer/audio/InstalledUnits.h"
 
 namespace nw::app {
 
@@ -18,6 +19,8 @@ void wireProjectStore() {
         std::shared_ptr<const model::ContentCatalog>(std::shared_ptr<void>(), &contents));
     FileManager::setInstalledProjectsDirectory(
         [] { return content::AppPurchaseManager::sharedManager().downloadedItemDirectoryPathForType(0); });
+    // A project's hosted units are looked up among the LV2 instruments lilv finds.
+    model::ModelManager::sharedManager().setInstalledUnitLookup(std::make_shared<sequencer::InstalledUnits>());
     FileManager::setSequencer(std::make_shared<model::store::HubStoreSequencer>());
     FileManager::installModelHooks();
 }
