@@ -214,6 +214,10 @@ void acc_VStyleLoadInit(StyleLoadInfo* info) {
     acc_bLoadStyleRdStatus = acc_bLoadStyleWrStatus = 255;
     std::memset(acc_sLoadStyleCtb2Wk, 0, sizeof acc_sLoadStyleCtb2Wk);
     std::memset(acc_btNtOnBuf, 0, sizeof acc_btNtOnBuf);
+    // A load starts from cleared one-touch settings: a style without WEXc
+    // never inherits the settings of the style loaded before it.
+    std::memset(acc_pbLoadWorkTop, 0, kWexAreaSize);
+    bLoadWexDat_CH = 0;
     rst_HStartLoad_Inz_WEX();
 }
 

@@ -71,9 +71,9 @@ void rst_VJobBlkPlay_AcmpSect() {}
 const std::uint8_t* seq_stp_PSGetStySysTrkDefDat() { return seq_stp_sStySysTrkDefDat; }
 const std::uint8_t* seq_stp_PSGetStyTrk0DefDat() { return seq_stp_sStyTrk0TrkDefDat; }
 const std::uint8_t* seq_stp_PSGetStyTrkXDefDat() { return seq_stp_sStyTrkXTrkDefDat; }
-std::int16_t sos_SHConvHrmAssMidiToEng() { return 0; }
-std::int16_t sos_SHConvHrmTypMsbLsbToEng() { return 0; }
-std::int16_t sos_SHConvHrmTypEngToMsbLsb() { return 0; }
-std::int16_t sos_SHConvHrmAssEngToMidi() { return 0; }
+std::int16_t sos_SHConvHrmAssMidiToEng(std::uint8_t) { return 0; }
+std::int16_t sos_SHConvHrmTypMsbLsbToEng(std::uint8_t, std::uint8_t) { return 0; }
+std::int16_t sos_SHConvHrmTypEngToMsbLsb(std::uint8_t) { return 0; }
+std::int16_t sos_SHConvHrmAssEngToMidi(std::uint8_t) { return 0; }
 
 }  // namespace Arrangio::accomp

@@ -65,9 +65,11 @@ void rst_VJobBlkPlay_AcmpSect();
 const std::uint8_t* seq_stp_PSGetStySysTrkDefDat();
 const std::uint8_t* seq_stp_PSGetStyTrk0DefDat();
 const std::uint8_t* seq_stp_PSGetStyTrkXDefDat();
-std::int16_t sos_SHConvHrmAssMidiToEng();
-std::int16_t sos_SHConvHrmTypMsbLsbToEng();
-std::int16_t sos_SHConvHrmTypEngToMsbLsb();
-std::int16_t sos_SHConvHrmAssEngToMidi();
+// Harmony type and assignment between the engine's numbers and MIDI: the
+// converted value (a type as MSB x 256 + LSB), negative when none.
+std::int16_t sos_SHConvHrmAssMidiToEng(std::uint8_t assignment);
+std::int16_t sos_SHConvHrmTypMsbLsbToEng(std::uint8_t msb, std::uint8_t lsb);
+std::int16_t sos_SHConvHrmTypEngToMsbLsb(std::uint8_t type);
+std::int16_t sos_SHConvHrmAssEngToMidi(std::uint8_t assignment);
 
 }  // namespace Arrangio::accomp

@@ -9,6 +9,7 @@
 #include "Arrangio/accomp/LoaderState.h"
 #include "Arrangio/accomp/NeighbourStubs.h"
 #include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/WexLayout.h"
 
 namespace Arrangio::accomp {
 namespace {
@@ -47,20 +48,21 @@ std::uint8_t acc_VLoadInitRvce() {
     return 0;
 }
 
-// WEX settings: 688 bytes each; the voice and organ blocks of parts 0-3.
-constexpr std::int64_t kWexStride = 688;
-constexpr int kVoiceBlockAt[4] = {92, 152, 272, 212};
-constexpr int kOrganBlockAt[4] = {632, 654, 698, 676};
-constexpr int kPadPathAt = 376, kPadPathSize = 256;
-
 std::uint8_t* wexSetting() {
     if (acc_bChgSeqCnt > 3 || !acc_pbLoadWorkTop) return nullptr;
     return acc_pbLoadWorkTop + acc_bChgSeqCnt * kWexStride;
 }
 
+// Every store marks the setting valid (WexLayout.h) and tells the WEX
+// service which setting was written.
+void wexMark(std::uint8_t* setting) {
+    setting[kWexValidAt] = kWexValid;
+    rst_VLoadSet_WexSw_FD(acc_bChgSeqCnt);
+}
+
 void wexStore(std::uint8_t* at, std::uint8_t v) {
     *at = v;
-    rst_VLoadSet_WexSw_FD(acc_bChgSeqCnt);
+    wexMark(wexSetting());
 }
 
 int wexControllerByte(std::uint8_t cc) {
@@ -104,7 +106,7 @@ int wexPartParameterByte(std::uint8_t ll) {
 void wexChannelMessage(std::uint8_t* setting, const std::uint8_t* ev) {
     const int c = ev[0] & 0x0F;
     if (c > 3) return;
-    std::uint8_t* voice = setting + kVoiceBlockAt[c];
+    std::uint8_t* voice = setting + kWexVoiceBlockAt[c];
     std::uint8_t* rpn[2] = {&acc_bBankMsb[c + 4], &acc_bBankLsb[c + 4]};
     std::uint8_t* nrpn[2] = {&acc_bBankMsb[c + 8], &acc_bBankLsb[c + 8]};
     if ((ev[0] & 0xF0) == 0xC0) {
@@ -150,12 +152,64 @@ void wexChannelMessage(std::uint8_t* setting, const std::uint8_t* ev) {
     }
 }
 
+// Panel parameter F0 43 73 01 50 a b c v F7.
+void wexPanelParameter(std::uint8_t* setting, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t v) {
+    if (a == 4 && b == 0) {  // harmony/echo: kind c
+        static constexpr int kAt[6] = {0, -1, 3, 4, 5, 2};
+        if (c > 5 || kAt[c] < 0) return;
+        wexStore(setting + kWexHarmonyAt + kAt[c], c == 2 ? 0 : v);
+    } else if (a == 5 && b == 1 && (c == 1 || c == 2)) {
+        wexStore(setting + kWexTapAt + c - 1, v);
+    } else if (a == 7 && b == 0 && c == 0) {
+        wexStore(setting + kWexPadVolumeAt, v);
+    } else if (a == 8 && b <= 3) {  // switch data of part b
+        std::uint8_t* voice = setting + kWexVoiceBlockAt[b];
+        switch (c) {
+            case 0: wexStore(voice + kVoiceSwitch0At, v); break;
+            case 1: wexStore(voice + kVoiceEffectSwitchAt, v); break;
+            case 2: if (b == 3) wexStore(setting + kWexPart3Switch2At, v); break;
+            case 3: wexStore(voice + kVoiceSwitch3At, v); break;
+            case 4: wexStore(voice + kVoiceSwitch4At, v); break;
+            case 7: wexStore(setting + kWexOrganBlockAt[b] + kWexOrganSwitchAt, v); break;
+            case 8: wexStore(voice + kVoiceSwitch8At, v); break;
+            default: break;
+        }
+    }
+}
+
+// Panel data F0 43 73 01 51 a b c n d0.. F7.
+void wexPanelData(std::uint8_t* setting, std::uint8_t a, std::uint8_t b, std::uint8_t c, const std::uint8_t* d,
+                  std::uint8_t n) {
+    if (a == 0 && b == 1 && c == 0 && n >= 8 && (d[0] == 16 || d[0] == 17)) {  // a foot pedal
+        const std::uint8_t type = rsm_fn_BConvPdlSwTypMidiToInt(std::uint8_t(d[1] << 7 | d[2]));
+        if (type == 255) return;
+        std::uint8_t* pedal = setting + (d[0] == 16 ? kWexPedal1At : kWexPedal2At);
+        wexStore(pedal, type);
+        for (int i = 0; i < 5; ++i) wexStore(pedal + 1 + i, d[3 + i]);
+    } else if (a == 4 && b == 0 && c == 0 && n >= 2) {
+        const std::int16_t type = sos_SHConvHrmTypMsbLsbToEng(d[0], d[1]);
+        if (type >= 0) wexStore(setting + kWexHarmonyAt + 1, std::uint8_t(type));
+    } else if (a == 7 && b == 0 && c == 0 && n >= 2) {
+        wexStore(setting + kWexPadTypeAt, d[0]);
+        wexStore(setting + kWexPadTypeAt + 1, d[1]);
+        std::uint16_t number = 0;
+        if (rsm_MpGetSeqNumFromMSBLSB(d[0], d[1], &number) == 0) {
+            setWexWord(setting + kWexPadNumberAt, number);
+            wexMark(setting);
+        }
+    } else if (a == 8 && b <= 3 && (c == 0x11 || c == 0) && n >= 2) {
+        std::uint8_t* voice = setting + kWexVoiceBlockAt[b];
+        setWexWord(voice + (c == 0x11 ? kVoiceInsTypeAAt : kVoiceInsTypeBAt), std::uint16_t(d[0] * 128 + d[1]));
+        wexMark(setting);
+    }
+}
+
 void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
     if (n > 0 && d[n - 1] == 0xF7) --n;
     if (n >= 7 && d[0] == 0x43 && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C) {
         const std::uint8_t hh = d[3], part = d[4], ll = d[5], v = d[6];
         if (part > 3) return;
-        std::uint8_t* voice = setting + kVoiceBlockAt[part];
+        std::uint8_t* voice = setting + kWexVoiceBlockAt[part];
         if (hh == 0x08) {
             if (ll == 0x05) {
                 if (v == 1) wexStore(voice + 15, 0);
@@ -171,9 +225,12 @@ void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
             if (ll == 0x00 && n >= 8) {
                 wexStore(voice + 52, v);
                 wexStore(voice + 53, d[7]);
-            } else if (ll == 0x0B && n >= 8 && ton_BGetInsPrmSize(0) == 0) {
-                wexStore(voice + 54, v);
-                wexStore(voice + 55, d[7]);
+            } else if (ll == 0x0B && ton_BGetInsPrmSize(0) == 0) {
+                wexStore(voice + kVoiceInsParameterAt, 0);
+                wexStore(voice + kVoiceInsParameterAt + 1, v);
+            } else if (ll == 0x42 && n >= 8 && ton_BGetInsPrmSize(0) == 127) {
+                wexStore(voice + kVoiceInsParameterAt, v);
+                wexStore(voice + kVoiceInsParameterAt + 1, d[7]);
             } else if (ll == 0x25) {
                 wexStore(voice + 56, v);
             }
@@ -181,14 +238,16 @@ void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
         return;
     }
     static constexpr std::uint8_t kFinger[] = {0x43, 0x73, 0x01, 0x11, 0x00, 0x40};
-    static constexpr std::uint8_t kPadVolume[] = {0x43, 0x73, 0x01, 0x50, 0x07, 0x00, 0x00};
+    static constexpr std::uint8_t kPanel[] = {0x43, 0x73, 0x01};
     static constexpr std::uint8_t kFootage[] = {0x43, 0x73, 0x01, 0x06, 0x0B, 0x00, 0x00, 0x01, 0x06};
     if (n >= 7 && std::memcmp(d, kFinger, 6) == 0) {
-        wexStore(setting + 86, d[6]);
-    } else if (n >= 8 && std::memcmp(d, kPadVolume, 7) == 0) {
-        wexStore(setting + 368, d[7]);
+        wexStore(setting + kWexFingerAt, d[6]);
+    } else if (n >= 8 && std::memcmp(d, kPanel, 3) == 0 && d[3] == 0x50) {
+        wexPanelParameter(setting, d[4], d[5], d[6], d[7]);
+    } else if (n >= 8 && std::memcmp(d, kPanel, 3) == 0 && d[3] == 0x51 && n - 8 >= d[7]) {
+        wexPanelData(setting, d[4], d[5], d[6], d + 8, d[7]);
     } else if (n >= 10 && std::memcmp(d, kFootage, 9) == 0 && d[9] <= 3) {
-        std::uint8_t* organ = setting + kOrganBlockAt[d[9]];
+        std::uint8_t* organ = setting + kWexOrganBlockAt[d[9]];
         for (std::int64_t i = 0; i < 17 && 10 + i < n; ++i) wexStore(organ + 4 + i, d[10 + i]);
     }
 }
@@ -197,11 +256,11 @@ void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
 // kept; nothing opens it.
 void wexPadPath(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
     if (n < 4 || d[0] != 0x43 || d[1] != 0x73 || d[2] != 0x0C || d[3] != 0x01) return;
-    std::uint8_t* path = setting + kPadPathAt;
-    std::memset(path, 0, kPadPathSize);
-    const std::int64_t length = n - 4 < kPadPathSize ? n - 4 : kPadPathSize;
+    std::uint8_t* path = setting + kWexPadPathAt;
+    std::memset(path, 0, kWexPadPathSize);
+    const std::int64_t length = n - 4 < kWexPadPathSize ? n - 4 : kWexPadPathSize;
     std::memcpy(path, d + 4, static_cast<std::size_t>(length));
-    rst_VLoadSet_WexSw_FD(acc_bChgSeqCnt);
+    wexMark(setting);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Stage 4 of the full save: the channel tables as CASM, one CSEG per
 // section (or per run of sections sharing one block), records in the form
-// of the style's version; stage 5, the one-touch settings.
+// of the style's version.
 //
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <cstring>
@@ -201,13 +201,6 @@ std::uint8_t acc_BSaveStyleCtab() {
     sv.casmOpen = false;
     sv.acc_bStylePart = 5;
     return recordLength(sv.casmLengthAt, sv.acc_lStyleTotalSize - sv.casmLengthAt - 4) ? kStageNext : kStageFailed;
-}
-
-// Stage 5, the one-touch settings: their WEXc writer is not built, so the
-// stage ends at once and a saved style has no WEXc chunk.
-std::uint8_t acc_BSaveStyleWEX() {
-    sv.acc_bStylePart = 6;
-    return kStageNext;
 }
 
 }  // namespace Arrangio::accomp

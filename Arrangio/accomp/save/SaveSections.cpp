@@ -346,9 +346,18 @@ int nextStream() {
 
 }  // namespace
 
-std::uint16_t acc_HChgRvcePartToTrk(std::uint8_t part) {
+std::uint16_t acc_HChgRvcePartToTrk(std::uint8_t part) { return acc_HChgRvcePartToTrkInSect(part, sv.acc_bStyleSection); }
+
+std::uint16_t acc_HChgRvcePartToTrkAllSect(std::uint8_t part) {
     const StyleHeader* h = sv.acc_psStyleHeader;
-    const int s = sv.acc_bStyleSection;
+    std::uint16_t tracks = 0;
+    for (int s = 0; h && s < kSectionCount; ++s)
+        if ((h->lSectExistFlg >> s) & 1) tracks = std::uint16_t(tracks | acc_HChgRvcePartToTrkInSect(part, std::uint8_t(s)));
+    return tracks;
+}
+
+std::uint16_t acc_HChgRvcePartToTrkInSect(std::uint8_t part, std::uint8_t s) {
+    const StyleHeader* h = sv.acc_psStyleHeader;
     if (!h || s >= kSectionCount) return 0;
     std::uint16_t tracks = 0;
     const std::uint8_t* end = base(h) + h->lTotalSize;

@@ -11,6 +11,18 @@
 
 namespace Arrangio::accomp {
 
+void wkChannelEvent(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool twoBytes) {
+    const std::uint8_t ev[4] = {0, status, d1, d2};
+    wkPut(ev, twoBytes ? 4 : 3);
+}
+
+void wkSelectionGroup(std::uint8_t channel, bool rpn, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value) {
+    const std::uint8_t b = std::uint8_t(0xB0 | channel);
+    wkChannelEvent(b, rpn ? 0x65 : 0x63, msb);
+    wkChannelEvent(b, rpn ? 0x64 : 0x62, lsb);
+    wkChannelEvent(b, 0x06, value);
+}
+
 namespace {
 
 SaverState& sv = acc_sSaver;
@@ -33,18 +45,6 @@ struct QvByte {
 constexpr QvByte kQvParameters[] = {{7, 0x11, 127}, {30, 0x20, 10}, {31, 0x21, 0}, {32, 0x22, 0},
                                     {24, 0x73, 64}, {25, 0x72, 64}, {26, 0x77, 54}, {27, 0x76, 12}};
 
-void channelEvent(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool twoBytes = true) {
-    const std::uint8_t ev[4] = {0, status, d1, d2};
-    wkPut(ev, twoBytes ? 4 : 3);
-}
-
-void selectionGroup(std::uint8_t channel, bool rpn, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value) {
-    const std::uint8_t b = std::uint8_t(0xB0 | channel);
-    channelEvent(b, rpn ? 0x65 : 0x63, msb);
-    channelEvent(b, rpn ? 0x64 : 0x62, lsb);
-    channelEvent(b, 0x06, value);
-}
-
 void qvEvent(std::uint8_t part, std::uint8_t parameter, std::uint8_t value) {
     const std::uint8_t ev[11] = {0, 0xF0, 0x08, 0x43, 0x10, 0x4C, 0x08, part, parameter, value, 0xF7};
     wkPut(ev, sizeof ev);
@@ -62,7 +62,7 @@ bool recordEvents(const std::uint8_t* r, std::uint8_t c, bool revoice, std::uint
     const auto control = [&](std::uint8_t byte) {
         for (const ControlByte& k : kControls)
             if (k.byte == byte && keep(r[byte], k.normal, revoice)) {
-                channelEvent(b, k.control, r[byte]);
+                wkChannelEvent(b, k.control, r[byte]);
                 mark(written, byte);
             }
     };
@@ -71,31 +71,31 @@ bool recordEvents(const std::uint8_t* r, std::uint8_t c, bool revoice, std::uint
     for (int byte = 8; byte <= 11; ++byte) control(std::uint8_t(byte));
     const bool bankSet = revoice ? (r[12] != 0xFF && r[13] != 0xFF && r[14] != 0xFF) : (r[12] || r[13] || r[14]);
     if (bankSet) {
-        channelEvent(b, 0x00, r[12]);
-        channelEvent(b, 0x20, r[13]);
-        channelEvent(std::uint8_t(0xC0 | c), r[14], 0, false);
+        wkChannelEvent(b, 0x00, r[12]);
+        wkChannelEvent(b, 0x20, r[13]);
+        wkChannelEvent(std::uint8_t(0xC0 | c), r[14], 0, false);
         mark(written, 12);
         mark(written, 13);
         mark(written, 14);
     }
     if (keep(r[15], 2, revoice)) {
-        selectionGroup(c, true, 0, 0, r[15]);
+        wkSelectionGroup(c, true, 0, 0, r[15]);
         mark(written, 15);
     }
     for (int i = 1; i <= 2; ++i)
         if (keep(r[15 + i], 64, revoice)) {
-            selectionGroup(c, true, 0, std::uint8_t(i), r[15 + i]);
+            wkSelectionGroup(c, true, 0, std::uint8_t(i), r[15 + i]);
             mark(written, 15 + i);
         }
     static constexpr std::uint8_t kNrpnLsb[4] = {8, 9, 10, 100};
     for (int i = 0; i < 4; ++i)
         if (keep(r[18 + i], 64, revoice)) {
-            selectionGroup(c, false, 1, kNrpnLsb[i], r[18 + i]);
+            wkSelectionGroup(c, false, 1, kNrpnLsb[i], r[18 + i]);
             mark(written, 18 + i);
         }
     const bool bendSet = revoice ? (r[22] != 0xFF && r[23] != 0xFF) : !(r[22] == 64 && r[23] == 0);
     if (bendSet) {
-        channelEvent(std::uint8_t(0xE0 | c), r[23], r[22]);
+        wkChannelEvent(std::uint8_t(0xE0 | c), r[23], r[22]);
         mark(written, 22);
     }
     if (!revoice) {
@@ -182,22 +182,58 @@ const std::uint8_t* imageEnd(const StyleHeader* h) {
     return reinterpret_cast<const std::uint8_t*>(h) + h->lTotalSize;
 }
 
-// The next drum-setup event of a list into the work buffer, the cursor
-// moved past it; false at the list's end.
-bool drumSetupEvent(const StyleHeader* h) {
+// The drum part a QV drum-setup event sets up: drum setup 1 (0x30) is part
+// 9's, drum setup 2 (0x31) part 8's (the part modes above).
+std::uint8_t drumSetupPart(std::uint8_t hh) { return hh == 0x31 ? 8 : 9; }
+
+// The drum parts the revoice events re-program (bank and program all set
+// for a part they switch on), and the tracks playing them in any section.
+void selectDrumSetup(const StyleHeader* h) {
+    sv.acc_hDrumPartOnOff = sv.acc_hDrumTrkOnOff = 0;
+    if (h->lRvceOfs <= 0 || h->lRvceOfs + 640 > h->lTotalSize) return;
+    const std::uint8_t* block = reinterpret_cast<const std::uint8_t*>(h) + h->lRvceOfs;
+    for (std::uint8_t part : {std::uint8_t(9), std::uint8_t(8)}) {
+        const std::uint8_t* r = block + (15 - part) * kRecordSize;
+        if (!((h->hRvcePartFlg >> part) & 1) || r[12] == 0xFF || r[13] == 0xFF || r[14] == 0xFF) continue;
+        sv.acc_hDrumPartOnOff = std::uint16_t(sv.acc_hDrumPartOnOff | (1u << part));
+        sv.acc_hDrumTrkOnOff = std::uint16_t(sv.acc_hDrumTrkOnOff | acc_HChgRvcePartToTrkAllSect(part));
+    }
+}
+
+void nrpnEvent(const std::uint8_t* p, std::uint8_t channel) {
+    const std::uint8_t b = std::uint8_t(0xB0 | channel);
+    const std::uint8_t ev[12] = {0, b, p[1], p[2], 0, b, p[4], p[5], 0, b, p[7], p[8]};
+    wkPut(ev, sizeof ev);
+}
+
+// The next drum-setup event of a list into the work buffer (nothing when it
+// is left out), the cursor moved past it; false at the list's end. The
+// init-setup list is on the style's tracks; the revoice list is on parts,
+// written once for every track that plays the part (on the part's own
+// channel when none does).
+bool drumSetupEvent(const StyleHeader* h, bool revoiceList) {
     const std::uint8_t* p = sv.acc_pbStyleReadPtr;
     const std::uint8_t* end = imageEnd(h);
     if (!p || p >= end) return false;
     if ((*p & 0xF0) == 0xB0 && end - p >= 9) {
-        const std::uint8_t ev[12] = {0, p[0], p[1], p[2], 0, p[3], p[4], p[5], 0, p[6], p[7], p[8]};
-        wkPut(ev, sizeof ev);
+        const std::uint8_t channel = *p & 0x0F;
         sv.acc_pbStyleReadPtr += 9;
+        if (!revoiceList) {
+            if (!((sv.acc_hDrumTrkOnOff >> channel) & 1)) nrpnEvent(p, channel);
+            return true;
+        }
+        const std::uint16_t tracks = acc_HChgRvcePartToTrkAllSect(channel);
+        if (!tracks) nrpnEvent(p, channel);
+        for (std::uint8_t t = 0; t < kTrackCount; ++t)
+            if ((tracks >> t) & 1) nrpnEvent(p, t);
         return true;
     }
     if (*p == 0xF0 && end - p >= 10 && p[9] == 0xF7) {
-        wkByte(0);
-        wkPut(p, 10);
         sv.acc_pbStyleReadPtr += 10;
+        if (revoiceList || !((sv.acc_hDrumPartOnOff >> drumSetupPart(p[5])) & 1)) {
+            wkByte(0);
+            wkPut(p, 10);
+        }
         return true;
     }
     return false;
@@ -245,9 +281,10 @@ std::uint8_t acc_BSaveStyleIsetup() {
                                                  0, 0xF0, 0x08, 0x43, 0x10, 0x4C, 0x08, 0x09, 0x07, 0x02, 0xF7};
             wkPut(modes, sizeof modes);
             sv.acc_pbStyleReadPtr = listAt(h, h->lDSetupOfs);
+            selectDrumSetup(h);
             ++sv.acc_bCntFlg;
         } else if (step == 22 || step == 23) {
-            if (!drumSetupEvent(h)) {
+            if (!drumSetupEvent(h, step == 23)) {
                 sv.acc_pbStyleReadPtr = h->lRvceOfs > 0 ? listAt(h, h->lRvceDSetupOfs) : nullptr;
                 ++sv.acc_bCntFlg;
             }

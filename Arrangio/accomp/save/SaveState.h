@@ -56,9 +56,12 @@ struct SaverState {
     const char* acc_pSaveCurrentPath;
     // Chunk starts (file offsets of their length fields).
     std::int64_t trackLengthAt, casmLengthAt;
-    // Init setup.
+    // Init setup. The drum parts (8, 9) the revoice data re-programs, and
+    // the tracks that play them in any section: their drum setup comes from
+    // the revoice list, the init-setup list's events for them are left out.
     std::uint8_t acc_bCntFlg;
     const std::uint8_t* acc_pbStyleReadPtr;
+    std::uint16_t acc_hDrumPartOnOff, acc_hDrumTrkOnOff;
     // Sections.
     std::uint32_t acc_lStyleWrSectFlg;
     std::uint8_t acc_bStyleSection;
@@ -72,6 +75,11 @@ struct SaverState {
     std::uint16_t acc_hPartOnOff;   // tracks muted by the revoice data
     int revoiceCursor;
     std::uint8_t endChannel;
+    // One-touch settings: the setting being written (acc_bCntFlg is the
+    // block within it) and the chunk starts.
+    std::uint8_t acc_bWEXSwCount;
+    bool wexOpen;
+    std::int64_t wexLengthAt, wexTrackLengthAt;
     // Channel tables.
     std::uint32_t ctabLeft;
     bool casmOpen;
@@ -102,6 +110,12 @@ std::uint8_t flushPending();
 // place when that field is still in this call's buffer; false past 7.
 bool recordLength(std::int64_t lengthAt, std::int64_t length);
 
+// Events at delta 0 with their status byte: a channel message (two data
+// bytes, or one), and an RPN or NRPN group (both selections, then the data
+// entry).
+void wkChannelEvent(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool twoBytes = true);
+void wkSelectionGroup(std::uint8_t channel, bool rpn, std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+
 // Ticks of the file for engine ticks.
 std::uint64_t toFileTicks(std::uint64_t engineTicks);
 
@@ -124,5 +138,8 @@ std::uint8_t acc_BSaveStyleMFP();
 
 // The set of tracks the current section's channel tables assign to a part.
 std::uint16_t acc_HChgRvcePartToTrk(std::uint8_t part);
+std::uint16_t acc_HChgRvcePartToTrkInSect(std::uint8_t part, std::uint8_t section);
+// The same joined over every section of the style.
+std::uint16_t acc_HChgRvcePartToTrkAllSect(std::uint8_t part);
 
 }  // namespace Arrangio::accomp

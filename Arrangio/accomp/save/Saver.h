@@ -104,6 +104,15 @@ std::int64_t acc_SLGetRevoiceDataSize(const std::uint8_t* revoiceBlock, std::uin
 // compact copy at `h`.
 std::int64_t acc_LStyleBlockEstimate(const StyleHeader* h, bool padTermAlways);
 
+// The one-touch settings of the compact copy: 127 when any of the four is
+// valid (the full save then writes a WEXc chunk), else 0.
+std::uint8_t acc_BChkWEXData();
+void acc_VWriteWEXOtherData();  // writes nothing
+// A pad path beginning with this prefix (ignoring case) and lying inside the
+// save request's current folder is written relative to that folder; empty
+// (the default): every pad path is written whole.
+void acc_VSetSaveBuildDrivePrefix(const char* prefix);
+
 // Temporary area 2, where the compact copy lies.
 std::uint8_t* acc_PSaveWorkArea();
 

@@ -103,7 +103,7 @@ def multi_section():
     return smf([track]), casm([seg1, seg2])
 
 
-def two_main_style():
+def two_main_style(extra_setup=()):
     """M: Main A and Main B of two bars each; drums on channel 8, a bass on 10."""
     bar = 4 * 480
     main_a, main_b = [], []
@@ -114,7 +114,7 @@ def two_main_style():
             main_b += note(10, 36, b * bar + beat * 480, 240)
         for eighth in range(8):
             main_b += note(8, 42, b * bar + eighth * 240, 60)
-    track = style_track([('Main A', 0, main_a), ('Main B', 2 * bar, main_b)])
+    track = style_track([('Main A', 0, main_a), ('Main B', 2 * bar, main_b)], extra_setup=extra_setup)
     track.append(Meta('end_of_track', time=0))
     seg = [sdec('Main A,Main B'),
            chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1])),
@@ -235,6 +235,20 @@ def extension_fixtures(out):
              M('sysex', data=[0x43, 0x11, 0x4C, 0x31, 0x02, 0x20, 0x33], time=0),
              M('sysex', data=[0x43, 0x76, 0x1A, 0x10, 1, 0, 1, 0, 0, 0, 0, 1], time=0)]
     out['init_setup'] = one_track_style(note(0, 60, 0, 240), extra_setup=setup)
+    # M whose revoice data re-programs the drum part 8 (played by track 8)
+    # and brings its own drum setup; the init setup has one for part 8 too.
+    drum_setup = [M('control_change', channel=8, control=99, value=0x18, time=0),
+                  M('control_change', channel=8, control=98, value=0x24, time=0),
+                  M('control_change', channel=8, control=6, value=50, time=0),
+                  M('sysex', data=[0x43, 0x10, 0x4C, 0x31, 0x24, 0x05, 0x40], time=0)]
+    rvce = mtrk([(0, sysex(0x43, 0x73, 0x01, 0x51, 0x05, 0x00, 0x00, 0x08, 127, 127, 127, 127, 127, 127, 127, 127)),
+                 (0, M('control_change', channel=8, control=0, value=127)),
+                 (0, M('control_change', channel=8, control=32, value=0)),
+                 (0, M('program_change', channel=8, program=25)),
+                 (0, M('control_change', channel=8, control=99, value=0x18)),
+                 (0, M('control_change', channel=8, control=98, value=0x26)),
+                 (0, M('control_change', channel=8, control=6, value=70))])
+    out['drum_revoice'] = two_main_style(drum_setup) + chunk('Rvce', rvce)
 
 
 def grown(n):

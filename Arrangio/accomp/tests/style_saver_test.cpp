@@ -31,6 +31,9 @@ std::uint8_t* initSetup() {
     return reinterpret_cast<std::uint8_t*>(h) + h->lISetupOfs;
 }
 
+// The current folder the next save's request names.
+const char* gCurrentPath = nullptr;
+
 // The file with the chunk length records of the last save put in place.
 Bytes patched(Bytes file) {
     if (!acc_OSavePatchDiskWrite(file.data(), std::int64_t(file.size()))) return {};
@@ -45,6 +48,7 @@ Bytes saveLoaded(std::uint16_t division, std::int64_t buffer = 4096) {
     std::vector<std::uint8_t> out(std::size_t(buffer), 0xEE);
     request.buffer = out.data();
     request.bufferSize = buffer;
+    request.currentPath = gCurrentPath;
     my_acc_oSetDivision(division);
     acc_SLSaveIniStyleToFD(&request);
     Bytes file;
@@ -147,7 +151,7 @@ TEST(StyleSaver, DivisionZeroIsRefusedBeforeAnythingIsWritten) {
 
 TEST(StyleSaver, TheSameBytesThroughEveryBufferSize) {
     NW_REQUIRE_PYTHON("mido");
-    for (const char* name : {"M", "M_ext", "multi", "init_setup", "ext_rvce"}) {
+    for (const char* name : {"M", "M_ext", "multi", "init_setup", "ext_rvce", "ext_wex", "drum_revoice"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(name)), 0);
         const Bytes whole = saveLoaded(480, 1 << 20);
@@ -379,4 +383,184 @@ TEST(StyleSaver, PresetBecomesAWholeStyleReference) {
     acc_PSetFileCatalogue(before);
     acc_SLStopSaveStyleToFFS(&request);
     EXPECT_FALSE(acc_OSaveHasWexWork()) << "stop frees the WEX service's work";
+}
+
+namespace {
+
+std::uint8_t* loadedWexArea() { return reinterpret_cast<std::uint8_t*>(accomp_test::loadedHeader()) - kWexAreaSize; }
+Bytes wexArea() { return Bytes(loadedWexArea(), loadedWexArea() + kWexAreaSize); }
+
+// Sets bytes of setting k from `at` on and marks the setting valid.
+void setWex(int k, int at, const Bytes& bytes) {
+    std::uint8_t* setting = loadedWexArea() + k * 688;
+    setting[0] = 127;
+    std::copy(bytes.begin(), bytes.end(), setting + at);
+}
+
+Bytes padPath() { return text("/Drive/ABC/Pads/Kit.pad"); }
+
+}  // namespace
+
+// The one-touch settings: each valid setting written as events of its WEXc
+// track and read back by the loader into the same WEX area.
+TEST(StyleSaver, OneTouchSettingsRoundTrip) {
+    NW_REQUIRE_PYTHON("mido");
+    const Bytes path = padPath();
+    struct WexCase {
+        const char* what;
+        const char* fixture;
+        std::function<void()> change;
+        std::vector<Bytes> present;
+    } cases[] = {
+        {"the fixture's two settings", "ext_wex", [] {},
+         {hexBytes("00 B0 00 01 00 B0 20 02 00 C0 05"), hexBytes("00 C1 09"),
+          hexBytes("00 FF 7F 82 04 43 73 0C 01") + Bytes(256, 'p'),
+          hexBytes("4D 54 72 6B 00 00 00 04 00 FF 2F 00 4D 54 72 6B 00 00 00 04 00 FF 2F 00")}},
+        {"tap, harmony, pad volume and switches", "M",
+         [] {
+             setWex(2, 87, hexBytes("03 04"));
+             setWex(2, 336, hexBytes("01 00 02 00 05 06"));
+             setWex(2, 368, hexBytes("63"));
+             setWex(2, 212 + 4, hexBytes("01"));
+             setWex(2, 212 + 16, hexBytes("02"));
+             setWex(2, 212 + 25, hexBytes("03"));
+             setWex(2, 212 + 46, hexBytes("04 05"));
+             setWex(2, 270, hexBytes("06"));
+         },
+         {hexBytes("00 F0 09 43 73 01 50 05 01 01 03 F7 00 F0 09 43 73 01 50 05 01 02 04 F7"),
+          hexBytes("00 F0 09 43 73 01 50 04 00 03 05 F7"), hexBytes("00 F0 09 43 73 01 50 07 00 00 63 F7"),
+          hexBytes("00 F0 09 43 73 01 50 08 03 00 01 F7"), hexBytes("00 F0 09 43 73 01 50 08 03 02 06 F7")}},
+        {"every voice parameter of part 2", "M",
+         [] {
+             Bytes v;
+             for (int i = 5; i <= 44; ++i) v.push_back(std::uint8_t(i));
+             v[15 - 5] = 127;  // mono
+             v[22 - 5] = 0;    // no field
+             setWex(1, 272 + 5, v);
+         },
+         {hexBytes("00 B2 00 05 00 B2 20 06 00 C2 07 00 B2 48 08 00 B2 63 01 00 B2 62 66 00 B2 06 09"),
+          hexBytes("00 F0 08 43 10 4C 08 02 05 00 F7"), hexBytes("00 B2 65 00 00 B2 64 00 00 B2 06 20"),
+          hexBytes("00 F0 08 43 10 4C 0A 02 42 29 F7 00 F0 08 43 10 4C 08 02 50 2A F7")}},
+        {"an organ voice", "M",
+         [] {
+             setWex(0, 152 + 5, hexBytes("00 7E 10"));
+             Bytes footages;
+             for (int i = 1; i <= 17; ++i) footages.push_back(std::uint8_t(i));
+             footages.push_back(127);
+             setWex(0, 654 + 4, footages);
+         },
+         {hexBytes("00 F0 21 43 73 01 06 0B 00 00 01 06 01 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11"
+                   " 00 00 00 00 66 F7 00 F0 09 43 73 01 50 08 01 07 7F F7")}},
+        {"insertion types and parameter", "M",
+         [] {
+             setWex(3, 92 + 48, hexBytes("01 23 00 05 05 10 00 20"));
+         },
+         {hexBytes("00 F0 0B 43 73 01 51 08 00 11 02 02 23 F7 00 F0 0B 43 73 01 51 08 00 00 02 00 05 F7"
+                   " 00 F0 09 43 10 4C 03 00 00 05 10 F7"),
+          hexBytes("00 F0 08 43 10 4C 03 00 0B 20 F7")}},
+        {"a pad path, written whole without a build-drive prefix", "M", [&] { setWex(0, 376, path); },
+         {hexBytes("00 FF 7F 82 04 43 73 0C 01") + path}},
+    };
+    for (const WexCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture(c.fixture)), 0);
+        c.change();
+        const Bytes area = wexArea();
+        const Bytes file = saveLoaded(480);
+        ASSERT_FALSE(file.empty());
+        EXPECT_TRUE(contains(file, text("WEXc")));
+        for (const Bytes& p : c.present) EXPECT_TRUE(contains(file, p)) << nw::testing::hexString(p);
+        ASSERT_EQ(accomp_test::loadStyle(file), 0);
+        const Bytes again = wexArea();
+        const auto differ = std::mismatch(again.begin(), again.end(), area.begin());
+        EXPECT_EQ(differ.first, again.end()) << "the saved settings load back as they were; they differ at "
+                                             << (differ.first - again.begin());
+        EXPECT_EQ(saveLoaded(480), file) << "and save again to the same bytes";
+    }
+}
+
+// With no valid setting there is no WEXc chunk: not for a style that has
+// none, not after a style that had some, not once their marks are cleared.
+TEST(StyleSaver, NoValidSettingNoWexChunk) {
+    NW_REQUIRE_PYTHON("mido");
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("ext_wex")), 0);
+    EXPECT_TRUE(contains(saveLoaded(480), text("WEXc")));
+    for (int k = 0; k < 4; ++k) loadedWexArea()[k * 688] = 0;
+    EXPECT_FALSE(contains(saveLoaded(480), text("WEXc"))) << "marks cleared";
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("ext_wex")), 0);
+    ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+    EXPECT_FALSE(contains(saveLoaded(480), text("WEXc"))) << "a style loaded after one with settings";
+}
+
+// A pad path under the build-drive prefix is written relative to the save's
+// current folder; one outside the folder stays whole.
+TEST(StyleSaver, PadPathRelativeUnderTheBuildDrivePrefix) {
+    NW_REQUIRE_PYTHON("mido");
+    const Bytes path = padPath();
+    struct PathCase {
+        const char* prefix;
+        const char* folder;
+        Bytes expected;
+    } cases[] = {
+        {"/drive/abc", "/Drive/ABC", hexBytes("43 73 0C 03") + text("Pads/Kit.pad") + Bytes(10, 0)},
+        {"/drive/abc", "/Drive/ABC/Other", hexBytes("43 73 0C 01") + path},
+        {"/Drive/XYZ", "/Drive/ABC", hexBytes("43 73 0C 01") + path},
+        {"", "/Drive/ABC", hexBytes("43 73 0C 01") + path},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " in " + c.folder);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("M")), 0);
+        setWex(0, 376, path);
+        acc_VSetSaveBuildDrivePrefix(c.prefix);
+        gCurrentPath = c.folder;
+        const Bytes file = saveLoaded(480);
+        acc_VSetSaveBuildDrivePrefix("");
+        gCurrentPath = nullptr;
+        EXPECT_TRUE(contains(file, c.expected)) << nw::testing::hexString(c.expected);
+    }
+}
+
+// When the revoice data re-programs a drum part, that part's drum setup
+// comes from the revoice list, written on every track that plays the part;
+// the init-setup list's events for it are left out.
+TEST(StyleSaver, DrumSetupOfARevoicedDrumPart) {
+    NW_REQUIRE_PYTHON("mido");
+    const Bytes initNrpn = hexBytes("00 B8 63 18 00 B8 62 24 00 B8 06 32");
+    const Bytes initQv = hexBytes("00 F0 08 43 10 4C 31 24 05 40 F7");
+    const Bytes revoiceOn8 = hexBytes("00 B8 63 18 00 B8 62 26 00 B8 06 46");
+    const Bytes revoiceOn10 = hexBytes("00 BA 63 18 00 BA 62 26 00 BA 06 46");
+    const auto revoiceRecord = [](int part) {
+        StyleHeader* h = accomp_test::loadedHeader();
+        return reinterpret_cast<std::uint8_t*>(h) + h->lRvceOfs + (15 - part) * 40;
+    };
+    // Track 10's record is given part 8 as well.
+    const auto track10PlaysPart8 = [] {
+        StyleHeader* h = accomp_test::loadedHeader();
+        auto* p = reinterpret_cast<std::uint8_t*>(h) + h->ltSectCtabOfs[0];
+        for (; *p != 0xFF; p += 8 + (p[4] << 24 | p[5] << 16 | p[6] << 8 | p[7]))
+            if (p[8] == 10) p[17] = 8;
+    };
+    struct DrumCase {
+        const char* what;
+        std::function<void()> change;
+        std::vector<Bytes> present, absent;
+    } cases[] = {
+        {"re-programmed: the revoice list on track 8", [] {}, {revoiceOn8}, {initNrpn, initQv, revoiceOn10}},
+        {"played by tracks 8 and 10: on both", track10PlaysPart8, {revoiceOn8, revoiceOn10}, {initNrpn, initQv}},
+        {"no program: both lists", [&] { revoiceRecord(8)[14] = 0xFF; }, {initNrpn, initQv, revoiceOn8}, {}},
+        {"part switched off: both lists", [] { accomp_test::loadedHeader()->hRvcePartFlg &= ~(1u << 8); },
+         {initNrpn, initQv}, {}},
+    };
+    for (const DrumCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(accomp_test::loadStyle(accomp_test::fixture("drum_revoice")), 0);
+        ASSERT_GT(accomp_test::loadedHeader()->lRvceOfs, 0);
+        ASSERT_EQ(revoiceRecord(8)[14], 25);
+        c.change();
+        const Bytes file = saveLoaded(480);
+        ASSERT_FALSE(file.empty());
+        for (const Bytes& p : c.present) EXPECT_TRUE(contains(file, p)) << nw::testing::hexString(p);
+        for (const Bytes& a : c.absent) EXPECT_FALSE(contains(file, a)) << nw::testing::hexString(a);
+        EXPECT_EQ(accomp_test::loadStyle(file), 0);
+    }
 }
