@@ -182,7 +182,7 @@ int save(const nw::tools::Args& a) {
     if (a.size() < 3) return nw::tools::usageError(kSpec, "save needs STYLE and OUT.sty");
     long division = 1920, buffer = 0;
     std::optional<std::array<std::uint8_t, 20>> order;
-    bool ffs = false;
+    bool ffs = false, records = false;
     for (std::size_t i = 3; i < a.size(); ++i) {
         const bool hasValue = i + 1 < a.size();
         if (a[i] == "--division" && hasValue) {
@@ -195,6 +195,8 @@ int save(const nw::tools::Args& a) {
             buffer = *v;
         } else if (a[i] == "--ffs") {
             ffs = true;
+        } else if (a[i] == "--records") {
+            records = true;
         } else if (a[i] == "--pattern" && hasValue) {
             order = parseOrder(a[++i]);
             if (!order) return nw::tools::usageError(kSpec, "--pattern takes up to 20 map numbers 0 to 19, separated by ','");
@@ -217,6 +219,11 @@ int save(const nw::tools::Args& a) {
         if (!failed.empty()) return failWith(a[1] + ": save refused, " + failed);
     }
     if (!nw::foundation::writeFileAtomically(a[2], file, &error)) return failWith(error);
+    // The chunk length records the save left: the file offset of each
+    // length field and the length patched there.
+    for (int i = 0; records && i < ac::acc_BSaveGetDiskWriteNum(); ++i)
+        std::printf("record %lld %lld\n", static_cast<long long>(ac::acc_LSaveGetDiskWriteAddress(i)),
+                    static_cast<long long>(ac::acc_LSaveGetDiskWriteData(i)));
     return 0;
 }
 

@@ -171,46 +171,125 @@ for m in f.tracks[0]:
 }
 
 // An independent reader of the saved chunks: MThd, one MTrk, CASM with its
-// CSEG, Sdec and Ctb2 / Ctab / Cntt records; every length matches what its
-// chunk holds and the file ends with the last chunk.
+// CSEG, Sdec and Ctb2 / Ctab / Cntt records, WEXc and its four MTrks; every
+// length matches what its chunk holds, the file ends with the last chunk,
+// every track event has its status byte (the one-touch tracks all at delta
+// 0, ending in their end of track), and each chunk length record names the
+// length field of a chunk and the length standing there. The records' fields
+// it reads agree with the style model's reading of the same file.
 TEST(NwStyleSave, EveryChunkLengthMatchesItsChunk) {
     NW_REQUIRE_PYTHON("mido");
     const char* kReader = R"(
 import sys, struct
 data = open(sys.argv[1], 'rb').read()
-def chunks(body, at=0):
-    out = []
+records = [tuple(int(x) for x in r.split(':')) for r in sys.argv[2:]]
+fields = []
+lengths = {}
+def chunks(body, base):
+    out, at = [], 0
     while at < len(body):
         cid, n = body[at:at+4].decode('latin-1'), struct.unpack('>I', body[at+4:at+8])[0]
         assert at + 8 + n <= len(body), (cid, at, n, len(body))
-        out.append((cid, body[at+8:at+8+n]))
+        lengths[base + at + 4] = (cid, n)
+        out.append((cid, body[at+8:at+8+n], base + at + 8))
         at += 8 + n
     return out
-top = chunks(data)
-print(' '.join(c for c, _ in top))
-for cid, body in top:
+def quantity(b, at):
+    v = 0
+    while True:
+        v, at = v << 7 | b[at] & 0x7F, at + 1
+        if b[at - 1] < 0x80: return v, at
+def events(body, at_zero):
+    at, n = 0, 0
+    while True:
+        delta, at = quantity(body, at)
+        assert not at_zero or delta == 0, at
+        status, at = body[at], at + 1
+        assert status >= 0x80, 'an event without its status at %d' % at
+        if status == 0xFF:
+            kind, at = body[at], at + 1
+            size, at = quantity(body, at)
+            at += size
+            if kind == 0x2F:
+                assert at == len(body), (at, len(body))
+                return n
+        elif status == 0xF0:
+            size, at = quantity(body, at)
+            at += size
+            assert body[at - 1] == 0xF7
+        else:
+            at += 1 if status & 0xE0 == 0xC0 else 2
+        n += 1
+def zone(z):
+    return ','.join(str(v) for v in z)
+top = chunks(data, 0)
+print(' '.join(c for c, _, _ in top))
+for cid, body, at in top:
+    if cid == 'MTrk': events(body, False)
+    if cid == 'WEXc':
+        print('WEXc', ' '.join('%s:%d' % (c, events(b, True)) for c, b, _ in chunks(body, at)))
     if cid != 'CASM': continue
-    for sid, seg in chunks(body):
-        parts = chunks(seg)
+    for sid, seg, seg_at in chunks(body, at):
+        parts = chunks(seg, seg_at)
         names = parts[0][1].decode() if parts and parts[0][0] == 'Sdec' else '?'
-        print(sid, names, ' '.join('%s:%d:%d' % (c, len(b), b[0]) for c, b in parts[1:]))
+        print(sid, names, ' '.join('%s:%d:%d' % (c, len(b), b[0]) for c, b, _ in parts[1:]))
+        fields.append('segment: ' + ' '.join('[%s]' % n for n in names.split(',')))
+        for c, b, _ in parts[1:]:
+            if c == 'Ctb2':
+                fields.append('  Ctb2 channel %d part %d source %d/%d ngen %d %s' % (b[0], b[9], b[18], b[19], b[46],
+                              ' '.join('zone%d %s' % (z, zone(b[22 + 6 * z:28 + 6 * z])) for z in range(3))))
+            elif c == 'Ctab':
+                fields.append('  Ctab channel %d part %d source %d/%d ngen %d %s' % (b[0], b[9], b[18], b[19], b[26],
+                              ' '.join('zone%d %s' % (z, zone(b[20:26])) for z in range(3))))
+            elif c == 'Cntt':
+                fields.append('  Cntt channel %d table %d' % (b[0], b[1]))
+for offset, length in records:
+    assert offset in lengths, ('no length field at', offset)
+    assert struct.unpack('>I', data[offset:offset + 4])[0] == length == lengths[offset][1], offset
+print('records', ' '.join(lengths[o][0] for o, _ in sorted(records)))
+print('\n'.join(fields), file=sys.stderr)
 )";
     struct Saved {
         const char* fixture;
         const char* expected;
     } cases[] = {
-        {"M", "MThd MTrk CASM\nCSEG Main A,Main B Ctb2:57:8 Ctb2:57:10\n"},
-        {"dvn1", "MThd MTrk CASM\nCSEG Main A Ctab:27:9 Cntt:2:9\n"},
+        {"M", "MThd MTrk CASM\nCSEG Main A,Main B Ctb2:57:8 Ctb2:57:10\nrecords MTrk CASM\n"},
+        {"dvn1", "MThd MTrk CASM\nCSEG Main A Ctab:27:9 Cntt:2:9\nrecords MTrk CASM\n"},
         {"multi", "MThd MTrk CASM\nCSEG Main A,Main B Ctb2:57:8 Ctb2:57:10 Ctb2:57:11 Ctb2:57:14\n"
-                  "CSEG Fill In AA Ctb2:57:8\n"},
+                  "CSEG Fill In AA Ctb2:57:8\nrecords MTrk CASM\n"},
+        // One valid setting: 2 accompaniment, 4 x 54 voice, 25 effect, 6
+        // harmony and 3 pad events; the other three tracks hold their end.
+        {"M_ext", "MThd MTrk CASM WEXc\nCSEG Main A Ctb2:57:8 Ctb2:57:10 Ctb2:57:11\nCSEG Main B Ctb2:57:8\n"
+                  "WEXc MTrk:252 MTrk:0 MTrk:0 MTrk:0\nrecords MTrk CASM WEXc MTrk MTrk MTrk MTrk\n"},
+        {"ext_wex", "MThd MTrk CASM WEXc\nCSEG Main A,Main B,Main C Ctb2:57:8\n"
+                    "WEXc MTrk:252 MTrk:252 MTrk:0 MTrk:0\nrecords MTrk CASM WEXc MTrk MTrk MTrk MTrk\n"},
     };
     for (const Saved& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const Rig::Bytes file = saved(rig().fixtureStyle(c.fixture), {"--buffer", "7"});
-        ASSERT_FALSE(file.empty());
-        const auto r = nw::testing::runPython(kReader, {rig().write(file, "chunks.sty")});
+        const std::string in = rig().write(rig().fixtureStyle(c.fixture), "chunks.sty"), out = in + ".saved.sty";
+        const auto save = tool({"save", in, out, "--buffer", "7", "--records"});
+        ASSERT_EQ(save.exitCode, 0) << save.err;
+        std::vector<std::string> args = {out};
+        for (std::size_t at = 0; (at = save.out.find("record ", at)) != std::string::npos; at += 7) {
+            const std::size_t space = save.out.find(' ', at + 7), end = save.out.find('\n', at);
+            args.push_back(save.out.substr(at + 7, space - at - 7) + ":" + save.out.substr(space + 1, end - space - 1));
+        }
+        const auto r = nw::testing::runPython(kReader, args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, c.expected);
+        // The model's segments and records of the same file, numbering left out.
+        const auto dump = tool({"dump", out});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        std::string model;
+        for (std::size_t at = 0, end; at < dump.out.size(); at = end + 1) {
+            end = dump.out.find('\n', at);
+            std::string line = dump.out.substr(at, end - at);
+            if (line.rfind("segment ", 0) == 0) line = "segment:" + line.substr(line.find(':') + 1);
+            else if (line.rfind("  ", 0) != 0) continue;
+            model += line + "\n";
+        }
+        EXPECT_NE(model.find("  Ct"), std::string::npos) << dump.out;
+        EXPECT_EQ(r.err, model);
     }
 }
 
