@@ -57,6 +57,9 @@ Result markChordChangeEvent(std::vector<std::unique_ptr<CEvnt>>* list, std::uint
 void removeAllEventRcv();
 void removeAllEventSetup();
 
+// The file forms' status when memory runs out: 0x8000000C.
+constexpr unsigned kOutOfMemoryStep = 12;
+
 class CStyleBounceCore {
 public:
     CStyleBounceCore();
@@ -73,8 +76,10 @@ public:
 
     // The file forms (bouncer/StyleBounceFile.cpp): the style read from a
     // path, the rendered file written to a path atomically (a temporary file
-    // beside it, then a rename), so a failure leaves no file.
+    // beside it, then a rename), so a failure leaves no file. Memory running
+    // out in either file form gives step kOutOfMemoryStep.
     Result execute(const char* stylePath, const char* outputPath, CStyleBouncerParam& param);
+    Result executeFiles(const char* stylePath, const char* outputPath, CStyleBouncerParam& param);
     Result loadDvn(const char* path);
     Result writeSmf(const CSmf& file, const char* path);
 

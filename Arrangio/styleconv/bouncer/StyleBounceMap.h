@@ -41,6 +41,7 @@ public:
     // ending in "mid" (any case) is a MIDI file of KF events. The output is
     // written atomically, and only when the render gave bytes.
     Result execute2(const char* stylePath, const char* outputPath, const char* mapPath);
+    Result execute2Files(const char* stylePath, const char* outputPath, const char* mapPath);
     Result loadMapFile(const char* path, bool& errorFlag);
     using CStyleBounceCore::makeSmf;
     Result loadMapData(const std::uint8_t* text, std::size_t length, bool& errorFlag);

@@ -45,9 +45,10 @@ Rig::Bytes mutate(const Rig::Bytes& map, bool text, std::mt19937& rng) {
                 if (at.empty()) break;
                 const std::uint8_t values[] = {'0', '9', ',', '-', '\n'};
                 b[at[pick(at.size())]] = values[pick(5)];
-            } else {  // a chunk length or a meta event length
+            } else {  // a chunk's length field, or any byte made a length-like value
                 const std::uint8_t values[] = {0, 1, 0x7F, 0x80, 0xFF};
-                const std::size_t p = pick(b.size());
+                const auto heads = bouncer_test::chunksNamed(b, pick(2) ? "MTrk" : "MThd");
+                const std::size_t p = !heads.empty() && pick(2) ? heads[pick(heads.size())] + 4 + pick(4) : pick(b.size());
                 b[p] = values[pick(5)];
             }
             break;
