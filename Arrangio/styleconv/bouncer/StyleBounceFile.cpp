@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Arrangio/styleconv/bouncer/StyleBounceMap.h"
@@ -80,6 +81,17 @@ FileStatus writeAtomically(const char* path, const Bytes& bytes) {
     return FileStatus::Ok;
 }
 
+// Memory running out inside a file form is answered with a status of its
+// own, with nothing written: no exception leaves the bouncer.
+template <typename Body>
+Result outOfMemoryGuard(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail(kOutOfMemoryStep);
+    }
+}
+
 bool endsInMid(const std::string& path) {
     if (path.size() < 3) return false;
     std::string tail = path.substr(path.size() - 3);
@@ -117,6 +129,10 @@ Result CStyleBounceCore::writeSmf(const CSmf& file, const char* path) {
 }
 
 Result CStyleBounceCore::execute(const char* stylePath, const char* outputPath, CStyleBouncerParam& param) {
+    return outOfMemoryGuard([&]() -> Result { return executeFiles(stylePath, outputPath, param); });
+}
+
+Result CStyleBounceCore::executeFiles(const char* stylePath, const char* outputPath, CStyleBouncerParam& param) {
     errorFlag_ = false;
     if (const Result r = loadDvn(stylePath)) return nest(r, 1);
     if (const Result r = analizeUsedTrack(param)) return nest(r, 2);
@@ -144,6 +160,10 @@ Result CStyleBounceMap::loadMapFile(const char* path, bool& errorFlag) {
 }
 
 Result CStyleBounceMap::execute2(const char* stylePath, const char* outputPath, const char* mapPath) {
+    return outOfMemoryGuard([&]() -> Result { return execute2Files(stylePath, outputPath, mapPath); });
+}
+
+Result CStyleBounceMap::execute2Files(const char* stylePath, const char* outputPath, const char* mapPath) {
     if (!stylePath || !outputPath) return fail(1);
     std::string map;
     if (mapPath) {

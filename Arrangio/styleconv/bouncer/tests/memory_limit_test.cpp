@@ -83,15 +83,18 @@ ChildOutcome bounceLimited(const std::string& style, const std::string& out, con
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-#ifdef NW_LIMIT_OPERATOR_NEW
-        gNewBudget = headroom;
-#else
-        const rlimit limit{rlim_t(heldAddressSpace() + headroom), rlim_t(heldAddressSpace() + headroom)};
-        ::setrlimit(RLIMIT_AS, &limit);
-#endif
+        // The caller's part is done before the limit: only the bounce runs
+        // under it, and nothing may escape it.
         sc::CStyleBounceMap bouncer;
         bouncer.setOutInitSetup(false);
         bouncer.setOutAllCC(true);
+#ifdef NW_LIMIT_OPERATOR_NEW
+        gNewBudget = headroom;
+#else
+        const rlim_t held = rlim_t(heldAddressSpace());
+        const rlimit limit{held + rlim_t(headroom), held + rlim_t(headroom)};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
         const sc::Result r = bouncer.execute2(style.c_str(), out.c_str(), map.c_str());
         const ssize_t written = ::write(fds[1], &r, sizeof r);
         ::_exit(written == sizeof r ? 0 : 3);
