@@ -1,10 +1,11 @@
-// The file-form bouncer in a child process whose memory is limited (its
-// address space raised only a little above what it holds, as `ulimit -v`
-// does): every limit ends with 0 or a status, never a crash, and a refusal
-// leaves no output file. Under AddressSanitizer, whose shadow memory an
-// address-space limit cannot leave room for and whose operator new aborts
-// when memory runs out, the child limits what operator new hands out
-// instead.
+// The file-form bouncer in a child process whose memory is limited: what
+// operator new may still hand out, and (outside AddressSanitizer, whose
+// shadow memory an address-space limit leaves no room for and whose own
+// operator new aborts when memory runs out) its address space raised only
+// that much above what it holds, as `ulimit -v` does. A forked child keeps
+// the heap its parent had freed, so the address-space limit alone would not
+// bite at once. Every limit ends with 0 or a status, never a crash, and a
+// refusal leaves no output file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,10 +27,10 @@
 #include "platform/testing/Process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define NW_LIMIT_OPERATOR_NEW 1
+#define NW_UNDER_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define NW_LIMIT_OPERATOR_NEW 1
+#define NW_UNDER_ASAN 1
 #endif
 #endif
 
@@ -37,7 +38,6 @@ using render_test::Rig;
 namespace fs = std::filesystem;
 namespace sc = Arrangio::styleconv;
 
-#ifdef NW_LIMIT_OPERATOR_NEW
 namespace {
 // Bytes operator new may still hand out; negative: no limit.
 std::atomic<long long> gNewBudget{-1};
@@ -55,7 +55,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -88,13 +87,12 @@ ChildOutcome bounceLimited(const std::string& style, const std::string& out, con
         sc::CStyleBounceMap bouncer;
         bouncer.setOutInitSetup(false);
         bouncer.setOutAllCC(true);
-#ifdef NW_LIMIT_OPERATOR_NEW
-        gNewBudget = headroom;
-#else
+#ifndef NW_UNDER_ASAN
         const rlim_t held = rlim_t(heldAddressSpace());
         const rlimit limit{held + rlim_t(headroom), held + rlim_t(headroom)};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
+        gNewBudget = headroom;
         const sc::Result r = bouncer.execute2(style.c_str(), out.c_str(), map.c_str());
         const ssize_t written = ::write(fds[1], &r, sizeof r);
         ::_exit(written == sizeof r ? 0 : 3);
