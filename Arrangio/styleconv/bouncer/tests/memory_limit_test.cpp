@@ -38,6 +38,10 @@ using render_test::Rig;
 namespace fs = std::filesystem;
 namespace sc = Arrangio::styleconv;
 
+// This file replaces the global allocation functions: its deletes free what
+// its news took from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 // Bytes operator new may still hand out; negative: no limit.
 std::atomic<long long> gNewBudget{-1};
@@ -67,6 +71,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
