@@ -460,6 +460,12 @@ TEST(StyleSaver, OneTouchSettingsRoundTrip) {
           hexBytes("00 F0 08 43 10 4C 03 00 0B 20 F7")}},
         {"a pad path, written whole without a build-drive prefix", "M", [&] { setWex(0, 376, path); },
          {hexBytes("00 FF 7F 82 04 43 73 0C 01") + path}},
+        {"all four settings, each with organ voices", "M",
+         [] {
+             for (int k = 0; k < 4; ++k)
+                 for (int block : {92, 152, 212, 272}) setWex(k, block + 5, hexBytes("00 7E 10"));
+         },
+         {hexBytes("00 F0 21 43 73 01 06 0B 00 00 01 06 03")}},
     };
     for (const WexCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,6 +476,8 @@ TEST(StyleSaver, OneTouchSettingsRoundTrip) {
         ASSERT_FALSE(file.empty());
         EXPECT_TRUE(contains(file, text("WEXc")));
         for (const Bytes& p : c.present) EXPECT_TRUE(contains(file, p)) << nw::testing::hexString(p);
+        StyleSaveRequest request;
+        EXPECT_GE(acc_SLStyleBlkSizeToFD(&request), std::int64_t(file.size())) << "the estimate covers the save";
         ASSERT_EQ(accomp_test::loadStyle(file), 0);
         const Bytes again = wexArea();
         const auto differ = std::mismatch(again.begin(), again.end(), area.begin());
