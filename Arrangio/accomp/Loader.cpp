@@ -18,6 +18,7 @@ std::uint8_t acc_bLoadChunkStep = 0;
 const std::uint8_t* acc_pbLoadDiskBuf = nullptr;
 const std::uint8_t* acc_pbLoadDiskBufEnd = nullptr;
 std::uint8_t* acc_pbLoadWorkTop = nullptr;
+const char* acc_pLoadCurrentPath = nullptr;
 StyleHeader* acc_psLoadStyleHeader = nullptr;
 std::uint8_t* acc_pbLoadStyleBuf = nullptr;
 std::int64_t acc_lStyleBufRem = 0, acc_lLoadStyleTotalSize = 0;
@@ -184,6 +185,7 @@ void acc_VLoadInitModule() {
 
 void acc_VStyleLoadInit(StyleLoadInfo* info) {
     acc_pbLoadWorkTop = info->workArea;
+    acc_pLoadCurrentPath = info->currentPath;
     acc_shLoadStyleNum = static_cast<std::int16_t>((info->pathId >> 1) & 0x1FFF);
     acc_psLoadStyleHeader = reinterpret_cast<StyleHeader*>(acc_pbLoadWorkTop + kWexAreaSize);
     acc_pbLoadStyleBuf = acc_pbLoadWorkTop + kWexAreaSize + kHeaderSize;

@@ -33,6 +33,7 @@ extern std::uint8_t acc_bLoadChunkStep;  // a chunk handler's own progress
 extern const std::uint8_t* acc_pbLoadDiskBuf;
 extern const std::uint8_t* acc_pbLoadDiskBufEnd;
 extern std::uint8_t* acc_pbLoadWorkTop;
+extern const char* acc_pLoadCurrentPath;  // the folder relative pad paths start from (may be null)
 extern StyleHeader* acc_psLoadStyleHeader;
 extern std::uint8_t* acc_pbLoadStyleBuf;
 extern std::int64_t acc_lStyleBufRem, acc_lLoadStyleTotalSize;

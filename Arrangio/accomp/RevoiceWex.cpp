@@ -252,14 +252,28 @@ void wexSysEx(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
     }
 }
 
-// FF 7F 43 73 0C 01 path: the pad file, cut to its field. The path is only
-// kept; nothing opens it.
+// FF 7F 43 73 0C 01 path: the pad file, cut to its field; 43 73 0C 03: a
+// path relative to the load's current folder, made whole with it (kept as
+// it stands without one). The path is only kept; nothing opens it.
 void wexPadPath(std::uint8_t* setting, const std::uint8_t* d, std::int64_t n) {
-    if (n < 4 || d[0] != 0x43 || d[1] != 0x73 || d[2] != 0x0C || d[3] != 0x01) return;
+    if (n < 4 || d[0] != 0x43 || d[1] != 0x73 || d[2] != 0x0C || (d[3] != 0x01 && d[3] != 0x03)) return;
     std::uint8_t* path = setting + kWexPadPathAt;
     std::memset(path, 0, kWexPadPathSize);
-    const std::int64_t length = n - 4 < kWexPadPathSize ? n - 4 : kWexPadPathSize;
-    std::memcpy(path, d + 4, static_cast<std::size_t>(length));
+    std::int64_t at = 0;
+    const auto append = [&](const void* from, std::int64_t count) {
+        count = count < kWexPadPathSize - at ? count : kWexPadPathSize - at;
+        std::memcpy(path + at, from, static_cast<std::size_t>(count));
+        at += count;
+    };
+    const char* folder = acc_pLoadCurrentPath;
+    if (d[3] == 0x03 && folder && *folder) {
+        std::int64_t length = static_cast<std::int64_t>(strnlen(folder, kWexPadPathSize));
+        while (length > 0 && folder[length - 1] == '/') --length;
+        append(folder, length);
+        append("/", 1);
+    }
+    const void* nul = std::memchr(d + 4, 0, static_cast<std::size_t>(n - 4));
+    append(d + 4, nul ? static_cast<const std::uint8_t*>(nul) - (d + 4) : n - 4);
     wexMark(setting);
 }
 

@@ -525,6 +525,14 @@ TEST(StyleSaver, PadPathRelativeUnderTheBuildDrivePrefix) {
         acc_VSetSaveBuildDrivePrefix("");
         gCurrentPath = nullptr;
         EXPECT_TRUE(contains(file, c.expected)) << nw::testing::hexString(c.expected);
+        // Loaded from the same folder, the path is whole again.
+        std::vector<std::uint8_t> work(kWorkAreaUsed);
+        StyleLoadInfo info{0, work.data(), 0, c.folder};
+        StyleLoadRequest load{&info, file.data(), std::int64_t(file.size()), 0};
+        ASSERT_EQ(acc_SLLoadIniStyleFromFD(&load), 0);
+        ASSERT_EQ(acc_SLLoadStyleFromFD(&load), 0);
+        ASSERT_EQ(acc_SLLoadEndStyleFromFD(), 0);
+        EXPECT_EQ(Bytes(work.begin() + 376, work.begin() + 376 + std::ptrdiff_t(path.size()) + 1), path + Bytes{0});
     }
 }
 
