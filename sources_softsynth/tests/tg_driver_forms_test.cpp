@@ -6,10 +6,11 @@
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
-#include "sources_softsynth/tests/support/TgMainFixture.h"
+#include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,81 +33,65 @@ struct Voice {
 // at sustain 127 and age 0 is 2 x 31 + 2 x 20 = 102, priority curves of
 // value 10 by velocity and -3 by key.
 std::vector<uint8_t> FormTable(const Voice& v) {
-    WaveTableBuilder b = nwtest::SyntheticBuilder();
-    WaveSpec w;
-    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
-    w.looped = true;
-    w.loopEnd = 64;
-    ElementSpec e;
-    ElementBlocks& k = e.common;
-    k = DefaultBlocks();
-    uint8_t* c = k.c.data();
-    c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
-    c[kAegLevel0] = 255;  // from silence to full level, held there
-    c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
-    c[kAegRelease] = 10;
-    c[kAegReleaseDamper] = 30;
-    k.keyRange()[kKrControl] = v.control;
-    if (v.envelopeRates) {
-        c[kAegRate1] = 100;
-        c[kAegRate2] = 90;
-        c[kAegRate3] = 80;
-        c[kAegRate4] = 70;
-        c[kAegRelease] = c[kAegReleaseDamper] = 100;
-    }
-    if (v.filterEnvelope) {
-        uint8_t* d = k.d.data();
-        d[kDcfSwitch] = 1;
-        wr16(d + kDcf0 + kDcfCutoff, 9600);
-        d[kDcf0 + kDcfResonance] = 16;
-        d[kFegDepth] = 64;
-        d[kFegRate1] = 50;
-        d[kFegRate2] = 10;
-        d[kFegRate3] = 50;
-        d[kFegRelease] = 50;
-        d[kFegReleaseHold] = 50;
-        const int16_t levels[4] = {0, 2400, 1200, 600};
-        for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
-    }
-    e.level = v.level;
-    WaveEntrySpec we;
-    we.list = b.addList({b.addWave(w)});
-    e.waves.push_back(we);
-    std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
-    for (int i = 0; i < 128; ++i) {
-        sustain[i] = static_cast<uint8_t>(i / 4);
-        age[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
-        plus10[i] = 10;
-        minus3[i] = static_cast<uint8_t>(-3);
-    }
-    std::array<uint8_t, kSubRecordSize> record {};
-    for (size_t at : kPnoCurveWords) wr16(record.data() + at, kNone16);
-    wr16(record.data() + kPnoSustainTable, static_cast<uint16_t>(b.addCurve(sustain)));
-    wr16(record.data() + kPnoAgeTable, static_cast<uint16_t>(b.addCurve(age)));
-    wr16(record.data() + kPnoPriorityVel, static_cast<uint16_t>(b.addCurve(plus10)));
-    wr16(record.data() + kPnoPriorityKey, static_cast<uint16_t>(b.addCurve(minus3)));
-    record[kPnoDamperRelease] = 127;
-    record[kPnoRiseDivisor] = record[kPnoFallDivisor] = 1;
-    VoiceSpec voice;
-    voice.name = "Forms";
-    voice.type = v.type;
-    voice.keyOff = v.keyOff;
-    voice.subRecord = static_cast<uint16_t>(b.addSubRecord(record));
-    SlotSpec s;
-    s.element = b.addElement(e);
-    voice.slots.push_back(s);
-    b.map(0, 0, kProgram, b.addVoice(voice));
-    return b.build(nullptr);
+    return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder& b, ElementSpec& e, VoiceSpec& voice) {
+        ElementBlocks& k = e.common;
+        uint8_t* c = k.c.data();
+        c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
+        c[kAegLevel0] = 255;  // from silence to full level, held there
+        c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
+        c[kAegRelease] = 10;
+        c[kAegReleaseDamper] = 30;
+        k.keyRange()[kKrControl] = v.control;
+        if (v.envelopeRates) {
+            c[kAegRate1] = 100;
+            c[kAegRate2] = 90;
+            c[kAegRate3] = 80;
+            c[kAegRate4] = 70;
+            c[kAegRelease] = c[kAegReleaseDamper] = 100;
+        }
+        if (v.filterEnvelope) {
+            uint8_t* d = k.d.data();
+            d[kDcfSwitch] = 1;
+            wr16(d + kDcf0 + kDcfCutoff, 9600);
+            d[kDcf0 + kDcfResonance] = 16;
+            d[kFegDepth] = 64;
+            d[kFegRate1] = 50;
+            d[kFegRate2] = 10;
+            d[kFegRate3] = 50;
+            d[kFegRelease] = 50;
+            d[kFegReleaseHold] = 50;
+            const int16_t levels[4] = {0, 2400, 1200, 600};
+            for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+        }
+        e.level = v.level;
+        std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
+        for (int i = 0; i < 128; ++i) {
+            sustain[i] = static_cast<uint8_t>(i / 4);
+            age[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
+            plus10[i] = 10;
+            minus3[i] = static_cast<uint8_t>(-3);
+        }
+        std::array<uint8_t, kSubRecordSize> record {};
+        for (size_t at : kPnoCurveWords) wr16(record.data() + at, kNone16);
+        wr16(record.data() + kPnoSustainTable, static_cast<uint16_t>(b.addCurve(sustain)));
+        wr16(record.data() + kPnoAgeTable, static_cast<uint16_t>(b.addCurve(age)));
+        wr16(record.data() + kPnoPriorityVel, static_cast<uint16_t>(b.addCurve(plus10)));
+        wr16(record.data() + kPnoPriorityKey, static_cast<uint16_t>(b.addCurve(minus3)));
+        record[kPnoDamperRelease] = 127;
+        record[kPnoRiseDivisor] = record[kPnoFallDivisor] = 1;
+        voice.name = "Forms";
+        voice.type = v.type;
+        voice.keyOff = v.keyOff;
+        voice.subRecord = static_cast<uint16_t>(b.addSubRecord(record));
+    });
 }
 
-struct Forms : nwtest::TgMidiFixture {
-    explicit Forms(const Voice& v) : nwtest::TgMidiFixture(FormTable(v)) { send({0xC0, kProgram}); }
-    void on(int velocity = 100) { send({0x90, 60, static_cast<uint8_t>(velocity)}); }
-    void off(int velocity = 64) { send({0x80, 60, static_cast<uint8_t>(velocity)}); }
-    CKEY_C* channel() {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
-        return nullptr;
+struct Forms : nwtest::OneVoiceFixture {
+    explicit Forms(const Voice& v) : nwtest::OneVoiceFixture(FormTable(v), kProgram) {}
+    // The pedal at `pedal`, then note 60 at velocity 100.
+    Forms(const Voice& v, int pedal) : Forms(v) {
+        cc(0, 64, pedal);
+        on();
     }
 };
 
@@ -117,9 +102,7 @@ TEST(TgDriverForms, TheVoiceTypeChoosesTheForm) {
         {0, DRV_CH_C::kFormBase}, {2, DRV_CH_C::kFormPiano}, {6, DRV_CH_C::kFormGs}, {5, DRV_CH_C::kFormBase}};
     for (auto [type, form] : cases) {
         SCOPED_TRACE(int(type));
-        Voice v;
-        v.type = type;
-        Forms f(v);
+        Forms f({.type = type});
         f.on();
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.form(), form);
@@ -145,19 +128,14 @@ TEST(TgDriverForms, PianoReleaseFollowsTheStoredDamperPositionAndDamperByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.control = c.control;
-        Forms f(v);
-        f.cc(0, 64, c.pedalAtKeyOn);
-        f.on();
+        Forms f({.type = c.type, .control = c.control}, c.pedalAtKeyOn);
         CKEY_C* ch = f.channel();
         ASSERT_NE(ch, nullptr);
         if (c.pedalAtKeyOn) {
             EXPECT_EQ(ch->parent->damperCurrent, 102);
         }
         f.cc(0, 64, c.pedalAtKeyOff);
-        f.off(c.releaseVelocity);
+        f.off(60, c.releaseVelocity);
         EXPECT_EQ(ch->drv.record()->aegReleaseRate, c.rate);
     }
     // A damper change on a released note re-reads its stored position.
@@ -166,7 +144,7 @@ TEST(TgDriverForms, PianoReleaseFollowsTheStoredDamperPositionAndDamperByte) {
     f.on();
     CKEY_C* ch = f.channel();
     ASSERT_NE(ch, nullptr);
-    f.off(127);
+    f.off(60, 127);
     EXPECT_EQ(ch->drv.record()->aegReleaseRate, 30);
     f.cc(0, 64, 0);  // the string's damper falls: the release rate follows
     EXPECT_EQ(ch->drv.record()->aegReleaseRate, 10 + 102 / 32 + 1);
@@ -190,13 +168,7 @@ TEST(TgDriverForms, PianoKeyOffModeCountsThePedalDownAbove119) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.keyOff = c.keyOff;
-        v.control = c.control;
-        Forms f(v);
-        f.cc(0, 64, c.pedal);
-        f.on();
+        Forms f({.type = c.type, .keyOff = c.keyOff, .control = c.control}, c.pedal);
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.record()->aegKeyOffMode, c.mode);
         EXPECT_EQ(f.channel()->drv.record()->aegDamper, c.damper);
@@ -220,10 +192,7 @@ TEST(TgDriverForms, PianoLevelAddsTheElementLevelAndAPriorityDepth) {
     const Case cases[] = {{2, 12, 10 - 3}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
-        Voice v;
-        v.type = c.type;
-        v.level = 12;
-        Forms f(v);
+        Forms f({.type = c.type, .level = 12});
         f.on();
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.velocityLevel(), c.velocityLevel);
@@ -252,10 +221,7 @@ TEST(TgDriverForms, GsFilterEnvelopeLimitsByTheEnvelopeTimeControllers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.filterEnvelope = true;
-        Forms f(v);
+        Forms f({.type = c.type, .filterEnvelope = true});
         if (c.controller) f.cc(0, c.controller, c.value);
         f.cc(0, 64, c.pedal);
         f.on();
@@ -294,10 +260,7 @@ TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.envelopeRates = true;
-        Forms f(v);
+        Forms f({.type = c.type, .envelopeRates = true});
         if (c.controller) f.cc(0, c.controller, c.value);
         f.on();
         ASSERT_NE(f.channel(), nullptr);
@@ -324,3 +287,4 @@ TEST(TgDriverForms, ThePriorityDepthScalesAChannelsScoringAttenuation) {
     };
     for (const Case& c : cases) EXPECT_EQ(ApplyPriorityDepth(c.c, c.e), c.scored) << c.c << " " << c.e;
 }
+

@@ -6,7 +6,7 @@
 // each case writes.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
-#include "sources_softsynth/tests/support/TgMainFixture.h"
+#include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -26,62 +26,31 @@ constexpr int kProgram = 40;
 // damper down), levels 255, 0, 10, 20; LFO speed index 32, delay 50, pitch
 // depth 200; no pitch envelope. `edit` changes the blocks.
 std::vector<uint8_t> EnvelopeTable(const std::function<void(ElementBlocks&)>& edit) {
-    WaveTableBuilder b = nwtest::SyntheticBuilder();
-    WaveSpec w;
-    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
-    w.looped = true;
-    w.loopEnd = 64;
-    ElementSpec e;
-    ElementBlocks& k = e.common;
-    k = DefaultBlocks();
-    uint8_t* c = k.c.data();
-    c[kAegRate1] = 100;
-    c[kAegRate2] = 90;
-    c[kAegRate3] = 80;
-    c[kAegRelease] = 40;
-    c[kAegReleaseDamper] = 100;
-    c[kAegLevel0] = 255;
-    c[kAegLevel1] = 0;
-    c[kAegLevel2] = 10;
-    c[kAegLevel3] = 20;
-    uint8_t* a = k.a.data();
-    a[kLfoControl] = 2;
-    a[kLfoSpeed] = 32;
-    wr16(a + kLfoDelay, 50);
-    wr16(a + kLfoPitch, 200);
-    edit(k);
-    WaveEntrySpec we;
-    we.list = b.addList({b.addWave(w)});
-    e.waves.push_back(we);
-    VoiceSpec v;
-    v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
-    SlotSpec s;
-    s.element = b.addElement(e);
-    v.slots.push_back(s);
-    b.map(0, 0, kProgram, b.addVoice(v));
-    return b.build(nullptr);
+    return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder&, ElementSpec& e, VoiceSpec& v) {
+        ElementBlocks& k = e.common;
+        uint8_t* c = k.c.data();
+        c[kAegRate1] = 100;
+        c[kAegRate2] = 90;
+        c[kAegRate3] = 80;
+        c[kAegRelease] = 40;
+        c[kAegReleaseDamper] = 100;
+        c[kAegLevel0] = 255;
+        c[kAegLevel1] = 0;
+        c[kAegLevel2] = 10;
+        c[kAegLevel3] = 20;
+        uint8_t* a = k.a.data();
+        a[kLfoControl] = 2;
+        a[kLfoSpeed] = 32;
+        wr16(a + kLfoDelay, 50);
+        wr16(a + kLfoPitch, 200);
+        edit(k);
+        v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
+    });
 }
 
-struct Envelopes : nwtest::TgMidiFixture {
+struct Envelopes : nwtest::OneVoiceFixture {
     explicit Envelopes(const std::function<void(ElementBlocks&)>& edit = [](ElementBlocks&) {})
-        : nwtest::TgMidiFixture(EnvelopeTable(edit)) {
-        send({0xC0, kProgram});
-    }
-    void on(int note = 60, int velocity = 100) {
-        send({0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
-    }
-    void off(int note = 60) { send({0x80, static_cast<uint8_t>(note), 64}); }
-    CKEY_C* channel() {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
-        return nullptr;
-    }
-    // The channel sounding `note`, or none.
-    const CKEY_C* channelOf(int note) {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent && main->aobj.ckey(i).note == note) return &main->aobj.ckey(i);
-        return nullptr;
-    }
+        : nwtest::OneVoiceFixture(EnvelopeTable(edit), kProgram) {}
     const VtgChnl& record() { return *channel()->drv.record(); }
     // Mono play, portamento on (at `time` when not -1) unless said, and a
     // first note: the channel it sounds on.
@@ -567,3 +536,4 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
     EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.start, 0);
     EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.level[0], 1200);
 }
+
