@@ -82,7 +82,30 @@ void DrvEqCoefficients(int band, int rateCode, int frequency, int gain, int16_t 
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
-class DRV_CH_C {
+// What a channel driver computes for its note at key-on and keeps for the
+// notices: the second of a stereo pair takes it whole from the first.
+struct DrvChNoteState {
+    bool released_ = false;
+    int keyOffType_ = 0;
+    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
+    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
+    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
+    uint8_t aegFrozen_ = 0;
+    bool pegActive_ = false;
+    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
+    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
+    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
+    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
+    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
+    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
+    int basePitch_ = 0;
+    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0, priorityDepth_ = 0;
+    int connection_ = 0, connectionValue_ = 0;
+    bool randomPan_ = false;
+    int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;
+};
+
+class DRV_CH_C : private DrvChNoteState {
 public:
     enum Kind { kPlain = 0, kPairFirst = 1, kPairSecond = 2 };
     // The member forms a key-on chooses by the voice type: the piano forms
@@ -225,23 +248,5 @@ private:
     const uint8_t* blockD_ = nullptr;
     const uint8_t* keyRange_ = nullptr;  // the zone record's key-range record
     const uint8_t* sub_ = nullptr;       // and its element sub-record
-    bool released_ = false;
-    int keyOffType_ = 0;
-    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
-    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
-    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
-    uint8_t aegFrozen_ = 0;
-    bool pegActive_ = false;
-    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
-    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
-    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
-    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
-    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
-    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
-    int basePitch_ = 0;
-    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0, priorityDepth_ = 0;
     Form form_ = kFormBase;
-    int connection_ = 0, connectionValue_ = 0;
-    bool randomPan_ = false;
-    int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;
 };
