@@ -79,6 +79,17 @@ void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now);
 double DrvEqFrequency(int row);
 double DrvEqGainDb(int step);
 void DrvEqCoefficients(int band, int rateCode, int frequency, int gain, int16_t out[3]);
+// The GS LFO and pitch tables: the vibrato-delay row of a melody program
+// (0-2), the delay limit (1/100 s) of a row at a controller value, the depth
+// limits A and B (cents), the rate limit (0.01 Hz) at an entry 0-165, and the
+// detune factor (1/4096 cent per step) of row 0 (raising) or 1 (lowering) at
+// a key.
+int DrvGsDelayRow(int program);
+int DrvGsLfoDelayLimit(int row, int i);
+int DrvGsLfoDepthA(int i);
+int DrvGsLfoDepthB(int i);
+int DrvGsLfoRate(int j);
+int DrvGsDetune(int negative, int key);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
@@ -110,7 +121,7 @@ public:
     enum Kind { kPlain = 0, kPairFirst = 1, kPairSecond = 2 };
     // The member forms a key-on chooses by the voice type: the piano forms
     // (type 2: amplitude envelope, amplitude and mixer) and the GS forms
-    // (type 6: the filter envelope's controller limits).
+    // (type 6: amplitude and filter envelopes, LFO and pitch).
     enum Form : uint8_t { kFormBase = 0, kFormPiano = 1, kFormGs = 2 };
     static Form FormOf(int voiceType) { return voiceType == 2 ? kFormPiano : voiceType == 6 ? kFormGs : kFormBase; }
 
@@ -175,6 +186,16 @@ private:
     // And the amplitude envelope's attack and decay controller stages.
     int GsAegAttack(int rate) const;
     int GsDecayCtrl(int rate) const;
+    // The LFO's vibrato delay, depth and rate limits, and its controller
+    // depths set by the modulation targets (DrvGsLfoPitch.cpp).
+    int GsLfoDelay(int delay) const;
+    int GsLfoDepth(int pitchDepth) const;
+    int GsLfoSpeed(int speed) const;
+    void GsLfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const;
+    // The pitch's drum offsets (relative to the played note) and its tuning
+    // with the key's detune in place of TUNING_CENTS.
+    int GsPitchDrum(int pitch) const;
+    int GsPitchTuning(int pitch) const;
     void AegKeyOff();
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);

@@ -1,8 +1,9 @@
 // The member forms a key-on chooses by voice type, read from the record a
 // note's channel fills: the piano form's key-off mode, damper and release
 // from the note's stored damper position and damper byte, its level and
-// priority depth; the GS form's amplitude and filter envelope stages. One voice of program
-// 40 whose type, key-off byte, zone control byte and blocks each case sets.
+// priority depth; the GS form's amplitude and filter envelope stages, its
+// LFO limits and controller depths and its detune. One voice of program 40
+// whose type, key-off byte, zone control byte and blocks each case sets.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace nwtbl;
@@ -27,6 +29,7 @@ struct Voice {
     uint8_t level = 0;       // element level
     bool filterEnvelope = false;
     bool envelopeRates = false;  // attack 100, decays 90, 80, 70, release 100
+    std::function<void(ElementBlocks&)> edit = nullptr;  // last word on the blocks
 };
 
 // Release 10, 30 with the damper down; a piano record whose damper level
@@ -63,6 +66,7 @@ std::vector<uint8_t> FormTable(const Voice& v) {
             const int16_t levels[4] = {0, 2400, 1200, 600};
             for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
         }
+        if (v.edit) v.edit(k);
         e.level = v.level;
         std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
         for (int i = 0; i < 128; ++i) {
@@ -286,5 +290,144 @@ TEST(TgDriverForms, ThePriorityDepthScalesAChannelsScoringAttenuation) {
         {0, 127, 0},      // below 0: 0
     };
     for (const Case& c : cases) EXPECT_EQ(ApplyPriorityDepth(c.c, c.e), c.scored) << c.c << " " << c.e;
+}
+
+TEST(TgDriverForms, GsLfoTablesKeepTheirEndValues) {
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(DrvGsLfoDelayLimit(row, 0), 0) << row;
+        EXPECT_EQ(DrvGsLfoDelayLimit(row, 127), row == 0 ? 412 : 510) << row;
+        for (int i = 1; i < 128; ++i) EXPECT_GE(DrvGsLfoDelayLimit(row, i), DrvGsLfoDelayLimit(row, i - 1)) << i;
+    }
+    for (int i = 0; i <= 64; ++i) EXPECT_EQ(DrvGsLfoDepthA(i) + DrvGsLfoDepthB(i), 0) << i;
+    EXPECT_EQ(DrvGsLfoDepthA(127), 206);
+    EXPECT_EQ(DrvGsLfoDepthB(127), 422);
+    EXPECT_EQ(DrvGsLfoRate(0), 0);
+    EXPECT_EQ(DrvGsLfoRate(165), 1060);
+    for (int j = 1; j < 166; ++j) EXPECT_GT(DrvGsLfoRate(j), DrvGsLfoRate(j - 1)) << j;
+    // A melody program's delay row by its family.
+    const std::pair<int, int> rows[] = {{0, 0}, {39, 0}, {40, 1}, {79, 1}, {80, 2}, {103, 2}, {104, 0}, {127, 0}};
+    for (auto [program, row] : rows) EXPECT_EQ(DrvGsDelayRow(program), row) << program;
+}
+
+TEST(TgDriverForms, GsLfoLimitsByTheVibratoControllers) {
+    struct Case {
+        const char* what;
+        uint8_t type, wave;
+        int pitchDepth, controller, value;
+        int delay, speed, pitch;
+    };
+    // Element: delay 50, speed byte 32 (100), program 40 (delay row 1).
+    const Case cases[] = {
+        {"no controller", 6, 2, 200, 0, 0, 50, 100, 200},
+        {"vibrato delay 100: raised to row 1's 157", 6, 2, 200, 78, 100, 157, 100, 200},
+        {"the same on a normal voice: 88", 0, 2, 200, 78, 100, 88, 100, 200},
+        {"vibrato delay 30: lowered to 6", 6, 2, 200, 78, 30, 6, 100, 200},
+        {"vibrato delay 127: 510, limited to 500", 6, 2, 200, 78, 127, 500, 100, 200},
+        {"vibrato rate 127: raised to 816", 6, 2, 200, 76, 127, 50, 816, 200},
+        {"the same on a normal voice: 1000", 0, 2, 200, 76, 127, 50, 1000, 200},
+        {"vibrato rate 65: raised to 418", 6, 2, 200, 76, 65, 50, 418, 200},
+        {"vibrato rate 10: lowered to 64", 6, 2, 200, 76, 10, 50, 64, 200},
+        {"vibrato depth 96: raised to B's 214", 6, 2, 200, 77, 96, 50, 100, 214},
+        {"the same on a normal voice: 200 + 200", 0, 2, 200, 77, 96, 50, 100, 400},
+        {"vibrato depth 80: B's 107 leaves 200", 6, 2, 200, 77, 80, 50, 100, 200},
+        {"vibrato depth 40: B's 0", 6, 2, 200, 77, 40, 50, 100, 0},
+        {"wave 3, depth 96: A's 105 is below 200, so 200 stays", 6, 3, 200, 77, 96, 50, 100, 200},
+        {"wave 8, depth 110: A's 150 is not below 100, so B's 308", 6, 8, 100, 77, 110, 50, 100, 308},
+        {"wave 8, depth 40: B's 0", 6, 8, 100, 77, 40, 50, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .edit = [&](ElementBlocks& k) {
+                     k.a[kLfoControl] = c.wave;
+                     k.a[kLfoSpeed] = 32;
+                     wr16(k.a.data() + kLfoDelay, 50);
+                     wr16(k.a.data() + kLfoPitch, static_cast<uint16_t>(c.pitchDepth));
+                 }});
+        if (c.controller) f.cc(0, c.controller, c.value);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        const auto& r = *f.channel()->drv.record();
+        EXPECT_EQ(r.lfoDelay, c.delay);
+        EXPECT_EQ(r.lfo.speed, c.speed);
+        EXPECT_EQ(r.lfo.voicePitch, c.pitch);
+        // On the sounding note the speed follows its controller too.
+        if (c.controller == 76) {
+            f.cc(0, c.controller, 64);
+            EXPECT_EQ(r.lfo.speed, 100);
+        }
+    }
+}
+
+TEST(TgDriverForms, GsLfoControllerDepthsCountTheElementsOwn) {
+    // The modulation wheel's targets on a normal voice, and on a GS voice
+    // less the element's own amplitude (10) and filter (300) depths.
+    struct Depths {
+        int pitch, amp, filter;
+    };
+    auto depths = [](uint8_t type, int wheel) {
+        Forms f({.type = type, .edit = [](ElementBlocks& k) {
+                     k.a[kLfoAmp] = 10;
+                     wr16(k.a.data() + kLfoFilter, 300);
+                 }});
+        f.partParam(0, 0x20, 127);  // the wheel's LFO pitch depth
+        f.partParam(0, 0x21, 127);  // filter depth
+        f.partParam(0, 0x22, 127);  // amplitude depth
+        f.cc(0, 1, wheel);
+        f.ticks(1);
+        f.on();
+        const auto& l = f.channel()->drv.record()->lfo;
+        return Depths {l.ctrlPitch, l.ctrlAmp, l.ctrlFilter};
+    };
+    for (int wheel : {0, 40, 127}) {
+        SCOPED_TRACE(wheel);
+        const Depths base = depths(0, wheel), gs = depths(6, wheel);
+        EXPECT_EQ(gs.pitch, base.pitch);
+        EXPECT_EQ(gs.amp, std::max(0, base.amp - 10));
+        EXPECT_EQ(gs.filter, std::max(0, base.filter - 300));
+        if (wheel == 127) {
+            EXPECT_GT(base.amp, 10);
+            EXPECT_GT(base.filter, 300);
+        }
+    }
+}
+
+TEST(TgDriverForms, GsDetuneFallsWithTheKey) {
+    EXPECT_EQ(DrvGsDetune(0, 0), 57369);
+    EXPECT_EQ(DrvGsDetune(1, 0), 65535);
+    EXPECT_EQ(DrvGsDetune(0, 127), 57);
+    EXPECT_EQ(DrvGsDetune(1, 127), 57);
+    for (int k = 1; k < 128; ++k) {
+        EXPECT_LE(DrvGsDetune(0, k), DrvGsDetune(0, k - 1)) << k;
+        EXPECT_LE(DrvGsDetune(1, k), DrvGsDetune(1, k - 1)) << k;
+    }
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int high, low, note;
+        int shift;  // cents against the part's centre detune
+    };
+    const Case cases[] = {
+        {"+127 at note 60: 127 x 2188 / 4096", 6, 15, 15, 60, 67},
+        {"-128 at note 60: -128 x 2347 / 4096", 6, 0, 0, 60, -73},
+        {"+127 at note 96: 127 x 308 / 4096", 6, 15, 15, 96, 9},
+        {"+1 at note 96 truncates to 0", 6, 8, 1, 96, 0},
+        {"+127 on a normal voice: TUNING_CENTS[255]", 0, 15, 15, 60, 49},
+        {"-128 on a normal voice: TUNING_CENTS[0]", 0, 0, 0, 96, -50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Voice v {.type = c.type};
+        Forms centre(v), f(v);
+        centre.on(c.note);
+        f.partParam(0, 0x09, c.high);
+        f.partParam(0, 0x0A, c.low);
+        f.on(c.note);
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->drv.record()->pitch - centre.channel()->drv.record()->pitch, c.shift);
+        // A detune change retunes the sounding note.
+        f.partParam(0, 0x09, 8);
+        f.partParam(0, 0x0A, 0);
+        EXPECT_EQ(f.channel()->drv.record()->pitch, centre.channel()->drv.record()->pitch);
+    }
 }
 
