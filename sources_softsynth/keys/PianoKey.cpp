@@ -224,7 +224,7 @@ void VKPC_C::SetVoice(const uint8_t* v, int kind) {
     if (s >= 64) flags |= 0x40;
     const PVD_C* pvd = aobj_ && aobj_->voices() ? aobj_->voices()->OwnerOfVce(v) : nullptr;
     record_ = pvd ? pvd->SubRecord(v) : nullptr;
-    glideFromLast_ = v && (v[kVceHold] & 1);
+    GlideFlags(v);
     resonanceKey_.SetVoice(v, 0);
     keyOffKey_.SetVoice(v, 0);
     resonanceKey_.flags = keyOffKey_.flags = 0x08;
