@@ -256,6 +256,7 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         else if (ef & 0x18) level = r.classLevel[(ef & 0x08) ? 2 : 3];
         else if (ef & 0x60) level = r.classLevel[(ef & 0x20) ? 4 : 5];
         else if (ef & 0x80) level = r.classLevel[6];
+        else if (ef & 0x01) level = owner->resonanceOffset;
         k.levelOffset = static_cast<int16_t>(std::clamp(level + owner->baseOffset, -255, 255));
         Element& el = el_[from + started];
         el = {};

@@ -69,6 +69,8 @@ public:
 
     NKEY_C* first() const { return first_; }
     int16_t baseOffset = 0;
+    // The level offset of the key-off elements (element flag 0x01 alone); 256 off.
+    int16_t resonanceOffset = 0;
 
 protected:
     // Limits and velocity response: the computed velocity (kept plus one), 0 when refused.

@@ -30,6 +30,7 @@ struct Voice {
     bool filterEnvelope = false;
     bool envelopeRates = false;  // attack 100, decays 90, 80, 70, release 100
     std::function<void(ElementBlocks&)> edit = nullptr;  // last word on the blocks
+    uint8_t elementFlags = 0;
 };
 
 // Release 10, 30 with the damper down; a piano record whose damper level
@@ -68,6 +69,7 @@ std::vector<uint8_t> FormTable(const Voice& v) {
         }
         if (v.edit) v.edit(k);
         e.level = v.level;
+        e.flags = v.elementFlags;
         std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
         for (int i = 0; i < 128; ++i) {
             sustain[i] = static_cast<uint8_t>(i / 4);
@@ -431,3 +433,52 @@ TEST(TgDriverForms, GsDetuneFallsWithTheKey) {
     }
 }
 
+TEST(TgDriverForms, PianoDamperNoiseClassesTakeThePedalNoiseSetting) {
+    struct Case {
+        const char* what;
+        uint8_t type, flags;
+        int pedalNoise;  // the setting's value, 0 off
+        int levelOffset;
+    };
+    const Case cases[] = {
+        {"flag 4, pedal noise off: 256, silent", 2, 0x04, 0, 255},
+        {"flag 4, pedal noise on: its own level", 2, 0x04, 40, 0},
+        {"flag 0x20, pedal noise off: its own level", 2, 0x20, 0, 0},
+        {"flag 0x20, pedal noise 40: (64 - 40) x 2", 2, 0x20, 40, 48},
+        {"flag 0x20, pedal noise 100: (64 - 72) x 2", 2, 0x20, 100, -16},
+        {"a normal voice has no pedal noise", 0, 0x04, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .elementFlags = c.flags});
+        f.send({0xF0, 0x43, 0x73, 0x01, 0x50, 0x11, 0x00, 0x03, static_cast<uint8_t>(c.pedalNoise), 0xF7});
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->levelOffset, c.levelOffset);
+    }
+}
+
+TEST(TgDriverForms, PianoKeyOffElementsPlayAtTheKeyOffNoiseSetting) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int keyOffNoise;  // the setting's value, 0 off, -1 not sent
+        int levelOffset;
+    };
+    const Case cases[] = {
+        {"no setting yet: level 0", 2, -1, 0},
+        {"key-off noise off: 256, silent", 2, 0, 255},
+        {"key-off noise 100: (64 - 80) x 2", 2, 100, -32},
+        {"key-off noise 50: (64 - 50) x 2", 2, 50, 28},
+        {"a normal voice keeps level 0", 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .elementFlags = 0x01});
+        if (c.keyOffNoise >= 0)
+            f.send({0xF0, 0x43, 0x73, 0x01, 0x50, 0x11, 0x00, 0x04, static_cast<uint8_t>(c.keyOffNoise), 0xF7});
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->levelOffset, c.levelOffset);
+    }
+}
