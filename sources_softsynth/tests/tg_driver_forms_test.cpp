@@ -7,6 +7,7 @@
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
+#include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
@@ -481,4 +482,48 @@ TEST(TgDriverForms, PianoKeyOffElementsPlayAtTheKeyOffNoiseSetting) {
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->levelOffset, c.levelOffset);
     }
+}
+
+TEST(TgDriverForms, GsDrumPitchIsRelativeToThePlayedNote) {
+    // A kit on the drum channel whose note 38 (and 64) has coarse byte 50 and
+    // fine byte 70: the base form adds (50 - 64) x 100 + 6, the GS form
+    // (50 - note) x 100 + 6, and its detune reads the key 50.
+    auto pitch = [](uint8_t type, int note, int detuneHigh) {
+        auto table = nwtest::OneVoiceTable(
+            0,
+            [&](WaveTableBuilder& b, ElementSpec&, VoiceSpec& v) {
+                DrumTable drums {};
+                for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(drums.data() + k * 24, kDrumFallbackPrm, 24);
+                for (int n : {38, 64}) {
+                    drums[static_cast<size_t>((n - 13) * 24)] = 50;
+                    drums[static_cast<size_t>((n - 13) * 24 + 1)] = 70;
+                }
+                v.type = type;
+                v.drum = true;
+                v.drumTable = static_cast<uint16_t>(b.addDrumTable(drums));
+            },
+            127);
+        nwtest::OneVoiceFixture f(std::move(table), 0);
+        f.send({0xC9, 0});
+        f.partParam(9, 0x09, detuneHigh);
+        f.send({0x99, static_cast<uint8_t>(note), 100});
+        const CKEY_C* ch = f.channel();
+        return ch ? ch->drv.record()->pitch : -100000;
+    };
+    struct Case {
+        int note, detuneHigh;
+        int gsMinusBase;
+    };
+    const Case cases[] = {
+        {38, 8, (64 - 38) * 100},
+        {64, 8, 0},
+        {38, 15, (64 - 38) * 100 + 112 * 3771 / 4096 - 43},  // +112 steps at key 50, not note 38
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.note << " " << c.detuneHigh);
+        const int base = pitch(0, c.note, c.detuneHigh), gs = pitch(6, c.note, c.detuneHigh);
+        ASSERT_NE(base, -100000);
+        EXPECT_EQ(gs - base, c.gsMinusBase);
+    }
+    EXPECT_EQ(DrvGsDetune(0, 50), 3771);
 }

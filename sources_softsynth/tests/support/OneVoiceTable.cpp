@@ -6,7 +6,7 @@ using namespace nwtbl;
 
 namespace nwtest {
 
-std::vector<uint8_t> OneVoiceTable(int program, const OneVoiceEdit& edit) {
+std::vector<uint8_t> OneVoiceTable(int program, const OneVoiceEdit& edit, int msb) {
     WaveTableBuilder b = SyntheticBuilder();
     WaveSpec w;
     for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
@@ -22,7 +22,7 @@ std::vector<uint8_t> OneVoiceTable(int program, const OneVoiceEdit& edit) {
     SlotSpec s;
     s.element = b.addElement(e);
     v.slots.push_back(s);
-    b.map(0, 0, program, b.addVoice(v));
+    b.map(msb, 0, program, b.addVoice(v));
     return b.build(nullptr);
 }
 

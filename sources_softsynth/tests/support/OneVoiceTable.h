@@ -17,7 +17,8 @@ namespace nwtest {
 // voice before they are added; it may add curves and sub-records to the
 // builder it is given.
 using OneVoiceEdit = std::function<void(nwtbl::WaveTableBuilder&, nwtbl::ElementSpec&, nwtbl::VoiceSpec&)>;
-std::vector<uint8_t> OneVoiceTable(int program, const OneVoiceEdit& edit);
+// The voice sits at bank MSB `msb` (127 for a drum kit on the drum channel).
+std::vector<uint8_t> OneVoiceTable(int program, const OneVoiceEdit& edit, int msb = 0);
 
 struct OneVoiceFixture : TgMidiFixture {
     // Selects `program` on the first channel.
