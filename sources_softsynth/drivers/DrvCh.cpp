@@ -50,68 +50,21 @@ void DRV_CH_C::KeyOn(const DrvKeyOn& k, int kind, const DRV_CH_C* partner) {
 
     rec_->glide = {};
     if (kind == kPairSecond) {
-        rec_->glide = partner->rec_->glide;
-        const ksyn::spcm::svtg::VtgChnl& o = *partner->rec_;
-        // The second of a pair takes the first's envelopes, pitch and level.
-        rec_->delayTime = o.delayTime;
-        rec_->peg = o.peg;
-        rec_->feg = o.feg;
-        rec_->filter = o.filter;
-        rec_->lfoDelay = o.lfoDelay;
-        rec_->lfoFade = o.lfoFade;
-        rec_->lfo = o.lfo;
-        rec_->aegDamper = o.aegDamper;
-        rec_->aegKeyOffMode = o.aegKeyOffMode;
-        rec_->aegAttackRate = o.aegAttackRate;
-        rec_->aegDecay1Rate = o.aegDecay1Rate;
-        rec_->aegDecay2Rate = o.aegDecay2Rate;
-        rec_->aegDecay3Rate = o.aegDecay3Rate;
-        rec_->aegReleaseRate = o.aegReleaseRate;
-        rec_->aegInitLevel = o.aegInitLevel;
-        rec_->aegAttackLevel = o.aegAttackLevel;
-        rec_->aegDecay1Level = o.aegDecay1Level;
-        rec_->aegDecay2Level = o.aegDecay2Level;
-        released_ = partner->released_;
-        keyOffType_ = partner->keyOffType_;
-        rateKeyOffset_ = partner->rateKeyOffset_;
-        rateVelOffset_ = partner->rateVelOffset_;
-        for (int i = 0; i < 3; ++i) aegBase_[i] = partner->aegBase_[i];
-        aegFrozen_ = partner->aegFrozen_;
-        pegActive_ = partner->pegActive_;
-        pegFrozen_ = partner->pegFrozen_;
-        pegKeyOffset_ = partner->pegKeyOffset_;
-        pegVelOffset_ = partner->pegVelOffset_;
-        cegActive_ = partner->cegActive_;
-        cegReleased_ = partner->cegReleased_;
-        cegL2BelowL1_ = partner->cegL2BelowL1_;
-        cegState_ = partner->cegState_;
-        cegVelTerm_ = partner->cegVelTerm_;
-        cegKeyTerm_ = partner->cegKeyTerm_;
-        cegDepthScale_ = partner->cegDepthScale_;
-        for (int i = 0; i < 4; ++i) cegRaw_[i] = partner->cegRaw_[i];
-        dcfType_ = partner->dcfType_;
-        dcfCutoff_ = partner->dcfCutoff_;
-        dcfResonance_ = partner->dcfResonance_;
-        basePitch_ = partner->basePitch_;
-        rec_->pitch = o.pitch;
-        curveOffset_ = partner->curveOffset_;
-        baseLevel_ = partner->baseLevel_;
-        velocityLevel_ = partner->velocityLevel_;
-        priorityDepth_ = partner->priorityDepth_;
-        rec_->level = o.level;
-        rec_->levelRate = o.levelRate;
-        connection_ = partner->connection_;
-        connectionValue_ = partner->connectionValue_;
-        rec_->connection = o.connection;
-        randomPan_ = partner->randomPan_;
-        panBase_ = partner->panBase_;
-        pan_ = partner->pan_;
-        attLeft_ = partner->attLeft_;
-        attRight_ = partner->attRight_;
-        rec_->panLeft = 255;
-        rec_->panRight = static_cast<int16_t>(partner->attRight_);
-        for (int i = 0; i < 4; ++i) rec_->send[i] = o.send[i];
-        for (int b = 0; b < ksyn::spcm::svtg::VtgChnl::kEqBands; ++b) rec_->eq[b] = o.eq[b];
+        // The second of a pair takes the first's note state and record whole
+        // (envelopes, pitch, level, sends, EQ); it keeps its own record
+        // identity and second filter, sounds on the right only and plays
+        // its own wave.
+        static_cast<DrvChNoteState&>(*this) = static_cast<const DrvChNoteState&>(*partner);
+        ksyn::spcm::svtg::VtgChnl& r = *rec_;
+        const uint16_t index = r.index;
+        void* const owner = r.owner;
+        const ksyn::spcm::svtg::VtgFilter filter1 = r.filter1;
+        r = *partner->rec_;
+        r.index = index;
+        r.owner = owner;
+        r.filter1 = filter1;
+        r.panLeft = 255;
+        r.panRight = static_cast<int16_t>(partner->attRight_);
         // Its own wave: the companion of the pair's wave record.
         Wave(k.companion ? k.companion : k.wave);
     } else {

@@ -79,15 +79,49 @@ void DrvTakeOverEg(ksyn::spcm::svtg::VtgModEg* e, int stage, int16_t now);
 double DrvEqFrequency(int row);
 double DrvEqGainDb(int step);
 void DrvEqCoefficients(int band, int rateCode, int frequency, int gain, int16_t out[3]);
+// The GS LFO and pitch tables: the vibrato-delay row of a melody program
+// (0-2), the delay limit (1/100 s) of a row at a controller value, the depth
+// limits A and B (cents), the rate limit (0.01 Hz) at an entry 0-165, and the
+// detune factor (1/4096 cent per step) of row 0 (raising) or 1 (lowering) at
+// a key.
+int DrvGsDelayRow(int program);
+int DrvGsLfoDelayLimit(int row, int i);
+int DrvGsLfoDepthA(int i);
+int DrvGsLfoDepthB(int i);
+int DrvGsLfoRate(int j);
+int DrvGsDetune(int negative, int key);
 // The semitones and 1/128 fractions of a sample rate against 44 100 Hz.
 void DrvWaveRate(uint32_t rate, int* semitones, int* fraction);
 
-class DRV_CH_C {
+// What a channel driver computes for its note at key-on and keeps for the
+// notices: the second of a stereo pair takes it whole from the first.
+struct DrvChNoteState {
+    bool released_ = false;
+    int keyOffType_ = 0;
+    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
+    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
+    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
+    uint8_t aegFrozen_ = 0;
+    bool pegActive_ = false;
+    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
+    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
+    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
+    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
+    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
+    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
+    int basePitch_ = 0;
+    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0, priorityDepth_ = 0;
+    int connection_ = 0, connectionValue_ = 0;
+    bool randomPan_ = false;
+    int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;
+};
+
+class DRV_CH_C : private DrvChNoteState {
 public:
     enum Kind { kPlain = 0, kPairFirst = 1, kPairSecond = 2 };
     // The member forms a key-on chooses by the voice type: the piano forms
     // (type 2: amplitude envelope, amplitude and mixer) and the GS forms
-    // (type 6: the filter envelope's controller limits).
+    // (type 6: amplitude and filter envelopes, LFO and pitch).
     enum Form : uint8_t { kFormBase = 0, kFormPiano = 1, kFormGs = 2 };
     static Form FormOf(int voiceType) { return voiceType == 2 ? kFormPiano : voiceType == 6 ? kFormGs : kFormBase; }
 
@@ -152,6 +186,16 @@ private:
     // And the amplitude envelope's attack and decay controller stages.
     int GsAegAttack(int rate) const;
     int GsDecayCtrl(int rate) const;
+    // The LFO's vibrato delay, depth and rate limits, and its controller
+    // depths set by the modulation targets (DrvGsLfoPitch.cpp).
+    int GsLfoDelay(int delay) const;
+    int GsLfoDepth(int pitchDepth) const;
+    int GsLfoSpeed(int speed) const;
+    void GsLfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const;
+    // The pitch's drum offsets (relative to the played note) and its tuning
+    // with the key's detune in place of TUNING_CENTS.
+    int GsPitchDrum(int pitch) const;
+    int GsPitchTuning(int pitch) const;
     void AegKeyOff();
     // 0 attack, 1 decays, 2 release, 3 damper.
     void AegChange(int which);
@@ -225,23 +269,5 @@ private:
     const uint8_t* blockD_ = nullptr;
     const uint8_t* keyRange_ = nullptr;  // the zone record's key-range record
     const uint8_t* sub_ = nullptr;       // and its element sub-record
-    bool released_ = false;
-    int keyOffType_ = 0;
-    int rateKeyOffset_ = 0, rateVelOffset_ = 0;
-    int dcfType_ = -1, dcfCutoff_ = 19200, dcfResonance_ = 32;  // -1: no filter of its own
-    int aegBase_[3] = {0, 0, 0};  // attack, first and second decay bases
-    uint8_t aegFrozen_ = 0;
-    bool pegActive_ = false;
-    uint8_t pegFrozen_ = 0;  // 0x80 attack, 0x20 decays taken over from a glided note
-    int pegKeyOffset_ = 0, pegVelOffset_ = 0;       // 0x80 attack, 0x40 first, 0x20 second decay not recomputed
-    bool cegActive_ = false, cegReleased_ = false, cegL2BelowL1_ = false;
-    uint8_t cegState_ = 0;  // 128 (and 160): rates taken over from a glided note stay
-    int cegVelTerm_ = 0, cegKeyTerm_ = 0, cegDepthScale_ = 128;
-    int cegRaw_[4] = {0, 0, 0, 0};  // rates 1-3 and release before the controller adjustments
-    int basePitch_ = 0;
-    int curveOffset_ = 0, baseLevel_ = 0, velocityLevel_ = 0, priorityDepth_ = 0;
     Form form_ = kFormBase;
-    int connection_ = 0, connectionValue_ = 0;
-    bool randomPan_ = false;
-    int panBase_ = 64, pan_ = 64, attLeft_ = 0, attRight_ = 0;
 };

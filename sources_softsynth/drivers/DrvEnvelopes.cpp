@@ -433,6 +433,7 @@ int DRV_CH_C::LfoVoiceFilter() const { return std::clamp<int>(rd16(blockA_ + kLf
 
 int DRV_CH_C::LfoDelay() const {
     int d = std::clamp(rd16(blockA_ + kLfoDelay) & 0x7FF, 0, 500);
+    if (form_ == kFormGs) return std::clamp(GsLfoDelay(d), 0, 500);
     const int v = Ctl(33);
     if (v > 63 && v != 64) d = std::max(d, DrvLfoDelayCtrl(v));
     else if (v < 64) d = std::min(d, DrvLfoDelayCtrl(v));
@@ -441,6 +442,7 @@ int DRV_CH_C::LfoDelay() const {
 
 int DRV_CH_C::LfoSpeed() const {
     int s = DrvLfoSpeed(std::clamp<int>(blockA_[kLfoSpeed], 2, 93));
+    if (form_ == kFormGs) return std::clamp(GsLfoSpeed(s), 6, 1016);
     const int v = Ctl(31);
     if (v > 64) s = std::max(s, DrvLfoRateCtrl(v));
     else if (v < 64) s = std::min(s, DrvLfoRateCtrl(v));
@@ -449,11 +451,16 @@ int DRV_CH_C::LfoSpeed() const {
 
 int DRV_CH_C::LfoVoicePitch() const {
     int p = std::clamp<int>(static_cast<int16_t>(rd16(blockA_ + kLfoPitch)), 0, 400);
-    if (Ctl(32) != 64) p += Centred(Ctl(32)) * 25 / 4;
+    if (form_ == kFormGs) p = GsLfoDepth(p);
+    else if (Ctl(32) != 64) p += Centred(Ctl(32)) * 25 / 4;
     return std::clamp(p, 0, 400);
 }
 
 void DRV_CH_C::LfoCtrlDepths(ksyn::spcm::svtg::VtgLfo* l) const {
+    if (form_ == kFormGs) {
+        GsLfoCtrlDepths(l);
+        return;
+    }
     auto target = [&](int kind) { return k_.part ? k_.part->ctrl.CtrlGet(kind, k_.note) : 0; };
     l->ctrlPitch = static_cast<int16_t>(std::clamp(target(3), 0, 1280));
     l->ctrlAmp = static_cast<int16_t>(std::clamp(target(5), 0, 64));

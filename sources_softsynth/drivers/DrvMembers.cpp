@@ -129,6 +129,7 @@ int DRV_CH_C::BasePitch() const {
 
 int DRV_CH_C::Pitch() const {
     int p = basePitch_;
+    if (form_ == kFormGs) return std::clamp(GsPitchTuning(std::clamp(GsPitchDrum(p), -9600, 9600)), -9600, 9600);
     if (isDrum_ && k_.drum) p += (k_.drum[0] * 100 - 6400) + (k_.drum[1] - 64);
     p = std::clamp(p, -9600, 9600);
     p += DrvTuningCents(Row(19) * 16 + Row(20));

@@ -171,23 +171,13 @@ int NKEY_C::KeyOnLegato(VKEY_BASE_C* ow, const KeyOnRecord& r, Type t) {
     note = r.note;
     shiftedNote = r.shiftedNote;
     source = r.source;
-    velocity = src->velocity;
-    computedVelocity = src->computedVelocity;
-    voice = src->voice;
-    drum = src->drum;
-    receiveNoteOff = src->receiveNoteOff;
-    altGroup = src->altGroup;
+    static_cast<NKeySound&>(*this) = *src;
     // A new note: held anew, whatever held or released the previous one.
     state = (ow && (ow->flags & 0x20)) ? kMayHold : 0;
     ticks = src->type == kKeyOffType ? src->ticks : 0;
-    elementCount_ = src->elementCount_;
-    channelCount_ = src->channelCount_;
-    attached_ = src->attached_;
-    for (int e = 0; e < kMaxElements; ++e) el_[e] = src->el_[e];
-    for (int i = 0; i < kMaxChannels; ++i) {
-        ch_[i] = src->ch_[i];
-        if (ch_[i]) ch_[i]->LegatoCkey(this, r);
-    }
+    static_cast<NKeyElements&>(*this) = static_cast<const NKeyElements&>(*src);
+    for (CKEY_C* ch : ch_)
+        if (ch) ch->LegatoCkey(this, r);
     src->Clear();
     return 0;
 }
@@ -266,6 +256,7 @@ int NKEY_C::StartElements(const KeyOnRecord& r, int from) {
         else if (ef & 0x18) level = r.classLevel[(ef & 0x08) ? 2 : 3];
         else if (ef & 0x60) level = r.classLevel[(ef & 0x20) ? 4 : 5];
         else if (ef & 0x80) level = r.classLevel[6];
+        else if (ef & 0x01) level = owner->resonanceOffset;
         k.levelOffset = static_cast<int16_t>(std::clamp(level + owner->baseOffset, -255, 255));
         Element& el = el_[from + started];
         el = {};

@@ -75,9 +75,31 @@ private:
     AOBJ_C* aobj_ = nullptr;
 };
 
-class NKEY_C {
-public:
+// What a legato takeover moves whole from one note key to the next: the
+// sound (velocities, voice, drum note, note-off and alternate-group
+// settings) and the elements with their channels.
+struct NKeySound {
+    uint8_t velocity = 0, computedVelocity = 0;
+    bool receiveNoteOff = true;
+    uint8_t altGroup = 0;
+    const uint8_t* voice = nullptr;
+    const uint8_t* drum = nullptr;
+};
+struct NKeyElements {
     static constexpr int kMaxElements = 16, kMaxChannels = 16;
+    struct Element {
+        uint8_t pair = 0, flags = 0, first = 255, second = 255;
+        int32_t release = -1;
+    };
+    CKEY_C* ch_[kMaxChannels] = {};
+    Element el_[kMaxElements] = {};
+    int elementCount_ = 0, channelCount_ = 0, attached_ = 0;
+};
+
+class NKEY_C : public NKeySound, private NKeyElements {
+public:
+    using NKeyElements::kMaxChannels;
+    using NKeyElements::kMaxElements;
     static constexpr uint8_t kReleased = 0x80, kSustained = 0x40, kSostenuto = 0x20, kKilled = 0x08,
                              kKeyOffStart = 0x04, kMayHold = 0x02, kKept = 0x01;
     enum Type : uint8_t { kNormal = 0, kKeyOffType = 1, kPiano = 3 };
@@ -113,11 +135,7 @@ public:
     NKEY_C* next = nullptr;
     Type type = kNormal;
     uint8_t state = 0;
-    uint8_t note = 0, velocity = 0, computedVelocity = 0, shiftedNote = 0, source = 0;
-    bool receiveNoteOff = true;
-    uint8_t altGroup = 0;
-    const uint8_t* voice = nullptr;
-    const uint8_t* drum = nullptr;
+    uint8_t note = 0, shiftedNote = 0, source = 0;
     uint32_t ticks = 0;
     // Piano note keys: the damper level, the value last passed to the damper
     // elements, the sustain at key-on, and the notes a resonance key sounds
@@ -128,15 +146,8 @@ public:
     uint8_t sources[kSources + 1] = {255};
 
 private:
-    struct Element {
-        uint8_t pair = 0, flags = 0, first = 255, second = 255;
-        int32_t release = -1;
-    };
     int StartElements(const KeyOnRecord& r, int from);
     void Clear();
 
     AOBJ_C* aobj_ = nullptr;
-    CKEY_C* ch_[kMaxChannels] = {};
-    Element el_[kMaxElements] = {};
-    int elementCount_ = 0, channelCount_ = 0, attached_ = 0;
 };

@@ -224,7 +224,8 @@ void VKPC_C::SetVoice(const uint8_t* v, int kind) {
     if (s >= 64) flags |= 0x40;
     const PVD_C* pvd = aobj_ && aobj_->voices() ? aobj_->voices()->OwnerOfVce(v) : nullptr;
     record_ = pvd ? pvd->SubRecord(v) : nullptr;
-    glideFromLast_ = v && (v[kVceHold] & 1);
+    bankFlag_ = Row(11) == 108 ? 0x80 : 0;
+    GlideFlags(v);
     resonanceKey_.SetVoice(v, 0);
     keyOffKey_.SetVoice(v, 0);
     resonanceKey_.flags = keyOffKey_.flags = 0x08;
@@ -239,6 +240,9 @@ void VKPC_C::FillRecord(KeyOnRecord* r) {
     r->damper = pending_;
     r->sustainAtKeyOn = pendingSustain_;
     r->classLevel[3] = pending_;  // the damper elements start at the damper level
+    // The damper-noise classes take the pedal-noise setting: flag 4 while
+    // pedal noise is off (256: silent), flag 0x20 at its level otherwise.
+    r->classLevel[pedalNoise_ == kOff ? 1 : 4] = static_cast<int16_t>(pedalNoise_);
 }
 
 void VKPC_C::NoteOn(KeyNote n) {
@@ -307,6 +311,7 @@ void VKPC_C::KeyOffNoise() {
         if ((k->state & NKEY_C::kReleased) || k->note != 0 || k->source != 0) continue;
         const uint8_t velocity = k->velocity;
         k->KeyOff();
+        resonanceOffset = static_cast<int16_t>(PolyCount() < 96 ? keyOffNoise_ : kOff);
         keyOffKey_.NoteOn({0, velocity, 0});
         return;
     }
@@ -466,5 +471,5 @@ void VKPC_C::Setting(int setting, int v) {
     const int value = v == 0 ? kOff : (64 - std::min(v, setting == 2 ? 80 : 72)) * 2;
     if (setting == 0) resonance_ = value;
     else if (setting == 1) pedalNoise_ = value;
-    else keyOffNoise_ = value;
+    else keyOffNoise_ = resonanceOffset = static_cast<int16_t>(value);  // the key-off elements' level too
 }

@@ -80,6 +80,9 @@ public:
     int resonanceSetting() const { return resonance_; }
     int pedalNoise() const { return pedalNoise_; }
     int keyOffNoise() const { return keyOffNoise_; }
+    // 0x80 when the part's bank MSB was 108 as the voice was set (no sound
+    // of this model reads it).
+    uint8_t bankFlag() const { return bankFlag_; }
     // The record's table at index i (a curve row; 0 without one).
     int Table(size_t word, int i) const;
     // The damper level for a sustain value and a note age in ticks.
@@ -118,4 +121,5 @@ private:
     bool halfPedal_ = false;
     int16_t pending_ = 0;  // damper level of the note being started
     uint8_t pendingSustain_ = 0;
+    uint8_t bankFlag_ = 0;
 };

@@ -19,8 +19,13 @@ void VKEY_BASE_C::SetVoice(const uint8_t* v, int kind) {
     voice = v;
     flags = (kind & 2) ? 0x88 : 0x08;
     if (v && (v[kVceHold] >> 4) == 3) flags |= 0x20;
-    glideFromLast_ = v && (v[kVceHold] & 1);
+    GlideFlags(v);
     PortaCtrl(128);
+}
+
+void VKEY_BASE_C::GlideFlags(const uint8_t* v) {
+    glideFromLast_ = v && (v[kVceHold] & 1);
+    legato_ = v && (v[kVceHold] & 2);
 }
 
 int VKEY_BASE_C::Computed(int note, int velocity) const {
@@ -181,6 +186,10 @@ void VKEYN_C::GlideDecision(KeyOnRecord* r, bool mono, NKEY_C* previous) const {
         if (previous) {
             r->previousNote = previous->shiftedNote;
             r->previousKey = previous;
+            if (legato_) {
+                r->glideKind = 7;
+                return;
+            }
             r->velocity = previous->velocity;
             r->computedVelocity = previous->computedVelocity;
             r->glideKind = previous->shiftedNote > n ? 6 : 5;

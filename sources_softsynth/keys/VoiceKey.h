@@ -69,6 +69,8 @@ public:
 
     NKEY_C* first() const { return first_; }
     int16_t baseOffset = 0;
+    // The level offset of the key-off elements (element flag 0x01 alone); 256 off.
+    int16_t resonanceOffset = 0;
 
 protected:
     // Limits and velocity response: the computed velocity (kept plus one), 0 when refused.
@@ -78,7 +80,12 @@ protected:
     void Unlink(NKEY_C* k);
     int Row(int n) const;
     bool sostenuto_ = false;
-    bool glideFromLast_ = false;  // the voice glides from the last note without a held key
+    // The voice record's glide flags (byte 2): bit 0 glides from the last
+    // note without a held key; bit 1 is legato: a mono note over a held key
+    // takes over that key's channels (glide kind 7) while portamento is on.
+    void GlideFlags(const uint8_t* v);
+    bool glideFromLast_ = false;
+    bool legato_ = false;
     uint8_t lastNote_ = 60;
     NKEY_C* first_ = nullptr;
     NKEY_C* last_ = nullptr;

@@ -1,16 +1,20 @@
 // The member forms a key-on chooses by voice type, read from the record a
 // note's channel fills: the piano form's key-off mode, damper and release
 // from the note's stored damper position and damper byte, its level and
-// priority depth; the GS form's amplitude and filter envelope stages. One voice of program
-// 40 whose type, key-off byte, zone control byte and blocks each case sets.
+// priority depth; the GS form's amplitude and filter envelope stages, its
+// LFO limits and controller depths and its detune. One voice of program 40
+// whose type, key-off byte, zone control byte and blocks each case sets.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
-#include "sources_softsynth/tests/support/TgMainFixture.h"
+#include "sources_softsynth/SetupMemory.h"
+#include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace nwtbl;
@@ -26,87 +30,75 @@ struct Voice {
     uint8_t level = 0;       // element level
     bool filterEnvelope = false;
     bool envelopeRates = false;  // attack 100, decays 90, 80, 70, release 100
+    std::function<void(ElementBlocks&)> edit = nullptr;  // last word on the blocks
+    uint8_t elementFlags = 0;
 };
 
 // Release 10, 30 with the damper down; a piano record whose damper level
 // at sustain 127 and age 0 is 2 x 31 + 2 x 20 = 102, priority curves of
 // value 10 by velocity and -3 by key.
 std::vector<uint8_t> FormTable(const Voice& v) {
-    WaveTableBuilder b = nwtest::SyntheticBuilder();
-    WaveSpec w;
-    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
-    w.looped = true;
-    w.loopEnd = 64;
-    ElementSpec e;
-    ElementBlocks& k = e.common;
-    k = DefaultBlocks();
-    uint8_t* c = k.c.data();
-    c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
-    c[kAegLevel0] = 255;  // from silence to full level, held there
-    c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
-    c[kAegRelease] = 10;
-    c[kAegReleaseDamper] = 30;
-    k.keyRange()[kKrControl] = v.control;
-    if (v.envelopeRates) {
-        c[kAegRate1] = 100;
-        c[kAegRate2] = 90;
-        c[kAegRate3] = 80;
-        c[kAegRate4] = 70;
-        c[kAegRelease] = c[kAegReleaseDamper] = 100;
-    }
-    if (v.filterEnvelope) {
-        uint8_t* d = k.d.data();
-        d[kDcfSwitch] = 1;
-        wr16(d + kDcf0 + kDcfCutoff, 9600);
-        d[kDcf0 + kDcfResonance] = 16;
-        d[kFegDepth] = 64;
-        d[kFegRate1] = 50;
-        d[kFegRate2] = 10;
-        d[kFegRate3] = 50;
-        d[kFegRelease] = 50;
-        d[kFegReleaseHold] = 50;
-        const int16_t levels[4] = {0, 2400, 1200, 600};
-        for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
-    }
-    e.level = v.level;
-    WaveEntrySpec we;
-    we.list = b.addList({b.addWave(w)});
-    e.waves.push_back(we);
-    std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
-    for (int i = 0; i < 128; ++i) {
-        sustain[i] = static_cast<uint8_t>(i / 4);
-        age[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
-        plus10[i] = 10;
-        minus3[i] = static_cast<uint8_t>(-3);
-    }
-    std::array<uint8_t, kSubRecordSize> record {};
-    for (size_t at : kPnoCurveWords) wr16(record.data() + at, kNone16);
-    wr16(record.data() + kPnoSustainTable, static_cast<uint16_t>(b.addCurve(sustain)));
-    wr16(record.data() + kPnoAgeTable, static_cast<uint16_t>(b.addCurve(age)));
-    wr16(record.data() + kPnoPriorityVel, static_cast<uint16_t>(b.addCurve(plus10)));
-    wr16(record.data() + kPnoPriorityKey, static_cast<uint16_t>(b.addCurve(minus3)));
-    record[kPnoDamperRelease] = 127;
-    record[kPnoRiseDivisor] = record[kPnoFallDivisor] = 1;
-    VoiceSpec voice;
-    voice.name = "Forms";
-    voice.type = v.type;
-    voice.keyOff = v.keyOff;
-    voice.subRecord = static_cast<uint16_t>(b.addSubRecord(record));
-    SlotSpec s;
-    s.element = b.addElement(e);
-    voice.slots.push_back(s);
-    b.map(0, 0, kProgram, b.addVoice(voice));
-    return b.build(nullptr);
+    return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder& b, ElementSpec& e, VoiceSpec& voice) {
+        ElementBlocks& k = e.common;
+        uint8_t* c = k.c.data();
+        c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
+        c[kAegLevel0] = 255;  // from silence to full level, held there
+        c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
+        c[kAegRelease] = 10;
+        c[kAegReleaseDamper] = 30;
+        k.keyRange()[kKrControl] = v.control;
+        if (v.envelopeRates) {
+            c[kAegRate1] = 100;
+            c[kAegRate2] = 90;
+            c[kAegRate3] = 80;
+            c[kAegRate4] = 70;
+            c[kAegRelease] = c[kAegReleaseDamper] = 100;
+        }
+        if (v.filterEnvelope) {
+            uint8_t* d = k.d.data();
+            d[kDcfSwitch] = 1;
+            wr16(d + kDcf0 + kDcfCutoff, 9600);
+            d[kDcf0 + kDcfResonance] = 16;
+            d[kFegDepth] = 64;
+            d[kFegRate1] = 50;
+            d[kFegRate2] = 10;
+            d[kFegRate3] = 50;
+            d[kFegRelease] = 50;
+            d[kFegReleaseHold] = 50;
+            const int16_t levels[4] = {0, 2400, 1200, 600};
+            for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+        }
+        if (v.edit) v.edit(k);
+        e.level = v.level;
+        e.flags = v.elementFlags;
+        std::array<uint8_t, kCurveSize> sustain {}, age {}, plus10 {}, minus3 {};
+        for (int i = 0; i < 128; ++i) {
+            sustain[i] = static_cast<uint8_t>(i / 4);
+            age[i] = static_cast<uint8_t>(std::max(0, 20 - i / 4));
+            plus10[i] = 10;
+            minus3[i] = static_cast<uint8_t>(-3);
+        }
+        std::array<uint8_t, kSubRecordSize> record {};
+        for (size_t at : kPnoCurveWords) wr16(record.data() + at, kNone16);
+        wr16(record.data() + kPnoSustainTable, static_cast<uint16_t>(b.addCurve(sustain)));
+        wr16(record.data() + kPnoAgeTable, static_cast<uint16_t>(b.addCurve(age)));
+        wr16(record.data() + kPnoPriorityVel, static_cast<uint16_t>(b.addCurve(plus10)));
+        wr16(record.data() + kPnoPriorityKey, static_cast<uint16_t>(b.addCurve(minus3)));
+        record[kPnoDamperRelease] = 127;
+        record[kPnoRiseDivisor] = record[kPnoFallDivisor] = 1;
+        voice.name = "Forms";
+        voice.type = v.type;
+        voice.keyOff = v.keyOff;
+        voice.subRecord = static_cast<uint16_t>(b.addSubRecord(record));
+    });
 }
 
-struct Forms : nwtest::TgMidiFixture {
-    explicit Forms(const Voice& v) : nwtest::TgMidiFixture(FormTable(v)) { send({0xC0, kProgram}); }
-    void on(int velocity = 100) { send({0x90, 60, static_cast<uint8_t>(velocity)}); }
-    void off(int velocity = 64) { send({0x80, 60, static_cast<uint8_t>(velocity)}); }
-    CKEY_C* channel() {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
-        return nullptr;
+struct Forms : nwtest::OneVoiceFixture {
+    explicit Forms(const Voice& v) : nwtest::OneVoiceFixture(FormTable(v), kProgram) {}
+    // The pedal at `pedal`, then note 60 at velocity 100.
+    Forms(const Voice& v, int pedal) : Forms(v) {
+        cc(0, 64, pedal);
+        on();
     }
 };
 
@@ -117,9 +109,7 @@ TEST(TgDriverForms, TheVoiceTypeChoosesTheForm) {
         {0, DRV_CH_C::kFormBase}, {2, DRV_CH_C::kFormPiano}, {6, DRV_CH_C::kFormGs}, {5, DRV_CH_C::kFormBase}};
     for (auto [type, form] : cases) {
         SCOPED_TRACE(int(type));
-        Voice v;
-        v.type = type;
-        Forms f(v);
+        Forms f({.type = type});
         f.on();
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.form(), form);
@@ -145,19 +135,14 @@ TEST(TgDriverForms, PianoReleaseFollowsTheStoredDamperPositionAndDamperByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.control = c.control;
-        Forms f(v);
-        f.cc(0, 64, c.pedalAtKeyOn);
-        f.on();
+        Forms f({.type = c.type, .control = c.control}, c.pedalAtKeyOn);
         CKEY_C* ch = f.channel();
         ASSERT_NE(ch, nullptr);
         if (c.pedalAtKeyOn) {
             EXPECT_EQ(ch->parent->damperCurrent, 102);
         }
         f.cc(0, 64, c.pedalAtKeyOff);
-        f.off(c.releaseVelocity);
+        f.off(60, c.releaseVelocity);
         EXPECT_EQ(ch->drv.record()->aegReleaseRate, c.rate);
     }
     // A damper change on a released note re-reads its stored position.
@@ -166,7 +151,7 @@ TEST(TgDriverForms, PianoReleaseFollowsTheStoredDamperPositionAndDamperByte) {
     f.on();
     CKEY_C* ch = f.channel();
     ASSERT_NE(ch, nullptr);
-    f.off(127);
+    f.off(60, 127);
     EXPECT_EQ(ch->drv.record()->aegReleaseRate, 30);
     f.cc(0, 64, 0);  // the string's damper falls: the release rate follows
     EXPECT_EQ(ch->drv.record()->aegReleaseRate, 10 + 102 / 32 + 1);
@@ -190,13 +175,7 @@ TEST(TgDriverForms, PianoKeyOffModeCountsThePedalDownAbove119) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.keyOff = c.keyOff;
-        v.control = c.control;
-        Forms f(v);
-        f.cc(0, 64, c.pedal);
-        f.on();
+        Forms f({.type = c.type, .keyOff = c.keyOff, .control = c.control}, c.pedal);
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.record()->aegKeyOffMode, c.mode);
         EXPECT_EQ(f.channel()->drv.record()->aegDamper, c.damper);
@@ -220,10 +199,7 @@ TEST(TgDriverForms, PianoLevelAddsTheElementLevelAndAPriorityDepth) {
     const Case cases[] = {{2, 12, 10 - 3}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
-        Voice v;
-        v.type = c.type;
-        v.level = 12;
-        Forms f(v);
+        Forms f({.type = c.type, .level = 12});
         f.on();
         ASSERT_NE(f.channel(), nullptr);
         EXPECT_EQ(f.channel()->drv.velocityLevel(), c.velocityLevel);
@@ -252,10 +228,7 @@ TEST(TgDriverForms, GsFilterEnvelopeLimitsByTheEnvelopeTimeControllers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.filterEnvelope = true;
-        Forms f(v);
+        Forms f({.type = c.type, .filterEnvelope = true});
         if (c.controller) f.cc(0, c.controller, c.value);
         f.cc(0, 64, c.pedal);
         f.on();
@@ -294,10 +267,7 @@ TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Voice v;
-        v.type = c.type;
-        v.envelopeRates = true;
-        Forms f(v);
+        Forms f({.type = c.type, .envelopeRates = true});
         if (c.controller) f.cc(0, c.controller, c.value);
         f.on();
         ASSERT_NE(f.channel(), nullptr);
@@ -323,4 +293,237 @@ TEST(TgDriverForms, ThePriorityDepthScalesAChannelsScoringAttenuation) {
         {0, 127, 0},      // below 0: 0
     };
     for (const Case& c : cases) EXPECT_EQ(ApplyPriorityDepth(c.c, c.e), c.scored) << c.c << " " << c.e;
+}
+
+TEST(TgDriverForms, GsLfoTablesKeepTheirEndValues) {
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(DrvGsLfoDelayLimit(row, 0), 0) << row;
+        EXPECT_EQ(DrvGsLfoDelayLimit(row, 127), row == 0 ? 412 : 510) << row;
+        for (int i = 1; i < 128; ++i) EXPECT_GE(DrvGsLfoDelayLimit(row, i), DrvGsLfoDelayLimit(row, i - 1)) << i;
+    }
+    for (int i = 0; i <= 64; ++i) EXPECT_EQ(DrvGsLfoDepthA(i) + DrvGsLfoDepthB(i), 0) << i;
+    EXPECT_EQ(DrvGsLfoDepthA(127), 206);
+    EXPECT_EQ(DrvGsLfoDepthB(127), 422);
+    EXPECT_EQ(DrvGsLfoRate(0), 0);
+    EXPECT_EQ(DrvGsLfoRate(165), 1060);
+    for (int j = 1; j < 166; ++j) EXPECT_GT(DrvGsLfoRate(j), DrvGsLfoRate(j - 1)) << j;
+    // A melody program's delay row by its family.
+    const std::pair<int, int> rows[] = {{0, 0}, {39, 0}, {40, 1}, {79, 1}, {80, 2}, {103, 2}, {104, 0}, {127, 0}};
+    for (auto [program, row] : rows) EXPECT_EQ(DrvGsDelayRow(program), row) << program;
+}
+
+TEST(TgDriverForms, GsLfoLimitsByTheVibratoControllers) {
+    struct Case {
+        const char* what;
+        uint8_t type, wave;
+        int pitchDepth, controller, value;
+        int delay, speed, pitch;
+    };
+    // Element: delay 50, speed byte 32 (100), program 40 (delay row 1).
+    const Case cases[] = {
+        {"no controller", 6, 2, 200, 0, 0, 50, 100, 200},
+        {"vibrato delay 100: raised to row 1's 157", 6, 2, 200, 78, 100, 157, 100, 200},
+        {"the same on a normal voice: 88", 0, 2, 200, 78, 100, 88, 100, 200},
+        {"vibrato delay 30: lowered to 6", 6, 2, 200, 78, 30, 6, 100, 200},
+        {"vibrato delay 127: 510, limited to 500", 6, 2, 200, 78, 127, 500, 100, 200},
+        {"vibrato rate 127: raised to 816", 6, 2, 200, 76, 127, 50, 816, 200},
+        {"the same on a normal voice: 1000", 0, 2, 200, 76, 127, 50, 1000, 200},
+        {"vibrato rate 65: raised to 418", 6, 2, 200, 76, 65, 50, 418, 200},
+        {"vibrato rate 10: lowered to 64", 6, 2, 200, 76, 10, 50, 64, 200},
+        {"vibrato depth 96: raised to B's 214", 6, 2, 200, 77, 96, 50, 100, 214},
+        {"the same on a normal voice: 200 + 200", 0, 2, 200, 77, 96, 50, 100, 400},
+        {"vibrato depth 80: B's 107 leaves 200", 6, 2, 200, 77, 80, 50, 100, 200},
+        {"vibrato depth 40: B's 0", 6, 2, 200, 77, 40, 50, 100, 0},
+        {"wave 3, depth 96: A's 105 is below 200, so 200 stays", 6, 3, 200, 77, 96, 50, 100, 200},
+        {"wave 8, depth 110: A's 150 is not below 100, so B's 308", 6, 8, 100, 77, 110, 50, 100, 308},
+        {"wave 8, depth 40: B's 0", 6, 8, 100, 77, 40, 50, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .edit = [&](ElementBlocks& k) {
+                     k.a[kLfoControl] = c.wave;
+                     k.a[kLfoSpeed] = 32;
+                     wr16(k.a.data() + kLfoDelay, 50);
+                     wr16(k.a.data() + kLfoPitch, static_cast<uint16_t>(c.pitchDepth));
+                 }});
+        if (c.controller) f.cc(0, c.controller, c.value);
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        const auto& r = *f.channel()->drv.record();
+        EXPECT_EQ(r.lfoDelay, c.delay);
+        EXPECT_EQ(r.lfo.speed, c.speed);
+        EXPECT_EQ(r.lfo.voicePitch, c.pitch);
+        // On the sounding note the speed follows its controller too.
+        if (c.controller == 76) {
+            f.cc(0, c.controller, 64);
+            EXPECT_EQ(r.lfo.speed, 100);
+        }
+    }
+}
+
+TEST(TgDriverForms, GsLfoControllerDepthsCountTheElementsOwn) {
+    // The modulation wheel's targets on a normal voice, and on a GS voice
+    // less the element's own amplitude (10) and filter (300) depths.
+    struct Depths {
+        int pitch, amp, filter;
+    };
+    auto depths = [](uint8_t type, int wheel) {
+        Forms f({.type = type, .edit = [](ElementBlocks& k) {
+                     k.a[kLfoAmp] = 10;
+                     wr16(k.a.data() + kLfoFilter, 300);
+                 }});
+        f.partParam(0, 0x20, 127);  // the wheel's LFO pitch depth
+        f.partParam(0, 0x21, 127);  // filter depth
+        f.partParam(0, 0x22, 127);  // amplitude depth
+        f.cc(0, 1, wheel);
+        f.ticks(1);
+        f.on();
+        const auto& l = f.channel()->drv.record()->lfo;
+        return Depths {l.ctrlPitch, l.ctrlAmp, l.ctrlFilter};
+    };
+    for (int wheel : {0, 40, 127}) {
+        SCOPED_TRACE(wheel);
+        const Depths base = depths(0, wheel), gs = depths(6, wheel);
+        EXPECT_EQ(gs.pitch, base.pitch);
+        EXPECT_EQ(gs.amp, std::max(0, base.amp - 10));
+        EXPECT_EQ(gs.filter, std::max(0, base.filter - 300));
+        if (wheel == 127) {
+            EXPECT_GT(base.amp, 10);
+            EXPECT_GT(base.filter, 300);
+        }
+    }
+}
+
+TEST(TgDriverForms, GsDetuneFallsWithTheKey) {
+    EXPECT_EQ(DrvGsDetune(0, 0), 57369);
+    EXPECT_EQ(DrvGsDetune(1, 0), 65535);
+    EXPECT_EQ(DrvGsDetune(0, 127), 57);
+    EXPECT_EQ(DrvGsDetune(1, 127), 57);
+    for (int k = 1; k < 128; ++k) {
+        EXPECT_LE(DrvGsDetune(0, k), DrvGsDetune(0, k - 1)) << k;
+        EXPECT_LE(DrvGsDetune(1, k), DrvGsDetune(1, k - 1)) << k;
+    }
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int high, low, note;
+        int shift;  // cents against the part's centre detune
+    };
+    const Case cases[] = {
+        {"+127 at note 60: 127 x 2188 / 4096", 6, 15, 15, 60, 67},
+        {"-128 at note 60: -128 x 2347 / 4096", 6, 0, 0, 60, -73},
+        {"+127 at note 96: 127 x 308 / 4096", 6, 15, 15, 96, 9},
+        {"+1 at note 96 truncates to 0", 6, 8, 1, 96, 0},
+        {"+127 on a normal voice: TUNING_CENTS[255]", 0, 15, 15, 60, 49},
+        {"-128 on a normal voice: TUNING_CENTS[0]", 0, 0, 0, 96, -50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Voice v {.type = c.type};
+        Forms centre(v), f(v);
+        centre.on(c.note);
+        f.partParam(0, 0x09, c.high);
+        f.partParam(0, 0x0A, c.low);
+        f.on(c.note);
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->drv.record()->pitch - centre.channel()->drv.record()->pitch, c.shift);
+        // A detune change retunes the sounding note.
+        f.partParam(0, 0x09, 8);
+        f.partParam(0, 0x0A, 0);
+        EXPECT_EQ(f.channel()->drv.record()->pitch, centre.channel()->drv.record()->pitch);
+    }
+}
+
+TEST(TgDriverForms, PianoDamperNoiseClassesTakeThePedalNoiseSetting) {
+    struct Case {
+        const char* what;
+        uint8_t type, flags;
+        int pedalNoise;  // the setting's value, 0 off
+        int levelOffset;
+    };
+    const Case cases[] = {
+        {"flag 4, pedal noise off: 256, silent", 2, 0x04, 0, 255},
+        {"flag 4, pedal noise on: its own level", 2, 0x04, 40, 0},
+        {"flag 0x20, pedal noise off: its own level", 2, 0x20, 0, 0},
+        {"flag 0x20, pedal noise 40: (64 - 40) x 2", 2, 0x20, 40, 48},
+        {"flag 0x20, pedal noise 100: (64 - 72) x 2", 2, 0x20, 100, -16},
+        {"a normal voice has no pedal noise", 0, 0x04, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .elementFlags = c.flags});
+        f.send({0xF0, 0x43, 0x73, 0x01, 0x50, 0x11, 0x00, 0x03, static_cast<uint8_t>(c.pedalNoise), 0xF7});
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->levelOffset, c.levelOffset);
+    }
+}
+
+TEST(TgDriverForms, PianoKeyOffElementsPlayAtTheKeyOffNoiseSetting) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int keyOffNoise;  // the setting's value, 0 off, -1 not sent
+        int levelOffset;
+    };
+    const Case cases[] = {
+        {"no setting yet: level 0", 2, -1, 0},
+        {"key-off noise off: 256, silent", 2, 0, 255},
+        {"key-off noise 100: (64 - 80) x 2", 2, 100, -32},
+        {"key-off noise 50: (64 - 50) x 2", 2, 50, 28},
+        {"a normal voice keeps level 0", 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms f({.type = c.type, .elementFlags = 0x01});
+        if (c.keyOffNoise >= 0)
+            f.send({0xF0, 0x43, 0x73, 0x01, 0x50, 0x11, 0x00, 0x04, static_cast<uint8_t>(c.keyOffNoise), 0xF7});
+        f.on();
+        ASSERT_NE(f.channel(), nullptr);
+        EXPECT_EQ(f.channel()->levelOffset, c.levelOffset);
+    }
+}
+
+TEST(TgDriverForms, GsDrumPitchIsRelativeToThePlayedNote) {
+    // A kit on the drum channel whose note 38 (and 64) has coarse byte 50 and
+    // fine byte 70: the base form adds (50 - 64) x 100 + 6, the GS form
+    // (50 - note) x 100 + 6, and its detune reads the key 50.
+    auto pitch = [](uint8_t type, int note, int detuneHigh) {
+        auto table = nwtest::OneVoiceTable(
+            0,
+            [&](WaveTableBuilder& b, ElementSpec&, VoiceSpec& v) {
+                DrumTable drums {};
+                for (int k = 0; k < kDrumNoteCount; ++k) std::memcpy(drums.data() + k * 24, kDrumFallbackPrm, 24);
+                for (int n : {38, 64}) {
+                    drums[static_cast<size_t>((n - 13) * 24)] = 50;
+                    drums[static_cast<size_t>((n - 13) * 24 + 1)] = 70;
+                }
+                v.type = type;
+                v.drum = true;
+                v.drumTable = static_cast<uint16_t>(b.addDrumTable(drums));
+            },
+            127);
+        nwtest::OneVoiceFixture f(std::move(table), 0);
+        f.send({0xC9, 0});
+        f.partParam(9, 0x09, detuneHigh);
+        f.send({0x99, static_cast<uint8_t>(note), 100});
+        const CKEY_C* ch = f.channel();
+        return ch ? ch->drv.record()->pitch : -100000;
+    };
+    struct Case {
+        int note, detuneHigh;
+        int gsMinusBase;
+    };
+    const Case cases[] = {
+        {38, 8, (64 - 38) * 100},
+        {64, 8, 0},
+        {38, 15, (64 - 38) * 100 + 112 * 3771 / 4096 - 43},  // +112 steps at key 50, not note 38
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.note << " " << c.detuneHigh);
+        const int base = pitch(0, c.note, c.detuneHigh), gs = pitch(6, c.note, c.detuneHigh);
+        ASSERT_NE(base, -100000);
+        EXPECT_EQ(gs - base, c.gsMinusBase);
+    }
+    EXPECT_EQ(DrvGsDetune(0, 50), 3771);
 }

@@ -6,7 +6,7 @@
 // each case writes.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
-#include "sources_softsynth/tests/support/TgMainFixture.h"
+#include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -25,63 +25,33 @@ constexpr int kProgram = 40;
 // An element with attack 100, decays 90 and 80, release 40 (100 with the
 // damper down), levels 255, 0, 10, 20; LFO speed index 32, delay 50, pitch
 // depth 200; no pitch envelope. `edit` changes the blocks.
-std::vector<uint8_t> EnvelopeTable(const std::function<void(ElementBlocks&)>& edit) {
-    WaveTableBuilder b = nwtest::SyntheticBuilder();
-    WaveSpec w;
-    for (int s = 0; s < 64; ++s) w.samples.push_back(static_cast<int32_t>(20000 * std::sin(s * 2 * M_PI / 64)));
-    w.looped = true;
-    w.loopEnd = 64;
-    ElementSpec e;
-    ElementBlocks& k = e.common;
-    k = DefaultBlocks();
-    uint8_t* c = k.c.data();
-    c[kAegRate1] = 100;
-    c[kAegRate2] = 90;
-    c[kAegRate3] = 80;
-    c[kAegRelease] = 40;
-    c[kAegReleaseDamper] = 100;
-    c[kAegLevel0] = 255;
-    c[kAegLevel1] = 0;
-    c[kAegLevel2] = 10;
-    c[kAegLevel3] = 20;
-    uint8_t* a = k.a.data();
-    a[kLfoControl] = 2;
-    a[kLfoSpeed] = 32;
-    wr16(a + kLfoDelay, 50);
-    wr16(a + kLfoPitch, 200);
-    edit(k);
-    WaveEntrySpec we;
-    we.list = b.addList({b.addWave(w)});
-    e.waves.push_back(we);
-    VoiceSpec v;
-    v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
-    SlotSpec s;
-    s.element = b.addElement(e);
-    v.slots.push_back(s);
-    b.map(0, 0, kProgram, b.addVoice(v));
-    return b.build(nullptr);
+std::vector<uint8_t> EnvelopeTable(const std::function<void(ElementBlocks&)>& edit, uint8_t hold = 0) {
+    return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder&, ElementSpec& e, VoiceSpec& v) {
+        ElementBlocks& k = e.common;
+        uint8_t* c = k.c.data();
+        c[kAegRate1] = 100;
+        c[kAegRate2] = 90;
+        c[kAegRate3] = 80;
+        c[kAegRelease] = 40;
+        c[kAegReleaseDamper] = 100;
+        c[kAegLevel0] = 255;
+        c[kAegLevel1] = 0;
+        c[kAegLevel2] = 10;
+        c[kAegLevel3] = 20;
+        uint8_t* a = k.a.data();
+        a[kLfoControl] = 2;
+        a[kLfoSpeed] = 32;
+        wr16(a + kLfoDelay, 50);
+        wr16(a + kLfoPitch, 200);
+        edit(k);
+        v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
+        v.hold = hold;
+    });
 }
 
-struct Envelopes : nwtest::TgMidiFixture {
-    explicit Envelopes(const std::function<void(ElementBlocks&)>& edit = [](ElementBlocks&) {})
-        : nwtest::TgMidiFixture(EnvelopeTable(edit)) {
-        send({0xC0, kProgram});
-    }
-    void on(int note = 60, int velocity = 100) {
-        send({0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
-    }
-    void off(int note = 60) { send({0x80, static_cast<uint8_t>(note), 64}); }
-    CKEY_C* channel() {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent) return &main->aobj.ckey(i);
-        return nullptr;
-    }
-    // The channel sounding `note`, or none.
-    const CKEY_C* channelOf(int note) {
-        for (int i = 0; i < AOBJ_C::kChannels; ++i)
-            if (main->aobj.ckey(i).parent && main->aobj.ckey(i).note == note) return &main->aobj.ckey(i);
-        return nullptr;
-    }
+struct Envelopes : nwtest::OneVoiceFixture {
+    explicit Envelopes(const std::function<void(ElementBlocks&)>& edit = [](ElementBlocks&) {}, uint8_t hold = 0)
+        : nwtest::OneVoiceFixture(EnvelopeTable(edit, hold), kProgram) {}
     const VtgChnl& record() { return *channel()->drv.record(); }
     // Mono play, portamento on (at `time` when not -1) unless said, and a
     // first note: the channel it sounds on.
@@ -566,4 +536,71 @@ TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStand
     ASSERT_NE(plain.channelOf(64), nullptr);
     EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.start, 0);
     EXPECT_EQ(plain.channelOf(64)->drv.record()->peg.level[0], 1200);
+}
+
+TEST(TgEnvelopeDrivers, ALegatoVoiceTakesOverTheHeldNoteInMonoPlay) {
+    constexpr uint8_t kLegato = 0x02;  // voice byte 2, bit 1
+    struct Case {
+        const char* what;
+        uint8_t hold;
+        bool mono, portamento;
+        bool sameChannel, glideOn;
+    } cases[] = {
+        {"legato voice, mono, portamento on: the held note's channel moves to 64", kLegato, true, true, true, true},
+        {"without the flag: a new channel glides from 60", 0, true, true, false, true},
+        {"legato voice, portamento off: a plain new note", kLegato, true, false, false, false},
+        {"legato voice, poly: a new channel glides from 60", kLegato, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Envelopes d([](ElementBlocks&) {}, c.hold);
+        if (c.mono) d.partParam(0, 0x05, 0);
+        if (c.portamento) d.cc(0, 65, 127);
+        d.cc(0, 5, 27);
+        d.on(60, 90);
+        const CKEY_C* held = d.channelOf(60);
+        ASSERT_NE(held, nullptr);
+        d.on(64, 30);
+        const CKEY_C* ch = d.channelOf(64);
+        ASSERT_NE(ch, nullptr);
+        EXPECT_EQ(ch == held, c.sameChannel);
+        EXPECT_EQ(ch->parent->note, 64);
+        // A takeover, like a mono glide, keeps the held note's velocity.
+        EXPECT_EQ(ch->parent->velocity, c.mono && c.portamento ? 90 : 30);
+        const auto& g = ch->drv.record()->glide;
+        EXPECT_EQ(g.on, c.glideOn);
+        if (c.glideOn) {
+            EXPECT_EQ(g.offset, -400);
+            EXPECT_EQ(g.rate, 127 - 27);
+        }
+    }
+}
+
+TEST(TgEnvelopeDrivers, ALegatoTakeoverFromAKeyWithoutChannelsStartsTheNoteGliding) {
+    // Mono high-note priority on one channel: 60 only stands in the list
+    // under 72, then another part takes 72's channel. A legato note over
+    // the channel-less 60 cannot take anything over: it starts on its own,
+    // gliding from 60.
+    Envelopes d([](ElementBlocks&) {}, 0x02);
+    d.word(0x7F, 0x02, 1, 0);
+    d.partParam(0, 0x05, 0);
+    d.part(0).SetPrm(119, 1);
+    d.cc(0, 65, 127);
+    d.cc(0, 5, 27);
+    d.on(72);
+    d.on(60);
+    ASSERT_NE(d.channelOf(72), nullptr);
+    ASSERT_EQ(d.channelOf(60), nullptr);
+    d.send({0xC1, kProgram});
+    d.send({0x91, 50, 100});
+    ASSERT_NE(d.channelOf(50), nullptr);
+    ASSERT_EQ(d.channelOf(72), nullptr);
+    d.on(64);
+    const CKEY_C* ch = d.channelOf(64);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(d.renderer->GetStatus(ch->drv.record()), 1);
+    const auto& g = ch->drv.record()->glide;
+    EXPECT_EQ(g.on, 1);
+    EXPECT_EQ(g.offset, -400);
+    EXPECT_EQ(g.rate, 127 - 27);
 }

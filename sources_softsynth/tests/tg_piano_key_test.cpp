@@ -1,6 +1,7 @@
 // The piano key on the synthetic table's piano (type 2): which element group
 // each sound plays, the half-pedal sweep and its pedal noise, the per-note
-// damper state, the damper level on the damper elements and the settings.
+// damper state, the damper level on the damper elements, the settings and
+// the bank flag.
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
@@ -302,5 +303,16 @@ TEST(TgPianoKey, SettingsTurnIntoLevelsOrOff) {
                         : c.setting == kPedalNoise ? p.key().pedalNoise()
                                                    : p.key().keyOffNoise();
         EXPECT_EQ(got, c.level);
+    }
+}
+
+TEST(TgPianoKey, TheBankFlagMarksBankMsb108) {
+    const std::pair<int, int> cases[] = {{0, 0}, {108, 0x80}, {107, 0}};
+    for (auto [msb, flag] : cases) {
+        Piano p;
+        p.cc(0, 0, msb);
+        p.send({0xC0, 3});
+        ASSERT_EQ(p.part(0).currentKeyIndex(), 2) << msb;  // the piano key
+        EXPECT_EQ(p.key().bankFlag(), flag) << msb;
     }
 }
