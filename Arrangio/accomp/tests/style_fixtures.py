@@ -103,12 +103,16 @@ def multi_section():
     return smf([track]), casm([seg1, seg2])
 
 
-def two_main_style():
-    """M: Main A and Main B of two bars each; drums on channel 8, a bass on 10."""
+def both_m():
     main_a, main_b = m_sections()
     track = style_track([('Main A', 0, main_a), ('Main B', 2 * 4 * 480, main_b)])
     track.append(Meta('end_of_track', time=0))
-    return smf([track]) + m_tables('Main A,Main B')
+    return track
+
+
+def two_main_style():
+    """M: Main A and Main B of two bars each; drums on channel 8, a bass on 10."""
+    return smf([both_m()]) + m_tables('Main A,Main B')
 
 
 def ended(track, at):
@@ -151,6 +155,9 @@ def spread_fixtures(out):
     both.append(Meta('end_of_track', time=0))
     out['W_tr10'] = (smf([both]) + m_tables('Main A,Main B') + chunk('Ghst', b'M.sty/Main A/tr10.gst') +
                      chunk('Ghst', b'M.sty/Main A/ct10.gst'))
+    # M's sequences; both sections' channel tables from M's one block.
+    out['W_tables'] = (smf([both_m()]) + chunk('Ghst', b'M.sty/Main A/CASM.gst') +
+                       chunk('Ghst', b'M.sty/Main B/CASM.gst'))
     # M with revoice data: channel 8's volume 90.
     out['M_rvce'] = two_main_style() + chunk('Rvce', mtrk([(0, M('control_change', channel=8, control=7, value=90))]))
     # Whole-style references: X -> Y -> Z -> M (the tests' catalogue: "X.sty" 2,

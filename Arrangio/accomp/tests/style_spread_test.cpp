@@ -265,6 +265,73 @@ TEST_F(StyleSpread, APresetCopySpreadsBackKeepingItsOwnRevoice) {
     EXPECT_EQ(rig.events(got.file), rig.events(expected.file));
 }
 
+// Two sections referring to one channel-table block of M share one copy,
+// which holds M's records.
+TEST_F(StyleSpread, SectionsReferringToOneBlockShareOneCopy) {
+    ASSERT_EQ(load(fixture("M"), false), 0);
+    const StyleHeader* m = accomp_test::loadedHeader();
+    ASSERT_EQ(m->ltSectCtabOfs[0], m->ltSectCtabOfs[1]);
+    const std::uint8_t* block = image() + m->ltSectCtabOfs[0];
+    std::size_t size = 0;
+    while (block[size] != 0xFF) size += 8 + ((std::size_t(block[size + 6]) << 8) | block[size + 7]);
+    const Bytes records(block, block + size + 1);
+
+    ASSERT_EQ(load(fixture("W_tables"), true), 0);
+    const StyleHeader* h = accomp_test::loadedHeader();
+    ASSERT_GT(h->ltSectCtabOfs[0], 0);
+    EXPECT_EQ(h->ltSectCtabOfs[1], h->ltSectCtabOfs[0]);
+    EXPECT_EQ(Bytes(image() + h->ltSectCtabOfs[0], image() + h->ltSectCtabOfs[0] + records.size()), records);
+    EXPECT_EQ(h->lSectExistFlg, 0x3u);
+}
+
+// A header field whose path names data of the other kind gets its default
+// before anything is copied: a sequence field naming a channel table, a
+// channel-table field naming a sequence, per section and per track.
+TEST_F(StyleSpread, FieldsHoldingPathsOfTheOtherKindGetTheirDefaults) {
+    const Bytes emptySequence = hexBytes("4D 54 72 6B 00 00 00 04 00 FF 2F 00");
+    enum Field { SectSeq, SectCtab, TrkSeq, TrkCtab };
+    for (const Field f : {SectSeq, SectCtab, TrkSeq, TrkCtab}) {
+        SCOPED_TRACE(int(f));
+        ASSERT_EQ(load(fixture("W_main_b"), false), 0);
+        StyleHeader* h = accomp_test::loadedHeader();
+        const std::int32_t seqPath = h->ltSectSeqOfs[1], ctabPath = h->ltSectCtabOfs[1];
+        ASSERT_LT(seqPath, -1);
+        ASSERT_LT(ctabPath, -1);
+        // Track 3 of Main B gets a reference of its own (track bits 3).
+        const std::int32_t track3 = 3 << 20;
+        switch (f) {
+            case SectSeq: h->ltSectSeqOfs[1] = ctabPath; break;
+            case SectCtab: h->ltSectCtabOfs[1] = seqPath; break;
+            case TrkSeq: h->ltTrkSeqOfs[1][3] = ctabPath | track3; break;
+            case TrkCtab: h->ltTrkCtabOfs[1][3] = seqPath | track3; break;
+        }
+        const std::int32_t before = h->lTotalSize;
+        presets_.asked.clear();
+        ASSERT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadDone);
+        switch (f) {
+            case SectSeq:
+                EXPECT_EQ(h->ltSectSeqOfs[1], 0);
+                EXPECT_EQ(h->btSectMeasure[1], 0);
+                EXPECT_EQ(h->lSectExistFlg, 0x1u);
+                EXPECT_EQ(acc_sSpread.acc_lSectSeqGhstErrFlg, 0x2u);
+                break;
+            case SectCtab:
+                EXPECT_EQ(h->ltSectCtabOfs[1], 0);
+                EXPECT_GT(h->ltSectSeqOfs[1], 0) << "the sequence is still resolved";
+                break;
+            case TrkSeq:
+                ASSERT_EQ(h->ltTrkSeqOfs[1][3], before);
+                EXPECT_EQ(Bytes(image() + before, image() + before + 12), emptySequence);
+                break;
+            case TrkCtab:
+                ASSERT_EQ(h->ltTrkCtabOfs[1][3], before);
+                EXPECT_EQ(image()[before], 0xFF);
+                break;
+        }
+        EXPECT_EQ(h->lAliasFlg, 0u);
+    }
+}
+
 // The sections of a referenced style in data order: the sections whose
 // field is set, ascending by its low 20 bits, then 255.
 TEST_F(StyleSpread, SectionsByDataOrder) {
