@@ -53,9 +53,10 @@ public:
     std::map<std::uint16_t, Bytes> styles;
     mutable std::vector<std::uint16_t> asked;
     mutable int nestedResult = -1;
-    bool nest = false;
+    bool nest = false, stop = false;
     const std::uint8_t* styleBytes(std::uint16_t number, std::size_t& size) const override {
         asked.push_back(number);
+        if (stop) acc_VStopSpreadStyle();
         if (nest) {
             static std::vector<std::uint8_t> other(kWorkAreaUsed);
             nestedResult = acc_SLSpreadStyle(other.data());
@@ -198,6 +199,19 @@ TEST_F(StyleSpread, WholeStyleReferences) {
     EXPECT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadDone);
     EXPECT_EQ(presets_.nestedResult, kSpreadBusy);
     EXPECT_EQ(accomp_test::loadedHeader()->lSectExistFlg, 0x3u);
+
+    // A stop asked for while the referenced style loads: the next copy
+    // ends the spreading with 2, the end step run.
+    presets_.nest = false;
+    presets_.stop = true;
+    ASSERT_EQ(load(fixture("ref_m"), false), 0);
+    EXPECT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadCancelled);
+    EXPECT_EQ(presets_.asked.back(), 8);
+    EXPECT_EQ(accomp_test::loadedHeader()->lAliasFlg, 0u);
+    EXPECT_EQ(acc_OGetSpreadStyleMode(), 0);
+    presets_.stop = false;
+    ASSERT_EQ(load(fixture("ref_m"), false), 0);
+    EXPECT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadDone) << "the next spreading starts afresh";
 }
 
 // The loader spreads only on request; the request fills the style, and its
