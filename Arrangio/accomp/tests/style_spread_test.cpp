@@ -214,6 +214,21 @@ TEST_F(StyleSpread, WholeStyleReferences) {
     EXPECT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadDone) << "the next spreading starts afresh";
 }
 
+// A style that is only a reference takes the referenced style's revoice
+// block when it has none of its own.
+TEST_F(StyleSpread, AReferenceTakesTheRevoiceItLacks) {
+    presets_.styles[8] = fixture("M_rvce");
+    ASSERT_EQ(load(fixture("M_rvce"), false), 0);
+    const StyleHeader* m = accomp_test::loadedHeader();
+    ASSERT_GT(m->lRvceOfs, 0);
+    const Bytes revoice(image() + m->lRvceOfs, image() + m->lRvceOfs + 640);
+    ASSERT_EQ(load(fixture("ref_m"), true), 0);
+    const StyleHeader* h = accomp_test::loadedHeader();
+    ASSERT_GT(h->lRvceOfs, 0);
+    EXPECT_EQ(Bytes(image() + h->lRvceOfs, image() + h->lRvceOfs + 640), revoice);
+    EXPECT_EQ(h->lSectExistFlg, 0x3u);
+}
+
 // The loader spreads only on request; the request fills the style, and its
 // getters still describe the style it loaded.
 TEST_F(StyleSpread, TheLoaderSpreadsOnRequest) {
@@ -246,8 +261,16 @@ TEST_F(StyleSpread, APresetCopySpreadsBackKeepingItsOwnRevoice) {
     ASSERT_EQ(c->lAliasFlg, 0x1FFFFu);
     ASSERT_GT(c->lRvceOfs, 0);
     c->lRvceTempo = 400000;
-    // The copy's own revoice: part 0's volume (a part M does not play).
+    // The copy's own revoice: part 0's volume (a part M does not play), and
+    // its own reverb type and first parameter.
     copy[kWexAreaSize + std::size_t(c->lRvceOfs) + 15 * 40] = 100;
+    ASSERT_GT(c->lISetupOfs, 0);
+    std::uint8_t* ownSetup = copy.data() + kWexAreaSize + c->lISetupOfs;
+    ownSetup[0] = 0x01;
+    ownSetup[1] = 0x10;
+    ownSetup[2] = 0x33;
+    ownSetup[32] = 0x43;  // chorus type: not marked as the copy's own
+    c->bRvceEffFlg = 0x01;
     const Bytes ownRevoice(copy.data() + kWexAreaSize + c->lRvceOfs, copy.data() + kWexAreaSize + c->lRvceOfs + 640);
 
     accomp_test::startEngine();
@@ -261,6 +284,11 @@ TEST_F(StyleSpread, APresetCopySpreadsBackKeepingItsOwnRevoice) {
     ASSERT_GT(h->lRvceOfs, 0);
     EXPECT_EQ(Bytes(image() + h->lRvceOfs, image() + h->lRvceOfs + 640), ownRevoice);
     EXPECT_EQ(h->hStylePathID, 0x0010);
+    const std::uint8_t* setup = image() + h->lISetupOfs;
+    EXPECT_EQ(Bytes(setup, setup + 3), hexBytes("01 10 33"));
+    EXPECT_NE(setup[32], 0x43) << "the preset's chorus";
+    EXPECT_EQ(h->bRvceEffFlg, 0x09);
+    for (int i = 3; i < 12; ++i) EXPECT_EQ(setup[i], 0xFF) << "reverb parameter " << i << " left to the part";
 
     // Played: as the preset.
     h->hStylePathID = 0xFFFF;  // saved as a user style, as the reference
