@@ -374,6 +374,45 @@ TEST_F(StyleSpread, FieldsHoldingPathsOfTheOtherKindGetTheirDefaults) {
     }
 }
 
+// A reference that names a style but no section (as a container list
+// gives it) takes the referenced style's section at the same position in
+// data order; a position the style does not fill, or one of 20 or more,
+// gives the defaults.
+TEST_F(StyleSpread, ReferencesByPositionTakeSectionsInDataOrder) {
+    ASSERT_EQ(load(fixture("M"), false), 0);
+    const std::string mainA = accomp_test::sectionAsMido(0), mainB = accomp_test::sectionAsMido(1);
+    ASSERT_NE(mainA, mainB);
+    struct Case {
+        std::uint32_t position;
+        const std::string* expected;  // null: the defaults
+    };
+    for (const Case& c : {Case{0, &mainA}, Case{1, &mainB}, Case{2, nullptr}, Case{20, nullptr}}) {
+        SCOPED_TRACE(c.position);
+        ASSERT_EQ(load(fixture("W_main_b"), false), 0);
+        StyleHeader* h = accomp_test::loadedHeader();
+        // "M.sty" appended as a Ghst image; Main B's two references point
+        // at it with the position in bits 24..30.
+        const Bytes chunk = hexBytes("47 68 73 74 00 00 00 05 4D 2E 73 74 79");
+        const std::int32_t at = h->lTotalSize;
+        std::memcpy(my_acc_sLoadTemp + kWexAreaSize + at, chunk.data(), chunk.size());
+        h->lTotalSize += std::int32_t(chunk.size());
+        const auto ref = std::int32_t(0x80000000u | (c.position << 24) | std::uint32_t(at));
+        h->ltSectSeqOfs[1] = ref;
+        h->ltSectCtabOfs[1] = ref;
+        ASSERT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadDone);
+        if (c.expected) {
+            ASSERT_GT(h->ltSectSeqOfs[1], 0);
+            EXPECT_EQ(accomp_test::sectionAsMido(1), *c.expected);
+            EXPECT_GT(h->ltSectCtabOfs[1], 0);
+            EXPECT_EQ(h->lSectExistFlg, 0x3u);
+        } else {
+            EXPECT_EQ(h->ltSectSeqOfs[1], 0);
+            EXPECT_EQ(h->ltSectCtabOfs[1], 0);
+            EXPECT_EQ(h->lSectExistFlg, 0x1u);
+        }
+    }
+}
+
 // The sections of a referenced style in data order: the sections whose
 // field is set, ascending by its low 20 bits, then 255.
 TEST_F(StyleSpread, SectionsByDataOrder) {
