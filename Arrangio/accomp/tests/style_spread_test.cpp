@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Arrangio/accomp/Apm.h"
 #include "Arrangio/accomp/Loader.h"
 #include "Arrangio/accomp/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
@@ -227,6 +228,24 @@ TEST_F(StyleSpread, AReferenceTakesTheRevoiceItLacks) {
     ASSERT_GT(h->lRvceOfs, 0);
     EXPECT_EQ(Bytes(image() + h->lRvceOfs, image() + h->lRvceOfs + 640), revoice);
     EXPECT_EQ(h->lSectExistFlg, 0x3u);
+}
+
+// The mailbox job spreads when bits 16..23 of its code are 0 and then posts
+// the end notice to mailbox 13; other codes do nothing.
+TEST_F(StyleSpread, TheMailJobSpreadsAndPostsItsEnd) {
+    ASSERT_EQ(load(fixture("ref_m"), false), 0);
+    MsgBox& box = msg_sMsgBoxApm;
+    ASSERT_GT(box.size, 0u);
+    const std::uint64_t at = box.writeIndex;
+    acc_VSpreadMailJob(0x00010000, my_acc_sLoadTemp);
+    EXPECT_EQ(accomp_test::loadedHeader()->lAliasFlg, 0xFFFFFu);
+    EXPECT_EQ(box.writeIndex, at);
+    acc_VSpreadMailJob(0x12000034, my_acc_sLoadTemp);
+    EXPECT_EQ(accomp_test::loadedHeader()->lAliasFlg, 0u);
+    EXPECT_EQ(accomp_test::loadedHeader()->lSectExistFlg, 0x3u);
+    ASSERT_EQ(box.writeIndex, (at + 2) % box.size);
+    EXPECT_EQ(box.buffer[at] >> 24, 13u);
+    EXPECT_EQ(box.buffer[(at + 1) % box.size], 0x05030000u);
 }
 
 // The loader spreads only on request; the request fills the style, and its
