@@ -248,6 +248,24 @@ TEST_F(StyleSpread, TheMailJobSpreadsAndPostsItsEnd) {
     EXPECT_EQ(box.buffer[(at + 1) % box.size], 0x05030000u);
 }
 
+// An image without room for what it refers to: the spreading ends with 1
+// (the loader's "work area full"), the end step run, nothing written past
+// the image's capacity.
+TEST_F(StyleSpread, AFullImageEndsWithNoRoom) {
+    for (std::int32_t left : {0, 5, 12}) {
+        SCOPED_TRACE(left);
+        ASSERT_EQ(load(fixture("W_main_b"), false), 0);
+        StyleHeader* h = accomp_test::loadedHeader();
+        std::uint8_t* beyond = my_acc_sLoadTemp + kWexAreaSize + kImageCapacity;
+        std::memset(beyond, 0xA5, 64);
+        h->lTotalSize = std::int32_t(kImageCapacity) - left;
+        EXPECT_EQ(acc_SLSpreadStyle(my_acc_sLoadTemp), kSpreadNoRoom);
+        EXPECT_EQ(h->lAliasFlg, 0u);
+        EXPECT_LE(h->lTotalSize, std::int32_t(kImageCapacity));
+        EXPECT_EQ(Bytes(beyond, beyond + 64), Bytes(64, 0xA5));
+    }
+}
+
 // The loader spreads only on request; the request fills the style, and its
 // getters still describe the style it loaded.
 TEST_F(StyleSpread, TheLoaderSpreadsOnRequest) {
