@@ -5,6 +5,7 @@
 #include "Arrangio/accomp/Apm.h"
 #include "Arrangio/accomp/LoaderState.h"
 #include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/spread/Spread.h"
 
 namespace Arrangio::accomp {
 
@@ -232,10 +233,16 @@ std::int64_t acc_SLLoadIniStyleFromFD(StyleLoadRequest* request) {
 
 std::int64_t acc_SLLoadStyleFromFD(StyleLoadRequest* request) {
     const std::int64_t r = acc_SLLoadChgStyle(request);
-    if (r != 0) return r;
-    // Ghost references set alias bits; their expansion after the load
-    // (spread request 127 and an alias mask) comes with style spreading.
-    return 0;
+    if (r != 0 || request->moreData) return r;
+    // Ghost references set alias bits: expanded on request. A spreading
+    // that ran out of room fails the load; one that stopped for another
+    // reason leaves what it could not resolve reading as absent.
+    StyleHeader* h = acc_psLoadStyleHeader;
+    if (!h || !request->info || h->lAliasFlg == 0 || request->info->spreadRequest != 127) return 0;
+    const int spread = acc_SLSpreadStyle(acc_pbLoadWorkTop);
+    acc_lLoadStyleTotalSize = h->lTotalSize;
+    h->lCheckSum = dataChecksum(h);
+    return spread == kSpreadNoRoom ? -1 : 0;
 }
 
 std::int64_t acc_SLLoadEndStyleFromFD() {

@@ -60,7 +60,7 @@ extern const std::uint8_t (&acc_ptSectNumChgTmg)[20][20];
 extern const std::uint8_t (&acc_ptSectNumChgTmg_Beat)[20][20];
 
 void acc_VInitModule();
-// The saver's and style spreading's start-ups (SpreadSaveStandIn.cpp).
+// The saver's and style spreading's start-ups (save/, spread/Spread.cpp).
 void acc_VSaveInitModule();
 void acc_VInitSpreadStyle();
 

@@ -23,9 +23,10 @@ std::int64_t my_acc_oLoadStyle(const std::uint8_t* data, std::int64_t size) {
     return my_acc_oLoadStyleInBlocks(data, size, size);
 }
 
-std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block) {
+std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block,
+                                       std::uint8_t spreadRequest) {
     if (block <= 0 || block > size) block = size;
-    my_acc_sStyleLoadInfo = StyleLoadInfo{0, my_acc_sLoadTemp, 0, nullptr};
+    my_acc_sStyleLoadInfo = StyleLoadInfo{0, my_acc_sLoadTemp, spreadRequest, nullptr};
     my_acc_sLoadData = StyleLoadRequest{&my_acc_sStyleLoadInfo, data, block, 0};
     std::int64_t r = acc_SLLoadIniStyleFromFD(&my_acc_sLoadData);
     if (r) return r;

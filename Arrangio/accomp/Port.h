@@ -25,8 +25,10 @@ extern StyleLoadRequest my_acc_sLoadData;
 // were).
 std::int64_t my_acc_oLoadStyle(const std::uint8_t* data, std::int64_t size);
 // The same load fed in blocks of `block` bytes, the more-data flag set on
-// every block but the last.
-std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block);
+// every block but the last. The framework asks no spreading; a harness may
+// pass spread request 127 to expand ghost references after the load.
+std::int64_t my_acc_oLoadStyleInBlocks(const std::uint8_t* data, std::int64_t size, std::int64_t block,
+                                       std::uint8_t spreadRequest = 0);
 
 // Saves the current style's pattern (the saver's pattern save, Saver.h)
 // into `buffer`: the byte total, or 0 when p, name or buffer is null, the

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "Arrangio/accomp/Kernel.h"
 #include "Arrangio/accomp/Port.h"
+#include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"
 #include "Arrangio/styleconv/BounceObject.h"
 #include "platform/foundation/AtomicFile.h"
@@ -176,13 +178,66 @@ std::string saveStyleFile(const std::vector<std::uint8_t>& style, long division,
     return {};
 }
 
+// The preset styles and the catalogue given on the command line.
+class CommandLinePresets : public ac::PresetTable {
+public:
+    std::map<std::uint16_t, std::vector<std::uint8_t>> styles;
+    const std::uint8_t* styleBytes(std::uint16_t number, std::size_t& size) const override {
+        const auto it = styles.find(number);
+        if (it == styles.end()) return nullptr;
+        size = it->second.size();
+        return it->second.data();
+    }
+};
+
+class CommandLineCatalogue : public ac::FileCatalogue {
+public:
+    std::map<std::string, std::uint16_t> ids;
+    std::int64_t pathOf(std::uint16_t fileId, char* path, std::size_t capacity) const override {
+        for (const auto& [name, id] : ids)
+            if (id == fileId && name.size() < capacity) {
+                std::memcpy(path, name.c_str(), name.size() + 1);
+                return std::int64_t(name.size());
+            }
+        return -1;
+    }
+    std::int32_t idOf(const char* path) const override {
+        const auto it = ids.find(path);
+        return it == ids.end() ? -1 : it->second;
+    }
+};
+
+// "KEY=VALUE" split at its last '='; nullopt without one or with either side empty.
+std::optional<std::pair<std::string, std::string>> keyValue(const std::string& text) {
+    const std::size_t eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return std::nullopt;
+    return std::pair{text.substr(0, eq), text.substr(eq + 1)};
+}
+
+// Sets the providers for one load and puts the ones before back.
+struct ProvidersInUse {
+    const ac::PresetTable* table;
+    const ac::FileCatalogue* catalogue;
+    ProvidersInUse(const ac::PresetTable* t, const ac::FileCatalogue* c)
+        : table(ac::acc_PSetPresetTable(t)), catalogue(ac::acc_PSetFileCatalogue(c)) {}
+    ~ProvidersInUse() {
+        ac::acc_PSetPresetTable(table);
+        ac::acc_PSetFileCatalogue(catalogue);
+    }
+    ProvidersInUse(const ProvidersInUse&) = delete;
+    ProvidersInUse& operator=(const ProvidersInUse&) = delete;
+};
+
 }  // namespace
 
 int save(const nw::tools::Args& a) {
     if (a.size() < 3) return nw::tools::usageError(kSpec, "save needs STYLE and OUT.sty");
     long division = 1920, buffer = 0;
     std::optional<std::array<std::uint8_t, 20>> order;
-    bool ffs = false, records = false;
+    bool ffs = false, records = false, spread = false;
+    std::vector<std::pair<std::uint16_t, std::string>> presetFiles;
+    CommandLinePresets presets;
+    CommandLineCatalogue catalogue;
     for (std::size_t i = 3; i < a.size(); ++i) {
         const bool hasValue = i + 1 < a.size();
         if (a[i] == "--division" && hasValue) {
@@ -197,6 +252,18 @@ int save(const nw::tools::Args& a) {
             ffs = true;
         } else if (a[i] == "--records") {
             records = true;
+        } else if (a[i] == "--spread") {
+            spread = true;
+        } else if (a[i] == "--preset" && hasValue) {
+            const auto kv = keyValue(a[++i]);
+            const auto number = kv ? nw::tools::parseInteger(kv->first, 0, 8191) : std::nullopt;
+            if (!number) return nw::tools::usageError(kSpec, "--preset takes NUMBER=FILE, NUMBER 0 to 8191");
+            presetFiles.emplace_back(std::uint16_t(*number), kv->second);
+        } else if (a[i] == "--catalogue" && hasValue) {
+            const auto kv = keyValue(a[++i]);
+            const auto id = kv ? nw::tools::parseInteger(kv->second, 0, 65534) : std::nullopt;
+            if (!id) return nw::tools::usageError(kSpec, "--catalogue takes PATH=ID, ID 0 to 65534");
+            catalogue.ids[kv->first] = std::uint16_t(*id);
         } else if (a[i] == "--pattern" && hasValue) {
             order = parseOrder(a[++i]);
             if (!order) return nw::tools::usageError(kSpec, "--pattern takes up to 20 map numbers 0 to 19, separated by ','");
@@ -207,13 +274,20 @@ int save(const nw::tools::Args& a) {
     std::string error;
     const auto style = nw::tools::readInputFile(a[1], &error);
     if (!style) return failWith(error);
+    for (const auto& [number, path] : presetFiles) {
+        auto bytes = nw::tools::readInputFile(path, &error);
+        if (!bytes) return failWith(error);
+        presets.styles[number] = std::move(*bytes);
+    }
     std::vector<std::uint8_t> file;
     {
         std::lock_guard lock(Arrangio::styleconv::bounce::renderMutex());
+        const ProvidersInUse providers(&presets, &catalogue);
         ac::initMyKernel();
         ac::initMyItron();
         ac::initMyCantor8();
-        const std::int64_t loaded = ac::my_acc_oLoadStyle(style->data(), std::int64_t(style->size()));
+        const std::int64_t size = std::int64_t(style->size());
+        const std::int64_t loaded = ac::my_acc_oLoadStyleInBlocks(style->data(), size, size, spread ? 127 : 0);
         if (loaded != 0) return failWith(a[1] + ": load refused, " + hex(loaded));
         const std::string failed = ffs ? saveStoredImage(buffer, file) : saveStyleFile(*style, division, buffer, order, file);
         if (!failed.empty()) return failWith(a[1] + ": save refused, " + failed);

@@ -7,6 +7,7 @@
 //   nw-style bounce STYLE OUT.mid [MAP]
 //   nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK]
 //   nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] [--ffs] [--records]
+//                 [--preset NUMBER=FILE]... [--catalogue PATH=ID]... [--spread]
 //
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with a one-line
 // reason on stderr (tools/common/Tool.h).
@@ -28,7 +29,8 @@ const nw::tools::ToolSpec kSpec{
     "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf] | "
     "nw-style bounce STYLE OUT.mid [MAP] | "
     "nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] | "
-    "nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] [--ffs] [--records]",
+    "nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] [--ffs] [--records] "
+    "[--preset NUMBER=FILE]... [--catalogue PATH=ID]... [--spread]",
     "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
     "  dump          list a style's header, segments, channel tables and section markers\n"
     "  render        play STYLE against the map text MAP (with --kf: a MIDI file of KF chord events)\n"
@@ -43,7 +45,11 @@ const nw::tools::ToolSpec kSpec{
     "                (default 1920) through an output buffer of BYTES (default: the saver's estimate);\n"
     "                with --pattern the sections in ORDER (map numbers, e.g. 0,6) after the style's\n"
     "                setup events; with --ffs the engine's stored image (prefix, WEX data, image);\n"
-    "                --records lists the chunk length records (file offset, length) on standard output"};
+    "                --records lists the chunk length records (file offset, length) on standard output;\n"
+    "                with --spread the ghost references STYLE holds are expanded after the load from\n"
+    "                the preset styles (--preset: style NUMBER 0-8191 is the style file FILE) that the\n"
+    "                catalogue names (--catalogue: a reference path PATH, up to its style file's\n"
+    "                extension, is file ID 0-65534, whose bits 1-13 are the style number)"};
 
 int refused(const std::string& what, const char* verb, std::uint32_t status, const std::string& log) {
     char text[64];

@@ -19,13 +19,6 @@ constexpr std::size_t kBlockHead = 8;
 
 std::uint8_t* base(StyleHeader* h) { return reinterpret_cast<std::uint8_t*>(h); }
 
-// The group of W's section s takes s as its default when it has none.
-void defaultIfNone(int s) {
-    std::uint8_t* priority = nullptr;
-    std::uint8_t* def = acc_PGroupDefault(st.acc_psWriteStyleHeader, s, priority);
-    if (def && *priority == 255) *def = std::uint8_t(s);
-}
-
 // "MTrk" and room for the length; false when fewer than 8 bytes are left.
 bool openBlock(std::uint8_t* at) {
     if (!at || at > st.writeEnd || std::size_t(st.writeEnd - at) < kBlockHead) return false;
@@ -138,7 +131,7 @@ int acc_BCopyTrkSeqData(std::uint8_t* destination, int s, int t, const std::uint
     if (const int e = acc_BCopySeqDataEvt(length, destination + kBlockHead, source + kBlockHead, map, s)) return e;
     closeBlock(destination, length);
     if (w->btSectMeasure[s] == 0) w->btSectMeasure[s] = rh->btSectMeasure[r];
-    defaultIfNone(s);
+    acc_VSetDefSectIfNone(st.acc_psWriteStyleHeader, s);
     const auto ofs = std::int32_t(destination - base(w));
     if (mode == CopyMode::Track) w->ltTrkSeqOfs[s][t] = ofs;
     else w->ltSectSeqOfs[s] = ofs;
@@ -213,7 +206,7 @@ int acc_BSpreadSectSeqSect(int s, int r, std::uint8_t track) {
     closeBlock(destination, head + length);
     w->btSectMeasure[s] = rh->btSectMeasure[r];
     std::memcpy(w->btSectName[s], rh->btSectName[r], 12);
-    defaultIfNone(s);
+    acc_VSetDefSectIfNone(st.acc_psWriteStyleHeader, s);
     w->ltSectSeqOfs[s] = std::int32_t(destination - base(w));
     w->lTotalSize = std::int32_t(st.acc_pbWriteStylePtr - base(w));
     return kCopyDone;

@@ -137,6 +137,12 @@ std::uint8_t* acc_PGroupDefault(StyleHeader* h, int s, std::uint8_t*& priority) 
     return groups[s / 4][0];
 }
 
+void acc_VSetDefSectIfNone(StyleHeader* h, int s) {
+    std::uint8_t* priority = nullptr;
+    std::uint8_t* def = acc_PGroupDefault(h, s, priority);
+    if (def && *def >= kSectionCount) *def = std::uint8_t(s);
+}
+
 void acc_VResetCopyState() {
     std::memset(st.acc_lRevoiceWriteDataFlg, 0, sizeof st.acc_lRevoiceWriteDataFlg);
     st.acc_bWriteStatusByte = 0;

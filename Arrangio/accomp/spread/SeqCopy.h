@@ -82,6 +82,9 @@ std::int64_t acc_LCopyCtabData(std::uint8_t* destination, const std::uint8_t* so
 // The default-section byte of the group of section s (0..15) in `h`, and its
 // priority (255: the group has no default); null for other sections.
 std::uint8_t* acc_PGroupDefault(StyleHeader* h, int s, std::uint8_t*& priority);
+// Section s (0..15) becomes its group's default in `h` when the group has no
+// default section.
+void acc_VSetDefSectIfNone(StyleHeader* h, int s);
 
 // Where a copied block goes (SectionCopy.cpp).
 enum class CopyMode { Section = 0, Track = 2 };

@@ -103,8 +103,25 @@ def multi_section():
     return smf([track]), casm([seg1, seg2])
 
 
+def both_m(extra_setup=()):
+    main_a, main_b = m_sections()
+    track = style_track([('Main A', 0, main_a), ('Main B', 2 * 4 * 480, main_b)], extra_setup=extra_setup)
+    track.append(Meta('end_of_track', time=0))
+    return track
+
+
 def two_main_style(extra_setup=()):
     """M: Main A and Main B of two bars each; drums on channel 8, a bass on 10."""
+    return smf([both_m(extra_setup)]) + m_tables('Main A,Main B')
+
+
+def ended(track, at):
+    """The track with its end at absolute tick `at`."""
+    now = sum(m.time for m in track)
+    return track + [Meta('end_of_track', time=at - now)]
+
+
+def m_sections():
     bar = 4 * 480
     main_a, main_b = [], []
     for b in range(2):
@@ -114,12 +131,41 @@ def two_main_style(extra_setup=()):
             main_b += note(10, 36, b * bar + beat * 480, 240)
         for eighth in range(8):
             main_b += note(8, 42, b * bar + eighth * 240, 60)
-    track = style_track([('Main A', 0, main_a), ('Main B', 2 * bar, main_b)], extra_setup=extra_setup)
-    track.append(Meta('end_of_track', time=0))
-    seg = [sdec('Main A,Main B'),
-           chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1])),
-           chunk('Ctb2', ctb2_body(10, 'Bass    ', 10, [0, 0x81, 3, 28, 127, 4]))]
-    return smf([track]) + casm([seg])
+    return main_a, main_b
+
+
+def m_tables(sections):
+    return casm([[sdec(sections),
+                  chunk('Ctb2', ctb2_body(8, 'Drums   ', 8, [1, 0, 6, 0, 127, 1])),
+                  chunk('Ctb2', ctb2_body(10, 'Bass    ', 10, [0, 0x81, 3, 28, 127, 4]))]])
+
+
+def spread_fixtures(out):
+    """M with some of its data given as references to the stored style
+    "M.sty" (the tests' catalogue names it)."""
+    bar = 4 * 480
+    main_a, main_b = m_sections()
+    only_a = ended(style_track([('Main A', 0, main_a)]), 2 * bar)
+    out['W_main_b'] = (smf([only_a]) + m_tables('Main A') + chunk('Ghst', b'M.sty/Main B/MTrk.gst') +
+                       chunk('Ghst', b'M.sty/Main B/CASM.gst'))
+    # Main A without its channel-10 notes: track 10's sequence and channel
+    # table come from M's Main A.
+    no_bass = [e for e in main_a if e[1].channel != 10]
+    both = style_track([('Main A', 0, no_bass), ('Main B', 2 * bar, main_b)])
+    both.append(Meta('end_of_track', time=0))
+    out['W_tr10'] = (smf([both]) + m_tables('Main A,Main B') + chunk('Ghst', b'M.sty/Main A/tr10.gst') +
+                     chunk('Ghst', b'M.sty/Main A/ct10.gst'))
+    # M's sequences; both sections' channel tables from M's one block.
+    out['W_tables'] = (smf([both_m()]) + chunk('Ghst', b'M.sty/Main A/CASM.gst') +
+                       chunk('Ghst', b'M.sty/Main B/CASM.gst'))
+    # M with revoice data: channel 8's volume 90.
+    out['M_rvce'] = two_main_style() + chunk('Rvce', mtrk([(0, M('control_change', channel=8, control=7, value=90))]))
+    # Whole-style references: X -> Y -> Z -> M (the tests' catalogue: "X.sty" 2,
+    # "Y.sty" 4, "Z.sty" 6, "M.sty" 16).
+    out['ref_x'] = chunk('Ghst', b'Presets/X.sty')
+    out['ref_y'] = chunk('Ghst', b'Presets/Y.sty')
+    out['ref_z'] = chunk('Ghst', b'Presets/Z.sty')
+    out['ref_m'] = chunk('Ghst', b'M.sty')
 
 
 def extended_m():
@@ -321,6 +367,7 @@ def fixtures():
     open_seg = chunk('CSEG', sdec('Main A'))[:4] + struct.pack('>I', 200) + sdec('Main A')
     out['cseg_open'] = mid + chunk('CASM', open_seg)
     extension_fixtures(out)
+    spread_fixtures(out)
     return out
 
 

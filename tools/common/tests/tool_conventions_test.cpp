@@ -192,6 +192,11 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
         {"style sections random", style, {"bounce-sections", noise, out, "0", "0"}, 1, "", false, {out}},
         {"style sections unwritable", style, {"bounce-sections", at("good.sty"), blocked, "0", "0"}, 1},
         {"style sections over a folder", style, {"bounce-sections", at("good.sty"), folder, "0", "0"}, 1},
+        {"style save bad preset", style, {"save", at("good.sty"), out, "--preset", "x"}, 2, "", false, {out}},
+        {"style save bad catalogue", style, {"save", at("good.sty"), out, "--catalogue", "M.sty=65535"}, 2, "", false,
+         {out}},
+        {"style save missing preset", style, {"save", at("good.sty"), out, "--preset", "8=" + missing, "--spread"}, 1,
+         "", false, {out}},
 
         {"project no arguments", project, {}, 2},
         {"project help", project, {"--help"}, 0},

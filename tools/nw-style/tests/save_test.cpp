@@ -374,3 +374,97 @@ TEST(NwStyleSave, TheStyleModelReadsTheSavedStyleAsItsSource) {
         EXPECT_EQ(dumpLines(saved(style, {"--division", "480"})), expected);
     }
 }
+
+// --spread: styles that hold parts of M as references to the stored style
+// "M.sty" (the catalogue on the command line gives its file ID, the preset
+// table its bytes), saved with their references expanded, render as M does;
+// without spreading the references play as absent.
+namespace {
+
+// M's file ID: style number 8 in bits 1..13.
+const std::vector<std::string> kProviders = {"--catalogue", "M.sty=16", "--preset", "8=@M"};
+
+// The saved bytes of fixture `name` with `options` ("@M" stands for M's
+// file), or empty with a test failure.
+Rig::Bytes savedFixture(const std::string& name, std::vector<std::string> options) {
+    const std::string in = rig().write(rig().fixtureStyle(name), name + ".sty");
+    const std::string m = rig().write(rig().fixtureStyle("M"), "M.sty");
+    const std::string out = in + ".saved.sty";
+    std::vector<std::string> args = {"save", in, out, "--division", "480"};
+    for (std::string o : options) {
+        if (const std::size_t at = o.find("@M"); at != std::string::npos) o.replace(at, 2, m);
+        args.push_back(o);
+    }
+    const auto r = tool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.exitCode != 0) return {};
+    return nw::testing::readFile(out);
+}
+
+}  // namespace
+
+TEST(NwStyleSaveSpread, ReferencedSectionsAndTracksRenderAsTheStyleTheyReferTo) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string map = mapFor(Case{"M", nullptr, true});
+    const auto original = rig().render(savedFixture("M", {}), map);
+    ASSERT_EQ(original.status, 0) << original.log;
+    const auto expected = rig().events(original.file);
+    const auto expectedNotes = rig().notes(original.file);
+    struct Case {
+        const char* fixture;
+        int channel;  // the channel whose notes the references give
+        int from, to;  // in these render ticks
+        bool plainRenders;  // without spreading: the map's sections still play
+    };
+    // The map plays Main A from measure 0 and Main B from measure 2 (1920
+    // ticks each at 480).
+    for (const Case& c : {Case{"W_main_b", -1, 3840, 7680, false}, Case{"W_tr10", 10, 0, 3840, true}}) {
+        SCOPED_TRACE(c.fixture);
+        std::vector<std::string> options = kProviders;
+        options.push_back("--spread");
+        const auto spread = rig().render(savedFixture(c.fixture, options), map);
+        ASSERT_EQ(spread.status, 0) << spread.log;
+        EXPECT_EQ(rig().events(spread.file), expected);
+        EXPECT_EQ(rig().notes(spread.file), expectedNotes);
+        // Without spreading the references read as absent: a section held
+        // only by references does not play, a referenced track is silent.
+        const auto plain = rig().render(rig().fixtureStyle(c.fixture), map);
+        ASSERT_EQ(plain.status == 0, c.plainRenders) << plain.log;
+        const auto given = [&](const std::vector<render_test::Note>& notes) {
+            std::vector<render_test::Note> out;
+            for (const auto& n : notes)
+                if (n.start >= c.from && n.start < c.to && (c.channel < 0 || n.channel == c.channel)) out.push_back(n);
+            return out;
+        };
+        ASSERT_FALSE(given(expectedNotes).empty());
+        EXPECT_EQ(given(rig().notes(spread.file)), given(expectedNotes));
+        if (c.plainRenders) {
+            EXPECT_TRUE(given(rig().notes(plain.file)).empty());
+        }
+    }
+}
+
+// Bad options exit 2, a preset file that cannot be read 1; neither writes.
+TEST(NwStyleSaveSpread, BadProvidersAreRefusedAndWriteNothing) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string in = rig().write(rig().fixtureStyle("W_main_b"), "bad.sty");
+    const std::string out = in + ".out.sty";
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--preset", "8"}, 2},           {{"--preset", "8192=" + in}, 2}, {{"--preset", "=x"}, 2},
+        {{"--preset", "x=" + in}, 2},     {{"--catalogue", "M.sty"}, 2},   {{"--catalogue", "M.sty=65535"}, 2},
+        {{"--catalogue", "M.sty=-1"}, 2}, {{"--catalogue", "=16"}, 2},     {{"--preset"}, 2},
+        {{"--preset", "8=" + in + ".missing", "--spread"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"save", in, out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = tool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.options[0] << " " << (c.options.size() > 1 ? c.options[1] : "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
