@@ -11,7 +11,45 @@ namespace ksyn::spcm::svtg {
 
 namespace {
 constexpr int kSettings[13] = {0, 80, 0, 1, 1, 80, 0, 80, 12, 9, 7, 96, 0};
+
+// Four lanes in one register (GCC's generic vectors: SSE on x86-64, plain
+// code elsewhere); each element is an ordinary IEEE float operation.
+typedef float V4f __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+
+V4f LoadV4(const float* p) {
+    V4f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+V4i LoadV4(const int32_t* p) {
+    V4i v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void StoreV4(float* p, V4f v) { std::memcpy(p, &v, sizeof v); }
+V4f Abs(V4f v) {
+    V4i bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= 0x7FFFFFFF;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+// a where b is not larger, else b: NaN in b keeps a (as fmax(a, NaN) does).
+V4f MaxKeep(V4f a, V4f b) { return b > a ? b : a; }
+// a where b is not smaller, else b: NaN in b keeps a (as fmin(a, NaN) does).
+V4f MinKeep(V4f a, V4f b) { return b < a ? b : a; }
+V4f Max(V4f a, V4f b) { return a > b ? a : b; }
+// The lane sums of four frames: frame j's lanes added 0 + l0 + l1 + l2 + l3, in that order.
+V4f SumLanes(const V4f p[4]) {
+    V4f s = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int l = 0; l < kLanes; ++l) {
+        const V4f column = {p[0][l], p[1][l], p[2][l], p[3][l]};
+        s += column;
+    }
+    return s;
+}
+}  // namespace
 
 CSvtgCmn::CSvtgCmn(float* outLanes) : out_(outLanes) {
     for (int k = 0; k < 1024; ++k) {
@@ -86,77 +124,59 @@ void CSvtgCmn::BeginGroup() {
 }
 
 void CSvtgCmn::RenderGroup(int lanes) {
-    // Read-out: two taps with linear weights, scaled by each lane's format.
-    float scale[kLanes], mask[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        scale[l] = laneScale[l];
-        mask[l] = laneMask[l];
-    }
+    // One pass over the block with the four lanes side by side: read-out,
+    // meter and filter per frame, each lane's arithmetic in the same order as
+    // one lane alone would do it (no reassociation, so the vector form gives
+    // the same bits as a scalar one).
+    const V4f scale = LoadV4(laneScale);
+    const V4i mask = __builtin_convertvector(LoadV4(laneMask), V4i);
+    const V4f ampIncV = LoadV4(ampInc), damp = LoadV4(dcfDamp), inGain = LoadV4(dcfGain);
+    const V4f f1Inc = LoadV4(dcfF1Inc), f2Inc = LoadV4(dcfF2Inc);
+    const V4f two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f};
+    V4f peak = LoadV4(ampMeter), gain = LoadV4(ampStart);
+    V4f band = LoadV4(dcfBand), low = LoadV4(dcfLow), f1 = LoadV4(dcfF1), f2 = LoadV4(dcfF2);
     for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            auto m = static_cast<int32_t>(mask[l]);
-            block_[i + l] = scale[l] * (float(sample0[i + l] ^ m) * weight0[i + l]) +
-                            scale[l] * (float(sample1[i + l] ^ m) * weight1[i + l]);
-        }
-    }
-    // Meter: the peak of the read-out under the envelope ramp, before the filter.
-    float peak[kLanes], gain[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        peak[l] = ampMeter[l];
-        gain[l] = ampStart[l];
-    }
-    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            peak[l] = std::fmax(peak[l], std::fabs(block_[i + l] * gain[l]));
-            gain[l] += ampInc[l];
-        }
-    }
-    for (int l = 0; l < lanes; ++l)
-        if (meterOut[l]) *meterOut[l] = peak[l];
-    // Two-pole state-variable low-pass, in place.
-    float band[kLanes], low[kLanes], f1[kLanes], f2[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        band[l] = dcfBand[l];
-        low[l] = dcfLow[l];
-        f1[l] = dcfF1[l];
-        f2[l] = dcfF2[l];
-    }
-    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            float d = std::fmin(dcfDamp[l], std::fmax(3.0f - 2.0f * f2[l], 2.0f - f2[l]));
-            band[l] += f1[l] * (dcfGain[l] * block_[i + l] - band[l] * d - low[l]);
-            low[l] += f2[l] * band[l];
-            block_[i + l] = low[l];
-            f1[l] += dcfF1Inc[l];
-            f2[l] += dcfF2Inc[l];
-        }
+        // Read-out: two taps with linear weights, scaled by each lane's format.
+        const V4f s0 = __builtin_convertvector(LoadV4(sample0 + i) ^ mask, V4f);
+        const V4f s1 = __builtin_convertvector(LoadV4(sample1 + i) ^ mask, V4f);
+        const V4f x = scale * (s0 * LoadV4(weight0 + i)) + scale * (s1 * LoadV4(weight1 + i));
+        // Meter: the peak of the read-out under the envelope ramp, before the filter.
+        peak = MaxKeep(peak, Abs(x * gain));
+        gain += ampIncV;
+        // Two-pole state-variable low-pass.
+        const V4f d = MinKeep(damp, Max(three - two * f2, two - f2));
+        band += f1 * (inGain * x - band * d - low);
+        low += f2 * band;
+        StoreV4(block_ + i, low);
+        f1 += f1Inc;
+        f2 += f2Inc;
     }
     for (int l = 0; l < lanes; ++l) {
+        if (meterOut[l]) *meterOut[l] = peak[l];
         if (dcfBandOut[l]) *dcfBandOut[l] = band[l];
         if (dcfLowOut[l]) *dcfLowOut[l] = low[l];
     }
-    // Route mixer: each enabled route sums the four lanes into its stereo pair.
+    // Route mixer: each enabled route sums the four lanes into its stereo
+    // pair, lane 0 first; four frames at a time, transposed so that the sums
+    // run down the lanes.
     for (int k = 0; k < kRoutes; ++k) {
         SvtgRoute& r = route[k];
         if (r.enable[0] + r.enable[1] + r.enable[2] + r.enable[3] == 0.0f) continue;
         float* left = out_ + (2 * k) * kBlock;
         float* right = out_ + (2 * k + 1) * kBlock;
-        float gl[kLanes], gr[kLanes];
-        for (int l = 0; l < kLanes; ++l) {
-            gl[l] = r.gainL[l];
-            gr[l] = r.gainR[l];
-        }
-        for (int n = 0; n < kBlock; ++n) {
-            const float* x = block_ + n * kLanes;
-            float sl = 0, sr = 0;
-            for (int l = 0; l < kLanes; ++l) {
-                sl += gl[l] * x[l];
-                sr += gr[l] * x[l];
-                gl[l] += r.incL[l];
-                gr[l] += r.incR[l];
+        V4f gl = LoadV4(r.gainL), gr = LoadV4(r.gainR);
+        const V4f incL = LoadV4(r.incL), incR = LoadV4(r.incR);
+        for (int n = 0; n < kBlock; n += 4) {
+            V4f pl[4], pr[4];
+            for (int j = 0; j < 4; ++j) {
+                const V4f x = LoadV4(block_ + (n + j) * kLanes);
+                pl[j] = gl * x;
+                pr[j] = gr * x;
+                gl += incL;
+                gr += incR;
             }
-            left[n] += sl;
-            right[n] += sr;
+            StoreV4(left + n, LoadV4(left + n) + SumLanes(pl));
+            StoreV4(right + n, LoadV4(right + n) + SumLanes(pr));
         }
     }
 }
