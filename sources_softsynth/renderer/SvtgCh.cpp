@@ -538,8 +538,11 @@ void CSvtgCh::PutAegLane(int lane) {
 void CSvtgCh::PutOutputLane(int lane) {
     for (int k = 0; k < kRoutes; ++k) {
         const RouteGains& rg = routes[k];
-        if (!rg.enabled) continue;
         SvtgRoute& r = cmn_->route[k];
+        if (!rg.enabled) {
+            r.enable[lane] = r.gainL[lane] = r.gainR[lane] = r.incL[lane] = r.incR[lane] = 0.0f;
+            continue;
+        }
         r.enable[lane] = 1.0f;
         r.gainL[lane] = rg.startL;
         r.gainR[lane] = rg.startR;

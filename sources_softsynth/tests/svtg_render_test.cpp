@@ -150,12 +150,14 @@ TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
     w.loopLen = 100;
     osc.SetWave(w);
     osc.pos = 99;
+    osc.frac = 0x4000;  // halfway: each frame reads the mean of its two words
     osc.step = 3 * 32768;
     osc.Step(0);
-    EXPECT_EQ(cmn.sample0[0], 99);
-    EXPECT_EQ(cmn.sample1[0], 100);  // the guard after the loop
-    EXPECT_EQ(cmn.sample0[kLanes], 2);
-    EXPECT_EQ(cmn.sample0[2 * kLanes], 5);
+    const float* out = cmn.LaneOut(0);
+    const float unit = 1.0f / 32768.0f;
+    EXPECT_EQ(out[0], 99.5f * unit);  // 100 is the guard after the loop
+    EXPECT_EQ(out[kLanes], 2.5f * unit);
+    EXPECT_EQ(out[2 * kLanes], 5.5f * unit);
 }
 
 TEST(SvtgRenderer, SineLoopSoundsAtItsPitchAtEveryOutputRate) {
@@ -254,8 +256,8 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
     double energy = 0;
     for (float v : low8.out) energy += double(v) * v;
     EXPECT_GT(energy, 0.0);
-    // A lane no channel wrote reads zero weights and scale: exact zeros even
-    // with its route enabled.
+    // A lane no oscillator wrote reads silence: exact zeros even with its
+    // route enabled.
     float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
     cmn.BeginBlock();
