@@ -26,7 +26,8 @@ void CSvtgUnitOsc::SetWave(const VtgWave& w) {
 void CSvtgUnitOsc::SetPitch(int32_t p) {
     if (pos >= 0) p += loopTune;
     p = std::clamp(p, pitchMin, pitchMax);
-    step = static_cast<int32_t>(std::ldexp(double(cmn_->pitchTable[(p >> 6) & 0x3FF]), (p >> 16) + 15));
+    // (p >> 16) + 15 is 7..23: a power of two exact in a double, as ldexp would scale.
+    step = static_cast<int32_t>(double(cmn_->pitchTable[(p >> 6) & 0x3FF]) * double(1 << ((p >> 16) + 15)));
 }
 
 int CSvtgUnitOsc::Process(int lane) { return Step(lane); }
