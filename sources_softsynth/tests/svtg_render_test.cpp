@@ -150,14 +150,14 @@ TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
     w.loopLen = 100;
     osc.SetWave(w);
     osc.pos = 99;
-    osc.frac = 0x4000;  // halfway: each frame reads the mean of its two words
+    osc.frac = 0x2000;  // a quarter of the way: each frame reads 3/4 of its word and 1/4 of the next
     osc.step = 3 * 32768;
     osc.Step(0);
     const float* out = cmn.LaneOut(0);
     const float unit = 1.0f / 32768.0f;
-    EXPECT_EQ(out[0], 99.5f * unit);  // 100 is the guard after the loop
-    EXPECT_EQ(out[kLanes], 2.5f * unit);
-    EXPECT_EQ(out[2 * kLanes], 5.5f * unit);
+    EXPECT_EQ(out[0], 99.25f * unit);  // 100 is the guard after the loop
+    EXPECT_EQ(out[kLanes], 2.25f * unit);
+    EXPECT_EQ(out[2 * kLanes], 5.25f * unit);
 }
 
 TEST(SvtgRenderer, SineLoopSoundsAtItsPitchAtEveryOutputRate) {
