@@ -273,6 +273,30 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
     for (float v : mix) ASSERT_EQ(v, 0.0f);
 }
 
+// Tremolo: the LFO's amplitude output moves the route gains block by block
+// while every level, pan and send stands still (the output step's level sums
+// must follow it, not keep the first block's).
+TEST(SvtgRenderer, AmplitudeLfoMovesTheRouteGainsOnSteadyLevels) {
+    std::vector<int16_t> dc(4098, 16000);
+    Model m;
+    VtgChnl* rec = m.m->GetRecord(0);
+    nwtest::LoopRecordStandIn(rec, dc.data(), 4096, false);
+    rec->lfo.wave = 2;  // square: full depth at once
+    rec->lfo.speed = 1000;  // 10 Hz: a swing every 50 ms
+    rec->lfo.voiceAmp = 64;
+    rec->lfo.scaled[1] = 0;
+    m.play(rec);
+    std::vector<float> out = m.render(200);
+    float lo = 1.0f, hi = 0.0f;
+    for (size_t i = 4096; i < out.size(); ++i) {
+        lo = std::min(lo, std::fabs(out[i]));
+        hi = std::max(hi, std::fabs(out[i]));
+    }
+    ASSERT_GT(hi, 0.0f);
+    // Depth 64 of a level code swings 64 / 16 octaves: far more than 6 dB.
+    EXPECT_LT(lo, hi * 0.5f) << lo << " " << hi;
+}
+
 }  // namespace
 
 namespace {
