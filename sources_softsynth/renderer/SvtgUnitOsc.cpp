@@ -72,11 +72,10 @@ int CSvtgUnitOsc::StepWith(int lane, Fetch fetch) {
     float* out = cmn_->LaneOut(lane);
     const float(*ip)[2] = cmn_->interp;
     const float scale = scale_;
-    const int32_t mask = mask_;
     // The read-out of one frame: two taps with linear weights, scaled by the format.
     auto readOut = [&](int32_t p, int32_t f) {
         const float* w = ip[f >> 5];
-        return scale * (float(fetch(p) ^ mask) * w[0]) + scale * (float(fetch(p + 1) ^ mask) * w[1]);
+        return scale * (float(fetch(p)) * w[0]) + scale * (float(fetch(p + 1)) * w[1]);
     };
     int ended = 0;
     int32_t p = pos, f = frac;
@@ -109,7 +108,6 @@ int CSvtgUnitOsc::StepWith(int lane, Fetch fetch) {
 template <int Width>
 CSvtgUnitOsc00<Width>::CSvtgUnitOsc00() {
     scale_ = static_cast<float>(std::ldexp(1.0, -(8 * (Width == 3 ? 4 : Width) - 1)));
-    mask_ = 0;
 }
 
 template <int Width>

@@ -36,8 +36,7 @@ protected:
     void Prefetch(int width);
     void Silence(int lane);
     CSvtgCmn* cmn_ = nullptr;
-    float scale_ = 0.0f;
-    int32_t mask_ = 0;
+    float scale_ = 0.0f;  // the format's full scale: words are stored plain (signed)
 };
 
 // Sample widths: 1, 2, 3 or 4 bytes a word, little-endian, stored plain.
