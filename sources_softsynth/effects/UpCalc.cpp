@@ -7,10 +7,13 @@
 namespace keff::vx30 {
 
 bool PeakAtLeast(KeffBufferPair buf, int n, float level) {
+    // Plain comparisons rather than fmax, so the loop stays inline; a NaN
+    // sample compares false and leaves the peak as it was, as fmax would.
     float pl = 0.0f, pr = 0.0f;
     for (int i = 0; i < n; ++i) {
-        pl = std::fmax(pl, std::fabs(buf.left[i]));
-        pr = std::fmax(pr, std::fabs(buf.right[i]));
+        const float l = std::fabs(buf.left[i]), r = std::fabs(buf.right[i]);
+        pl = l > pl ? l : pl;
+        pr = r > pr ? r : pr;
     }
     return pl >= level || pr >= level;
 }

@@ -12,11 +12,15 @@ namespace ksyn::spcm::svtg {
 constexpr int32_t kLevelSilent = 0x100000;
 constexpr int32_t kLevelFloor = 0xFF000;  // the envelopes' bottom
 
+// 2^e for the octaves of a level code (exact in a double).
+constexpr double kLevelOctave[16] = {1.0,    2.0,    4.0,    8.0,     16.0,    32.0,    64.0,    128.0,
+                                     256.0,  512.0,  1024.0, 2048.0,  4096.0,  8192.0,  16384.0, 32768.0};
+
 inline double LevelGainExact(int32_t c) {
     if (c < 1) return 1.0;
     if (c >= kLevelSilent) return 0.0;
     int e = c >> 16, m = c & 0xFFFF;
-    return (131071.0 - m) / std::ldexp(131071.0, e);
+    return (131071.0 - m) / (131071.0 * kLevelOctave[e]);
 }
 inline float LevelGain(int32_t c) { return static_cast<float>(LevelGainExact(c)); }
 
@@ -31,7 +35,7 @@ inline int32_t GainLevel(double g) {
         w <<= 1;
         ++e;
     }
-    auto y = static_cast<int64_t>(std::ldexp(x, e));
+    auto y = static_cast<int64_t>(x * kLevelOctave[e & 15]);
     return (e << 16) | (0xFFFF - static_cast<int32_t>(y & 0xFFFF));
 }
 

@@ -514,11 +514,22 @@ void CSvtgCh::OutputStep() {
     }
     outPanL = moveToward(outPanL, outPanLTarget, outPanRate);
     outPanR = moveToward(outPanR, outPanRTarget, outPanRate);
+    for (int k = 0; k < kRoutes; ++k) outSend[k] = moveToward(outSend[k], outSendTarget[k], outSendRate);
+    // The level sums change only while a level, pan, send or the LFO's
+    // amplitude output moves: most blocks reuse the last ones.
+    const float key[kGainKey] = {outLevel, float(lfoOut[1]), outPanL, outPanR,
+                                 outSend[0], outSend[1], outSend[2], outSend[3]};
+    if (!std::equal(key, key + kGainKey, gainKey_)) {
+        std::copy(key, key + kGainKey, gainKey_);
+        for (int k = 0; k < kRoutes; ++k) {
+            gainSumL_[k] = sumGain(outLevel, float(lfoOut[1]), outPanL, outSend[k]);
+            gainSumR_[k] = sumGain(outLevel, float(lfoOut[1]), outPanR, outSend[k]);
+        }
+    }
     const float g = egGainEnd;
     for (int k = 0; k < kRoutes; ++k) {
-        outSend[k] = moveToward(outSend[k], outSendTarget[k], outSendRate);
-        const float l = g * sumGain(outLevel, float(lfoOut[1]), outPanL, outSend[k]);
-        const float r = g * sumGain(outLevel, float(lfoOut[1]), outPanR, outSend[k]);
+        const float l = g * gainSumL_[k];
+        const float r = g * gainSumR_[k];
         RouteGains& rg = routes[k];
         if (rg.endL == 0.0f && rg.endR == 0.0f && l == 0.0f && r == 0.0f) {
             rg = {false, 0, 0, 0, 0};
@@ -538,8 +549,11 @@ void CSvtgCh::PutAegLane(int lane) {
 void CSvtgCh::PutOutputLane(int lane) {
     for (int k = 0; k < kRoutes; ++k) {
         const RouteGains& rg = routes[k];
-        if (!rg.enabled) continue;
         SvtgRoute& r = cmn_->route[k];
+        if (!rg.enabled) {
+            r.enable[lane] = r.gainL[lane] = r.gainR[lane] = r.incL[lane] = r.incR[lane] = 0.0f;
+            continue;
+        }
         r.enable[lane] = 1.0f;
         r.gainL[lane] = rg.startL;
         r.gainR[lane] = rg.startR;

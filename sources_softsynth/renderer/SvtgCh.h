@@ -14,6 +14,7 @@
 #include "sources_softsynth/renderer/SvtgUnitOsc.h"
 #include "sources_softsynth/renderer/VtgChnl.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace ksyn::spcm::svtg {
@@ -115,6 +116,11 @@ private:
     void PutAegLane(int lane);
     void PutOutputLane(int lane);
 
+    // The output step's level sums per route and side, and the levels they
+    // were summed from (NaN: none yet, so the first block sums).
+    static constexpr int kGainKey = 8;
+    float gainKey_[kGainKey] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+    float gainSumL_[kRoutes] = {}, gainSumR_[kRoutes] = {};
     CSvtgCmn* cmn_ = nullptr;
     int chIndex_ = 0;
     CSvtgUnitOsc osc0_;

@@ -11,7 +11,44 @@ namespace ksyn::spcm::svtg {
 
 namespace {
 constexpr int kSettings[13] = {0, 80, 0, 1, 1, 80, 0, 80, 12, 9, 7, 96, 0};
+
+// Four lanes in one register (GCC's generic vectors: SSE on x86-64, plain
+// code elsewhere); each element is an ordinary IEEE float operation.
+typedef float V4f __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+
+V4f LoadV4(const float* p) {
+    V4f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+void StoreV4(float* p, V4f v) { std::memcpy(p, &v, sizeof v); }
+V4f Abs(V4f v) {
+    V4i bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= 0x7FFFFFFF;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+// a where b is not larger, else b: NaN in b keeps a (as fmax(a, NaN) does).
+V4f MaxKeep(V4f a, V4f b) { return b > a ? b : a; }
+// a where b is not smaller, else b: NaN in b keeps a (as fmin(a, NaN) does).
+V4f MinKeep(V4f a, V4f b) { return b < a ? b : a; }
+V4f Max(V4f a, V4f b) { return a > b ? a : b; }
+// The lane sums of four frames: frame j's lanes added 0 + l0 + l1 + l2 + l3,
+// in that order (a 4 x 4 transpose, then the columns added down).
+V4f SumLanes(const V4f p[4]) {
+    const V4i lo = {0, 4, 1, 5}, hi = {2, 6, 3, 7}, first = {0, 1, 4, 5}, second = {2, 3, 6, 7};
+    const V4f t0 = __builtin_shuffle(p[0], p[1], lo), t1 = __builtin_shuffle(p[2], p[3], lo);
+    const V4f t2 = __builtin_shuffle(p[0], p[1], hi), t3 = __builtin_shuffle(p[2], p[3], hi);
+    V4f s = {0.0f, 0.0f, 0.0f, 0.0f};
+    s += __builtin_shuffle(t0, t1, first);
+    s += __builtin_shuffle(t0, t1, second);
+    s += __builtin_shuffle(t2, t3, first);
+    s += __builtin_shuffle(t2, t3, second);
+    return s;
+}
+}  // namespace
 
 CSvtgCmn::CSvtgCmn(float* outLanes) : out_(outLanes) {
     for (int k = 0; k < 1024; ++k) {
@@ -44,119 +81,112 @@ void CSvtgCmn::SetSampleRate(float rate) {
     rateCorrection = static_cast<int32_t>(std::lround(std::log2(44100.0 / rate) * 65536));
 }
 
-void CSvtgCmn::BeginBlock() {
-    laneCount_ = 0;
-    BeginGroup();
-}
+void CSvtgCmn::BeginBlock() { laneCount_ = 0; }
 
 void CSvtgCmn::LaneDone() {
-    if (++laneCount_ == kLanes) {
-        RenderGroup(kLanes);
-        laneCount_ = 0;
-        BeginGroup();
+    if (laneCount_ < kMaxLanes) ++laneCount_;
+}
+
+void CSvtgCmn::ClearLanes(int from, int to) {
+    for (int l = from; l < to; ++l) {
+        float* x = LaneOut(l);
+        for (int n = 0; n < kBlock; ++n) x[n * kLanes] = 0.0f;
+        dcfDamp[l] = dcfF1[l] = dcfF2[l] = dcfF1Inc[l] = dcfF2Inc[l] = 0.0f;
+        dcfBand[l] = dcfLow[l] = dcfGain[l] = 0.0f;
+        ampStart[l] = ampInc[l] = ampMeter[l] = 0.0f;
+        dcfBandOut[l] = dcfLowOut[l] = meterOut[l] = nullptr;
+        for (SvtgRoute& r : route) r.enable[l] = r.gainL[l] = r.gainR[l] = r.incL[l] = r.incR[l] = 0.0f;
     }
 }
 
 void CSvtgCmn::Flush() {
-    if (laneCount_ > 0) RenderGroup(laneCount_);
+    const int lanes = laneCount_;
+    const int groups = (lanes + kLanes - 1) / kLanes;
+    // The last group's empty lanes are silent and write nothing back.
+    ClearLanes(lanes, groups * kLanes);
+    int g = 0;
+    for (; g + 4 <= groups; g += 4) FilterGroups<4>(g);
+    for (; g + 2 <= groups; g += 2) FilterGroups<2>(g);
+    for (; g < groups; ++g) FilterGroups<1>(g);
+    for (g = 0; g < groups; ++g) MixGroup(g);
     laneCount_ = 0;
-    BeginGroup();
     frames += kBlock;
     frameCounter_ = static_cast<uint16_t>(frameCounter_ + kBlock);
 }
 
-void CSvtgCmn::BeginGroup() {
-    std::memset(weight0, 0, sizeof weight0);
-    std::memset(weight1, 0, sizeof weight1);
-    std::memset(laneScale, 0, sizeof laneScale);
-    std::memset(laneMask, 0, sizeof laneMask);
-    std::memset(dcfDamp, 0, sizeof dcfDamp);
-    std::memset(dcfF1, 0, sizeof dcfF1);
-    std::memset(dcfF2, 0, sizeof dcfF2);
-    std::memset(dcfF1Inc, 0, sizeof dcfF1Inc);
-    std::memset(dcfF2Inc, 0, sizeof dcfF2Inc);
-    std::memset(dcfBand, 0, sizeof dcfBand);
-    std::memset(dcfLow, 0, sizeof dcfLow);
-    std::memset(dcfGain, 0, sizeof dcfGain);
-    for (int l = 0; l < kLanes; ++l) dcfBandOut[l] = dcfLowOut[l] = meterOut[l] = nullptr;
-    std::memset(ampStart, 0, sizeof ampStart);
-    std::memset(ampInc, 0, sizeof ampInc);
-    std::memset(ampMeter, 0, sizeof ampMeter);
-    std::memset(route, 0, sizeof route);
+// Meter and filter of N groups side by side (N independent chains for the
+// processor to overlap), the filter output replacing the read-out.
+template <int N>
+void CSvtgCmn::FilterGroups(int first) {
+    const V4f two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f};
+    V4f ampIncV[N], damp[N], inGain[N], f1Inc[N], f2Inc[N];
+    V4f peak[N], gain[N], band[N], low[N], f1[N], f2[N];
+    float* x[N];
+    for (int j = 0; j < N; ++j) {
+        const int l0 = (first + j) * kLanes;
+        ampIncV[j] = LoadV4(ampInc + l0);
+        damp[j] = LoadV4(dcfDamp + l0);
+        inGain[j] = LoadV4(dcfGain + l0);
+        f1Inc[j] = LoadV4(dcfF1Inc + l0);
+        f2Inc[j] = LoadV4(dcfF2Inc + l0);
+        peak[j] = LoadV4(ampMeter + l0);
+        gain[j] = LoadV4(ampStart + l0);
+        band[j] = LoadV4(dcfBand + l0);
+        low[j] = LoadV4(dcfLow + l0);
+        f1[j] = LoadV4(dcfF1 + l0);
+        f2[j] = LoadV4(dcfF2 + l0);
+        x[j] = LaneOut(l0);
+    }
+    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
+        for (int j = 0; j < N; ++j) {
+            const V4f in = LoadV4(x[j] + i);
+            // Meter: the peak of the read-out under the envelope ramp, before the filter.
+            peak[j] = MaxKeep(peak[j], Abs(in * gain[j]));
+            gain[j] += ampIncV[j];
+            // Two-pole state-variable low-pass.
+            const V4f d = MinKeep(damp[j], Max(three - two * f2[j], two - f2[j]));
+            band[j] += f1[j] * (inGain[j] * in - band[j] * d - low[j]);
+            low[j] += f2[j] * band[j];
+            StoreV4(x[j] + i, low[j]);
+            f1[j] += f1Inc[j];
+            f2[j] += f2Inc[j];
+        }
+    }
+    for (int j = 0; j < N; ++j) {
+        const int l0 = (first + j) * kLanes;
+        for (int k = 0; k < kLanes; ++k) {
+            const int l = l0 + k;
+            if (meterOut[l]) *meterOut[l] = peak[j][k];
+            if (dcfBandOut[l]) *dcfBandOut[l] = band[j][k];
+            if (dcfLowOut[l]) *dcfLowOut[l] = low[j][k];
+        }
+    }
 }
 
-void CSvtgCmn::RenderGroup(int lanes) {
-    // Read-out: two taps with linear weights, scaled by each lane's format.
-    float scale[kLanes], mask[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        scale[l] = laneScale[l];
-        mask[l] = laneMask[l];
-    }
-    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            auto m = static_cast<int32_t>(mask[l]);
-            block_[i + l] = scale[l] * (float(sample0[i + l] ^ m) * weight0[i + l]) +
-                            scale[l] * (float(sample1[i + l] ^ m) * weight1[i + l]);
-        }
-    }
-    // Meter: the peak of the read-out under the envelope ramp, before the filter.
-    float peak[kLanes], gain[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        peak[l] = ampMeter[l];
-        gain[l] = ampStart[l];
-    }
-    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            peak[l] = std::fmax(peak[l], std::fabs(block_[i + l] * gain[l]));
-            gain[l] += ampInc[l];
-        }
-    }
-    for (int l = 0; l < lanes; ++l)
-        if (meterOut[l]) *meterOut[l] = peak[l];
-    // Two-pole state-variable low-pass, in place.
-    float band[kLanes], low[kLanes], f1[kLanes], f2[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        band[l] = dcfBand[l];
-        low[l] = dcfLow[l];
-        f1[l] = dcfF1[l];
-        f2[l] = dcfF2[l];
-    }
-    for (int i = 0; i < kBlock * kLanes; i += kLanes) {
-        for (int l = 0; l < kLanes; ++l) {
-            float d = std::fmin(dcfDamp[l], std::fmax(3.0f - 2.0f * f2[l], 2.0f - f2[l]));
-            band[l] += f1[l] * (dcfGain[l] * block_[i + l] - band[l] * d - low[l]);
-            low[l] += f2[l] * band[l];
-            block_[i + l] = low[l];
-            f1[l] += dcfF1Inc[l];
-            f2[l] += dcfF2Inc[l];
-        }
-    }
-    for (int l = 0; l < lanes; ++l) {
-        if (dcfBandOut[l]) *dcfBandOut[l] = band[l];
-        if (dcfLowOut[l]) *dcfLowOut[l] = low[l];
-    }
-    // Route mixer: each enabled route sums the four lanes into its stereo pair.
+// Route mixer: each enabled route sums the group's four lanes into its
+// stereo pair, lane 0 first; four frames at a time, transposed so that the
+// sums run down the lanes.
+void CSvtgCmn::MixGroup(int group) {
+    const int l0 = group * kLanes;
+    const float* block = LaneOut(l0);
     for (int k = 0; k < kRoutes; ++k) {
         SvtgRoute& r = route[k];
-        if (r.enable[0] + r.enable[1] + r.enable[2] + r.enable[3] == 0.0f) continue;
+        if (r.enable[l0] + r.enable[l0 + 1] + r.enable[l0 + 2] + r.enable[l0 + 3] == 0.0f) continue;
         float* left = out_ + (2 * k) * kBlock;
         float* right = out_ + (2 * k + 1) * kBlock;
-        float gl[kLanes], gr[kLanes];
-        for (int l = 0; l < kLanes; ++l) {
-            gl[l] = r.gainL[l];
-            gr[l] = r.gainR[l];
-        }
-        for (int n = 0; n < kBlock; ++n) {
-            const float* x = block_ + n * kLanes;
-            float sl = 0, sr = 0;
-            for (int l = 0; l < kLanes; ++l) {
-                sl += gl[l] * x[l];
-                sr += gr[l] * x[l];
-                gl[l] += r.incL[l];
-                gr[l] += r.incR[l];
+        V4f gl = LoadV4(r.gainL + l0), gr = LoadV4(r.gainR + l0);
+        const V4f incL = LoadV4(r.incL + l0), incR = LoadV4(r.incR + l0);
+        for (int n = 0; n < kBlock; n += 4) {
+            V4f pl[4], pr[4];
+            for (int j = 0; j < 4; ++j) {
+                const V4f x = LoadV4(block + (n + j) * kLanes);
+                pl[j] = gl * x;
+                pr[j] = gr * x;
+                gl += incL;
+                gr += incR;
             }
-            left[n] += sl;
-            right[n] += sr;
+            StoreV4(left + n, LoadV4(left + n) + SumLanes(pl));
+            StoreV4(right + n, LoadV4(right + n) + SumLanes(pr));
         }
     }
 }

@@ -1,8 +1,11 @@
 // The common group renderer: the rate, pitch and interpolation tables built
-// for the output rate, the lane arrays that four voice channels fill, and the
-// three four-lane kernels (interpolating read-out, peak meter, state-variable
-// low-pass) with the route mixer into the eight output lanes. Render thread
-// only, apart from construction and SetSampleRate (between blocks).
+// for the output rate, the lane arrays the voice channels fill (one lane a
+// channel, four lanes a group), and the four-lane kernels (peak meter,
+// state-variable low-pass) with the route mixer into the eight output lanes.
+// The oscillators write their interpolated read-out straight into their
+// lanes. Every group of a block is rendered at Flush, several groups side by
+// side so that their filters' chains overlap. Render thread only, apart from
+// construction and SetSampleRate (between blocks).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +15,12 @@ namespace ksyn::spcm::svtg {
 constexpr int kBlock = 64;
 constexpr int kLanes = 4;
 constexpr int kRoutes = 4;
+constexpr int kMaxLanes = 64;  // one a voice channel
+constexpr int kGroups = kMaxLanes / kLanes;
 
 struct SvtgRoute {
-    float enable[kLanes];
-    float gainL[kLanes], gainR[kLanes], incL[kLanes], incR[kLanes];
+    float enable[kMaxLanes];
+    float gainL[kMaxLanes], gainR[kMaxLanes], incL[kMaxLanes], incR[kMaxLanes];
 };
 
 class CSvtgCmn {
@@ -30,11 +35,15 @@ public:
     static int GetSetting(int index);
 
     // Block sequence (render thread). The routes add into the output lanes;
-    // the core clears them before each block.
+    // the core clears them before each block. A channel that counts its lane
+    // with LaneDone has written all of it: the read-out (its oscillator), the
+    // meter, filter and route fields.
     void BeginBlock();
     void LaneDone();  // a channel filled lane `lane()`
-    void Flush();     // renders a partly filled group
+    void Flush();     // renders the block's groups, group 0 first
     int lane() const { return laneCount_; }
+    // Frame 0 of a lane's read-out; frame n is kLanes further on.
+    float* LaneOut(int lane) { return readOut + (lane / kLanes) * (kBlock * kLanes) + lane % kLanes; }
 
     // Tables: steps per block in level-code units (attack, decay, release,
     // smoothing), the pitch table (44100/rate x 2^(i/1024)) and the weights.
@@ -44,17 +53,17 @@ public:
     float interp[1024][2];
     int32_t rateCorrection = 0;  // log2(44100 / rate) in 1/65536 octave
 
-    // Lane arrays, interleaved by four (frame n of lane l at 4n + l).
-    int32_t sample0[kBlock * kLanes], sample1[kBlock * kLanes];
-    float weight0[kBlock * kLanes], weight1[kBlock * kLanes];
-    float laneScale[kLanes], laneMask[kLanes];
-    float dcfDamp[kLanes], dcfF1[kLanes], dcfF2[kLanes], dcfF1Inc[kLanes], dcfF2Inc[kLanes];
-    float dcfBand[kLanes], dcfLow[kLanes], dcfGain[kLanes];
-    float* dcfBandOut[kLanes];
-    float* dcfLowOut[kLanes];
-    float ampStart[kLanes], ampInc[kLanes], ampMeter[kLanes];
-    float* meterOut[kLanes];
-    SvtgRoute route[kRoutes];
+    // Lane arrays. The read-out is interleaved by four inside each group
+    // (frame n of lane l at group(l) + 4n + l % 4); the others are by lane.
+    alignas(16) float readOut[kGroups * kBlock * kLanes] = {};
+    alignas(16) float dcfDamp[kMaxLanes] = {}, dcfF1[kMaxLanes] = {}, dcfF2[kMaxLanes] = {},
+                      dcfF1Inc[kMaxLanes] = {}, dcfF2Inc[kMaxLanes] = {};
+    alignas(16) float dcfBand[kMaxLanes] = {}, dcfLow[kMaxLanes] = {}, dcfGain[kMaxLanes] = {};
+    float* dcfBandOut[kMaxLanes] = {};
+    float* dcfLowOut[kMaxLanes] = {};
+    alignas(16) float ampStart[kMaxLanes] = {}, ampInc[kMaxLanes] = {}, ampMeter[kMaxLanes] = {};
+    float* meterOut[kMaxLanes] = {};
+    SvtgRoute route[kRoutes] = {};
     uint64_t frames = 0;  // frames rendered since the last reset
     // The 16-bit frame counter (advanced by each block); reset 1 also sets
     // it to 0 after reading.
@@ -67,14 +76,15 @@ public:
     int TableIndex(int table, int value) const;
 
 private:
-    void BeginGroup();
-    void RenderGroup(int lanes);
+    void ClearLanes(int from, int to);
+    template <int N>
+    void FilterGroups(int first);
+    void MixGroup(int group);
 
     float* out_;
     float rate_ = 44100.0f;
     int laneCount_ = 0;
     uint16_t frameCounter_ = 0;
-    alignas(16) float block_[kBlock * kLanes];
 };
 
 }  // namespace ksyn::spcm::svtg

@@ -111,6 +111,8 @@ void CSvtgUnitLfo::Values(float out[3]) {
         held = static_cast<float>(static_cast<int32_t>(random_)) / 2147483648.0f;
         sampleDue = false;
     }
+    // The sine ignores the per-output offsets: one value serves all three.
+    const float sine = w.shape == Shape::Sine ? static_cast<float>(std::sin(2 * M_PI * p / 1048576.0)) : 0.0f;
     for (int k = 0; k < 3; ++k) {
         const int32_t v = (p + w.offset[k]) & 0xFFFFF;
         float x = 0.0f;
@@ -119,7 +121,7 @@ void CSvtgUnitLfo::Values(float out[3]) {
             case Shape::Triangle: x = static_cast<float>(((v & 0x80000) ? (v ^ 0xFFFFF) : v) - 0x40000); break;
             case Shape::Square: x = static_cast<float>((v & 0x80000) - 0x40000); break;
             case Shape::Hold: x = held; break;
-            case Shape::Sine: x = static_cast<float>(std::sin(2 * M_PI * p / 1048576.0)); break;
+            case Shape::Sine: x = sine; break;
         }
         const bool inverted = block_ && block_->invert[k] == 1;
         out[k] = kBias[k] + (inverted ? -w.scale[k] : w.scale[k]) * x;

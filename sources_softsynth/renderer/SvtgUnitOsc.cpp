@@ -26,51 +26,88 @@ void CSvtgUnitOsc::SetWave(const VtgWave& w) {
 void CSvtgUnitOsc::SetPitch(int32_t p) {
     if (pos >= 0) p += loopTune;
     p = std::clamp(p, pitchMin, pitchMax);
-    step = static_cast<int32_t>(std::ldexp(double(cmn_->pitchTable[(p >> 6) & 0x3FF]), (p >> 16) + 15));
+    // (p >> 16) + 15 is 7..23: a power of two exact in a double, as ldexp would scale.
+    step = static_cast<int32_t>(double(cmn_->pitchTable[(p >> 6) & 0x3FF]) * double(1 << ((p >> 16) + 15)));
 }
 
-int CSvtgUnitOsc::Process(int lane) {
-    int r = Step(lane);
-    cmn_->laneScale[lane] = scale_;
-    cmn_->laneMask[lane] = static_cast<float>(mask_);
-    return r;
+int CSvtgUnitOsc::Process(int lane) { return Step(lane); }
+
+int CSvtgUnitOsc::Step(int lane) {
+    Silence(lane);
+    return 0;
 }
 
-int CSvtgUnitOsc::Step(int) { return 0; }
+void CSvtgUnitOsc::Silence(int lane) {
+    float* out = cmn_->LaneOut(lane);
+    for (int n = 0; n < kBlock * kLanes; n += kLanes) out[n] = 0.0f;
+}
+
+// The words the next block will read are asked for now, so that they are in
+// the cache by then: sixty-four voices read sixty-four places in a large
+// table, more streams than the processor's own prefetcher follows.
+void CSvtgUnitOsc::Prefetch(int width) {
+    if (mode == 0 || !dataPtr) return;
+    const int64_t span = ((int64_t(frac) + int64_t(step) * kBlock) >> 15) + 2;
+    int64_t from = pos, to = pos + span;
+    const int64_t end = int64_t(loopLen) + 1;  // the last readable word
+    const auto* base = static_cast<const uint8_t*>(dataPtr);
+    auto ask = [&](int64_t a, int64_t b) {
+        for (int64_t byte = a * width; byte <= b * width; byte += 64) __builtin_prefetch(base + byte, 0, 2);
+        __builtin_prefetch(base + b * width, 0, 2);
+    };
+    if (to <= end) {
+        ask(from, to);
+    } else {
+        ask(from, end);
+        if (mode == 1) ask(0, std::min<int64_t>(to - end, end));
+    }
+}
 
 template <typename Fetch>
 int CSvtgUnitOsc::StepWith(int lane, Fetch fetch) {
-    if (mode == 0) return 0;
-    int32_t* s0 = cmn_->sample0 + lane;
-    int32_t* s1 = cmn_->sample1 + lane;
-    float* w0 = cmn_->weight0 + lane;
-    float* w1 = cmn_->weight1 + lane;
+    if (mode == 0) {
+        Silence(lane);
+        return 0;
+    }
+    float* out = cmn_->LaneOut(lane);
     const float(*ip)[2] = cmn_->interp;
+    const float scale = scale_;
+    // The read-out of one frame: two taps with linear weights, scaled by the format.
+    auto readOut = [&](int32_t p, int32_t f) {
+        const float* w = ip[f >> 5];
+        return scale * (float(fetch(p)) * w[0]) + scale * (float(fetch(p + 1)) * w[1]);
+    };
     int ended = 0;
-    for (int n = 0; n < kBlock * kLanes; n += kLanes) {
-        s0[n] = fetch(pos);
-        s1[n] = fetch(pos + 1);
-        w0[n] = ip[frac >> 5][0];
-        w1[n] = ip[frac >> 5][1];
-        int32_t t = frac + step;
-        if (mode == 1) {
-            pos += t >> 15;
-            frac = t & 0x7FFF;
-            while (pos >= loopLen) pos -= loopLen;
-        } else if (pos + (t >> 15) < loopLen - 1) {
-            pos += t >> 15;
-            frac = t & 0x7FFF;
-        } else {
-            ended = 1;
+    int32_t p = pos, f = frac;
+    const int32_t st = step, len = loopLen;
+    if (mode == 1) {
+        for (int n = 0; n < kBlock * kLanes; n += kLanes) {
+            out[n] = readOut(p, f);
+            const int32_t t = f + st;
+            p += t >> 15;
+            f = t & 0x7FFF;
+            while (p >= len) p -= len;
+        }
+    } else {
+        for (int n = 0; n < kBlock * kLanes; n += kLanes) {
+            out[n] = readOut(p, f);
+            const int32_t t = f + st;
+            if (p + (t >> 15) < len - 1) {
+                p += t >> 15;
+                f = t & 0x7FFF;
+            } else {
+                ended = 1;
+            }
         }
     }
+    pos = p;
+    frac = f;
     return ended;
 }
 
 template <int Width>
 CSvtgUnitOsc00<Width>::CSvtgUnitOsc00() {
     scale_ = static_cast<float>(std::ldexp(1.0, -(8 * (Width == 3 ? 4 : Width) - 1)));
-    mask_ = 0;
 }
 
 template <int Width>
@@ -95,7 +132,9 @@ int32_t CSvtgUnitOsc00<Width>::Fetch(const void* data, int32_t n) {
 template <int Width>
 int CSvtgUnitOsc00<Width>::Step(int lane) {
     const void* d = dataPtr;
-    return StepWith(lane, [d](int32_t n) { return Fetch(d, n); });
+    const int r = StepWith(lane, [d](int32_t n) { return Fetch(d, n); });
+    Prefetch(Width);
+    return r;
 }
 
 template class CSvtgUnitOsc00<1>;

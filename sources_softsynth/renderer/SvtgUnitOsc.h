@@ -1,7 +1,8 @@
 // The sample oscillators of a voice channel: the silent base unit and one
 // unit per sample width. Each steps through its wave (loop or one-shot) and
-// writes, per frame, the two neighbouring words and their interpolation
-// weights into its lane of the common renderer. Render thread only.
+// writes, per frame, the read-out (the two neighbouring words at their linear
+// interpolation weights, scaled by the format) into its lane of the common
+// renderer; a silent unit writes zeros. Render thread only.
 #pragma once
 
 #include "sources_softsynth/renderer/SvtgCmn.h"
@@ -19,8 +20,8 @@ public:
     void SetWave(const VtgWave& w);
     // Pitch code (1/65536 octave, 0 = the wave's own pitch at 44.1 kHz).
     void SetPitch(int32_t p);
-    // Steps the lane for one block and publishes its format; 1 when a
-    // one-shot sample stands at its end.
+    // Steps the lane for one block, writing its read-out; 1 when a one-shot
+    // sample stands at its end.
     int Process(int lane);
     virtual int Step(int lane);
 
@@ -32,9 +33,10 @@ public:
 protected:
     template <typename Fetch>
     int StepWith(int lane, Fetch fetch);
+    void Prefetch(int width);
+    void Silence(int lane);
     CSvtgCmn* cmn_ = nullptr;
-    float scale_ = 0.0f;
-    int32_t mask_ = 0;
+    float scale_ = 0.0f;  // the format's full scale: words are stored plain (signed)
 };
 
 // Sample widths: 1, 2, 3 or 4 bytes a word, little-endian, stored plain.

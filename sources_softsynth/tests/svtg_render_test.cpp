@@ -150,12 +150,14 @@ TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
     w.loopLen = 100;
     osc.SetWave(w);
     osc.pos = 99;
+    osc.frac = 0x2000;  // a quarter of the way: each frame reads 3/4 of its word and 1/4 of the next
     osc.step = 3 * 32768;
     osc.Step(0);
-    EXPECT_EQ(cmn.sample0[0], 99);
-    EXPECT_EQ(cmn.sample1[0], 100);  // the guard after the loop
-    EXPECT_EQ(cmn.sample0[kLanes], 2);
-    EXPECT_EQ(cmn.sample0[2 * kLanes], 5);
+    const float* out = cmn.LaneOut(0);
+    const float unit = 1.0f / 32768.0f;
+    EXPECT_EQ(out[0], 99.25f * unit);  // 100 is the guard after the loop
+    EXPECT_EQ(out[kLanes], 2.25f * unit);
+    EXPECT_EQ(out[2 * kLanes], 5.25f * unit);
 }
 
 TEST(SvtgRenderer, SineLoopSoundsAtItsPitchAtEveryOutputRate) {
@@ -254,8 +256,8 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
     double energy = 0;
     for (float v : low8.out) energy += double(v) * v;
     EXPECT_GT(energy, 0.0);
-    // A lane no channel wrote reads zero weights and scale: exact zeros even
-    // with its route enabled.
+    // A lane no oscillator wrote reads silence: exact zeros even with its
+    // route enabled.
     float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
     cmn.BeginBlock();
@@ -269,6 +271,30 @@ TEST(SvtgRenderer, SilentWhereNothingShouldSound) {
     cmn.LaneDone();
     cmn.Flush();
     for (float v : mix) ASSERT_EQ(v, 0.0f);
+}
+
+// Tremolo: the LFO's amplitude output moves the route gains block by block
+// while every level, pan and send stands still (the output step's level sums
+// must follow it, not keep the first block's).
+TEST(SvtgRenderer, AmplitudeLfoMovesTheRouteGainsOnSteadyLevels) {
+    std::vector<int16_t> dc(4098, 16000);
+    Model m;
+    VtgChnl* rec = m.m->GetRecord(0);
+    nwtest::LoopRecordStandIn(rec, dc.data(), 4096, false);
+    rec->lfo.wave = 2;  // square: full depth at once
+    rec->lfo.speed = 1000;  // 10 Hz: a swing every 50 ms
+    rec->lfo.voiceAmp = 64;
+    rec->lfo.scaled[1] = 0;
+    m.play(rec);
+    std::vector<float> out = m.render(200);
+    float lo = 1.0f, hi = 0.0f;
+    for (size_t i = 4096; i < out.size(); ++i) {
+        lo = std::min(lo, std::fabs(out[i]));
+        hi = std::max(hi, std::fabs(out[i]));
+    }
+    ASSERT_GT(hi, 0.0f);
+    // Depth 64 of a level code swings 64 / 16 octaves: far more than 6 dB.
+    EXPECT_LT(lo, hi * 0.5f) << lo << " " << hi;
 }
 
 }  // namespace

@@ -54,9 +54,12 @@ long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, in
             if (options.observer) options.observer(true);
             core->Process(lanes, n);
             if (options.observer) options.observer(false);
-            for (int i = 0; i < n; ++i)
-                if (!(std::fabs(lanes[0][i]) < kQuietLevel && std::fabs(lanes[1][i]) < kQuietLevel))
+            // Only the last loud frame counts: search from the end.
+            for (int i = n - 1; i >= 0; --i)
+                if (!(std::fabs(lanes[0][i]) < kQuietLevel && std::fabs(lanes[1][i]) < kQuietLevel)) {
                     quietSince = frame + i + 1;
+                    break;
+                }
             frame += n;
             frames -= n;
         }
