@@ -255,6 +255,11 @@ void MidiPort::midiIONetworkStatusChanged(MidiIO*) {
 
 void MidiPort::rebuildParsers() {
     {
+        // The port count is read under the parser lock: two rebuilds at once
+        // (one the app asked for, one a device notice started) may each read
+        // it, and one reading it while the other's ports were torn down must
+        // not store its empty list after the other stored the full one.
+        std::lock_guard lock(parserMutex_);
         std::vector<std::unique_ptr<MidiParser>> fresh;
         const std::int32_t sc = coreSources();
         auto add = [&](std::int32_t port) {
@@ -266,7 +271,6 @@ void MidiPort::rebuildParsers() {
         for (std::int32_t i = 0; i < sc; ++i) add(i);
         MidiIO* rtp = rtpMidiIO();
         if (rtp != nullptr && rtp->sources() > 0) add(sc);
-        std::lock_guard lock(parserMutex_);
         parsers_ = std::move(fresh);
     }
     std::lock_guard lock(timerMutex_);

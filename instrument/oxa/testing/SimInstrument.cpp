@@ -12,6 +12,7 @@
 #include "OxaHub.h"
 #include "SimNetworkTransport.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/testing/Bytes.h"
 #include "platform/testing/Process.h"
 
 namespace nw::instrument::oxa::testing {
@@ -133,6 +134,23 @@ void SimInstrumentTest::startMode() { ASSERT_EQ(run([] { return oxaExeStartOxaMo
 std::vector<SimInstrumentTest::Exchange> SimInstrumentTest::exchanges() const {
     std::lock_guard lock(exchangeMutex_);
     return exchanges_;
+}
+
+std::vector<std::uint8_t> SimInstrumentTest::midoSong(const std::string& fileName, const MidoSong& shape, int notes) {
+    const auto path = home->tmp() / fileName;
+    const std::string key = shape.key, velocity = shape.velocity, delta = shape.delta, length = shape.length;
+    const auto r = nw::testing::runPython(
+        "import mido, sys\n"
+        "f = mido.MidiFile(type=" + std::to_string(shape.type) + ", ticks_per_beat=480)\n"
+        "t = mido.MidiTrack(); f.tracks.append(t)\n"
+        "t.append(mido.MetaMessage('track_name', name=sys.argv[3]))\n"
+        "for i in range(int(sys.argv[2])):\n"
+        "    t.append(mido.Message('note_on', note=" + key + ", velocity=" + velocity + ", time=" + delta + "))\n"
+        "    t.append(mido.Message('note_off', note=" + key + ", velocity=0, time=" + length + "))\n"
+        "f.save(sys.argv[1])\n",
+        {path.string(), std::to_string(notes), shape.track});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return nw::testing::readFile(path);
 }
 
 std::vector<std::string> SimInstrumentTest::requests() const {

@@ -65,6 +65,18 @@ protected:
         std::vector<std::vector<std::uint8_t>> replies;
     };
     std::vector<Exchange> exchanges() const;
+    // A song python3-mido writes as `fileName` in the test home: a file of
+    // `type` with one track named `track` and `notes` notes; the i-th note's
+    // key, velocity, delta time and length are the python expressions in i.
+    struct MidoSong {
+        int type;
+        const char* track;
+        const char* key;
+        const char* velocity;
+        const char* delta;
+        const char* length;
+    };
+    std::vector<std::uint8_t> midoSong(const std::string& fileName, const MidoSong& shape, int notes);
 
     coremidi::VirtualMidi& midi;
     midi::NoteweaveMidiPort& hub;

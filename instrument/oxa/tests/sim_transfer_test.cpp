@@ -22,21 +22,7 @@ using nw::testing::readFile;
 class SimTransferTest : public testing::SimInstrumentTest {
 protected:
     // A song of `notes` notes written by mido.
-    Bytes song(int notes) {
-        const auto path = home->tmp() / "song.mid";
-        const auto r = nw::testing::runPython(
-            "import mido, sys\n"
-            "f = mido.MidiFile(type=0, ticks_per_beat=480)\n"
-            "t = mido.MidiTrack(); f.tracks.append(t)\n"
-            "t.append(mido.MetaMessage('track_name', name='Song'))\n"
-            "for i in range(int(sys.argv[2])):\n"
-            "    t.append(mido.Message('note_on', note=36 + i % 60, velocity=1 + i % 126, time=i % 200))\n"
-            "    t.append(mido.Message('note_off', note=36 + i % 60, velocity=0, time=60))\n"
-            "f.save(sys.argv[1])\n",
-            {path.string(), std::to_string(notes)});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readFile(path);
-    }
+    Bytes song(int notes) { return midoSong("song.mid", {0, "Song", "36 + i % 60", "1 + i % 126", "i % 200", "60"}, notes); }
     OxaResult send(const Bytes& data, const char* path = "0:\\SONG.MID") {
         return run([&] { return oxaExeSendFile(path, static_cast<std::uint32_t>(data.size()), 0x5C123456, data.data()); });
     }

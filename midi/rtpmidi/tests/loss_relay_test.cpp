@@ -26,6 +26,7 @@
 #include "support/Hex.h"
 #include "support/LossRelay.h"
 #include "support/TsharkQuirks.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -36,7 +37,47 @@ using testing::LossRelay;
 using testing::RelayedDatagram;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t kInviter = 7800, kFront = 7820, kBack = 7830, kInvited = 7840;
+// nw-rtpmidi on a free port pair with `options`; tried again on another pair
+// when the one picked was taken before the child bound it. `listening` tells
+// whether it opened its session.
+std::unique_ptr<ChildProcess> startStack(const std::vector<std::string>& options, std::uint16_t& port,
+                                         bool& listening) {
+    std::unique_ptr<ChildProcess> child;
+    listening = false;
+    for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+        port = testing::freeUdpPortPair();
+        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(port)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        child = std::make_unique<ChildProcess>(argv, 90000ms);
+        listening = child->waitForLine("listening", 10000ms).has_value();
+    }
+    return child;
+}
+
+// The platform's transport, listening on a free pair instead of the session's
+// own fixed one (which other checkouts' tests may hold).
+class TransportOnFreePorts : public coremidi::NetworkSessionDriver {
+public:
+    explicit TransportOnFreePorts(std::shared_ptr<coremidi::NetworkSessionDriver> inner) : inner_(std::move(inner)) {}
+    bool listen(const std::string& name, std::uint16_t, coremidi::NetworkSessionEvents* events,
+                std::string& whyNot) override {
+        bool ok = false;
+        for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+            const std::uint16_t port = testing::freeUdpPortPair();
+            ok = port != 0 && inner_->listen(name, port, events, whyNot);
+        }
+        return ok;
+    }
+    void stopListening() override { inner_->stopListening(); }
+    bool invite(const std::string& address, std::uint16_t controlPort) override {
+        return inner_->invite(address, controlPort);
+    }
+    void end() override { inner_->end(); }
+    bool send(const std::uint8_t* bytes, std::size_t length) override { return inner_->send(bytes, length); }
+
+private:
+    std::shared_ptr<coremidi::NetworkSessionDriver> inner_;
+};
 
 // The platform's network session of this process as the inviting side: it
 // invites by "IN" (an AppleMIDI session) and sends through the CoreMIDI layer
@@ -45,7 +86,7 @@ struct PlatformInviter {
     explicit PlatformInviter(std::uint16_t port) {
         installLoopbackPeersInterfaces();
         coremidi::VirtualMidi::install();
-        coremidi::installNetworkSessionDriver(platformSessionDriver());
+        coremidi::installNetworkSessionDriver(std::make_shared<TransportOnFreePorts>(platformSessionDriver()));
         session.setConnectionPolicy(coremidi::MIDINetworkConnectionPolicy_Anyone);
         session.setEnabled(true);
         if (coremidi::MIDIClientCreate("loss", [](const coremidi::MIDINotification&) {}, &client) != coremidi::noErr ||
@@ -83,21 +124,20 @@ struct TwoStacks {
     // An inviting stack invites by "KI" (a vendor session) or "IN" (an AppleMIDI
     // session); the platform session invites by "IN".
     explicit TwoStacks(LossRelay::DropRule drop, Inviter how = Inviter::VendorStack) {
-        invited = std::make_unique<ChildProcess>(
-            std::vector<std::string>{NW_RTPMIDI_BIN, "--port", std::to_string(kInvited), "--loopback-peers"}, 90000ms);
-        relay = std::make_unique<LossRelay>(kFront, kBack, kInvited, std::move(drop));
-        if (!invited->waitForLine("listening", 10000ms) || !relay->bound()) return;
+        bool listening = false;
+        invited = startStack({"--loopback-peers"}, invitedPort, listening);
+        relay = std::make_unique<LossRelay>(invitedPort, std::move(drop));
+        if (!listening || !relay->bound()) return;
         if (how == Inviter::PlatformSession) {
-            platform = std::make_unique<PlatformInviter>(kFront);
+            platform = std::make_unique<PlatformInviter>(relay->front());
             ready = platform->connected && invited->waitForLine("connected", 8000ms).has_value();
             return;
         }
-        const bool appleMidi = how == Inviter::AppleMidiStack;
-        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(kInviter), "--invite",
-                                      "127.0.0.1:" + std::to_string(kFront), "--loopback-peers"};
-        if (appleMidi) argv.push_back("--applemidi");
-        inviter = std::make_unique<ChildProcess>(argv, 90000ms);
-        ready = inviter->waitForLine("connected", 8000ms).has_value() &&
+        std::vector<std::string> options{"--invite", "127.0.0.1:" + std::to_string(relay->front()), "--loopback-peers"};
+        if (how == Inviter::AppleMidiStack) options.push_back("--applemidi");
+        std::uint16_t inviterPort = 0;
+        inviter = startStack(options, inviterPort, listening);
+        ready = listening && inviter->waitForLine("connected", 8000ms).has_value() &&
                 invited->waitForLine("connected", 8000ms).has_value();
     }
     // One message from the inviting side.
@@ -121,6 +161,7 @@ struct TwoStacks {
         return (inviter ? inviter->standardError() : std::string("relay, platform session or invited stack: ")) +
                invited->standardError();
     }
+    std::uint16_t invitedPort = 0;
     std::unique_ptr<ChildProcess> invited;
     std::unique_ptr<LossRelay> relay;
     std::unique_ptr<ChildProcess> inviter;
@@ -379,8 +420,8 @@ void tenthLost(Inviter how) {
     nw::testing::TestHome home;
     const std::string pcap = (home.root() / "relay.pcap").string();
     ASSERT_TRUE(testing::writePcap(pcap, s.relay->forwarded()));  // the relay has stopped forwarding by now
-    const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(kInvited + 1) + ",rtp",
-                                            "-d", "udp.port==" + std::to_string(kFront + 1) + ",rtp", "-d",
+    const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(s.invitedPort + 1) + ",rtp",
+                                            "-d", "udp.port==" + std::to_string(s.relay->front() + 1) + ",rtp", "-d",
                                             "rtp.pt==97,rtpmidi", "-Y", "_ws.malformed", "-T", "fields", "-e",
                                             "frame.number"});
     const auto forwarded = s.relay->forwarded();
@@ -462,7 +503,7 @@ TEST(LossRelay, WithoutFeedbackTheLastJournalHoldsTheStreamsLastState) {
     // The first packet without commands after the last with some: its journal covers the whole stream's end.
     std::size_t last = 0, keepAlive = 0;
     for (std::size_t i = 0; i < forwarded.size(); ++i) {
-        const RelayedDatagram d{forwarded[i].to == kInvited + 1, forwarded[i].to == kInvited + 1, forwarded[i].bytes};
+        const RelayedDatagram d{forwarded[i].to == s.invitedPort + 1, forwarded[i].to == s.invitedPort + 1, forwarded[i].bytes};
         if (!testing::isMidiPacket(d)) continue;
         if ((d.bytes[12] & 0x0F) != 0) last = i, keepAlive = 0;
         else if (keepAlive == 0 && last != 0) keepAlive = i;
@@ -471,8 +512,8 @@ TEST(LossRelay, WithoutFeedbackTheLastJournalHoldsTheStreamsLastState) {
     nw::testing::TestHome home;
     const std::string pcap = (home.root() / "feedbackless.pcap").string();
     ASSERT_TRUE(testing::writePcap(pcap, forwarded));
-    const std::vector<std::string> decode{"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(kInvited + 1) + ",rtp",
-                                          "-d", "udp.port==" + std::to_string(kFront + 1) + ",rtp", "-d", "rtp.pt==97,rtpmidi"};
+    const std::vector<std::string> decode{"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(s.invitedPort + 1) + ",rtp",
+                                          "-d", "udp.port==" + std::to_string(s.relay->front() + 1) + ",rtp", "-d", "rtp.pt==97,rtpmidi"};
     auto args = decode;
     args.insert(args.end(), {"-Y", "_ws.malformed", "-T", "fields", "-e", "frame.number"});
     std::istringstream flagged(nw::testing::runProcess(args).out);

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioFile.h"
 #include "platform/clock/Clock.h"
 #include "platform/testing/TestHome.h"
+#include "support/OfflineEngine.h"
 #include "support/TestCore.h"
 
 #include <sndfile.h>
@@ -32,22 +33,14 @@ struct CountingPort : MidiOutputPort {
     void sendMidiForOxaWithMessage(const std::uint8_t*, std::uint16_t, std::int32_t) override {}
 };
 
-struct Engine {
-    testing::TestHome home;
-    test::TestBundle bundle{home.root() / "bundle"};
-    test::TestCoreFactory cores;
-    std::shared_ptr<platform::audio::OfflineDriver> driver = std::make_shared<platform::audio::OfflineDriver>();
+struct Engine : test::OfflineEngine {
     CountingPort port;
-    std::unique_ptr<MultiChannelAUPlayer> engine;
     Engine() {
-        MultiChannelAUPlayer::Dependencies deps;
-        deps.driver = driver;
-        deps.toneGenerator = cores.factory();
-        deps.machineName = "x86_64";
+        auto deps = dependencies();
         deps.outputPort = &port;
-        engine = std::make_unique<MultiChannelAUPlayer>(std::move(deps));
-        engine->playAudioUnit();
+        play(std::move(deps));
     }
+    ~Engine() { engine.reset(); }  // before the port it sends to
 };
 
 TEST(EngineConcurrency, OutputQueueAndExternalRingCarryAMillionRecordsInOrder) {

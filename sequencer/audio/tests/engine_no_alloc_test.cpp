@@ -11,6 +11,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/TestHome.h"
 #include "support/RenderAllocCount.h"
+#include "support/OfflineEngine.h"
 #include "support/TestCore.h"
 
 namespace nw::sequencer {
@@ -63,15 +64,13 @@ bool hosted(void*, int channel, int* slot, int* slotChannel) {
 }
 
 TEST(EngineNoAlloc, RenderCyclesWithEveryPathBusyAllocateNothing) {
-    testing::TestHome home;
-    test::TestBundle bundle(home.root() / "bundle");
-    test::TestCoreFactory cores;
-    auto driver = std::make_shared<platform::audio::OfflineDriver>();
+    // The rig's own engine stays unset: this one lives on the stack, after the clock.
+    test::OfflineEngine rig;
+    auto& home = rig.home;
+    auto& cores = rig.cores;
+    auto& driver = rig.driver;
     NullPort port;
-    MultiChannelAUPlayer::Dependencies deps;
-    deps.driver = driver;
-    deps.toneGenerator = cores.factory();
-    deps.machineName = "x86_64";
+    auto deps = rig.dependencies();
     deps.outputPort = &port;
     // A tick every 1/512 s (60 bpm at 512 per quarter), exact in binary, on
     // a clock that moves only between rounds.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/testing/TestHome.h"
+#include "support/OfflineEngine.h"
 #include "support/TestCore.h"
 
 namespace nw::sequencer {
@@ -47,28 +48,19 @@ struct RecordDouble : AudioUnitDelegate {
     }
 };
 
-struct Engine {
-    testing::TestHome home;
-    test::TestBundle bundle{home.root() / "bundle"};
-    test::TestCoreFactory cores;
-    std::shared_ptr<OfflineDriver> driver = std::make_shared<OfflineDriver>();
+struct Engine : test::OfflineEngine {
     PortDouble port;
     std::shared_ptr<HostedDouble> hosted = std::make_shared<HostedDouble>();
     RecordDouble recorder;
-    std::unique_ptr<MultiChannelAUPlayer> engine;
 
     explicit Engine(const char* machine = "x86_64") {
-        MultiChannelAUPlayer::Dependencies deps;
-        deps.driver = driver;
-        deps.toneGenerator = cores.factory();
-        deps.machineName = machine;
+        auto deps = dependencies(machine);
         deps.outputPort = &port;
         deps.externalInstrumentManager = hosted;
-        engine = std::make_unique<MultiChannelAUPlayer>(std::move(deps));
-        engine->setAuDelegate(&recorder);
-        engine->playAudioUnit();
+        play(std::move(deps), &recorder);
         cores.last->clearMidi();
     }
+    ~Engine() { engine.reset(); }  // before the doubles it calls
     void out(const Bytes& m, std::uint8_t options, int queue = 0) {
         engine->outMidiMessage(m.data(), static_cast<std::uint16_t>(m.size()), options, queue);
     }

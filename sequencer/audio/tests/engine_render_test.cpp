@@ -14,6 +14,7 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "sources_softsynth/StartupMessages.h"
+#include "support/OfflineEngine.h"
 #include "support/TestCore.h"
 
 namespace nw::sequencer {
@@ -24,21 +25,8 @@ using test::TestCore;
 
 constexpr std::int32_t kFull = 1 << 24;
 
-struct Engine {
-    testing::TestHome home;
-    test::TestBundle bundle{home.root() / "bundle"};
-    test::TestCoreFactory cores;
-    std::shared_ptr<OfflineDriver> driver = std::make_shared<OfflineDriver>();
-    std::unique_ptr<MultiChannelAUPlayer> engine;
-
-    Engine() {
-        MultiChannelAUPlayer::Dependencies deps;
-        deps.driver = driver;
-        deps.toneGenerator = cores.factory();
-        deps.machineName = "x86_64";
-        engine = std::make_unique<MultiChannelAUPlayer>(std::move(deps));
-        engine->playAudioUnit();
-    }
+struct Engine : test::OfflineEngine {
+    Engine() { play(dependencies()); }
     TestCore& core() { return *cores.last; }
 };
 

@@ -20,7 +20,7 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "sequencer/audio/AudioMixdownRecorder.h"
-#include "support/TestCore.h"
+#include "support/OfflineEngine.h"
 
 namespace nw::sequencer {
 namespace {
@@ -61,12 +61,7 @@ private:
     bool had_ = false;
 };
 
-struct Rig {
-    testing::TestHome home;
-    test::TestBundle bundle{home.root() / "bundle"};
-    test::TestCoreFactory cores;
-    std::shared_ptr<OfflineDriver> driver = std::make_shared<OfflineDriver>();
-    std::unique_ptr<MultiChannelAUPlayer> engine;
+struct Rig : test::OfflineEngine {
     platform::ManualClock clock{100.0};
     platform::ScopedClock scopedClock{clock};  // the recorder's timer fires on it
     platform::ManualWallClock wall{kFeb3rd2024};
@@ -77,12 +72,7 @@ struct Rig {
     fs::path dir = home.root() / "audio";
 
     Rig() {
-        MultiChannelAUPlayer::Dependencies deps;
-        deps.driver = driver;
-        deps.toneGenerator = cores.factory();
-        deps.machineName = "x86_64";
-        engine = std::make_unique<MultiChannelAUPlayer>(std::move(deps));
-        engine->playAudioUnit();
+        play(dependencies());
         fs::create_directories(dir);
         recorder = std::make_unique<AudioMixdownRecorder>(
             AudioMixdownRecorder::Dependencies{engine.get(), &clock, &wall, &center, &app});

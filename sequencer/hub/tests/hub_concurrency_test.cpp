@@ -17,7 +17,48 @@
 namespace nw::sequencer {
 namespace {
 
+using test::Bytes;
 using test::HubFixture;
+
+// The render thread, running cycles on the fixture's clock, and an input
+// thread feeding `messages` over and over into queue 2, until stop().
+class RenderAndInput {
+public:
+    RenderAndInput(HubFixture& f, std::vector<Bytes> messages)
+        : render_([this, &f] {
+              while (!done_.load()) {
+                  f.clock.advance(HubFixture::kCycleSeconds);
+                  f.driver->renderCycles(1);
+                  rendered_.fetch_add(1);
+              }
+          }),
+          input_([this, &f, messages = std::move(messages)] {
+              while (!done_.load()) {
+                  for (const Bytes& m : messages)
+                      f.hub->receivedMidiMessageFromExternal(m.data(), static_cast<std::uint16_t>(m.size()));
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~RenderAndInput() { stop(); }
+    RenderAndInput(const RenderAndInput&) = delete;
+    RenderAndInput& operator=(const RenderAndInput&) = delete;
+
+    int cycles() const { return rendered_.load(); }
+    // Main thread: waits until a cycle after the `before`th has run.
+    void waitForCycleAfter(int before) const {
+        while (rendered_.load() == before) std::this_thread::yield();
+    }
+    void stop() {
+        done_.store(true);
+        if (render_.joinable()) render_.join();
+        if (input_.joinable()) input_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> rendered_{0};
+    std::thread render_, input_;
+};
 
 TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     HubFixture f;
@@ -40,30 +81,14 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
     ASSERT_TRUE(f.hub->songSeq()->startSeqWithPreCountMeasure(0));
     ASSERT_TRUE(f.hub->pattSeq()->startSeqWithPreCountMeasure(0));
 
-    std::atomic<bool> done{false};
-    std::atomic<int> rendered{0};
-    std::thread render([&] {
-        while (!done.load()) {
-            f.clock.advance(HubFixture::kCycleSeconds);
-            f.driver->renderCycles(1);
-            rendered.fetch_add(1);
-        }
-    });
-    std::thread input([&] {
-        const std::uint8_t cc[3] = {0xB2, 7, 64}, note[3] = {0x92, 62, 80};
-        while (!done.load()) {
-            f.hub->receivedMidiMessageFromExternal(cc, 3);
-            f.hub->receivedMidiMessageFromExternal(note, 3);
-            std::this_thread::yield();
-        }
-    });
+    RenderAndInput threads(f, {{0xB2, 7, 64}, {0x92, 62, 80}});
     auto* part = mm.trackModelAtIndex(1);
     const std::int64_t savedVolume = part->volume();
     // Each main-thread step lets at least one cycle through: seeks switch the
     // sequences' timer reception off, and a main thread that seeks without a
     // pause could keep every tick out.
     for (int i = 0; i < 300; ++i) {
-        const int before = rendered.load();
+        const int before = threads.cycles();
         f.hub->setCurrentTimeStamp((i * 7) % 32);
         f.hub->forwardMeasure(1, true);
         f.hub->setBpm(static_cast<float>(120 + i % 60));
@@ -78,11 +103,9 @@ TEST(HubConcurrency, RenderMainAndInputThreadsShareTheHubWithoutRaces) {
         }
         dispatch::drainMainQueue();
         RenderEpoch::collect();
-        while (rendered.load() == before) std::this_thread::yield();
+        threads.waitForCycleAfter(before);
     }
-    done.store(true);
-    render.join();
-    input.join();
+    threads.stop();
     dispatch::drainMainQueue();
     part->setVolume(savedVolume);
     EXPECT_GT(f.hub->songSeq()->totalSeqProceededTick(), 0u);
@@ -125,26 +148,11 @@ TEST(HubConcurrency, SectionsBlocksAndChannelsChangeWhileTheRenderThreadPlays) {
     h.setBpm(240);
     h.start();
 
-    std::atomic<bool> done{false};
-    std::atomic<int> rendered{0};
-    std::thread render([&] {
-        while (!done.load()) {
-            f.clock.advance(HubFixture::kCycleSeconds);
-            f.driver->renderCycles(1);
-            rendered.fetch_add(1);
-        }
-    });
-    std::thread input([&] {
-        const std::uint8_t note[3] = {0x93, 62, 80};
-        while (!done.load()) {
-            f.hub->receivedMidiMessageFromExternal(note, 3);
-            std::this_thread::yield();
-        }
-    });
+    RenderAndInput threads(f, {{0x93, 62, 80}});
     const plist::Array positions = mm.commonModel().trackPositions();
     int nextBlock = 1;
     for (int i = 0; i < 200; ++i) {
-        const int before = rendered.load();
+        const int before = threads.cycles();
         const int section = i % 3;
         std::vector<std::int32_t> slots;
         for (int part = 0; part < 8; ++part) slots.push_back(section * 8 + part);
@@ -164,11 +172,9 @@ TEST(HubConcurrency, SectionsBlocksAndChannelsChangeWhileTheRenderThreadPlays) {
         if (i % 2) std::swap(swapped[2], swapped[3]);
         mm.commonModel().setTrackPositions(swapped);
         dispatch::drainMainQueue();
-        while (rendered.load() == before) std::this_thread::yield();
+        threads.waitForCycleAfter(before);
     }
-    done.store(true);
-    render.join();
-    input.join();
+    threads.stop();
     renderer->waitForAsync();
     dispatch::drainMainQueue();
     h.stop();

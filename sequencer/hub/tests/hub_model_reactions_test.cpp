@@ -5,6 +5,7 @@
 #include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "support/HubFixture.h"
+#include "support/ObservedProject.h"
 
 namespace nw::sequencer {
 namespace {
@@ -14,17 +15,7 @@ using test::HubFixture;
 
 model::ModelManager& mm() { return model::ModelManager::sharedManager(); }
 
-struct FreshProject {
-    FreshProject() {
-        static const bool observed = [] {
-            mm().registerAllObservers();
-            return true;
-        }();
-        (void)observed;
-        mm().newProject();
-    }
-    ~FreshProject() { mm().newProject(); }
-};
+using FreshProject = test::ObservedProject;
 
 TEST(HubModelReactions, AppStateAndCommonSettingsReachTheSequencesAndTheClockOut) {
     FreshProject project;

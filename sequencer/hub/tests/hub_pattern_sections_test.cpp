@@ -8,6 +8,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/testing/SourcePatternRenderer.h"
 #include "support/HubFixture.h"
+#include "support/ObservedProject.h"
 
 namespace nw::sequencer {
 namespace {
@@ -32,19 +33,11 @@ struct SectionReports : SequenceManagerDelegate {
     }
 };
 
-// A fresh project with 16-beat sections, its models observed (as the app's
-// start-up does), so that the hub hears them.
-struct FreshProject {
+// A fresh observed project with 16-beat sections.
+struct FreshProject : test::ObservedProject {
     FreshProject() {
-        static const bool observed = [] {
-            mm().registerAllObservers();
-            return true;
-        }();
-        (void)observed;
-        mm().newProject();
         for (int s = 0; s < kSectionCount; ++s) mm().sectionModelAtIndex(s)->setSectionLength(16);
     }
-    ~FreshProject() { mm().newProject(); }
 };
 
 // Runs cycles until the song sequence reaches `tick`.

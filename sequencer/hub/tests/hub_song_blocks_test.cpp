@@ -6,6 +6,7 @@
 #include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "support/HubFixture.h"
+#include "support/ObservedProject.h"
 
 namespace nw::sequencer {
 namespace {
@@ -14,17 +15,8 @@ using test::HubFixture;
 
 model::ModelManager& mm() { return model::ModelManager::sharedManager(); }
 
-struct FreshProject {
-    FreshProject() {
-        static const bool observed = [] {
-            mm().registerAllObservers();
-            return true;
-        }();
-        (void)observed;
-        mm().newProject();
-        mm().commonModel().setSongLength(64);
-    }
-    ~FreshProject() { mm().newProject(); }
+struct FreshProject : test::ObservedProject {
+    FreshProject() { mm().commonModel().setSongLength(64); }
 };
 
 model::SongPhraseModel& block(int b, std::int64_t part, double start, double length, bool loop = false) {

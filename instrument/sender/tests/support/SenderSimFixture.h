@@ -35,21 +35,7 @@ protected:
     ~SenderSimTest() override { LinkConsole::setShared(nullptr); }
 
     // "A.mid" written by mido with `notes` notes.
-    Bytes song(int notes) {
-        const auto path = home->tmp() / "A.mid";
-        const auto r = nw::testing::runPython(
-            "import mido, sys\n"
-            "f = mido.MidiFile(type=1, ticks_per_beat=480)\n"
-            "t = mido.MidiTrack(); f.tracks.append(t)\n"
-            "t.append(mido.MetaMessage('track_name', name='A'))\n"
-            "for i in range(int(sys.argv[2])):\n"
-            "    t.append(mido.Message('note_on', note=40 + i % 40, velocity=64, time=i % 90))\n"
-            "    t.append(mido.Message('note_off', note=40 + i % 40, velocity=0, time=120))\n"
-            "f.save(sys.argv[1])\n",
-            {path.string(), std::to_string(notes)});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return nw::testing::readFile(path);
-    }
+    Bytes song(int notes) { return midoSong("A.mid", {1, "A", "40 + i % 40", "64", "i % 90", "120"}, notes); }
     // Discovery on the cable route until the instrument answered.
     bool discover() {
         sender.connectedDeviceWithRoute(OXAFileSender::kRouteCable);

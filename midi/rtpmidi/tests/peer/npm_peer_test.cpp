@@ -185,13 +185,13 @@ TEST_F(NpmPeer, ALostPacketFromAPeerWithoutJournalIsReportedAndTheNextTaken) {
     NW_REQUIRE_TOOL(missing());
     rtpApiSetEventObserver(onEvent);
     std::atomic<bool> armed{false};
-    testing::LossRelay relay(6030, 6040, kRtpMidiControlPort, [&](const testing::RelayedDatagram& d) {
+    testing::LossRelay relay(kRtpMidiControlPort, [&](const testing::RelayedDatagram& d) {
         if (!d.toInvited || !testing::isMidiPacket(d) || (d.bytes[12] & 0x0F) == 0) return false;
         return armed.exchange(false);
     });
     ASSERT_TRUE(relay.bound());
     nw::testing::TestHome home;
-    auto p = peer((home.root() / "peer.pcap").string(), "127.0.0.1:6030");
+    auto p = peer((home.root() / "peer.pcap").string(), "127.0.0.1:" + std::to_string(relay.front()));
     ASSERT_TRUE(p->waitForLine("connected", 8000ms)) << p->standardError();
     ASSERT_TRUE(p->waitForLine("synced", 5000ms)) << p->standardError();
     p->writeLine("send 90 40 64");

@@ -1,7 +1,8 @@
 // A UDP relay between two RTP-MIDI stacks on loopback, for loss tests. The
-// inviting stack talks to the relay's front pair (control port F, data F + 1)
-// as if it were the invited one; the relay talks to the invited stack (control
-// port T, data T + 1) from its back pair (B, B + 1), and forwards each answer
+// inviting stack talks to the relay's front pair (control port front(), data
+// one above) as if it were the invited one; the relay talks to the invited
+// stack (control port T, data T + 1) from its back pair, both pairs free ones
+// the kernel picked (UdpPortPair.h), and forwards each answer
 // back from the front socket of the same parity. A drop rule chosen by the
 // test decides, datagram by datagram on the relay's thread, what is lost;
 // what is forwarded is kept for a pcap file.
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "support/Pcap.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi::testing {
 
@@ -50,27 +52,24 @@ class LossRelay {
 public:
     using DropRule = std::function<bool(const RelayedDatagram&)>;
 
-    LossRelay(std::uint16_t front, std::uint16_t back, std::uint16_t target, DropRule drop)
-        : target_(target), drop_(std::move(drop)) {
+    LossRelay(std::uint16_t target, DropRule drop) : target_(target), drop_(std::move(drop)) {
         for (int i = 0; i < 2; ++i) {
-            front_[i] = open(static_cast<std::uint16_t>(front + i));
-            back_[i] = open(static_cast<std::uint16_t>(back + i));
-            fronts_[i] = static_cast<std::uint16_t>(front + i);
+            front_[i] = frontPair_.fd(i);
+            back_[i] = backPair_.fd(i);
+            fronts_[i] = static_cast<std::uint16_t>(frontPair_.port() + i);
         }
         thread_ = std::thread([this] { run(); });
     }
     ~LossRelay() {
         stop_.store(true);
         thread_.join();
-        for (int i = 0; i < 2; ++i) {
-            ::close(front_[i]);
-            ::close(back_[i]);
-        }
     }
     LossRelay(const LossRelay&) = delete;
     LossRelay& operator=(const LossRelay&) = delete;
 
-    bool bound() const { return bound_; }
+    bool bound() const { return frontPair_.port() != 0 && backPair_.port() != 0; }
+    // The control port the inviting side invites.
+    std::uint16_t front() const { return frontPair_.port(); }
     std::vector<CapturedDatagram> forwarded() const {
         std::lock_guard lock(mutex_);
         return forwarded_;
@@ -78,16 +77,6 @@ public:
     std::uint32_t dropped() const { return dropped_.load(); }
 
 private:
-    int open(std::uint16_t port) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) bound_ = false;
-        return fd;
-    }
-
     static void sendFrom(int fd, std::uint16_t port, const std::uint8_t* b, std::size_t n) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -125,11 +114,11 @@ private:
         }
     }
 
+    UdpPortPair frontPair_, backPair_;
     int front_[2] = {-1, -1}, back_[2] = {-1, -1};
     std::uint16_t fronts_[2] = {0, 0};
     std::uint16_t target_;
     DropRule drop_;
-    bool bound_ = true;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint32_t> dropped_{0};
     mutable std::mutex mutex_;

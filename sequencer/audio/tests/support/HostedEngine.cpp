@@ -18,13 +18,9 @@ bool firstChannelsToSlots(void*, int channel, int* slot, int* slotChannel) {
 HostedEngine::HostedEngine() {
     useTestLv2Path();
     manager = std::make_shared<ExternalInstrumentManager>();
-    MultiChannelAUPlayer::Dependencies deps;
-    deps.driver = driver;
-    deps.toneGenerator = cores.factory();
-    deps.machineName = "x86_64";
+    auto deps = dependencies();
     deps.externalInstrumentManager = manager;
-    engine = std::make_unique<MultiChannelAUPlayer>(std::move(deps));
-    engine->playAudioUnit();
+    play(std::move(deps));
 }
 
 std::shared_ptr<const RemoteAU> HostedEngine::unit(const std::string& uri) {

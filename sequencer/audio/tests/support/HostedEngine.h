@@ -6,21 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/testing/TestHome.h"
 #include "sequencer/audio/ExternalInstrumentManager.h"
-#include "sequencer/audio/MultiChannelAUPlayer.h"
 #include "HostedLv2.h"
-#include "TestCore.h"
+#include "OfflineEngine.h"
 
 namespace nw::sequencer::test {
 
-struct HostedEngine {
-    testing::TestHome home;
-    TestBundle bundle{home.root() / "bundle"};
-    TestCoreFactory cores;
-    std::shared_ptr<platform::audio::OfflineDriver> driver = std::make_shared<platform::audio::OfflineDriver>();
+struct HostedEngine : OfflineEngine {
     std::shared_ptr<ExternalInstrumentManager> manager;
-    std::unique_ptr<MultiChannelAUPlayer> engine;
 
     HostedEngine();
     // The discovered unit with this URI (null when lilv does not find it).
