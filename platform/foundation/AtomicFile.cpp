@@ -26,6 +26,21 @@ bool fail(std::string* error, const std::string& what, const std::filesystem::pa
     return false;
 }
 
+// Every byte to `fd`; 0, or the errno of the write that failed.
+int writeAll(int fd, const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 StagedFile::~StagedFile() { discard(); }
@@ -33,11 +48,25 @@ StagedFile::~StagedFile() { discard(); }
 void StagedFile::discard() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+    inPlace_ = false;
 }
 
 bool StagedFile::stage(const std::filesystem::path& path, const void* bytes, std::size_t size, std::string* error) {
     discard();
     path_ = path;
+    // A device or a pipe named as the target (/dev/null, /dev/stdout, a
+    // FIFO) takes the bytes as they come: a temporary renamed over it would
+    // replace the device with a plain file. Nothing is left to commit.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return fail(error, "cannot write", path, errno);
+        int err = writeAll(fd, bytes, size);
+        if (::close(fd) != 0 && err == 0) err = errno;
+        if (err != 0) return fail(error, "cannot write", path, err);
+        inPlace_ = true;
+        return true;
+    }
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     // mkstemp gives a unique name in the same folder, so the rename stays on
@@ -48,19 +77,7 @@ bool StagedFile::stage(const std::filesystem::path& path, const void* bytes, std
     temporary_ = tmpl;
     if (auto observer = temporaryFileObserver.load(std::memory_order_acquire)) observer(temporary_);
 
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    std::size_t left = size;
-    int err = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    int err = writeAll(fd, bytes, size);
     if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -72,6 +89,10 @@ bool StagedFile::stage(const std::filesystem::path& path, const void* bytes, std
 }
 
 bool StagedFile::commit(std::string* error) {
+    if (inPlace_) {
+        inPlace_ = false;
+        return true;
+    }
     if (temporary_.empty()) return fail(error, "nothing staged for", path_, EINVAL);
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int err = errno;

@@ -2,6 +2,8 @@
 // file in the target's folder, is flushed and fsync'ed, then renamed over the
 // target, so a reader sees either the old file or the new one, never a torn
 // one; a failed write leaves the old file as it was and reports the failure.
+// A target that is a device or a pipe (/dev/null, a FIFO) is written
+// straight into, and stays what it is.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ public:
 private:
     std::filesystem::path path_;
     std::string temporary_;
+    bool inPlace_ = false;  // the target is a device or a pipe, written at stage()
 };
 
 // For harnesses that must act while a write is under way (a crash test kills

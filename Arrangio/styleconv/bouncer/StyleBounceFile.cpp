@@ -45,12 +45,31 @@ FileStatus readWhole(const char* path, Bytes& bytes) {
     return status;
 }
 
+// A device or a pipe named as the output (/dev/null, a FIFO) takes the
+// bytes as they come: a temporary renamed over it would replace the device
+// with a plain file.
+FileStatus writeInPlace(const char* path, const Bytes& bytes) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FileStatus::CannotOpen;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += std::size_t(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok ? FileStatus::Ok : FileStatus::Failed;
+}
+
 // CannotOpen: no temporary file can be made beside `path`, or `path` is a
 // folder. Failed: a write, the flush to disk or the rename failed; the
 // temporary file is gone.
 FileStatus writeAtomically(const char* path, const Bytes& bytes) {
     struct stat st {};
-    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus::CannotOpen;
+    const bool exists = ::stat(path, &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return FileStatus::CannotOpen;
+    if (exists && !S_ISREG(st.st_mode)) return writeInPlace(path, bytes);
     std::string folder(path);
     const auto slash = folder.rfind('/');
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);

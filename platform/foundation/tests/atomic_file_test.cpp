@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -95,4 +98,30 @@ TEST(AtomicFile, ARegularFileReadRefusesFoldersAndDevicesWithTheReason) {
     EXPECT_NE(error.find("missing: No such file or directory"), std::string::npos) << error;
     ASSERT_TRUE(writeFileAtomically(home.root() / "f", bytesOf("abc")));
     EXPECT_EQ(readRegularFile(home.root() / "f"), bytesOf("abc"));
+}
+
+// Writing to a pipe (or a device such as /dev/null) must not put a plain
+// file in its place: the reader at the other end gets the bytes, and the
+// path is still a pipe afterwards, staged or written at once.
+TEST(AtomicFile, APipeNamedAsTheTargetTakesTheBytesAndStaysAPipe) {
+    nw::testing::TestHome home;
+    const auto path = home.root() / "out.fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // The reader is open first, so the writer's open does not wait.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(path, bytesOf("one"), &error)) << error;
+    StagedFile staged;
+    ASSERT_TRUE(staged.stage(path, "two", 3, &error)) << error;
+    ASSERT_TRUE(staged.commit(&error)) << error;
+
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
+    char got[16] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? std::size_t(n) : 0), "onetwo");
+    EXPECT_EQ(filesIn(home.root()), 3u) << "home/, tmp/ and the pipe: no temporary left behind";
 }

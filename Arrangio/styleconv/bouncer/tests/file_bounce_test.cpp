@@ -2,6 +2,9 @@
 // render, `nw-style bounce-sections` plays each section once under one chord,
 // and every refusal leaves no file. Rendered files are read back by mido.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -170,6 +173,33 @@ TEST(FileBounce, SectionMaskAndFixedMeasures) {
     EXPECT_NE(std::find(events.begin(), events.end(), "1920 marker Main B"), events.end());
     EXPECT_EQ(events.back(), "3840 end_of_track");
     EXPECT_EQ(onChannel(rig().notes(file), 8).size(), 8u);
+}
+
+// A pipe (or a device such as /dev/null) named as the output gets the file
+// and is still a pipe afterwards, not replaced by a plain file.
+TEST(FileBounce, APipeAsTheOutputGetsTheFileAndStaysAPipe) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "P.sty");
+    const std::string map = rig().write(bytesOf(rig().map(480, kMainAThenB, {{5, 0, -1, 0}})), "P.map");
+    const std::string pipe = (fs::path(style).parent_path() / "out.fifo").string();
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The reader is open first, so the bouncer's open does not wait.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        std::lock_guard lock(sc::bounce::renderMutex());
+        sc::CStyleBounceMap bouncer;
+        EXPECT_EQ(bouncer.execute2(style.c_str(), pipe.c_str(), map.c_str()), 0u);
+        sc::removeAllEventRcv();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
+    char head[4] = {};
+    EXPECT_EQ(::read(reader, head, sizeof head), 4);
+    ::close(reader);
+    EXPECT_EQ(std::string(head, 4), "MThd");
 }
 
 // The memory form gives nothing: the file form writes nothing and succeeds.
