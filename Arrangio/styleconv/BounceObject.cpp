@@ -22,13 +22,15 @@ std::mutex& rendererMutex() {
     return m;
 }
 
+// Never destroyed: a render still running on the low-priority pool while
+// the process exits may ask for its renderer after exit-time destructors ran.
 std::shared_ptr<MapRenderer>& installedRenderer() {
-    static std::shared_ptr<MapRenderer> r;
+    static std::shared_ptr<MapRenderer>& r = *new std::shared_ptr<MapRenderer>;
     return r;
 }
 
 std::shared_ptr<MapRenderer>& defaultRenderer() {
-    static std::shared_ptr<MapRenderer> r;
+    static std::shared_ptr<MapRenderer>& r = *new std::shared_ptr<MapRenderer>;
     return r;
 }
 

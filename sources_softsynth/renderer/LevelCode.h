@@ -24,11 +24,12 @@ inline double LevelGainExact(int32_t c) {
 }
 inline float LevelGain(int32_t c) { return static_cast<float>(LevelGainExact(c)); }
 
-// The code of a gain, the exact inverse of LevelGainExact.
+// The code of a gain, the exact inverse of LevelGainExact; a NaN gain is
+// silence.
 inline int32_t GainLevel(double g) {
     if (g >= 1.0) return 0;
     double x = g * 131071.0;
-    if (x < 2.0) return 0xFFFFF;
+    if (!(x >= 2.0)) return 0xFFFFF;
     int e = 0;
     auto w = static_cast<int64_t>(x);
     while (!(w & 0x10000)) {

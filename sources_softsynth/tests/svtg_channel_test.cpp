@@ -64,6 +64,14 @@ TEST(SvtgLevelCode, HalfGainIsOneOctaveOfAttenuation) {
     for (int32_t c : {1, 0x1234, 0x10000, 0x7ABCD, 0xFF000}) EXPECT_EQ(GainLevel(LevelGainExact(c)), c) << c;
 }
 
+// A gain that is not a number (a filter or envelope gone wrong) reads as
+// silence; it must never hang the search for its octave.
+TEST(SvtgLevelCode, ANanGainIsSilence) {
+    EXPECT_EQ(GainLevel(std::nan("")), 0xFFFFF);
+    EXPECT_EQ(GainLevel(-0.25), 0xFFFFF);
+    EXPECT_EQ(GainLevel(1.0 / 0.0), 0);
+}
+
 TEST(SvtgChannel, DelayedStartSoundsInBlock1034) {
     Voice v;
     VtgChnl* rec = v.record(0);
