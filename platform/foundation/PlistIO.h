@@ -35,6 +35,9 @@ const char* toString(PlistError error);
 
 // Any thread. Serialises `value`; nullopt (reason in `error`) when it cannot.
 std::optional<Data> serialize(const Value& value, Format format, PlistError* error = nullptr);
+// The same through libplist's own writers alone: serialize's binary output
+// must equal this byte for byte (the tests compare the two).
+std::optional<Data> serializeThroughLibplist(const Value& value, Format format, PlistError* error = nullptr);
 
 // Any thread. Parses binary or XML (told apart by the "bplist00" magic).
 std::optional<Value> parse(const std::uint8_t* bytes, std::size_t size, PlistError* error = nullptr);
