@@ -239,8 +239,8 @@ TEST(StoreOnHub, ASectionsChainRunsInDisplayOrderAndAnUnchainedSectionIsItsOwn) 
     StoreOnHub f;
     // Display order 0, 7, 2, 3, 4 ...: sections 0, 7 and 2 hold phrases, 3
     // is empty, 4 stands alone behind it.
-    plist::Array positions;
-    for (int s = 0; s < kSectionCount; ++s) positions.push_back(s == 7 ? 1 : s == 1 ? 7 : s);
+    plist::Array positions(kSectionCount);
+    for (int s = 0; s < kSectionCount; ++s) positions[s] = plist::Value(s == 7 ? 1 : s == 1 ? 7 : s);
     f.mm.commonModel().setSectionPositions(positions);
     for (const int s : {0, 7, 2, 4}) f.mm.phraseModelAtIndex(static_cast<std::int32_t>(s * 8 + 1))->setIsValid(true);
     struct Case {
