@@ -21,6 +21,23 @@ using testing::StoreOnHub;
 
 constexpr std::uint8_t kEverywhere = 7;  // tone generator and external ports
 
+// The fixture observes the live model only while it lives: an edit after it
+// marks nothing, so the store's other tests in this process see the model
+// unobserved, as they set it up.
+TEST(StoreOnHub, LeavesNoObserverBehind) {
+    ModelManager& mm = ModelManager::sharedManager();
+    {
+        StoreOnHub f;
+        f.mm.commonModel().setTempo(131);
+        EXPECT_TRUE(f.mm.appModel().isEditing()) << "observed while the fixture lives";
+    }
+    mm.appModel().setIsEditing(false);
+    mm.commonModel().setTempo(133);
+    mm.trackModelAtIndex(2)->setTrackVcePgm(5);
+    EXPECT_FALSE(mm.appModel().isEditing());
+    mm.newProject();
+}
+
 TEST(StoreOnHub, TheLoadHooksQueueSilenceThenThePartVoicesOnTheMainThreadQueue) {
     StoreOnHub f;
     std::vector<Queued> expected;
