@@ -1,5 +1,6 @@
 // Property-list files: plist::Value to and from binary ("bplist00") and XML
-// property lists, through libplist.
+// property lists, through libplist; binary output is written by our own
+// writer (BinaryPlistWriter.h) to the byte as libplist writes it.
 //
 // Integers: libplist 2.2 has only an unsigned 64-bit integer node, so a signed
 // int64 is stored as its 64-bit pattern; the binary writer then emits an
