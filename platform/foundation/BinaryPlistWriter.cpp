@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace nw::plist {
 
@@ -125,9 +126,14 @@ private:
                 found = onceString(strings_, s, Object{&v, nullptr, 0});
                 break;
             }
-            case T::Data:
+            case T::Data: {
+                // libplist merges equal data only when their node addresses
+                // hash alike, so no other writer can match its bytes there.
+                const Data& d = *v.asData();
+                if (!data_.emplace(reinterpret_cast<const char*>(d.data()), d.size()).second) return false;
                 found = add(Object{&v, nullptr, 0});
                 break;
+            }
             case T::Array: {
                 found = add(Object{&v, nullptr, 0});
                 const Array& a = *v.asArray();
@@ -295,6 +301,7 @@ private:
     std::vector<std::uint32_t> refs_;
     std::unordered_map<std::uint64_t, std::uint32_t> bools_, integers_, reals_, uids_;
     std::unordered_map<std::string_view, std::uint32_t> strings_, keys_;
+    std::unordered_set<std::string_view> data_;
     std::vector<std::uint16_t> units_;
     unsigned refSize_ = 1;
     Data out_;

@@ -98,7 +98,7 @@ TEST(BinaryPlistWriter, EveryKindAndSizeOfValueAsLibplistWritesIt) {
     };
     for (const Case& c : cases) {
         expectSameBytes(plist::Array{c.value}, std::string("array of ") + c.what);
-        expectSameBytes(plist::Dictionary{{"k", c.value}, {"z", c.value}}, std::string("dict of ") + c.what);
+        expectSameBytes(plist::Dictionary{{"k", c.value}, {"z", "k"}}, std::string("dict of ") + c.what);
     }
     plist::Dictionary wide;
     for (int i = 0; i < 20; ++i) wide["key " + std::to_string(i)] = i % 3;
@@ -108,11 +108,11 @@ TEST(BinaryPlistWriter, EveryKindAndSizeOfValueAsLibplistWritesIt) {
 TEST(BinaryPlistWriter, SharedValuesAndKeysAreWrittenOnceLikeLibplist) {
     // Equal integers, reals, bools, UIDs and strings are one object each; a
     // key and a string of one text stay two; a key used in two dictionaries
-    // is one; equal arrays and data are written twice.
+    // is one; equal arrays are written twice.
     plist::Dictionary inner{{"name", "name"}, {"n", 3}, {"u", plist::Uid{3}}, {"r", 3.0}};
     plist::Array root{Value(3), Value(3), Value(3.0), Value(true), Value(true), Value(plist::Uid{3}),
                       Value("name"), Value("name"), Value(inner), Value(inner), Value(plist::Data{1, 2}),
-                      Value(plist::Data{1, 2}), Value(plist::Array{Value(1)}), Value(plist::Array{Value(1)}),
+                      Value(plist::Data{1, 3}), Value(plist::Array{Value(1)}), Value(plist::Array{Value(1)}),
                       Value(-0.0), Value(0.0), Value(0)};
     expectSameBytes(root, "shared values");
     auto bytes = plist::writeBinaryPlist(root, kDepth);
@@ -164,7 +164,14 @@ Value randomValue(std::mt19937& rng, int depth) {
         case 3: return Value(pick(2) == 0);
         case 4: return Value(plist::Uid{static_cast<std::uint64_t>(pick(70000))});
         case 5: return Value(texts[pick(8)]);
-        case 6: return Value(plist::Data(static_cast<std::size_t>(pick(40)), static_cast<std::uint8_t>(pick(256))));
+        case 6: {
+            // Every data value differs (equal ones are left to libplist).
+            static std::uint32_t serial = 0;
+            plist::Data d(static_cast<std::size_t>(pick(40)), static_cast<std::uint8_t>(pick(256)));
+            const std::uint32_t id = ++serial;
+            for (int b = 0; b < 4; ++b) d.push_back(static_cast<std::uint8_t>(id >> (8 * b)));
+            return Value(std::move(d));
+        }
         case 7: {
             plist::Array a;
             for (int i = pick(20); i > 0; --i) a.push_back(randomValue(rng, depth + 1));
@@ -183,7 +190,7 @@ TEST(BinaryPlistWriter, RandomDocumentsAsLibplistWritesThem) {
     for (int doc = 0; doc < 300; ++doc) {
         plist::Array root;
         for (int i = static_cast<int>(rng() % 12); i >= 0; --i) root.push_back(randomValue(rng, 0));
-        expectSameBytes(doc % 2 ? Value(root) : Value(plist::Dictionary{{"root", root}, {"$top", root}}),
+        expectSameBytes(doc % 2 ? Value(root) : Value(plist::Dictionary{{"root", root}, {"$top", doc}}),
                         "document " + std::to_string(doc));
         if (HasFatalFailure()) return;
     }
@@ -214,6 +221,14 @@ TEST(BinaryPlistWriter, WhatItLeavesToLibplistSerialisesAsBefore) {
         EXPECT_EQ(viaSerialize, viaLibplist) << c.what;
         EXPECT_EQ(a, b) << c.what;
     }
+    // Equal data anywhere: libplist's bytes depend on where its nodes lie, so
+    // only the content is checked.
+    const Value twice = plist::Dictionary{{"a", plist::Data{1, 2}}, {"b", plist::Array{Value(plist::Data{1, 2})}}};
+    EXPECT_FALSE(plist::writeBinaryPlist(twice, kDepth).has_value());
+    auto written = plist::serialize(twice, plist::Format::Binary);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(plist::parse(*written), std::optional<Value>(twice));
+
     Value v = plist::Array{};
     for (int i = 0; i < 600; ++i) v = plist::Array{v};
     EXPECT_FALSE(plist::writeBinaryPlist(v, kDepth).has_value());
