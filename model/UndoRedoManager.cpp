@@ -74,12 +74,13 @@ plist::Dictionary UndoRedoManager::target(std::int64_t type, std::int64_t index)
 UndoSnapshot UndoRedoManager::snapshot(const std::vector<plist::Dictionary>& targets) const {
     UndoSnapshot out;
     for (const plist::Dictionary& t : targets) {
-        auto type = t.count("type") ? t.at("type").integerValue() : std::nullopt;
-        const std::int64_t index = t.count("index") ? t.at("index").integerValue().value_or(-1) : 0;
-        if (!type) continue;
-        Model* live = liveModel(*type, index);
+        // A missing or non-numeric type is no model type, so liveModel skips it.
+        const auto typeAt = t.find("type"), indexAt = t.find("index");
+        const std::int64_t type = typeAt != t.end() ? typeAt->second.integerValue().value_or(-1) : -1;
+        const std::int64_t index = indexAt != t.end() ? indexAt->second.integerValue().value_or(-1) : 0;
+        Model* live = liveModel(type, index);
         if (!live) continue;
-        out.push_back({*type, index, copyOf(*type, *live)});
+        out.push_back({type, index, copyOf(type, *live)});
     }
     return out;
 }

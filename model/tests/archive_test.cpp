@@ -393,6 +393,61 @@ TEST(ModelArchive, ProjectWithAHugeTempoLoadsAndItsDelayTimesAreZero) {
     }
 }
 
+// A project as a musician leaves it: every phrase and song block holding
+// distinct MIDI bytes, names with accents, a few fields off their defaults.
+std::shared_ptr<Project> fullProject() {
+    auto project = std::make_shared<Project>();
+    project->commonModel()->setFileVersion(std::string(kProjectFileVersion));
+    project->commonModel()->setTempo(97);
+    std::uint32_t seed = 12345;
+    auto bytes = [&](std::size_t n) {
+        plist::Data d(n);
+        for (auto& b : d) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(seed >> 16);
+        }
+        return d;
+    };
+    int i = 0;
+    for (auto& p : project->phraseModelArray()) {
+        p->setIsValid(true);
+        p->setSmfData(bytes(4096));
+        p->setPhraseName("Phrase \xC3\xA9t\xC3\xA9 " + std::to_string(i));
+        p->setPhraseLength(1.5 + i % 7);
+        p->setTranspose(i % 5 - 2);
+        ++i;
+    }
+    for (auto& b : project->songPhraseModelArray()) {
+        b->setIsValid(true);
+        b->setSmfData(bytes(4096));
+    }
+    project->section(3)->setSectionName(std::string("Refrain \xE2\x99\xAA"));
+    return project;
+}
+
+TEST(ModelArchive, AFullProjectArchiveKeepsItsExactBytes) {
+    NW_REQUIRE_PYTHON("hashlib");
+    nw::testing::TestHome home;
+    const auto path = home.tmp() / "full.nwv1";
+    ArchiveError error = ArchiveError::None;
+    ASSERT_TRUE(archiveModelFile(fullProject(), path, &error)) << foundation::toString(error);
+    auto bytes = foundation::KeyedUnarchiver::readArchiveFile(path, &error);
+    ASSERT_TRUE(bytes);
+    // The bytes libplist's own writer gives for the same archive.
+    auto archive = plist::parse(*bytes);
+    ASSERT_TRUE(archive);
+    auto libplist = plist::serializeThroughLibplist(*archive, plist::Format::Binary);
+    ASSERT_TRUE(libplist);
+    EXPECT_TRUE(*bytes == *libplist) << "the archive differs from libplist's bytes";
+    // The bytes the store wrote for this project before its save got faster:
+    // a saved file must stay the same to the byte.
+    auto digest = nw::testing::runPython(
+        "import hashlib,sys\nd=open(sys.argv[1],'rb').read()\nprint(len(d), hashlib.sha256(d).hexdigest())\n",
+        {path.string()});
+    ASSERT_EQ(digest.exitCode, 0) << digest.err;
+    EXPECT_EQ(digest.out, "2328358 704fc439e00463ac98fb702cb3739ac47e55c2541fd51881202e95999ebbcf46\n");
+}
+
 TEST(ModelArchive, ProjectFileOpensInPlistlib) {
     NW_REQUIRE_PYTHON("plistlib");
     nw::testing::TestHome home;

@@ -354,14 +354,16 @@ std::optional<plist::Value> KeyedUnarchiver::copyOut(const plist::Value& v) {
     return v;
 }
 
+bool KeyedUnarchiver::containerAt(std::uint64_t uid, Kind kind, Entry& entry) {
+    if (uid == 0 || failed() || !classify(uid, entry)) return false;
+    if (entry.kind == kind) return true;
+    fail(ArchiveError::WrongType);
+    return false;
+}
+
 std::optional<std::vector<KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::objectArrayAt(std::uint64_t uid) {
-    if (uid == 0 || failed()) return std::nullopt;
     Entry e;
-    if (!classify(uid, e)) return std::nullopt;
-    if (e.kind != Kind::Array) {
-        fail(ArchiveError::WrongType);
-        return std::nullopt;
-    }
+    if (!containerAt(uid, Kind::Array, e)) return std::nullopt;
     std::vector<ObjectPtr> out;
     bool ok = walk(uid, e, [&](const plist::Value*, std::uint64_t child) {
         out.push_back(objectAt(child));
@@ -372,13 +374,8 @@ std::optional<std::vector<KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::objectAr
 }
 
 std::optional<std::map<std::string, KeyedUnarchiver::ObjectPtr>> KeyedUnarchiver::objectMapAt(std::uint64_t uid) {
-    if (uid == 0 || failed()) return std::nullopt;
     Entry e;
-    if (!classify(uid, e)) return std::nullopt;
-    if (e.kind != Kind::Dictionary) {
-        fail(ArchiveError::WrongType);
-        return std::nullopt;
-    }
+    if (!containerAt(uid, Kind::Dictionary, e)) return std::nullopt;
     std::map<std::string, ObjectPtr> out;
     bool ok = walk(uid, e, [&](const plist::Value* key, std::uint64_t child) {
         const std::string* text = stringKey(key);
@@ -399,13 +396,8 @@ const std::string* KeyedUnarchiver::stringKey(const plist::Value* key) {
 
 std::optional<std::vector<std::pair<plist::Value, KeyedUnarchiver::ObjectPtr>>> KeyedUnarchiver::objectPairsAt(
     std::uint64_t uid) {
-    if (uid == 0 || failed()) return std::nullopt;
     Entry e;
-    if (!classify(uid, e)) return std::nullopt;
-    if (e.kind != Kind::Dictionary) {
-        fail(ArchiveError::WrongType);
-        return std::nullopt;
-    }
+    if (!containerAt(uid, Kind::Dictionary, e)) return std::nullopt;
     std::vector<std::pair<plist::Value, ObjectPtr>> out;
     bool ok = walk(uid, e, [&](const plist::Value* key, std::uint64_t child) {
         auto o = objectAt(child);

@@ -148,6 +148,9 @@ private:
     // The UID a field holds; false (and an error) when it holds no UID.
     bool uidOf(const plist::Value& raw, std::uint64_t& uid);
     bool classify(std::uint64_t uid, Entry& entry);
+    // The entry at `uid` when it is an array or dictionary record of `kind`;
+    // false for nil or a failed read, and WrongType for another kind.
+    bool containerAt(std::uint64_t uid, Kind kind, Entry& entry);
     const plist::Value* scalar(const std::string& key);
     // decodeValue, with WrongType when `accepts` refuses what it found.
     std::optional<plist::Value> decodeValueIf(const std::string& key, bool (*accepts)(const plist::Value&));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPlistWriter.h"
 
 namespace nw::plist {
 
@@ -445,6 +446,18 @@ const char* toString(PlistError error) {
 }
 
 std::optional<Data> serialize(const Value& value, Format format, PlistError* error) {
+    if (format == Format::Binary) {
+        // The same bytes as plist_to_bin, without the copy into libplist's
+        // nodes; what the writer leaves aside takes the path below.
+        if (auto bytes = writeBinaryPlist(value, kMaxDepth)) {
+            if (error) *error = PlistError::None;
+            return bytes;
+        }
+    }
+    return serializeThroughLibplist(value, format, error);
+}
+
+std::optional<Data> serializeThroughLibplist(const Value& value, Format format, PlistError* error) {
     PlistError err = PlistError::None;
     Node root(toNode(value, 0, err));
     if (!root) {

@@ -1,5 +1,6 @@
 // Property-list files: plist::Value to and from binary ("bplist00") and XML
-// property lists, through libplist.
+// property lists, through libplist; binary output is written by our own
+// writer (BinaryPlistWriter.h) to the byte as libplist writes it.
 //
 // Integers: libplist 2.2 has only an unsigned 64-bit integer node, so a signed
 // int64 is stored as its 64-bit pattern; the binary writer then emits an
@@ -35,6 +36,9 @@ const char* toString(PlistError error);
 
 // Any thread. Serialises `value`; nullopt (reason in `error`) when it cannot.
 std::optional<Data> serialize(const Value& value, Format format, PlistError* error = nullptr);
+// The same through libplist's own writers alone: serialize's binary output
+// must equal this byte for byte (the tests compare the two).
+std::optional<Data> serializeThroughLibplist(const Value& value, Format format, PlistError* error = nullptr);
 
 // Any thread. Parses binary or XML (told apart by the "bplist00" magic).
 std::optional<Value> parse(const std::uint8_t* bytes, std::size_t size, PlistError* error = nullptr);

@@ -4,6 +4,7 @@
 // suit which header field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,9 +29,11 @@ public:
 };
 
 std::vector<std::uint8_t> ghst(const std::string& path, std::size_t claimed) {
-    std::vector<std::uint8_t> c = {'G', 'h', 's', 't', std::uint8_t(claimed >> 24), std::uint8_t(claimed >> 16),
-                                   std::uint8_t(claimed >> 8), std::uint8_t(claimed)};
-    c.insert(c.end(), path.begin(), path.end());
+    std::vector<std::uint8_t> c(8 + path.size());
+    const std::uint8_t head[] = {'G', 'h', 's', 't', std::uint8_t(claimed >> 24), std::uint8_t(claimed >> 16),
+                                 std::uint8_t(claimed >> 8), std::uint8_t(claimed)};
+    std::copy(std::begin(head), std::end(head), c.begin());
+    std::copy(path.begin(), path.end(), c.begin() + 8);
     return c;
 }
 

@@ -1,6 +1,7 @@
 // The store's checks on the real hub: a hub on the offline engine (the hub
 // tests' fixture) wired into the store as the app wires it, the live model
-// observed and a catalogue that lists every voice. Main thread.
+// observed (for the fixture's life) and a catalogue that lists every voice.
+// Main thread.
 #pragma once
 
 #include "model/ModelManager.h"
@@ -18,11 +19,9 @@ struct StoreOnHub : sequencer::test::HubFixture {
     ModelManager& mm = ModelManager::sharedManager();
     std::shared_ptr<model::testing::FakeCatalog> catalog = std::make_shared<model::testing::FakeCatalog>();
     explicit StoreOnHub(std::shared_ptr<sequencer::StyleRenderer> renderer = nullptr) : sequencer::test::HubFixture(std::move(renderer)) {
-        static const bool observed = [] {
-            ModelManager::sharedManager().registerAllObservers();
-            return true;
-        }();
-        (void)observed;
+        // Observed for this fixture's life only: a test after it finds the
+        // model as unobserved as the store's other tests expect.
+        mm.registerAllObservers();
         sequencer::SequenceManager::setSharedManagerForTesting(hub.get());
         FileManager::setSequencer(std::make_shared<HubStoreSequencer>(hub.get()));
         FileManager::installModelHooks();
@@ -36,6 +35,7 @@ struct StoreOnHub : sequencer::test::HubFixture {
         hub->stop();
         mm.newProject();
         mm.appModel().setIsEditing(false);  // the edits made here leave no mark on later tests
+        mm.unregisterAllObservers();
         FileManager::setSequencer(nullptr);
         mm.setProjectStoreHooks(nullptr);
         mm.setContentCatalog(nullptr);

@@ -306,9 +306,9 @@ TEST_F(Store, WillLoadSilencesEveryChannelAndDidLoadSendsThePartVoices) {
 
 TEST_F(Store, DidLoadSelectsThePartAndSectionAtPositionZero) {
     writeProject("Placed", "2.0.0", [](Project& p) {
-        plist::Array sections, tracks;
-        for (int s = 0; s < 26; ++s) sections.push_back(s == 5 ? 0 : s + 1);
-        for (int t = 0; t < 8; ++t) tracks.push_back(t == 3 ? 0 : t + 1);
+        plist::Array sections(26), tracks(8);
+        for (int s = 0; s < 26; ++s) sections[s] = plist::Value(s == 5 ? 0 : s + 1);
+        for (int t = 0; t < 8; ++t) tracks[t] = plist::Value(t == 3 ? 0 : t + 1);
         p.commonModel()->setSectionPositions(sections);
         p.commonModel()->setTrackPositions(tracks);
         p.section(2)->setCategory(6);

@@ -21,6 +21,23 @@ using testing::StoreOnHub;
 
 constexpr std::uint8_t kEverywhere = 7;  // tone generator and external ports
 
+// The fixture observes the live model only while it lives: an edit after it
+// marks nothing, so the store's other tests in this process see the model
+// unobserved, as they set it up.
+TEST(StoreOnHub, LeavesNoObserverBehind) {
+    ModelManager& mm = ModelManager::sharedManager();
+    {
+        StoreOnHub f;
+        f.mm.commonModel().setTempo(131);
+        EXPECT_TRUE(f.mm.appModel().isEditing()) << "observed while the fixture lives";
+    }
+    mm.appModel().setIsEditing(false);
+    mm.commonModel().setTempo(133);
+    mm.trackModelAtIndex(2)->setTrackVcePgm(5);
+    EXPECT_FALSE(mm.appModel().isEditing());
+    mm.newProject();
+}
+
 TEST(StoreOnHub, TheLoadHooksQueueSilenceThenThePartVoicesOnTheMainThreadQueue) {
     StoreOnHub f;
     std::vector<Queued> expected;
@@ -239,8 +256,8 @@ TEST(StoreOnHub, ASectionsChainRunsInDisplayOrderAndAnUnchainedSectionIsItsOwn) 
     StoreOnHub f;
     // Display order 0, 7, 2, 3, 4 ...: sections 0, 7 and 2 hold phrases, 3
     // is empty, 4 stands alone behind it.
-    plist::Array positions;
-    for (int s = 0; s < kSectionCount; ++s) positions.push_back(s == 7 ? 1 : s == 1 ? 7 : s);
+    plist::Array positions(kSectionCount);
+    for (int s = 0; s < kSectionCount; ++s) positions[s] = plist::Value(s == 7 ? 1 : s == 1 ? 7 : s);
     f.mm.commonModel().setSectionPositions(positions);
     for (const int s : {0, 7, 2, 4}) f.mm.phraseModelAtIndex(static_cast<std::int32_t>(s * 8 + 1))->setIsValid(true);
     struct Case {
