@@ -6,6 +6,13 @@
 
 namespace ksyn::spcm::svtg {
 
+namespace {
+// Four frames in one register (GCC's generic vectors); each element is an
+// ordinary IEEE operation, as the scalar form's.
+typedef float V4f __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+}  // namespace
+
 void CSvtgUnitOsc::Setup(CSvtgCmn* cmn) {
     cmn_ = cmn;
     mode = 0;
@@ -80,6 +87,32 @@ int CSvtgUnitOsc::StepWith(int lane, Fetch fetch) {
     int ended = 0;
     int32_t p = pos, f = frac;
     const int32_t st = step, len = loopLen;
+    // Most blocks neither wrap nor reach the end (positions only rise): four
+    // frames at a time then, their words fetched one by one, their read-outs
+    // worked out side by side with the same operations in the same order.
+    const int64_t last = int64_t(p) + ((int64_t(f) + int64_t(st) * kBlock) >> 15);
+    if (st >= 0 && (mode == 1 ? last < len : last < int64_t(len) - 1)) {
+        const V4f scaleV = {scale, scale, scale, scale};
+        for (int n = 0; n < kBlock * kLanes; n += 4 * kLanes) {
+            V4i a, b;
+            V4f w0, w1;
+            for (int j = 0; j < 4; ++j) {
+                const float* w = ip[f >> 5];
+                a[j] = fetch(p);
+                b[j] = fetch(p + 1);
+                w0[j] = w[0];
+                w1[j] = w[1];
+                const int32_t t = f + st;
+                p += t >> 15;
+                f = t & 0x7FFF;
+            }
+            const V4f r = scaleV * (__builtin_convertvector(a, V4f) * w0) + scaleV * (__builtin_convertvector(b, V4f) * w1);
+            for (int j = 0; j < 4; ++j) out[n + j * kLanes] = r[j];
+        }
+        pos = p;
+        frac = f;
+        return 0;
+    }
     if (mode == 1) {
         for (int n = 0; n < kBlock * kLanes; n += kLanes) {
             out[n] = readOut(p, f);
