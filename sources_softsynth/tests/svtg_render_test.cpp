@@ -137,6 +137,72 @@ TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
     }
 }
 
+// Every frame of a block reads its two words at the weights of its fraction,
+// whether the block stays clear of the loop's end, wraps or ends on its last
+// step; a frame's read-out is the one it would get alone.
+TEST(SvtgOscillator, EveryFrameReadsItsOwnWordsNearAndAcrossTheEnd) {
+    float mix[8 * kBlock] = {};
+    CSvtgCmn cmn(mix);
+    constexpr int32_t kLen = 1000;
+    std::vector<int16_t> data(kLen + 2);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    const int32_t step = 32768 + 4321;  // a little over a word a frame
+    // Where the position stands after a block from `pos` at fraction 0x1234.
+    const int32_t advance = int32_t((0x1234 + int64_t(step) * kBlock) >> 15);
+    struct Case {
+        const char* what;
+        uint8_t mode;  // 0 loop, 1 one-shot
+        int32_t pos;
+        int ended;
+    } cases[] = {
+        {"loop, clear of the end", 0, 10, 0},
+        {"loop, last step lands on the last word", 0, kLen - 1 - advance, 0},
+        {"loop, last step wraps", 0, kLen - advance, 0},
+        {"loop, wraps mid-block", 0, kLen - advance / 2, 0},
+        {"one-shot, last step stops short of the end", 1, kLen - 2 - advance, 0},
+        {"one-shot, last step would reach the end", 1, kLen - 1 - advance, 1},
+        {"one-shot, ends mid-block", 1, kLen - advance / 2, 1},
+    };
+    const float unit = 1.0f / 32768.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSvtgUnitOsc00_16 osc;
+        osc.Setup(&cmn);
+        VtgWave w;
+        w.format = 3;
+        w.data = data.data();
+        w.loopLen = kLen;
+        w.mode = c.mode;
+        osc.SetWave(w);
+        osc.pos = c.pos;
+        osc.frac = 0x1234;
+        osc.step = step;
+        EXPECT_EQ(osc.Step(0), c.ended);
+        int32_t p = c.pos, f = 0x1234;
+        bool ended = false;
+        const float* out = cmn.LaneOut(0);
+        for (int n = 0; n < kBlock; ++n) {
+            const float* wt = cmn.interp[f >> 5];
+            const float want = unit * (float(data[size_t(p)]) * wt[0]) + unit * (float(data[size_t(p + 1)]) * wt[1]);
+            ASSERT_EQ(out[n * kLanes], want) << "frame " << n;
+            const int32_t t = f + step;
+            if (c.mode == 0) {
+                p += t >> 15;
+                f = t & 0x7FFF;
+                if (p >= kLen) p -= kLen;
+            } else if (p + (t >> 15) < kLen - 1) {
+                p += t >> 15;
+                f = t & 0x7FFF;
+            } else {
+                ended = true;
+            }
+        }
+        EXPECT_EQ(ended, c.ended == 1);
+        EXPECT_EQ(osc.pos, p);
+        EXPECT_EQ(osc.frac, f);
+    }
+}
+
 TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
     float mix[8 * kBlock] = {};
     CSvtgCmn cmn(mix);
