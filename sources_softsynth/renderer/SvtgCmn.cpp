@@ -108,7 +108,7 @@ void CSvtgCmn::Flush() {
     for (; g + 4 <= groups; g += 4) FilterGroups<4>(g);
     for (; g + 2 <= groups; g += 2) FilterGroups<2>(g);
     for (; g < groups; ++g) FilterGroups<1>(g);
-    for (g = 0; g < groups; ++g) MixGroup(g);
+    for (g = 0; g < groups; g += 4) MixGroups(g, std::min(4, groups - g));
     laneCount_ = 0;
     frames += kBlock;
     frameCounter_ = static_cast<uint16_t>(frameCounter_ + kBlock);
@@ -163,31 +163,59 @@ void CSvtgCmn::FilterGroups(int first) {
     }
 }
 
-// Route mixer: each enabled route sums the group's four lanes into its
-// stereo pair, lane 0 first; four frames at a time, transposed so that the
-// sums run down the lanes.
-void CSvtgCmn::MixGroup(int group) {
-    const int l0 = group * kLanes;
-    const float* block = LaneOut(l0);
+// Route mixer: each enabled route sums each group's four lanes into its
+// stereo pair, lane 0 first, the groups in order; four frames at a time,
+// transposed so that the sums run down the lanes. Up to four groups are added
+// in one pass, so that the output pair is read and written once a pass.
+void CSvtgCmn::MixGroups(int first, int count) {
     for (int k = 0; k < kRoutes; ++k) {
-        SvtgRoute& r = route[k];
-        if (r.enable[l0] + r.enable[l0 + 1] + r.enable[l0 + 2] + r.enable[l0 + 3] == 0.0f) continue;
-        float* left = out_ + (2 * k) * kBlock;
-        float* right = out_ + (2 * k + 1) * kBlock;
-        V4f gl = LoadV4(r.gainL + l0), gr = LoadV4(r.gainR + l0);
-        const V4f incL = LoadV4(r.incL + l0), incR = LoadV4(r.incR + l0);
-        for (int n = 0; n < kBlock; n += 4) {
-            V4f pl[4], pr[4];
-            for (int j = 0; j < 4; ++j) {
-                const V4f x = LoadV4(block + (n + j) * kLanes);
-                pl[j] = gl * x;
-                pr[j] = gr * x;
-                gl += incL;
-                gr += incR;
-            }
-            StoreV4(left + n, LoadV4(left + n) + SumLanes(pl));
-            StoreV4(right + n, LoadV4(right + n) + SumLanes(pr));
+        const SvtgRoute& r = route[k];
+        int groups[4], n = 0;
+        for (int g = first; g < first + count; ++g) {
+            const int l0 = g * kLanes;
+            if (r.enable[l0] + r.enable[l0 + 1] + r.enable[l0 + 2] + r.enable[l0 + 3] != 0.0f) groups[n++] = g;
         }
+        switch (n) {
+            case 4: MixRoute<4>(k, groups); break;
+            case 3: MixRoute<3>(k, groups); break;
+            case 2: MixRoute<2>(k, groups); break;
+            case 1: MixRoute<1>(k, groups); break;
+            default: break;
+        }
+    }
+}
+
+template <int N>
+void CSvtgCmn::MixRoute(int k, const int* groups) {
+    const SvtgRoute& r = route[k];
+    float* left = out_ + (2 * k) * kBlock;
+    float* right = out_ + (2 * k + 1) * kBlock;
+    V4f gl[N], gr[N], incL[N], incR[N];
+    const float* block[N];
+    for (int j = 0; j < N; ++j) {
+        const int l0 = groups[j] * kLanes;
+        gl[j] = LoadV4(r.gainL + l0);
+        gr[j] = LoadV4(r.gainR + l0);
+        incL[j] = LoadV4(r.incL + l0);
+        incR[j] = LoadV4(r.incR + l0);
+        block[j] = LaneOut(l0);
+    }
+    for (int f = 0; f < kBlock; f += 4) {
+        V4f sumL = LoadV4(left + f), sumR = LoadV4(right + f);
+        for (int j = 0; j < N; ++j) {
+            V4f pl[4], pr[4];
+            for (int i = 0; i < 4; ++i) {
+                const V4f x = LoadV4(block[j] + (f + i) * kLanes);
+                pl[i] = gl[j] * x;
+                pr[i] = gr[j] * x;
+                gl[j] += incL[j];
+                gr[j] += incR[j];
+            }
+            sumL += SumLanes(pl);
+            sumR += SumLanes(pr);
+        }
+        StoreV4(left + f, sumL);
+        StoreV4(right + f, sumR);
     }
 }
 

@@ -79,7 +79,9 @@ private:
     void ClearLanes(int from, int to);
     template <int N>
     void FilterGroups(int first);
-    void MixGroup(int group);
+    void MixGroups(int first, int count);  // count 1-4
+    template <int N>
+    void MixRoute(int k, const int* groups);  // N groups with route k enabled
 
     float* out_;
     float rate_ = 44100.0f;
