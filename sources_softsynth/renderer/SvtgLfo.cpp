@@ -130,8 +130,6 @@ void CSvtgUnitLfo::Values(float out[3]) {
 
 void CSvtgUnitLfo::Tick(float x) {
     lastInput = x;
-    float w[3];
-    Values(w);
     const int32_t d = ampTarget - ampDepth;
     ampDepth = d >= -ampGlide && d <= ampGlide ? ampTarget : ampDepth + (d > 0 ? ampGlide : -ampGlide);
     auto depth = [&](int32_t base, int32_t mod, bool ext, int32_t max) {
@@ -141,9 +139,19 @@ void CSvtgUnitLfo::Tick(float x) {
     const float pd = depth(pitchBase, pitchMod, external[0], pitchMax);
     const float ad = depth(ampDepth, ampMod, external[1], ampMax);
     const float fd = depth(filterBase, filterMod, external[2], filterMax);
-    outputs[0] = static_cast<int32_t>(pd * w[0]);
-    outputs[1] = static_cast<int32_t>(ad * w[1]);
-    outputs[2] = static_cast<int32_t>(fd * w[2]);
+    // With every depth at zero the outputs are zero whatever the wave's
+    // values (they are finite), so the wave is read only when one is not, or
+    // when a sample-and-hold wave must draw its next value.
+    const int type = block_ && block_->wave >= 0 && block_->wave <= 12 ? block_->wave : 0;
+    if (pd != 0.0f || ad != 0.0f || fd != 0.0f || kWaveTypes[type].shape == Shape::Hold) {
+        float w[3];
+        Values(w);
+        outputs[0] = static_cast<int32_t>(pd * w[0]);
+        outputs[1] = static_cast<int32_t>(ad * w[1]);
+        outputs[2] = static_cast<int32_t>(fd * w[2]);
+    } else {
+        outputs[0] = outputs[1] = outputs[2] = 0;
+    }
     outputs[3] = halfOn ? static_cast<int32_t>(fd * 0.5f) : 0;
     const uint32_t before = phase;
     phase += increment;

@@ -234,6 +234,34 @@ TEST(SvtgLfo, DepthsAddTheControllerBaseAndTheScaledVoiceDepthWithinTheirLimits)
     EXPECT_NEAR(CentsOf(u.lfo.outputs[0]), 1200, 0.05);
 }
 
+// Sample and hold draws on schedule while every depth is zero, so that a
+// depth raised later plays the value a unit with depth all along plays.
+TEST(SvtgLfo, SampleAndHoldKeepsDrawingAtZeroDepth) {
+    for (int wave : {3, 8, 12}) {
+        Unit silent(wave, 2000), deep(wave, 2000);
+        deep.block.ctrlPitch = 1200;
+        deep.block.maxPitch = 2400;
+        deep.lfo.Configure(&deep.block);
+        int changes = 0;
+        float last = silent.lfo.held;
+        for (int b = 0; b < 200; ++b) {
+            silent.lfo.Tick(1.0f);
+            deep.lfo.Tick(1.0f);
+            ASSERT_EQ(silent.lfo.outputs[0], 0) << "wave " << wave << " block " << b;
+            ASSERT_EQ(silent.lfo.held, deep.lfo.held) << "wave " << wave << " block " << b;
+            changes += silent.lfo.held != last;
+            last = silent.lfo.held;
+        }
+        EXPECT_GT(changes, 10) << wave;
+        silent.lfo.pitchBase = deep.lfo.pitchBase;
+        silent.lfo.pitchMax = deep.lfo.pitchMax;
+        silent.lfo.Tick(1.0f);
+        deep.lfo.Tick(1.0f);
+        EXPECT_NE(deep.lfo.outputs[0], 0) << wave;
+        EXPECT_EQ(silent.lfo.outputs[0], deep.lfo.outputs[0]) << wave;
+    }
+}
+
 TEST(SvtgLfo, AmplitudeControllerDepthGlidesAtTheSmoothingRate) {
     Unit u(4, 0, 0, false);
     u.block.ctrlAmp = 100;
