@@ -16,15 +16,8 @@
 #include "platform/testing/Process.h"
 
 namespace nw::instrument::oxa::testing {
-namespace {
-coremidi::VirtualMidi& installed() {
-    dispatch::markMainThread();
-    return coremidi::VirtualMidi::install();
-}
-}  // namespace
-
 SimInstrumentTest::SimInstrumentTest()
-    : midi(installed()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
+    : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
     device = midi.addDevice(makeDevice("Sim", 1, 1));
     hub.resetupMidiPorts();
     hub.setOxaFileSender(fileSender);
