@@ -38,6 +38,7 @@ OxaHubTest::OxaHubTest() : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instanc
 }
 
 OxaHubTest::~OxaHubTest() {
+    hub.disconnectAllNetworkPorts();  // the hub outlives the test: no session of it is left for the next
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
 }

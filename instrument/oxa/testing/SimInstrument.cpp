@@ -25,6 +25,7 @@ SimInstrumentTest::SimInstrumentTest()
     standin::MultiChannelAUPlayer::instance().reset();
     standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
     OxaModuleBridge::instance();
+    hooks_ = oxaHooks();
     MidiModuleCtrl::instance();
     OxaModuleBridge::instance().clearMidiRcvData();
     OxaModuleBridge::instance().clearMidiRcvCancel();
@@ -42,6 +43,7 @@ SimInstrumentTest::~SimInstrumentTest() {
         ended = std::move(sim);
     }
     ended.reset();  // outside the lock: its reader thread may still send through toSim
+    oxaHooks() = hooks_;  // a test that replaced a hook leaves the next one the bridge's
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
 }
