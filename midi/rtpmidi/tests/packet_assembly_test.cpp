@@ -204,6 +204,9 @@ TEST_F(PacketAssembly, LostNoteOffTravelsInTheKeepAlivesJournalAndIsRebuilt) {
     journal[2] = static_cast<std::uint8_t>(lost >> 8);
     journal[3] = static_cast<std::uint8_t>(lost);
     peerSends(journal);
+    // Both plays are queued before the clock moves on to their playout time.
+    auto& r = api_detail::slotOfHandle(appleMidiHandle(0))->receiver;
+    ASSERT_TRUE(eventually([&] { return msgRingCount(&r.delivery) == 2; }));
     clock.advance(0.05);
     ASSERT_TRUE(eventually([&] { return received().size() == 2; }));
     EXPECT_EQ(received()[0], (Bytes{0x90, 0x3C, 0x64}));

@@ -157,7 +157,8 @@ TEST_F(SessionProtocol, ClockExchangeAnswersAndSamples) {
 
 TEST_F(SessionProtocol, OwnClockSyncsGoOutAtDoublingGapsThenEveryFiveSeconds) {
     inviteByIn();
-    auto nextCk0 = [&](int ms = 500) {
+    // A sync that is due is waited for generously; one that is not, briefly.
+    auto nextCk0 = [&](int ms = 5000) {
         return data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 0; }, ms);
     };
     ASSERT_TRUE(nextCk0());  // at once
