@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "platform/coremidi/MidiServer.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace nw::instrument::oxa::testing {
@@ -16,20 +17,28 @@ coremidi::DeviceSpec makeDevice(const std::string& name, int sources, int destin
     return d;
 }
 
-namespace {
-coremidi::VirtualMidi& installed() {
+coremidi::VirtualMidi& hubMidi() {
     dispatch::markMainThread();
-    return coremidi::VirtualMidi::install();
+    static coremidi::VirtualMidi& system = coremidi::VirtualMidi::install();
+    static const std::shared_ptr<coremidi::MidiServer> server = coremidi::currentServer();
+    // A test that installed a system of its own leaves it current: the hub's is put back.
+    if (coremidi::currentServer() != server) coremidi::installServer(server, coremidi::BackendKind::Virtual);
+    system.setSentObserver(nullptr);
+    system.server().removeAllDevices();
+    system.clearSent();
+    system.setNetworkSessionAcceptsConnections(false);
+    return system;
 }
-}  // namespace
 
-OxaHubTest::OxaHubTest() : midi(installed()), hub(midi::NoteweaveMidiPort::instance()) {
+OxaHubTest::OxaHubTest() : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()) {
+    hub.resetupMidiPorts();  // no port of the last test's devices
     hub.setOxaFileSender(fileSender);
     standin::MultiChannelAUPlayer::instance().reset();
     standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
 }
 
 OxaHubTest::~OxaHubTest() {
+    hub.disconnectAllNetworkPorts();  // the hub outlives the test: no session of it is left for the next
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
 }

@@ -24,6 +24,13 @@ struct FixedBasePort : midi::MidiPortFileSender {
 
 coremidi::DeviceSpec makeDevice(const std::string& name, int sources, int destinations);
 
+// The virtual MIDI system of every hub test in this process, with this thread
+// as the main thread. The hub lives for the whole run and keeps the MIDI
+// client it made on the first system, so each test gets that same system back,
+// emptied of the devices, sent packets, observer and network acceptance the
+// last test left; a fresh system would leave the hub without a client there.
+coremidi::VirtualMidi& hubMidi();
+
 class OxaHubTest : public ::testing::Test {
 protected:
     OxaHubTest();

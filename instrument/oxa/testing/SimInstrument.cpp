@@ -16,15 +16,8 @@
 #include "platform/testing/Process.h"
 
 namespace nw::instrument::oxa::testing {
-namespace {
-coremidi::VirtualMidi& installed() {
-    dispatch::markMainThread();
-    return coremidi::VirtualMidi::install();
-}
-}  // namespace
-
 SimInstrumentTest::SimInstrumentTest()
-    : midi(installed()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
+    : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
     device = midi.addDevice(makeDevice("Sim", 1, 1));
     hub.resetupMidiPorts();
     hub.setOxaFileSender(fileSender);
@@ -32,6 +25,7 @@ SimInstrumentTest::SimInstrumentTest()
     standin::MultiChannelAUPlayer::instance().reset();
     standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
     OxaModuleBridge::instance();
+    hooks_ = oxaHooks();
     MidiModuleCtrl::instance();
     OxaModuleBridge::instance().clearMidiRcvData();
     OxaModuleBridge::instance().clearMidiRcvCancel();
@@ -49,6 +43,7 @@ SimInstrumentTest::~SimInstrumentTest() {
         ended = std::move(sim);
     }
     ended.reset();  // outside the lock: its reader thread may still send through toSim
+    oxaHooks() = hooks_;  // a test that replaced a hook leaves the next one the bridge's
     standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
     dispatch::drainMainQueue();
 }

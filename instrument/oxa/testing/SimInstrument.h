@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "instrument/oxa/OxaResult.h"
+#include "instrument/oxa/OxaTransaction.h"
 #include "instrument/oxa/testing/OxaHub.h"
 #include "midi/NoteweaveMidiPort.h"
 #include "platform/coremidi/VirtualMidi.h"
@@ -88,6 +89,7 @@ protected:
 private:
     void toSim(const std::vector<std::uint8_t>& packet);
 
+    OxaPlatformHooks hooks_;  // the bridge's table, put back when the test ends
     std::atomic<Route> route_{Route::Cable};
     std::vector<std::uint8_t> partial_;
     mutable std::mutex exchangeMutex_;

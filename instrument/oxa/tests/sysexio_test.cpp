@@ -17,12 +17,21 @@ using nw::testing::Bytes;
 using nw::testing::hexBytes;
 using testing::makeDevice;
 
+// The hub keeps the transport it made first for the whole run: each session
+// on it starts with nothing sent, and ending the sessions takes its port away.
 class NetworkSessionIO : public midi::MidiIO {
 public:
     bool startSession(const std::string&, const std::string&, std::uint64_t) override {
+        last = this;
+        sent.clear();
         hasSession = true;
         if (delegate()) delegate()->midiIONetworkStatusChanged(this);
         return true;
+    }
+    void removeAllSession() override {
+        if (!hasSession) return;
+        hasSession = false;
+        if (delegate()) delegate()->midiIONetworkStatusChanged(this);
     }
     void sendMidiMessage(const std::uint8_t* b, std::uint16_t n, std::int32_t) override { sent.emplace_back(b, b + n); }
     std::int32_t sources() const override { return hasSession ? 1 : 0; }

@@ -21,6 +21,11 @@ protected:
         synth = midi.addDevice(oxa::testing::makeDevice("Synth", 1, 1));
         hub.resetupMidiPorts();
     }
+    ~DiscoveryTest() override {
+        // The sender lives for the run: the next test starts with no instrument known on either route.
+        sender.disconnectedDeviceWithRoute(OXAFileSender::kRouteCable);
+        sender.disconnectedDeviceWithRoute(OXAFileSender::kRouteNetwork);
+    }
     std::size_t identityRequests(coremidi::MIDIDeviceRef d) {
         const auto sent = midi.sent(midi.destination(d));
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), hexBytes("F0 7E 7F 06 01 F7")));

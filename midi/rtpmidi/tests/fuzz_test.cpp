@@ -114,9 +114,9 @@ protected:
     void blast(Mutator& m, const std::vector<Bytes>& control, const std::vector<Bytes>& dataTemplates, int count) {
         for (int i = 0; i < count; ++i) {
             if (i % 2 == 0) {
-                this->control.sendTo(kStackPort, m.mutate(control[m.below(static_cast<std::uint32_t>(control.size()))]));
+                this->control.sendTo(stackPort(), m.mutate(control[m.below(static_cast<std::uint32_t>(control.size()))]));
             } else {
-                data.sendTo(kStackPort + 1,
+                data.sendTo(stackPort() + 1,
                             m.mutate(dataTemplates[m.below(static_cast<std::uint32_t>(dataTemplates.size()))]));
             }
             if (i % 64 == 63) {
@@ -153,7 +153,7 @@ TEST_F(Fuzz, MutatedDatagramsOnEveryPortAndStateLeaveTheStackWorking) {
     blast(m, control, data, 3000);  // open AppleMIDI session
     if (appleMidiState(0) == 2) endSession();
 
-    this->control.sendTo(kStackPort, kiPacket("KI", 10));
+    this->control.sendTo(stackPort(), kiPacket("KI", 10));
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
     blast(m, control, data, 3000);  // open vendor session
     if (appleMidiState(0) == 2) endSession();
@@ -192,7 +192,7 @@ TEST_F(Fuzz, MutatedDatagramsOnEveryPortAndStateLeaveTheStackWorking) {
     syncClock();
     std::uint32_t now = 0;
     rtpNow(appleMidiHandle(0), &now);
-    this->data.sendTo(kStackPort + 1, rtpPacket(40000, now, 0x0A0B0C0D, {0x24, 0x00, 0x90, 0x3C, 0x64}));
+    this->data.sendTo(stackPort() + 1, rtpPacket(40000, now, 0x0A0B0C0D, {0x24, 0x00, 0x90, 0x3C, 0x64}));
     clock.advance(0.05);
     ASSERT_TRUE(eventually([] {
         for (const auto& b : received()) {

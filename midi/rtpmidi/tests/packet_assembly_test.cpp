@@ -41,7 +41,7 @@ protected:
         return t;
     }
     void peerSends(const Bytes& payload) {
-        data.sendTo(kStackPort + 1, rtpPacket(peerSequence++, ownRtp(), 0x0A0B0C0D, payload));
+        data.sendTo(stackPort() + 1, rtpPacket(peerSequence++, ownRtp(), 0x0A0B0C0D, payload));
     }
     std::uint16_t lastSequence = 0;
     std::uint16_t peerSequence = 300;
@@ -67,7 +67,7 @@ TEST_F(PacketAssembly, FirstPacketHasNoJournalLaterOnesCarryItsHeaderAndRunningS
     Bytes rs{0xFF, 0xFF, 'R', 'S'};
     put32(rs, 0x0A0B0C0D);
     rs.insert(rs.end(), {static_cast<std::uint8_t>(lastSequence >> 8), static_cast<std::uint8_t>(lastSequence), 0, 0});
-    control.sendTo(kStackPort, rs);
+    control.sendTo(stackPort(), rs);
     stackSleepMs(30);
     const Bytes p = sendAndCapture({{0x80, 0x3C, 0x00}});
     ASSERT_EQ(p.size(), 8u);
@@ -204,6 +204,9 @@ TEST_F(PacketAssembly, LostNoteOffTravelsInTheKeepAlivesJournalAndIsRebuilt) {
     journal[2] = static_cast<std::uint8_t>(lost >> 8);
     journal[3] = static_cast<std::uint8_t>(lost);
     peerSends(journal);
+    // Both plays are queued before the clock moves on to their playout time.
+    auto& r = api_detail::slotOfHandle(appleMidiHandle(0))->receiver;
+    ASSERT_TRUE(eventually([&] { return msgRingCount(&r.delivery) == 2; }));
     clock.advance(0.05);
     ASSERT_TRUE(eventually([&] { return received().size() == 2; }));
     EXPECT_EQ(received()[0], (Bytes{0x90, 0x3C, 0x64}));

@@ -40,7 +40,7 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
     // Never destroyed: the stack's threads may read it until the fixture stops them.
     static auto* wall = new platform::ManualWallClock(1706969109.25);
     platform::ScopedWallClock wallScope(*wall);
-    control.sendTo(kStackPort, kiPacket("KI", 10));
+    control.sendTo(stackPort(), kiPacket("KI", 10));
     ASSERT_TRUE(control.receive());  // "KO"
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
     // Our RTP packets make the reports sender reports with a block about us.
@@ -48,10 +48,10 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
     for (std::uint16_t seq = 10; seq < 16; ++seq) {
         std::uint32_t now = 0;
         rtpNow(appleMidiHandle(0), &now);
-        data.sendTo(kStackPort + 1, rtpPacket(seq, now, 0x0BADCAFE, {0x24, 0x00, 0x90, 0x3C, 0x64}));
+        data.sendTo(stackPort() + 1, rtpPacket(seq, now, 0x0BADCAFE, {0x24, 0x00, 0x90, 0x3C, 0x64}));
         clock.advance(0.1);
         while (auto d = control.receive(200)) {
-            if (d->size() >= 8 && ((*d)[1] == 200 || (*d)[1] == 201)) captured.push_back({kStackPort, kPeerPort, *d});
+            if (d->size() >= 8 && ((*d)[1] == 200 || (*d)[1] == 201)) captured.push_back({stackPort(), peerPort(), *d});
         }
     }
     ASSERT_GE(captured.size(), 4u);
@@ -59,7 +59,7 @@ TEST_F(RtcpWire, VendorSessionReportsPassTshark) {
     const std::string pcap = (home.root() / "rtcp.pcap").string();
     ASSERT_TRUE(writePcap(pcap, captured));
     const auto run = [&](const std::vector<std::string>& extra) {
-        std::vector<std::string> argv{"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(kPeerPort) + ",rtcp"};
+        std::vector<std::string> argv{"tshark", "-r", pcap, "-d", "udp.port==" + std::to_string(peerPort()) + ",rtcp"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return nw::testing::runProcess(argv).out;
     };

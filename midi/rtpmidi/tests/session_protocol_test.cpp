@@ -22,14 +22,14 @@ using SessionProtocol = StackFixture;
 
 TEST_F(SessionProtocol, InIsAnsweredWithOkAndTheSessionOpensAfterTheDataPort) {
     const std::uint32_t s = 0x01020304;
-    control.sendTo(kStackPort, inPacket(7, s));
+    control.sendTo(stackPort(), inPacket(7, s));
     auto ok = control.receive();
     ASSERT_TRUE(ok);
     EXPECT_EQ(*ok, (Bytes{0xFF, 0xFF, 0x4F, 0x4B, 0, 0, 0, 2, 0, 0, 0, 7, 0x01, 0x02, 0x03, 0x05, 0x73, 0x65, 0x73, 0x73,
                           0x69, 0x6F, 0x6E, 0x00}));
     stackSleepMs(50);
     EXPECT_EQ(appleMidiState(0), 1);  // still listening
-    data.sendTo(kStackPort + 1, inPacket(7, s));
+    data.sendTo(stackPort() + 1, inPacket(7, s));
     auto ok2 = data.receive();
     ASSERT_TRUE(ok2);
     EXPECT_EQ(*ok2, *ok);
@@ -42,7 +42,7 @@ TEST_F(SessionProtocol, InIsAnsweredWithOkAndTheSessionOpensAfterTheDataPort) {
 // and a "NO" refuses at once.
 TEST_F(SessionProtocol, OurInvitationByInOpensAfterBothOksAndNoRefuses) {
     for (const bool refuse : {false, true}) {
-        const StackAddress peer = ipv4Address(127, 0, 0, 1, kPeerPort);
+        const StackAddress peer = ipv4Address(127, 0, 0, 1, peerPort());
         auto invitation = std::async(std::launch::async, [&] { return appleMidiInviteAppleMidi(0, &peer); });
         const auto in = control.receiveMatching([](const Bytes& b) { return isCommand(b, "IN"); });
         ASSERT_TRUE(in);
@@ -59,21 +59,21 @@ TEST_F(SessionProtocol, OurInvitationByInOpensAfterBothOksAndNoRefuses) {
         };
         const Bytes answer = reply(refuse ? "NO" : "OK", token);
         if (refuse) {
-            control.sendTo(kStackPort, answer);
+            control.sendTo(stackPort(), answer);
             EXPECT_FALSE(control.receive(500)) << "invited again after a NO";
             EXPECT_EQ(invitation.get(), -1);
             EXPECT_EQ(appleMidiState(0), 1);
             continue;
         }
-        control.sendTo(kStackPort, reply("OK", token ^ 1));  // another token is not ours
+        control.sendTo(stackPort(), reply("OK", token ^ 1));  // another token is not ours
         EXPECT_FALSE(data.receive(400));
-        control.sendTo(kStackPort, answer);
+        control.sendTo(stackPort(), answer);
         const auto second = data.receiveMatching([](const Bytes& b) { return isCommand(b, "IN"); });
         ASSERT_TRUE(second);
         EXPECT_EQ(get32(*second, 8), token);
         EXPECT_EQ(get32(*second, 12), ssrc);
         EXPECT_EQ(appleMidiState(0), 1);  // not before the data port's answer
-        data.sendTo(kStackPort + 1, answer);
+        data.sendTo(stackPort() + 1, answer);
         EXPECT_EQ(invitation.get(), 0);
         EXPECT_EQ(appleMidiState(0), 2);
         std::uint32_t own = 0;
@@ -85,11 +85,11 @@ TEST_F(SessionProtocol, OurInvitationByInOpensAfterBothOksAndNoRefuses) {
 }
 
 TEST_F(SessionProtocol, InWithTheLargestSsrcIsAnsweredWithOneAndOpens) {
-    control.sendTo(kStackPort, inPacket(9, 0xFFFFFFFF));
+    control.sendTo(stackPort(), inPacket(9, 0xFFFFFFFF));
     auto ok = control.receive();
     ASSERT_TRUE(ok);
     EXPECT_EQ(get32(*ok, 12), 1u);
-    data.sendTo(kStackPort + 1, inPacket(9, 0xFFFFFFFF));
+    data.sendTo(stackPort() + 1, inPacket(9, 0xFFFFFFFF));
     ASSERT_TRUE(data.receive());
     EXPECT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
 }
@@ -97,18 +97,18 @@ TEST_F(SessionProtocol, InWithTheLargestSsrcIsAnsweredWithOneAndOpens) {
 TEST_F(SessionProtocol, DatagramsOfTheWrongLengthGetNoAnswer) {
     Bytes shortIn = inPacket(7, 5);
     shortIn.resize(12);
-    control.sendTo(kStackPort, shortIn);
+    control.sendTo(stackPort(), shortIn);
     Bytes shortKi = kiPacket("KI", 10);
     shortKi.resize(19);
-    control.sendTo(kStackPort, shortKi);
+    control.sendTo(stackPort(), shortKi);
     Bytes longKo = kiPacket("KO", 0);
     longKo.push_back(0);
-    control.sendTo(kStackPort, longKo);
-    control.sendTo(kStackPort, Bytes{0xFE, 0xFF, 'I', 'N', 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0});
+    control.sendTo(stackPort(), longKo);
+    control.sendTo(stackPort(), Bytes{0xFE, 0xFF, 'I', 'N', 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0});
     EXPECT_FALSE(control.receive(200));
     EXPECT_EQ(appleMidiState(0), 1);
     // Still listening and well: a proper invitation is answered.
-    control.sendTo(kStackPort, inPacket(7, 5));
+    control.sendTo(stackPort(), inPacket(7, 5));
     EXPECT_TRUE(control.receive());
 }
 
@@ -118,7 +118,7 @@ TEST_F(SessionProtocol, KiIsAnsweredWithZeroKoAndSetsTheLatencyCappedAtOneSecond
         std::int32_t units;
     };
     for (const Case c : {Case{25, 800}, Case{5000, 32000}}) {
-        control.sendTo(kStackPort, kiPacket("KI", c.value));
+        control.sendTo(stackPort(), kiPacket("KI", c.value));
         auto ko = control.receive();
         ASSERT_TRUE(ko);
         Bytes expected{0xFF, 0xFF, 0x4B, 0x4F};
@@ -141,7 +141,7 @@ TEST_F(SessionProtocol, ClockExchangeAnswersAndSamples) {
     clock.set(1000.520);  // own RTP time 10 005 200 at 10 kHz
     std::uint32_t own = 0;
     rtpNow(appleMidiHandle(0), &own);
-    data.sendTo(kStackPort + 1, ckPacket(0x0A0B0C0D, 0, own - 200, 0, 0));
+    data.sendTo(stackPort() + 1, ckPacket(0x0A0B0C0D, 0, own - 200, 0, 0));
     auto ck = data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 1; });
     ASSERT_TRUE(ck);
     ASSERT_EQ(ck->size(), 36u);
@@ -151,13 +151,14 @@ TEST_F(SessionProtocol, ClockExchangeAnswersAndSamples) {
     ASSERT_TRUE(eventually([&] { return rtpApiReceiverView(appleMidiHandle(0), &view) == 0 && view.estimateValid; }));
     EXPECT_EQ(view.estimate, 200);
     // A count above 2 is ignored.
-    data.sendTo(kStackPort + 1, ckPacket(0x0A0B0C0D, 3, 0, 0, 0));
+    data.sendTo(stackPort() + 1, ckPacket(0x0A0B0C0D, 3, 0, 0, 0));
     EXPECT_FALSE(data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] != 0; }, 150));
 }
 
 TEST_F(SessionProtocol, OwnClockSyncsGoOutAtDoublingGapsThenEveryFiveSeconds) {
     inviteByIn();
-    auto nextCk0 = [&](int ms = 500) {
+    // A sync that is due is waited for generously; one that is not, briefly.
+    auto nextCk0 = [&](int ms = 5000) {
         return data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 0; }, ms);
     };
     ASSERT_TRUE(nextCk0());  // at once
@@ -180,7 +181,7 @@ TEST_F(SessionProtocol, ReceiverFeedbackEvery100msOnceAPacketWasTaken) {
     syncClock();
     clock.advance(0.2);
     EXPECT_FALSE(control.receiveMatching([](const Bytes& b) { return isCommand(b, "RS"); }, 150));
-    data.sendTo(kStackPort + 1, rtpPacket(0x1234, 0, 0x0A0B0C0D, {0x23, 0xB0, 0x07, 0x64}));
+    data.sendTo(stackPort() + 1, rtpPacket(0x1234, 0, 0x0A0B0C0D, {0x23, 0xB0, 0x07, 0x64}));
     // Feedback begins once the packet was taken (the receiver runs), not at a fixed time.
     RtpApiReceiverView view;
     ASSERT_TRUE(eventually([&] { return rtpApiReceiverView(appleMidiHandle(0), &view) == 0 && view.state == 2; }));
@@ -199,16 +200,16 @@ TEST_F(SessionProtocol, ByeOnlyInItsLengthsEndsTheSession) {
     Bytes fortyBy{0xFF, 0xFF, 'B', 'Y'};
     fortyBy.resize(40, 0);
     fortyBy.back() = 1;
-    control.sendTo(kStackPort, fortyBy);
+    control.sendTo(stackPort(), fortyBy);
     stackSleepMs(100);
     EXPECT_EQ(appleMidiState(0), 2);
     EXPECT_FALSE(hasEvent(kEventBye));
     Bytes by24{0xFF, 0xFF, 'B', 'Y'};
     by24.resize(24, 0);
-    data.sendTo(kStackPort, by24);  // from another port: not the peer
+    data.sendTo(stackPort(), by24);  // from another port: not the peer
     stackSleepMs(100);
     EXPECT_EQ(appleMidiState(0), 2);
-    control.sendTo(kStackPort, by24);
+    control.sendTo(stackPort(), by24);
     ASSERT_TRUE(eventually([] { return hasEvent(kEventBye); }));
     ASSERT_TRUE(eventually([] { return appleMidiState(0) == 1; }));
     EXPECT_TRUE(eventually([] { return collected().disconnects == 1; }));
@@ -230,8 +231,8 @@ TEST_F(SessionProtocol, InvitingASilentPeerSendsElevenKiOverThreeSeconds) {
     RtpMidiInviteAddress a;
     a.octets[0] = 127;
     a.octets[3] = 1;
-    a.controlPort = kPeerPort;
-    a.dataPort = kPeerPort + 1;
+    a.controlPort = peerPort();
+    a.dataPort = peerPort() + 1;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(rtpMidiInvite(slot, &a), -1);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -244,19 +245,19 @@ TEST_F(SessionProtocol, InvitingASilentPeerSendsElevenKiOverThreeSeconds) {
     EXPECT_EQ(count, 11);
     EXPECT_EQ(appleMidiState(0), 1);
     // A late "KO" still opens the session.
-    control.sendTo(kStackPort, kiPacket("KO", 0));
+    control.sendTo(stackPort(), kiPacket("KO", 0));
     EXPECT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
 }
 
 TEST_F(SessionProtocol, InvitationAnsweredByKoConnects) {
     std::thread peer([&] {
         auto ki = control.receive(2000);
-        if (ki && isCommand(*ki, "KI")) control.sendTo(kStackPort, kiPacket("KO", 0));
+        if (ki && isCommand(*ki, "KI")) control.sendTo(stackPort(), kiPacket("KO", 0));
     });
     RtpMidiInviteAddress a;
     a.octets[0] = 127;
     a.octets[3] = 1;
-    a.controlPort = kPeerPort;
+    a.controlPort = peerPort();
     EXPECT_EQ(rtpMidiInvite(slot, &a), 0);
     peer.join();
     EXPECT_EQ(appleMidiState(0), 2);
@@ -266,14 +267,14 @@ TEST_F(SessionProtocol, InvitationAnsweredByKoConnects) {
 
 TEST_F(SessionProtocol, PeerAtAnOwnAddressGetsBothOksButNoSession) {
     stackSetInterfaceSource(nullptr);  // the real list: 127.0.0.1 is the device itself
-    control.sendTo(kStackPort, inPacket(7, 42));
+    control.sendTo(stackPort(), inPacket(7, 42));
     ASSERT_TRUE(control.receive());
-    data.sendTo(kStackPort + 1, inPacket(7, 42));
+    data.sendTo(stackPort() + 1, inPacket(7, 42));
     ASSERT_TRUE(data.receive());
     stackSleepMs(300);
     EXPECT_EQ(appleMidiState(0), 1);
     EXPECT_EQ(collected().connects, 0);
-    control.sendTo(kStackPort, inPacket(8, 42));
+    control.sendTo(stackPort(), inPacket(8, 42));
     auto again = control.receive();
     ASSERT_TRUE(again);
     EXPECT_TRUE(isCommand(*again, "OK"));

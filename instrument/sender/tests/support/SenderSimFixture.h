@@ -31,8 +31,17 @@ struct LinesConsole : LinkConsole {
 
 class SenderSimTest : public oxa::testing::SimInstrumentTest {
 protected:
-    SenderSimTest() { LinkConsole::setShared(&console); }
-    ~SenderSimTest() override { LinkConsole::setShared(nullptr); }
+    SenderSimTest() {
+        LinkConsole::setShared(&console);
+        // The simulator fixture puts a fixed port in the sender's place; the hub reads the sender's own again.
+        hub.setOxaFileSender(std::shared_ptr<midi::MidiPortFileSender>(&sender, [](midi::MidiPortFileSender*) {}));
+    }
+    ~SenderSimTest() override {
+        // The sender lives for the run: the next test starts with no instrument known on either route.
+        sender.disconnectedDeviceWithRoute(OXAFileSender::kRouteCable);
+        sender.disconnectedDeviceWithRoute(OXAFileSender::kRouteNetwork);
+        LinkConsole::setShared(nullptr);
+    }
 
     // "A.mid" written by mido with `notes` notes.
     Bytes song(int notes) { return midoSong("A.mid", {1, "A", "40 + i % 40", "64", "i % 90", "120"}, notes); }

@@ -1,7 +1,6 @@
-// The whole stack started on control port 7500 (data port 7501) with the
-// loopback-peers interface list and a manual clock, and a peer on 127.0.0.1
-// ports 7510 (control) and 7511 (data). Received MIDI and session events are
-// collected for the test.
+// The whole stack started on a free control port P (data port P + 1) with the
+// loopback-peers interface list and a manual clock, and a peer on 127.0.0.1 on
+// another free pair. Received MIDI and session events are collected for the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +15,29 @@
 #include "midi/rtpmidi/TestInterfaces.h"
 #include "platform/clock/Clock.h"
 #include "support/UdpPeer.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi::testing {
 
-inline constexpr std::uint16_t kStackPort = 7500;
-inline constexpr std::uint16_t kPeerPort = 7510;
+// The stack's and the peer's control ports (data port: the next one up). The
+// kernel picks both pairs once per process, so runs beside others, in this
+// checkout or another, never meet on a fixed number.
+inline std::uint16_t stackPort() {
+    static const std::uint16_t port = freeUdpPortPair();
+    return port;
+}
+inline std::uint16_t peerPort() {
+    static const std::uint16_t port = [] {
+        const std::uint16_t stack = stackPort();
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const std::uint16_t p = freeUdpPortPair();
+            if (p == 0) return p;
+            if (p + 1 < stack || p > stack + 1) return p;  // not overlapping the stack's pair
+        }
+        return std::uint16_t{0};
+    }();
+    return port;
+}
 
 struct Collected {
     std::mutex mutex;
@@ -51,9 +68,11 @@ protected:
     }
 
     void SetUp() override {
+        ASSERT_NE(stackPort(), 0) << "no free port pair for the stack";
+        ASSERT_TRUE(control.bound() && data.bound()) << "the peer's ports " << peerPort() << " do not bind";
         installLoopbackPeersInterfaces();
         rtpApiSetEventObserver(onEvent);
-        slot = rtpMidiStartOn(onReceive, kStackPort, onNotice);
+        slot = rtpMidiStartOn(onReceive, stackPort(), onNotice);
         ASSERT_EQ(slot, 0);
     }
     void TearDown() override {
@@ -90,16 +109,16 @@ protected:
 
     // An AppleMIDI peer's invitation on both ports; answers the "OK"s.
     void inviteByIn(std::uint32_t ssrc = 0x0A0B0C0D) {
-        control.sendTo(kStackPort, inPacket(7, ssrc));
+        control.sendTo(stackPort(), inPacket(7, ssrc));
         ASSERT_TRUE(control.receiveMatching([](const Bytes& b) { return isCommand(b, "OK"); }));
-        data.sendTo(kStackPort + 1, inPacket(7, ssrc));
+        data.sendTo(stackPort() + 1, inPacket(7, ssrc));
         ASSERT_TRUE(data.receiveMatching([](const Bytes& b) { return isCommand(b, "OK"); }));
         ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
     }
     // Sends a "CK" so the receiver's clock estimate exists (sample 0).
     void syncClock() {
         std::uint32_t now = stackNowMs() * 10;
-        data.sendTo(kStackPort + 1, ckPacket(0x0A0B0C0D, 0, now, 0, 0));
+        data.sendTo(stackPort() + 1, ckPacket(0x0A0B0C0D, 0, now, 0, 0));
         ASSERT_TRUE(data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 1; }));
     }
     // The next RTP packet the stack sends to the peer's data port.
@@ -107,8 +126,8 @@ protected:
 
     platform::ManualClock clock{1000.0};
     platform::ScopedClock scoped{clock};
-    UdpPeer control{kPeerPort};
-    UdpPeer data{kPeerPort + 1};
+    UdpPeer control{peerPort()};
+    UdpPeer data{static_cast<std::uint16_t>(peerPort() + 1)};
     std::int32_t slot = -1;
 };
 
