@@ -1,6 +1,7 @@
 #include "Arrangio/styleconv/MapText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -123,9 +124,11 @@ Result getChordParam(const std::string& text, BounceChord& chord, BounceChord& b
     if (notRecognised) return kOk;
     const std::string typeText = text.substr(accidental != 0 ? 2 : 1);
     // Longest names first; the first name found anywhere decides and must
-    // stand at the start.
-    static const std::vector<int> byLength = [] {
-        std::vector<int> order(kChordTypeCount);
+    // stand at the start. A plain array, so nothing destroys it at exit: a
+    // conversion on the low-priority pool may still read it while the
+    // process exits.
+    static const std::array<int, kChordTypeCount> byLength = [] {
+        std::array<int, kChordTypeCount> order{};
         for (int i = 0; i < kChordTypeCount; ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [](int a, int b) {
             return std::strlen(ChordTypeStrings[a]) > std::strlen(ChordTypeStrings[b]);

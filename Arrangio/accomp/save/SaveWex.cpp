@@ -23,8 +23,10 @@ namespace {
 SaverState& sv = acc_sSaver;
 
 // The build-drive prefix that makes a pad path relative (empty: never).
+// Never destroyed: a save on a conversion queue may still read it while the
+// process exits.
 std::string& buildDrivePrefix() {
-    static std::string prefix;
+    static std::string& prefix = *new std::string;
     return prefix;
 }
 

@@ -51,7 +51,9 @@ bool sameData(const CEvnt* e, std::initializer_list<std::uint8_t> want) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<CEvnt>> sEventSetup;
+// Never destroyed, like sEventRcv: a render still running on the low-priority
+// pool at exit may still empty it.
+std::vector<std::unique_ptr<CEvnt>>& sEventSetup = *new std::vector<std::unique_ptr<CEvnt>>;
 
 void setStyleLoadBlockSize(std::size_t bytes) { gLoadBlockSize = bytes; }
 

@@ -26,8 +26,9 @@
 
 namespace Arrangio::styleconv {
 
-// Nothing fills it; emptied by removeAllEventSetup.
-extern std::vector<std::unique_ptr<CEvnt>> sEventSetup;
+// Nothing fills it; emptied by removeAllEventSetup (lives to the end of the
+// process).
+extern std::vector<std::unique_ptr<CEvnt>>& sEventSetup;
 
 constexpr std::uint8_t kTagEngine = 16, kTagNoteEnd = 64, kTagSection = 80, kTagChord = 96;
 
