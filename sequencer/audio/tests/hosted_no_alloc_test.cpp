@@ -39,6 +39,12 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
     const int allocs = test::renderAllocations(), frees = test::renderFrees();
     std::atomic<bool> stop{false};
     std::atomic<int> cycles{0};
+    // The manager's queue is held until the burst below is written, so its
+    // drain cannot keep pace and the ring surely runs full.
+    std::atomic<bool> burstWritten{false};
+    e.manager->queue().async([&] {
+        while (!burstWritten.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     std::thread render([&] {
         while (!stop.load()) {
             e.driver->renderCycles(1);
@@ -49,6 +55,7 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
                 for (int i = 0; i < 3 * static_cast<int>(ExternalInstrumentManager::kRenderSendRecords); ++i) {
                     e.manager->setMIDIMessageFromRenderThread(0x91, 60, 0, 1, true);
                 }
+                burstWritten = true;
             }
         }
     });
