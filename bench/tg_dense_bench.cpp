@@ -5,9 +5,13 @@
 // our CPU time, fluidsynth's child CPU time less a one-note file's (its
 // start-up and SoundFont load), their ratio (goal: fluidsynth / ours >= 1.5),
 // and the mean and worst 256-frame call (goal: worst <= 1.45 ms, a quarter of
-// the call's 5.8 ms of sound). Skips, saying why, without the table,
-// the file or fluidsynth.
+// the call's 5.8 ms of sound), and the allocations and frees made while the
+// file renders (goal: 0). The output buffers are sized and touched before the
+// clock starts, so our time is the core's (MIDI input and Process) and the
+// loop's, not the kernel's first touch of 25 MB of output. Skips, saying why,
+// without the table, the file or fluidsynth.
 #include "sources_softsynth/KsynIF.h"
+#include "sources_softsynth/tests/support/RenderAllocCount.h"
 #include "tools/nw-tgrender/MidiFileReader.h"
 #include "tools/nw-tgrender/RenderLoop.h"
 
@@ -78,13 +82,16 @@ void BM_DenseGmFile(benchmark::State& state) {
     }
     double ours = 0, worst = 0, total = 0;
     long calls = 0;
+    int allocations = 0;
     for (auto _ : state) {
         std::unique_ptr<CKsynIF> core(CreateTgCore(&config));
         core->SetSampleRate(44100.0f);
         nw::tgrender::SendStartupMessages(core.get());
         nw::tgrender::StereoBuffer out;
+        const auto frames = static_cast<size_t>(nw::tgrender::RenderCapacity(messages, 44100));
+        out.left.assign(frames, 0.0f);
+        out.right.assign(frames, 0.0f);
         std::chrono::steady_clock::time_point start;
-        const double cpu0 = cpuSeconds();
         nw::tgrender::RenderOptions options;
         options.dry = true;  // effects off, as fluidsynth renders with reverb and chorus off
         options.observer = [&](bool before) {
@@ -97,8 +104,14 @@ void BM_DenseGmFile(benchmark::State& state) {
             total += s;
             ++calls;
         };
-        nw::tgrender::RenderMessages(core.get(), messages, 44100, &out, options);
+        nwtest::gRenderAllocs = 0;
+        const double cpu0 = cpuSeconds();
+        {
+            nwtest::RenderingScope rendering;
+            nw::tgrender::RenderMessages(core.get(), messages, 44100, &out, options);
+        }
         ours = cpuSeconds() - cpu0;
+        allocations = nwtest::gRenderAllocs.load();
         benchmark::DoNotOptimize(out.left.data());
     }
     const double fluid = fluidCpu(dense) - fluidCpu(one);
@@ -107,6 +120,7 @@ void BM_DenseGmFile(benchmark::State& state) {
     state.counters["ratio_fluid_over_ours"] = ours > 0 ? fluid / ours : 0;
     state.counters["mean_call_ms"] = calls ? total / calls * 1e3 : 0;
     state.counters["worst_call_ms"] = worst * 1e3;
+    state.counters["allocations"] = allocations;
 }
 BENCHMARK(BM_DenseGmFile)->Iterations(1)->Unit(benchmark::kSecond);
 

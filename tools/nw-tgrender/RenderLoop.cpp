@@ -39,10 +39,14 @@ int SoundingChannels(CKsynIF* core) {
     return q.result;
 }
 
+long RenderCapacity(const std::vector<TimedMessage>& messages, int rate) {
+    const double last = messages.empty() ? 0.0 : messages.back().seconds;
+    return static_cast<long>(std::ceil((last + kMaxTailSeconds) * rate)) + kMaxFrames;
+}
+
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
                     const RenderOptions& options) {
-    const double last = messages.empty() ? 0.0 : messages.back().seconds;
-    const long cap = static_cast<long>(std::ceil((last + kMaxTailSeconds) * rate)) + kMaxFrames;
+    const long cap = RenderCapacity(messages, rate);
     out->left.assign(static_cast<size_t>(cap), 0.0f);
     out->right.assign(static_cast<size_t>(cap), 0.0f);
     long frame = 0;

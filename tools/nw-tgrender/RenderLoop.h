@@ -43,7 +43,11 @@ void SendDryEffectWords(CKsynIF* core);
 bool AnyEffectOn(CKsynIF* core);
 // The channels the core's voice assignment holds now.
 int SoundingChannels(CKsynIF* core);
-// Renders `messages` at `rate` into `out`; answers the frames rendered. With
+// The frames RenderMessages sizes its output to: the last message's time, the
+// longest tail and one call's worth.
+long RenderCapacity(const std::vector<TimedMessage>& messages, int rate);
+// Renders `messages` at `rate` into `out`; answers the frames rendered. Output
+// buffers that already hold RenderCapacity frames are reused as they are. With
 // `dry`, the dry words follow the start-up state and every System Exclusive
 // message that turned a block on again (the caller sends the start-up messages).
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
