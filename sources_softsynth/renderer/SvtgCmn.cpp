@@ -2,6 +2,7 @@
 
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/renderer/LevelCode.h"
+#include "sources_softsynth/renderer/SvtgUnitOsc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,10 @@ void CSvtgCmn::SetSampleRate(float rate) {
     rateCorrection = static_cast<int32_t>(std::lround(std::log2(44100.0 / rate) * 65536));
 }
 
-void CSvtgCmn::BeginBlock() { laneCount_ = 0; }
+void CSvtgCmn::BeginBlock() {
+    laneCount_ = 0;
+    for (CSvtgUnitOsc*& o : deferredOsc) o = nullptr;
+}
 
 void CSvtgCmn::LaneDone() {
     if (laneCount_ < kMaxLanes) ++laneCount_;
@@ -101,6 +105,7 @@ void CSvtgCmn::ClearLanes(int from, int to) {
 
 void CSvtgCmn::Flush() {
     const int lanes = laneCount_;
+    CSvtgUnitOsc::RunDeferred(this, lanes);
     const int groups = (lanes + kLanes - 1) / kLanes;
     // The last group's empty lanes are silent and write nothing back.
     ClearLanes(lanes, groups * kLanes);

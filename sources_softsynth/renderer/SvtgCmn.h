@@ -3,7 +3,8 @@
 // channel, four lanes a group), and the four-lane kernels (peak meter,
 // state-variable low-pass) with the route mixer into the eight output lanes.
 // The oscillators write their interpolated read-out straight into their
-// lanes. Every group of a block is rendered at Flush, several groups side by
+// lanes, or leave their unit here to be stepped at Flush with the other
+// lanes of its group, side by side. Every group of a block is rendered at Flush, several groups side by
 // side so that their filters' chains overlap. Render thread only, apart from
 // construction and SetSampleRate (between blocks).
 #pragma once
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 namespace ksyn::spcm::svtg {
+
+class CSvtgUnitOsc;
 
 constexpr int kBlock = 64;
 constexpr int kLanes = 4;
@@ -63,6 +66,8 @@ public:
     float* dcfLowOut[kMaxLanes] = {};
     alignas(16) float ampStart[kMaxLanes] = {}, ampInc[kMaxLanes] = {}, ampMeter[kMaxLanes] = {};
     float* meterOut[kMaxLanes] = {};
+    // The oscillators whose block is stepped at Flush, by lane (null: none).
+    CSvtgUnitOsc* deferredOsc[kMaxLanes] = {};
     SvtgRoute route[kRoutes] = {};
     uint64_t frames = 0;  // frames rendered since the last reset
     // The 16-bit frame counter (advanced by each block); reset 1 also sets

@@ -21,9 +21,16 @@ public:
     // Pitch code (1/65536 octave, 0 = the wave's own pitch at 44.1 kHz).
     void SetPitch(int32_t p);
     // Steps the lane for one block, writing its read-out; 1 when a one-shot
-    // sample stands at its end.
+    // sample stands at its end. A 16-bit unit whose block neither wraps nor
+    // ends leaves itself in the common renderer's deferred lanes instead
+    // (answering 0): it is stepped at the flush, four lanes of a group side
+    // by side, with the same read-out.
     int Process(int lane);
     virtual int Step(int lane);
+    // Steps the units deferred to this block (lanes 0 to `lanes` - 1) and
+    // clears their places. From CSvtgCmn::Flush.
+    static void RunDeferred(CSvtgCmn* cmn, int lanes);
+    float Scale() const { return scale_; }
 
     int32_t pos = 0, frac = 0, step = 0, mode = 0;
     int32_t loopStart = 0, loopLen = 0, loopTune = 0;
@@ -31,12 +38,16 @@ public:
     static constexpr int32_t pitchMax = 0x80000, pitchMin = -0x80000;
 
 protected:
-    template <typename Fetch>
-    int StepWith(int lane, Fetch fetch);
+    // Whether this block's frames all stand clear of the loop's end (or the
+    // one-shot's last word) with a step that does not move back.
+    bool ClearBlock() const;
+    template <typename Fetch, typename FetchPair>
+    int StepWith(int lane, Fetch fetch, FetchPair fetchPair);
     void Prefetch(int width);
     void Silence(int lane);
     CSvtgCmn* cmn_ = nullptr;
     float scale_ = 0.0f;  // the format's full scale: words are stored plain (signed)
+    int width_ = 0;       // bytes a word; 0 for the silent unit
 };
 
 // Sample widths: 1, 2, 3 or 4 bytes a word, little-endian, stored plain.
@@ -46,6 +57,7 @@ public:
     CSvtgUnitOsc00();
     int Step(int lane) override;
     static int32_t Fetch(const void* data, int32_t n);
+    static void FetchPair(const void* data, int32_t n, int32_t* a, int32_t* b);
 };
 using CSvtgUnitOsc00_08 = CSvtgUnitOsc00<1>;
 using CSvtgUnitOsc00_16 = CSvtgUnitOsc00<2>;
