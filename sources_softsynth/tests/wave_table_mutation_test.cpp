@@ -79,3 +79,31 @@ TEST(WaveTableMutation, UndamagedImageDumpsEveryVoiceAndKit) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("note 40"), std::string::npos);
 }
+
+// The checksum is the CRC-32 zlib computes (python's zlib.crc32 here), for
+// every length around the eight-byte steps.
+TEST(WaveTableContainer, ChecksumIsZlibsCrc32) {
+    std::vector<uint8_t> bytes(4133);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 131 + i / 7) ^ (i >> 3));
+    NW_REQUIRE_PYTHON();
+    nw::testing::TestHome home;
+    const std::string path = (home.root() / "bytes.bin").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 25; ++n) lengths.push_back(n);
+    lengths.push_back(bytes.size());
+    std::string list;
+    for (size_t n : lengths) list += std::to_string(n) + " ";
+    nw::testing::ProcessResult r = nw::testing::runPython(
+        "import sys, zlib\n"
+        "data = open(sys.argv[1], 'rb').read()\n"
+        "print(' '.join(str(zlib.crc32(data[:int(n)])) for n in sys.argv[2].split()))\n",
+        {path, list});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream want(r.out);
+    for (size_t n : lengths) {
+        uint32_t crc = 0;
+        ASSERT_TRUE(want >> crc);
+        EXPECT_EQ(nwtbl::Crc32(bytes.data(), n), crc) << n << " bytes";
+    }
+}
