@@ -8,6 +8,7 @@
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +26,20 @@ using namespace ksyn::spcm::svtg;
 using namespace nwtbl;
 using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
-struct Model {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
-    explicit Model(float rate = 44100.0f) { m->SetSampleRate(rate); }
+struct Model : nwtest::ModelRig {
+    using ModelRig::ModelRig;
     VtgChnl* start(int r, const VtgWave& w) {
         VtgChnl* rec = m->GetRecord(r);
         nwtest::PlainRecordStandIn(rec);
         rec->wave = w;
         return rec;
     }
-    void play(VtgChnl* rec) {
-        m->KeyOn(rec);
-        m->StartPending();
-    }
     // Route 0 left of `blocks` blocks.
     std::vector<float> render(int blocks) {
         std::vector<float> out;
         out.reserve(size_t(blocks) * kBlock);
         for (int b = 0; b < blocks; ++b) {
-            std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
-            m->Render();
+            block();
             out.insert(out.end(), mix, mix + kBlock);
         }
         return out;
