@@ -9,6 +9,7 @@
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
 #include "sources_softsynth/tests/support/ModelRig.h"
+#include "sources_softsynth/tests/support/PreparedTable.h"
 
 #include <gtest/gtest.h>
 
@@ -97,16 +98,9 @@ double peakNear(const std::vector<float>& x, double guess, double span, double r
     return (lo + hi) / 2;
 }
 
-struct Image {
-    std::vector<uint8_t> image = nwtest::SyntheticImage();
-    TgWaveConfig config;
-    VCE_LIB lib;
+struct Image : nwtest::PreparedTable {
     nwtest::SyntheticIds ids;
-    Image() {
-        nwtest::SyntheticBuilder(&ids);
-        EXPECT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
-        lib.InitVceLib(config.voiceLibrary, config.voiceLibraryLength);
-    }
+    Image() : PreparedTable(nwtest::SyntheticImage()) { nwtest::SyntheticBuilder(&ids); }
     const uint8_t* wave(int node) const { return lib.wd.Node(node) + kNodeHeader; }
 };
 
