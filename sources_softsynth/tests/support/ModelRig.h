@@ -1,8 +1,10 @@
-// A voice renderer of its own mixing into its own buffer, for the renderer's
-// unit tests: records played as the drivers key them, blocks rendered as the
-// core renders them. Main thread (tests) only.
+// The renderer's unit tests' rigs: a common block of its own at 44.1 kHz
+// for one unit at a time, and a voice renderer of its own mixing into its own
+// buffer (records played as the drivers key them, blocks rendered as the core
+// renders them). Main thread (tests) only.
 #pragma once
 
+#include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 
 #include <algorithm>
@@ -10,6 +12,12 @@
 #include <memory>
 
 namespace nwtest {
+
+struct CommonRig {
+    float mix[8 * ksyn::spcm::svtg::kBlock] = {};
+    std::unique_ptr<ksyn::spcm::svtg::CSvtgCmn> cmn = std::make_unique<ksyn::spcm::svtg::CSvtgCmn>(mix);
+    CommonRig() { cmn->SetSampleRate(44100.0f); }
+};
 
 struct ModelRig {
     float mix[8 * ksyn::spcm::svtg::kBlock] = {};
