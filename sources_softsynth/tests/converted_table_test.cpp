@@ -7,6 +7,7 @@
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
+#include "sources_softsynth/tests/support/PreparedTable.h"
 #include "sources_softsynth/tests/support/WaveTableMutation.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 #include "sources_softsynth/tests/support/ZoneReads.h"
@@ -231,13 +232,11 @@ TEST(ConvertedZone, EnvelopeLfoAndModulationAmountsFollowTheSoundFont) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     nw::testing::ProcessResult conv = nw::testing::runProcess({NW_SF2TBL_BIN, sf2.string(), tbl.string(), "--voices", (home.tmp() / "zone.json").string()});
     ASSERT_EQ(conv.exitCode, 0) << conv.err;
-    std::vector<uint8_t> image = readFile(tbl);
-    TgWaveConfig cfg;
-    ASSERT_EQ(PrepareWaveTable(image.data(), image.size(), &cfg), 0u);
-    VCE_LIB lib;
-    lib.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+    nwtest::PreparedTable table(readFile(tbl));
+    ASSERT_EQ(table.status, 0u);
+    VCE_LIB& lib = table.lib;
     SelectedElement sel[4];
-    ASSERT_EQ(lib.pvd.SelectElements(lib.pvd.FindVce(0, 0, 0), 60, 100, {}, sel, 4), 1);
+    ASSERT_EQ(table.selectFirstVoice(sel), 1);
     const uint8_t* e = sel[0].element;
     const uint8_t* w = sel[0].wave;
     using namespace nwtbl;

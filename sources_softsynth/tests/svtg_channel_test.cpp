@@ -7,6 +7,7 @@
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 #include "sources_softsynth/tests/support/RenderAllocCount.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,7 @@ namespace {
 using namespace ksyn::spcm::svtg;
 using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
-struct Voice {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
+struct Voice : nwtest::ModelRig {
     std::vector<int16_t> data;
     Voice() {
         data.resize(4098);
@@ -42,14 +41,9 @@ struct Voice {
         nwtest::LoopRecordStandIn(rec, data.data(), len, oneShot);
         return rec;
     }
-    void play(VtgChnl* rec) {
-        m->KeyOn(rec);
-        m->StartPending();
-    }
-    CSvtgCh& ch(VtgChnl* rec) { return m->channel(m->boundChannel(rec)); }
+    // One block: the energy of its mix.
     double block() {
-        std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
-        m->Render();
+        ModelRig::block();
         double e = 0;
         for (float v : mix) e += double(v) * v;
         return e;

@@ -5,6 +5,7 @@
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/renderer/SvtgUnitDcf.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,9 @@ namespace {
 
 using namespace ksyn::spcm::svtg;
 
-struct Unit {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgCmn> cmn = std::make_unique<CSvtgCmn>(mix);
+struct Unit : nwtest::CommonRig {
     CSvtgUnitDcf_00 dcf;
-    Unit() {
-        cmn->SetSampleRate(44100.0f);
-        dcf.Setup(cmn.get(), 0);
-    }
+    Unit() { dcf.Setup(cmn.get(), 0); }
 };
 
 TEST(SvtgFilterUnit, SlopeAndExtraGainsOfTheElement) {

@@ -7,6 +7,7 @@
 #include "sources_softsynth/renderer/SvtgUnitOsc.h"
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,19 @@ namespace {
 using namespace ksyn::spcm::svtg;
 using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
-struct Voice {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
+struct Voice : nwtest::ModelRig {
     std::vector<int16_t> data = std::vector<int16_t>(4098, 1000);
     VtgChnl* rec = nullptr;
-    Voice(float rate, int on, int offset, int target, int glideRate) {
-        m->SetSampleRate(rate);
+    Voice(float rate, int on, int offset, int target, int glideRate) : ModelRig(rate) {
         rec = m->GetRecord(0);
         nwtest::LoopRecordStandIn(rec, data.data(), 4096);
         rec->glide.on = static_cast<uint8_t>(on);
         rec->glide.offset = static_cast<int16_t>(offset);
         rec->glide.target = static_cast<int16_t>(target);
         rec->glide.rate = static_cast<int16_t>(glideRate);
-        m->KeyOn(rec);
-        m->StartPending();
+        play(rec);
     }
-    CSvtgCh& ch() { return m->channel(m->boundChannel(rec)); }
-    void block() {
-        std::fill(std::begin(mix), std::end(mix), 0.0f);
-        m->Render();
-    }
+    CSvtgCh& ch() { return ModelRig::ch(rec); }
 };
 
 TEST(SvtgGlide, AnOctaveTakesTheRateTableTime) {

@@ -9,6 +9,7 @@
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/SvtgLfo.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,10 @@ namespace {
 
 using namespace ksyn::spcm::svtg;
 
-struct Unit {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgCmn> cmn = std::make_unique<CSvtgCmn>(mix);
+struct Unit : nwtest::CommonRig {
     VtgLfo block;
     CSvtgUnitLfo lfo;
     explicit Unit(int wave, int speed = 0, int index = 0, bool configure = true) {
-        cmn->SetSampleRate(44100.0f);
         block.wave = wave;
         block.speed = speed;
         lfo.Setup(cmn.get(), index);

@@ -6,6 +6,7 @@
 // level.
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/SvtgModEg.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,9 @@ namespace {
 
 using namespace ksyn::spcm::svtg;
 
-struct Eg {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgCmn> cmn = std::make_unique<CSvtgCmn>(mix);
+struct Eg : nwtest::CommonRig {
     SvtgModEg eg;
-    explicit Eg(bool hold) {
-        cmn->SetSampleRate(44100.0f);
-        eg.Setup(cmn.get(), 80, hold);
-    }
+    explicit Eg(bool hold) { eg.Setup(cmn.get(), 80, hold); }
 };
 
 VtgModEg Block(int start, int l1, int l2, int l3, int r1, int r2, int r3) {

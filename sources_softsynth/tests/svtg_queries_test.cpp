@@ -8,6 +8,7 @@
 #include "sources_softsynth/renderer/LevelCode.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,14 @@ namespace {
 using namespace ksyn::spcm::svtg;
 using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
-struct Rig {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
+struct Rig : nwtest::ModelRig {
     std::vector<int16_t> data = std::vector<int16_t>(4098, 1000);
-    explicit Rig(float rate = 44100.0f) { m->SetSampleRate(rate); }
+    using ModelRig::ModelRig;
     VtgChnl* record(int r) {
         VtgChnl* rec = m->GetRecord(r);
         nwtest::LoopRecordStandIn(rec, data.data(), 4096);
         return rec;
     }
-    void play(VtgChnl* rec) {
-        m->KeyOn(rec);
-        m->StartPending();
-    }
-    void blocks(int n) {
-        for (int i = 0; i < n; ++i) m->Render();
-    }
-    CSvtgCh& ch(VtgChnl* rec) { return m->channel(m->boundChannel(rec)); }
 };
 
 TEST(SvtgQueries, TimesAndPeriodsInHundredthsOfASecond) {

@@ -8,6 +8,8 @@
 #include "sources_softsynth/renderer/SvtgModel.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
 #include "sources_softsynth/tests/support/KeyOnStandIn.h"
+#include "sources_softsynth/tests/support/ModelRig.h"
+#include "sources_softsynth/tests/support/PreparedTable.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +27,45 @@ using namespace ksyn::spcm::svtg;
 using namespace nwtbl;
 using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
-struct Model {
-    float mix[8 * kBlock] = {};
-    std::unique_ptr<CSvtgModel> m {CSvtgModel::Create(mix)};
-    explicit Model(float rate = 44100.0f) { m->SetSampleRate(rate); }
+struct Model : nwtest::ModelRig {
+    using ModelRig::ModelRig;
     VtgChnl* start(int r, const VtgWave& w) {
         VtgChnl* rec = m->GetRecord(r);
         nwtest::PlainRecordStandIn(rec);
         rec->wave = w;
         return rec;
     }
-    void play(VtgChnl* rec) {
-        m->KeyOn(rec);
-        m->StartPending();
-    }
     // Route 0 left of `blocks` blocks.
     std::vector<float> render(int blocks) {
         std::vector<float> out;
         out.reserve(size_t(blocks) * kBlock);
         for (int b = 0; b < blocks; ++b) {
-            std::fill(std::begin(mix), std::end(mix), 0.0f);  // as the core does
-            m->Render();
+            block();
             out.insert(out.end(), mix, mix + kBlock);
         }
         return out;
     }
 };
+
+// 16-bit words looped over `loopLen` (mode 0) or played once (mode 1).
+VtgWave Words(const int16_t* data, int32_t loopLen, uint8_t mode = 0) {
+    VtgWave w;
+    w.format = 3;
+    w.data = data;
+    w.loopLen = loopLen;
+    w.mode = mode;
+    return w;
+}
+
+// An oscillator on `cmn` reading `w` from word `pos` at fraction `frac`,
+// `step` (in 1/32768 words) a frame.
+void Arm(CSvtgUnitOsc00_16& osc, CSvtgCmn& cmn, const VtgWave& w, int32_t pos, int32_t frac, int32_t step) {
+    osc.Setup(&cmn);
+    osc.SetWave(w);
+    osc.pos = pos;
+    osc.frac = frac;
+    osc.step = step;
+}
 
 // |DTFT| of a Hann-windowed signal at f Hz.
 double magnitude(const std::vector<float>& x, double f, double rate) {
@@ -83,16 +98,9 @@ double peakNear(const std::vector<float>& x, double guess, double span, double r
     return (lo + hi) / 2;
 }
 
-struct Image {
-    std::vector<uint8_t> image = nwtest::SyntheticImage();
-    TgWaveConfig config;
-    VCE_LIB lib;
+struct Image : nwtest::PreparedTable {
     nwtest::SyntheticIds ids;
-    Image() {
-        nwtest::SyntheticBuilder(&ids);
-        EXPECT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
-        lib.InitVceLib(config.voiceLibrary, config.voiceLibraryLength);
-    }
+    Image() : PreparedTable(nwtest::SyntheticImage()) { nwtest::SyntheticBuilder(&ids); }
     const uint8_t* wave(int node) const { return lib.wd.Node(node) + kNodeHeader; }
 };
 
@@ -111,16 +119,7 @@ TEST(SvtgOscillator, StepsOneSampleAFrameAndStopsAtTheEndOfAOneShot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSvtgUnitOsc00_16 osc;
-        osc.Setup(&cmn);
-        VtgWave w;
-        w.format = 3;
-        w.data = data.data();
-        w.loopLen = c.loopLen;
-        w.mode = c.mode;
-        osc.SetWave(w);
-        osc.pos = c.pos;
-        osc.frac = 123;
-        osc.step = c.step;
+        Arm(osc, cmn, Words(data.data(), c.loopLen, c.mode), c.pos, 123, c.step);
         if (c.mode == 0 && c.step == 32768) {
             EXPECT_EQ(osc.Step(0), 0);
             EXPECT_EQ(osc.pos, 64);
@@ -167,16 +166,7 @@ TEST(SvtgOscillator, EveryFrameReadsItsOwnWordsNearAndAcrossTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSvtgUnitOsc00_16 osc;
-        osc.Setup(&cmn);
-        VtgWave w;
-        w.format = 3;
-        w.data = data.data();
-        w.loopLen = kLen;
-        w.mode = c.mode;
-        osc.SetWave(w);
-        osc.pos = c.pos;
-        osc.frac = 0x1234;
-        osc.step = step;
+        Arm(osc, cmn, Words(data.data(), kLen, c.mode), c.pos, 0x1234, step);
         EXPECT_EQ(osc.Step(0), c.ended);
         int32_t p = c.pos, f = 0x1234;
         bool ended = false;
@@ -209,15 +199,8 @@ TEST(SvtgOscillator, LoopContinuesAtTwoFromNinetyNine) {
     std::vector<int16_t> data(102);
     for (int i = 0; i < 102; ++i) data[size_t(i)] = static_cast<int16_t>(i);
     CSvtgUnitOsc00_16 osc;
-    osc.Setup(&cmn);
-    VtgWave w;
-    w.format = 3;
-    w.data = data.data();
-    w.loopLen = 100;
-    osc.SetWave(w);
-    osc.pos = 99;
-    osc.frac = 0x2000;  // a quarter of the way: each frame reads 3/4 of its word and 1/4 of the next
-    osc.step = 3 * 32768;
+    // A quarter of the way: each frame reads 3/4 of its word and 1/4 of the next.
+    Arm(osc, cmn, Words(data.data(), 100), 99, 0x2000, 3 * 32768);
     osc.Step(0);
     const float* out = cmn.LaneOut(0);
     const float unit = 1.0f / 32768.0f;
@@ -257,11 +240,7 @@ struct NoiseFilter {
         noise.resize(size_t(blocks) * kBlock + 2);
         for (int16_t& s : noise) s = static_cast<int16_t>(d(rng));
         Model m;
-        VtgWave w;
-        w.format = 3;
-        w.data = noise.data();
-        w.loopLen = static_cast<int32_t>(noise.size() - 1);
-        VtgChnl* rec = m.start(0, w);
+        VtgChnl* rec = m.start(0, Words(noise.data(), static_cast<int32_t>(noise.size() - 1)));
         rec->filter.type = static_cast<int16_t>(type);
         rec->filter.cutoff = static_cast<int16_t>(cutoff);
         rec->filter.resonance = static_cast<int16_t>(resonance);
@@ -386,11 +365,7 @@ TEST(SvtgRenderer, FilterEnvelopeLowersTheSpectralCentroid) {
     std::uniform_int_distribution<int> d(-12000, 12000);
     for (int16_t& s : noise) s = static_cast<int16_t>(d(rng));
     Model m;
-    VtgWave w;
-    w.format = 3;
-    w.data = noise.data();
-    w.loopLen = static_cast<int32_t>(noise.size() - 1);
-    VtgChnl* rec = m.start(0, w);
+    VtgChnl* rec = m.start(0, Words(noise.data(), static_cast<int32_t>(noise.size() - 1)));
     rec->filter.cutoff = 17000;
     rec->filter.resonance = 13;
     rec->feg.on = 1;
@@ -409,11 +384,7 @@ TEST(SvtgRenderer, PitchEnvelopeRatesAreLimitedToTheTable) {
     for (int i = 0; i < 2; ++i) {
         Model m;
         std::vector<int16_t> silent(70, 0);
-        VtgWave w;
-        w.format = 3;
-        w.data = silent.data();
-        w.loopLen = 64;
-        VtgChnl* rec = m.start(0, w);
+        VtgChnl* rec = m.start(0, Words(silent.data(), 64));
         rec->peg.on = 1;
         rec->peg.rate[0] = static_cast<int16_t>(i == 0 ? 200 : 127);
         rec->peg.level[0] = rec->peg.level[1] = rec->peg.level[2] = 9600;

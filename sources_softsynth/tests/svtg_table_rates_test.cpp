@@ -5,6 +5,7 @@
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
+#include "sources_softsynth/tests/support/PreparedTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,13 @@ using namespace nwtbl;
 
 TEST(WaveTableRates, RateBytesOf128OrMoreAreRefused) {
     // Where voice (0, 0, 0)'s element keeps its blocks, found in a prepared copy.
-    std::vector<uint8_t> probe = nwtest::SyntheticImage();
-    TgWaveConfig cfg;
-    ASSERT_EQ(PrepareWaveTable(probe.data(), probe.size(), &cfg), 0u);
-    VCE_LIB lib;
-    lib.InitVceLib(cfg.voiceLibrary, cfg.voiceLibraryLength);
+    nwtest::PreparedTable probe(nwtest::SyntheticImage());
+    ASSERT_EQ(probe.status, 0u);
+    VCE_LIB& lib = probe.lib;
     SelectedElement sel[4];
-    ASSERT_EQ(lib.pvd.SelectElements(lib.pvd.FindVce(0, 0, 0), 60, 100, {}, sel, 4), 1);
+    ASSERT_EQ(probe.selectFirstVoice(sel), 1);
     const uint8_t* e = sel[0].element;
-    auto at = [&](const uint8_t* block) { return static_cast<size_t>(block - probe.data()); };
+    auto at = [&](const uint8_t* block) { return static_cast<size_t>(block - probe.image.data()); };
     struct Case {
         const char* what;
         size_t offset;

@@ -8,6 +8,7 @@
 #include "sources_softsynth/keys/PianoKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/SetupMemory.h"
+#include "sources_softsynth/tests/support/ElementBlocks.h"
 #include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 using namespace nwtbl;
@@ -40,33 +43,13 @@ struct Voice {
 std::vector<uint8_t> FormTable(const Voice& v) {
     return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder& b, ElementSpec& e, VoiceSpec& voice) {
         ElementBlocks& k = e.common;
-        uint8_t* c = k.c.data();
-        c[kAegRate1] = c[kAegRate2] = c[kAegRate3] = 127;
-        c[kAegLevel0] = 255;  // from silence to full level, held there
-        c[kAegLevel1] = c[kAegLevel2] = c[kAegLevel3] = 0;
-        c[kAegRelease] = 10;
-        c[kAegReleaseDamper] = 30;
+        // From silence to full level, held there.
+        if (v.envelopeRates) nwtest::AmplitudeEnvelope(k, {100, 90, 80, 70}, 100, 100, {255, 0, 0, 0});
+        else nwtest::AmplitudeEnvelope(k, {127, 127, 127, 0}, 10, 30, {255, 0, 0, 0});
         k.keyRange()[kKrControl] = v.control;
-        if (v.envelopeRates) {
-            c[kAegRate1] = 100;
-            c[kAegRate2] = 90;
-            c[kAegRate3] = 80;
-            c[kAegRate4] = 70;
-            c[kAegRelease] = c[kAegReleaseDamper] = 100;
-        }
         if (v.filterEnvelope) {
-            uint8_t* d = k.d.data();
-            d[kDcfSwitch] = 1;
-            wr16(d + kDcf0 + kDcfCutoff, 9600);
-            d[kDcf0 + kDcfResonance] = 16;
-            d[kFegDepth] = 64;
-            d[kFegRate1] = 50;
-            d[kFegRate2] = 10;
-            d[kFegRate3] = 50;
-            d[kFegRelease] = 50;
-            d[kFegReleaseHold] = 50;
-            const int16_t levels[4] = {0, 2400, 1200, 600};
-            for (size_t i = 0; i < 4; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+            nwtest::OwnFilter(k, 9600, 16);
+            nwtest::FilterEnvelope(k, 64, {50, 10, 50}, 50, 50, {0, 2400, 1200, 600});
         }
         if (v.edit) v.edit(k);
         e.level = v.level;
@@ -99,6 +82,15 @@ struct Forms : nwtest::OneVoiceFixture {
     Forms(const Voice& v, int pedal) : Forms(v) {
         cc(0, 64, pedal);
         on();
+    }
+    // Each controller in turn (none where its number is 0), then note 60 at
+    // velocity 100: the record of its channel, or none.
+    const ksyn::spcm::svtg::VtgChnl* playAfter(std::initializer_list<std::pair<int, int>> controllers) {
+        for (auto [controller, value] : controllers)
+            if (controller) cc(0, controller, value);
+        on();
+        const CKEY_C* ch = channel();
+        return ch ? ch->drv.record() : nullptr;
     }
 };
 
@@ -229,11 +221,9 @@ TEST(TgDriverForms, GsFilterEnvelopeLimitsByTheEnvelopeTimeControllers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Forms f({.type = c.type, .filterEnvelope = true});
-        if (c.controller) f.cc(0, c.controller, c.value);
-        f.cc(0, 64, c.pedal);
-        f.on();
-        ASSERT_NE(f.channel(), nullptr);
-        const auto& e = f.channel()->drv.record()->feg;
+        const auto* r = f.playAfter({{c.controller, c.value}, {64, c.pedal}});
+        ASSERT_NE(r, nullptr);
+        const auto& e = r->feg;
         EXPECT_EQ(e.rate[0], c.rate1);
         EXPECT_EQ(e.rate[2], c.rate3);
         EXPECT_EQ(e.releaseRate, c.release);
@@ -268,16 +258,14 @@ TEST(TgDriverForms, GsAmplitudeEnvelopeStagesByTheEnvelopeTimeControllers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Forms f({.type = c.type, .envelopeRates = true});
-        if (c.controller) f.cc(0, c.controller, c.value);
-        f.on();
-        ASSERT_NE(f.channel(), nullptr);
-        const auto& r = *f.channel()->drv.record();
-        EXPECT_EQ(r.aegAttackRate, c.attack);
-        EXPECT_EQ(r.aegDecay1Rate, c.decay1);
-        EXPECT_EQ(r.aegDecay2Rate, c.decay2);
-        EXPECT_EQ(r.aegDecay3Rate, c.decay3);
+        const auto* r = f.playAfter({{c.controller, c.value}});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->aegAttackRate, c.attack);
+        EXPECT_EQ(r->aegDecay1Rate, c.decay1);
+        EXPECT_EQ(r->aegDecay2Rate, c.decay2);
+        EXPECT_EQ(r->aegDecay3Rate, c.decay3);
         f.off();
-        EXPECT_EQ(r.aegReleaseRate, c.release);
+        EXPECT_EQ(r->aegReleaseRate, c.release);
     }
 }
 
@@ -340,23 +328,16 @@ TEST(TgDriverForms, GsLfoLimitsByTheVibratoControllers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Forms f({.type = c.type, .edit = [&](ElementBlocks& k) {
-                     k.a[kLfoControl] = c.wave;
-                     k.a[kLfoSpeed] = 32;
-                     wr16(k.a.data() + kLfoDelay, 50);
-                     wr16(k.a.data() + kLfoPitch, static_cast<uint16_t>(c.pitchDepth));
-                 }});
-        if (c.controller) f.cc(0, c.controller, c.value);
-        f.on();
-        ASSERT_NE(f.channel(), nullptr);
-        const auto& r = *f.channel()->drv.record();
-        EXPECT_EQ(r.lfoDelay, c.delay);
-        EXPECT_EQ(r.lfo.speed, c.speed);
-        EXPECT_EQ(r.lfo.voicePitch, c.pitch);
+        Forms f({.type = c.type, .edit = [&](ElementBlocks& k) { nwtest::Lfo(k, c.wave, 32, 50, c.pitchDepth); }});
+        const auto* r = f.playAfter({{c.controller, c.value}});
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->lfoDelay, c.delay);
+        EXPECT_EQ(r->lfo.speed, c.speed);
+        EXPECT_EQ(r->lfo.voicePitch, c.pitch);
         // On the sounding note the speed follows its controller too.
         if (c.controller == 76) {
             f.cc(0, c.controller, 64);
-            EXPECT_EQ(r.lfo.speed, 100);
+            EXPECT_EQ(r->lfo.speed, 100);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/renderer/LevelCode.h"
+#include "sources_softsynth/tests/support/ElementBlocks.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,9 @@ std::vector<uint8_t> DriverTable() {
         const int list = b.addList({b.addWave(w)});
         ElementSpec e;
         e.common = DefaultBlocks();
-        e.common.c[kAegRate1] = e.common.c[kAegRate2] = e.common.c[kAegRate3] = 127;
-        e.common.c[kAegRelease] = 64;
-        if (kExtra[i].filterType >= 0) {
-            uint8_t* d = e.common.d.data();
-            d[kDcfSwitch] = 1;
-            d[kDcf0 + kDcfType] = static_cast<uint8_t>(kExtra[i].filterType);
-            wr16(d + kDcf0 + kDcfCutoff, static_cast<uint16_t>(kExtra[i].cutoff));
-            d[kDcf0 + kDcfResonance] = static_cast<uint8_t>(kExtra[i].resonance);
-        }
+        nwtest::AmplitudeEnvelope(e.common, {127, 127, 127, 0}, 64, 0, {255, 0, 0, 0});
+        if (kExtra[i].filterType >= 0)
+            nwtest::OwnFilter(e.common, kExtra[i].cutoff, kExtra[i].resonance, kExtra[i].filterType);
         WaveEntrySpec we;
         we.list = list;
         e.waves.push_back(we);

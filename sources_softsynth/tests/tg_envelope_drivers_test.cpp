@@ -6,6 +6,7 @@
 // each case writes.
 #include "sources_softsynth/drivers/DrvCh.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
+#include "sources_softsynth/tests/support/ElementBlocks.h"
 #include "sources_softsynth/tests/support/OneVoiceTable.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 using namespace nwtbl;
 using ksyn::spcm::svtg::VtgChnl;
+using ksyn::spcm::svtg::VtgModEg;
+using ksyn::spcm::svtg::SQV048::CSvtgModel;
 
 namespace {
 
@@ -28,21 +31,8 @@ constexpr int kProgram = 40;
 std::vector<uint8_t> EnvelopeTable(const std::function<void(ElementBlocks&)>& edit, uint8_t hold = 0) {
     return nwtest::OneVoiceTable(kProgram, [&](WaveTableBuilder&, ElementSpec& e, VoiceSpec& v) {
         ElementBlocks& k = e.common;
-        uint8_t* c = k.c.data();
-        c[kAegRate1] = 100;
-        c[kAegRate2] = 90;
-        c[kAegRate3] = 80;
-        c[kAegRelease] = 40;
-        c[kAegReleaseDamper] = 100;
-        c[kAegLevel0] = 255;
-        c[kAegLevel1] = 0;
-        c[kAegLevel2] = 10;
-        c[kAegLevel3] = 20;
-        uint8_t* a = k.a.data();
-        a[kLfoControl] = 2;
-        a[kLfoSpeed] = 32;
-        wr16(a + kLfoDelay, 50);
-        wr16(a + kLfoPitch, 200);
+        nwtest::AmplitudeEnvelope(k, {100, 90, 80, 0}, 40, 100, {255, 0, 10, 20});
+        nwtest::Lfo(k, 2, 32, 50, 200);
         edit(k);
         v.name = "Envelope";  // hold 0: the sustain pedal holds nothing
         v.hold = hold;
@@ -67,6 +57,47 @@ struct Envelopes : nwtest::OneVoiceFixture {
 struct Cc {
     int controller, value;
 };
+
+// One of a record's two modulation envelopes and the renderer's read-back of it.
+struct ModEnvelope {
+    VtgModEg VtgChnl::*eg;
+    int (CSvtgModel::*stage)(const VtgChnl*) const;
+    int (CSvtgModel::*level)(const VtgChnl*) const;
+};
+constexpr ModEnvelope kPitchEg {&VtgChnl::peg, &CSvtgModel::GetPegStage, &CSvtgModel::GetPegLevel};
+constexpr ModEnvelope kFilterEg {&VtgChnl::feg, &CSvtgModel::GetFegStage, &CSvtgModel::GetFegLevel};
+
+// Mono play with portamento: note 60 until `e` stands in its third segment
+// (at most 40 ticks) and `more` ticks on, then note 64 gliding from it.
+// `level` is where 60's envelope stood; the result 64's envelope, or none.
+const VtgModEg* TakeOver(Envelopes& d, const ModEnvelope& e, int more, int& level) {
+    CKEY_C* first = d.monoFirst();
+    if (!first) {
+        ADD_FAILURE() << "the first note found no channel";
+        return nullptr;
+    }
+    const CSvtgModel& r = *d.renderer;
+    for (int i = 0; i < 40 && (r.*e.stage)(first->drv.record()) != 2; ++i) d.ticks(1);
+    EXPECT_EQ((r.*e.stage)(first->drv.record()), 2);
+    d.ticks(more);
+    level = (r.*e.level)(first->drv.record());
+    d.on(64);
+    const CKEY_C* second = d.channelOf(64);
+    if (!second) ADD_FAILURE() << "the second note found no channel";
+    return second ? &(second->drv.record()->*e.eg) : nullptr;
+}
+
+// A taken-over envelope starts where the previous note stood, at once
+// (rate 127, no delay), and goes on with the element's next level and rate.
+void ExpectTakenOver(const VtgModEg& g, int level, int nextLevel, int nextRate) {
+    EXPECT_EQ(g.on, 1);
+    EXPECT_EQ(g.start, level);
+    EXPECT_EQ(g.level[0], level);
+    EXPECT_EQ(g.level[1], nextLevel);
+    EXPECT_EQ(g.rate[0], 127);
+    EXPECT_EQ(g.rate[1], nextRate);
+    EXPECT_EQ(g.delay, 0);
+}
 
 }  // namespace
 
@@ -156,13 +187,7 @@ TEST(TgEnvelopeDrivers, PitchEnvelopeLevelsInCentsAtTheirDepth) {
     };
     for (const Case& c : cases) {
         Envelopes d([&](ElementBlocks& k) {
-            uint8_t* b = k.b.data();
-            b[kPegDepth] = static_cast<uint8_t>(c.depth);
-            b[kPegRate1] = 90;
-            b[kPegRate2] = 80;
-            b[kPegRelease] = 70;
-            const int levels[5] = {c.init, c.attack, c.decay, c.sustain, c.release};
-            for (int i = 0; i < 5; ++i) wr16(b + kPegLevel0 + 2 * static_cast<size_t>(i), static_cast<uint16_t>(levels[i]));
+            nwtest::PitchEnvelope(k, c.depth, {90, 80, 0}, 70, {c.init, c.attack, c.decay, c.sustain, c.release});
         });
         d.on();
         ASSERT_NE(d.channel(), nullptr) << c.what;
@@ -202,10 +227,7 @@ TEST(TgEnvelopeDrivers, LfoDelaySpeedAndDepthChains) {
         {"vibrato depth 127 adds 400, limited", 32, 0, {{77, 127}}, 0, 100, 400},
     };
     for (const Case& c : cases) {
-        Envelopes d([&](ElementBlocks& k) {
-            k.a[kLfoSpeed] = static_cast<uint8_t>(c.speedByte);
-            wr16(k.a.data() + kLfoDelay, static_cast<uint16_t>(c.delay));
-        });
+        Envelopes d([&](ElementBlocks& k) { nwtest::Lfo(k, 2, c.speedByte, c.delay, 200); });
         for (const Cc& x : c.before) d.cc(0, x.controller, x.value);
         d.on();
         ASSERT_NE(d.channel(), nullptr) << c.what;
@@ -365,18 +387,8 @@ namespace {
 // 70 (60 held), depth 64, levels 0, 2400, 1200, 600, release levels -100
 // (-200 held).
 void FilterEnvelope(ElementBlocks& k) {
-    uint8_t* d = k.d.data();
-    d[kDcfSwitch] = 1;
-    wr16(d + kDcf0 + kDcfCutoff, 9600);
-    d[kDcf0 + kDcfResonance] = 16;
-    d[kFegDepth] = 64;
-    d[kFegRate1] = 100;
-    d[kFegRate2] = 10;
-    d[kFegRate3] = 80;
-    d[kFegRelease] = 70;
-    d[kFegReleaseHold] = 60;
-    const int16_t levels[6] = {0, 2400, 1200, 600, -100, -200};
-    for (size_t i = 0; i < 6; ++i) wr16(d + kFegLevel1 + 2 * i, static_cast<uint16_t>(levels[i]));
+    nwtest::OwnFilter(k, 9600, 16);
+    nwtest::FilterEnvelope(k, 64, {100, 10, 80}, 70, 60, {0, 2400, 1200, 600, -100, -200});
 }
 
 }  // namespace
@@ -432,29 +444,17 @@ TEST(TgEnvelopeDrivers, FilterEnvelopeLevelsRatesAndTheirControllers) {
 }
 
 TEST(TgEnvelopeDrivers, AGlideTakesOverTheFilterEnvelopeWhereThePreviousNoteStands) {
-    Envelopes d(FilterEnvelope);
-    CKEY_C* first = d.monoFirst();
-    ASSERT_NE(first, nullptr);
     // Rate 1 is fast and rate 2 slow: the first note soon stands in its third segment.
-    for (int i = 0; i < 40 && d.renderer->GetFegStage(first->drv.record()) != 2; ++i) d.ticks(1);
-    ASSERT_EQ(d.renderer->GetFegStage(first->drv.record()), 2);
-    const int level = d.renderer->GetFegLevel(first->drv.record());
+    Envelopes d(FilterEnvelope);
+    int level = 0;
+    const VtgModEg* f = TakeOver(d, kFilterEg, 0, level);
+    ASSERT_NE(f, nullptr);
     ASSERT_LT(level, 2400);
     ASSERT_GT(level, 1200);
-    d.on(64);
-    const CKEY_C* second = d.channelOf(64);
-    ASSERT_NE(second, nullptr);
-    const auto& f = second->drv.record()->feg;
-    EXPECT_EQ(f.on, 1);
-    EXPECT_EQ(f.start, level);
-    EXPECT_EQ(f.level[0], level);
-    EXPECT_EQ(f.level[1], 1200);
-    EXPECT_EQ(f.rate[0], 127);
-    EXPECT_EQ(f.rate[1], 10);
-    EXPECT_EQ(f.delay, 0);
+    ExpectTakenOver(*f, level, 1200, 10);
     // The taken-over attack rate no longer follows the attack time.
     d.cc(0, 73, 127);
-    EXPECT_EQ(f.rate[0], 127);
+    EXPECT_EQ(f->rate[0], 127);
 }
 
 TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) {
@@ -497,37 +497,15 @@ TEST(TgEnvelopeDrivers, AGlideFromASustainingNoteContinuesItsAmplitudeEnvelope) 
 }
 
 TEST(TgEnvelopeDrivers, AGlideTakesOverThePitchEnvelopeWhereThePreviousNoteStands) {
-    auto pitchEnvelope = [](ElementBlocks& k) {
-        uint8_t* b = k.b.data();
-        b[kPegDepth] = 64;
-        b[kPegRate1] = 127;
-        b[kPegRate2] = 5;
-        b[kPegRate3] = 5;
-        b[kPegRelease] = 60;
-        const int16_t levels[4] = {0, 1200, 600, 300};
-        for (size_t i = 0; i < 4; ++i) wr16(b + kPegLevel0 + 2 * i, static_cast<uint16_t>(levels[i]));
-    };
+    auto pitchEnvelope = [](ElementBlocks& k) { nwtest::PitchEnvelope(k, 64, {127, 5, 5}, 60, {0, 1200, 600, 300}); };
     Envelopes d(pitchEnvelope);
-    CKEY_C* first = d.monoFirst();
-    ASSERT_NE(first, nullptr);
-    for (int i = 0; i < 40 && d.renderer->GetPegStage(first->drv.record()) != 2; ++i) d.ticks(1);
-    ASSERT_EQ(d.renderer->GetPegStage(first->drv.record()), 2);
-    d.ticks(2);
-    const int level = d.renderer->GetPegLevel(first->drv.record());
+    int level = 0;
+    const VtgModEg* p = TakeOver(d, kPitchEg, 2, level);
+    ASSERT_NE(p, nullptr);
     ASSERT_LT(level, 1200);
     ASSERT_GT(level, 600);
-    d.on(64);
-    const CKEY_C* second = d.channelOf(64);
-    ASSERT_NE(second, nullptr);
-    const auto& p = second->drv.record()->peg;
-    EXPECT_EQ(p.on, 1);
-    EXPECT_EQ(p.start, level);
-    EXPECT_EQ(p.level[0], level);
-    EXPECT_EQ(p.level[1], 600);
-    EXPECT_EQ(p.level[2], 300);
-    EXPECT_EQ(p.rate[0], 127);
-    EXPECT_EQ(p.rate[1], 5);
-    EXPECT_EQ(p.delay, 0);
+    ExpectTakenOver(*p, level, 600, 5);
+    EXPECT_EQ(p->level[2], 300);
     // A plain second note starts its own envelope from its initial level.
     Envelopes plain(pitchEnvelope);
     plain.monoFirst(60, false);

@@ -1,6 +1,7 @@
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/WaveTableFormat.h"
 #include "sources_softsynth/testing/SyntheticWaveTable.h"
+#include "sources_softsynth/tests/support/PreparedTable.h"
 #include "sources_softsynth/tests/support/ZoneReads.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,7 @@ using namespace nwtbl;
 
 namespace {
 
-struct Prepared {
-    std::vector<uint8_t> image;
-    TgWaveConfig config;
-    VCE_LIB lib;
-    explicit Prepared(std::vector<uint8_t> img) : image(std::move(img)) {
-        EXPECT_EQ(PrepareWaveTable(image.data(), image.size(), &config), 0u);
-        lib.InitVceLib(config.voiceLibrary, config.voiceLibraryLength);
-    }
-};
+using Prepared = nwtest::PreparedTable;
 
 uint8_t* libOf(std::vector<uint8_t>& img) { return img.data() + kHeaderSize; }
 

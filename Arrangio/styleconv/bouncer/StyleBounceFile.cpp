@@ -45,19 +45,25 @@ FileStatus readWhole(const char* path, Bytes& bytes) {
     return status;
 }
 
+// Every byte to `fd`, through short writes and interrupted ones; false at
+// the first error (or a write that takes nothing).
+bool writeAll(int fd, const Bytes& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 // A device or a pipe named as the output (/dev/null, a FIFO) takes the
 // bytes as they come: a temporary renamed over it would replace the device
 // with a plain file.
 FileStatus writeInPlace(const char* path, const Bytes& bytes) {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return FileStatus::CannotOpen;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += std::size_t(n);
-    }
+    bool ok = writeAll(fd, bytes);
     ok = ::close(fd) == 0 && ok;
     return ok ? FileStatus::Ok : FileStatus::Failed;
 }
@@ -78,13 +84,7 @@ FileStatus writeAtomically(const char* path, const Bytes& bytes) {
     std::string temporary = folder + "/." + name + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return FileStatus::CannotOpen;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += std::size_t(n);
-    }
+    bool ok = writeAll(fd, bytes);
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), path) == 0;

@@ -40,11 +40,21 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
     std::atomic<bool> stop{false};
     std::atomic<int> cycles{0};
     // The manager's queue is held until the burst below is written, so its
-    // drain cannot keep pace and the ring surely runs full.
-    std::atomic<bool> burstWritten{false};
+    // drain cannot keep pace and the ring surely runs full. The cycles start
+    // once the hold has begun.
+    constexpr int kRing = static_cast<int>(ExternalInstrumentManager::kRenderSendRecords);
+    std::atomic<bool> held{false}, burstWritten{false};
     e.manager->queue().async([&] {
+        held = true;
         while (!burstWritten.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
+    for (int i = 0; i < 5000 && !held.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!held.load()) burstWritten = true;  // let it go should it begin late
+    ASSERT_TRUE(held.load()) << "the manager's queue never began the hold";
+    // The burst's own count of refused sends, and whether one was taken
+    // after a refusal (the ring drained meanwhile).
+    int refused = 0;
+    bool takenAfterRefusal = false;
     std::thread render([&] {
         while (!stop.load()) {
             e.driver->renderCycles(1);
@@ -52,8 +62,9 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
             if (cycles.fetch_add(1) == 50) {
                 // The send ring run full from the render thread.
                 dispatch::RenderThreadScope mark;
-                for (int i = 0; i < 3 * static_cast<int>(ExternalInstrumentManager::kRenderSendRecords); ++i) {
-                    e.manager->setMIDIMessageFromRenderThread(0x91, 60, 0, 1, true);
+                for (int i = 0; i < 3 * kRing; ++i) {
+                    if (!e.manager->setMIDIMessageFromRenderThread(0x91, 60, 0, 1, true)) ++refused;
+                    else if (refused > 0) takenAfterRefusal = true;
                 }
                 burstWritten = true;
             }
@@ -74,7 +85,12 @@ TEST(HostedNoAlloc, CyclesWithTwoHostedUnitsAndAConnectionMeanwhileAllocateNothi
 
     EXPECT_EQ(test::renderAllocations() - allocs, 0);
     EXPECT_EQ(test::renderFrees() - frees, 0);
-    EXPECT_GT(e.manager->renderSendsDropped(), 0u) << "the ring never ran full";
+    // A ring of kRing records holds kRing - 1: the burst of 3 x kRing alone
+    // has at least 2 x kRing + 1 refused, and no slot frees while the queue
+    // is held.
+    EXPECT_GE(refused, 2 * kRing + 1) << "the ring did not stay full through the burst";
+    EXPECT_FALSE(takenAfterRefusal) << "the ring was drained during the burst";
+    EXPECT_GE(e.manager->renderSendsDropped(), static_cast<std::uint64_t>(refused));
     e.manager->drainRenderSendsNow();
     e.cycles(1);
     EXPECT_GT(sine->controlOutput("note_ons"), 30.0f);

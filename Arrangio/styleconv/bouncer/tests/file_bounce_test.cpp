@@ -187,19 +187,26 @@ TEST(FileBounce, APipeAsTheOutputGetsTheFileAndStaysAPipe) {
     // The reader is open first, so the bouncer's open does not wait.
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    {
+    // The same bounce to a plain file: the bytes the pipe must carry, whole.
+    const std::string plain = (fs::path(style).parent_path() / "out.mid").string();
+    for (const std::string& out : {pipe, plain}) {
         std::lock_guard lock(sc::bounce::renderMutex());
         sc::CStyleBounceMap bouncer;
-        EXPECT_EQ(bouncer.execute2(style.c_str(), pipe.c_str(), map.c_str()), 0u);
+        EXPECT_EQ(bouncer.execute2(style.c_str(), out.c_str(), map.c_str()), 0u) << out;
         sc::removeAllEventRcv();
     }
     struct stat st {};
     ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
-    char head[4] = {};
-    EXPECT_EQ(::read(reader, head, sizeof head), 4);
+    // The bouncer has closed its end: the reader meets the end of the data.
+    Rig::Bytes carried;
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) carried.insert(carried.end(), buffer, buffer + n);
     ::close(reader);
-    EXPECT_EQ(std::string(head, 4), "MThd");
+    const auto expected = nw::testing::readFile(plain);
+    ASSERT_FALSE(rig().notes(expected).empty());
+    EXPECT_EQ(carried.size(), expected.size());
+    EXPECT_TRUE(carried == expected) << "the pipe carried other bytes";
 }
 
 // The memory form gives nothing: the file form writes nothing and succeeds.
