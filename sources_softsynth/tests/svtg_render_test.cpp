@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -65,6 +66,50 @@ void Arm(CSvtgUnitOsc00_16& osc, CSvtgCmn& cmn, const VtgWave& w, int32_t pos, i
     osc.pos = pos;
     osc.frac = frac;
     osc.step = step;
+}
+
+// A 16-bit lane's block read out frame by frame with the interpolation
+// table's weights: its frames, where it then stands and whether a one-shot
+// reached its last word.
+struct ReadOutBlock {
+    std::vector<float> frames;
+    int32_t pos, frac;
+    bool ended = false;
+};
+ReadOutBlock ReadOutAlone(const CSvtgCmn& cmn, const std::vector<int16_t>& data, int32_t len, uint8_t mode, int32_t pos,
+                          int32_t frac, int32_t step) {
+    ReadOutBlock r;
+    int32_t p = pos, f = frac;
+    const float unit = 1.0f / 32768.0f;
+    for (int n = 0; n < kBlock; ++n) {
+        const float* wt = cmn.interp[f >> 5];
+        r.frames.push_back(unit * (float(data[size_t(p)]) * wt[0]) + unit * (float(data[size_t(p + 1)]) * wt[1]));
+        const int32_t t = f + step;
+        if (mode == 0) {
+            p += t >> 15;
+            f = t & 0x7FFF;
+            if (p >= len) p -= len;
+        } else if (p + (t >> 15) < len - 1) {
+            p += t >> 15;
+            f = t & 0x7FFF;
+        } else {
+            r.ended = true;
+        }
+    }
+    r.pos = p;
+    r.frac = f;
+    return r;
+}
+
+// The lane's frames in `cmn`, bit for bit as `want`.
+void ExpectLaneFrames(CSvtgCmn& cmn, int lane, const std::vector<float>& want) {
+    const float* out = cmn.LaneOut(lane);
+    for (int n = 0; n < kBlock; ++n) {
+        uint32_t got, expected;
+        std::memcpy(&got, &out[n * kLanes], 4);
+        std::memcpy(&expected, &want[size_t(n)], 4);
+        ASSERT_EQ(got, expected) << "frame " << n << ": " << out[n * kLanes] << " for " << want[size_t(n)];
+    }
 }
 
 // |DTFT| of a Hann-windowed signal at f Hz.
@@ -162,34 +207,70 @@ TEST(SvtgOscillator, EveryFrameReadsItsOwnWordsNearAndAcrossTheEnd) {
         {"one-shot, last step would reach the end", 1, kLen - 1 - advance, 1},
         {"one-shot, ends mid-block", 1, kLen - advance / 2, 1},
     };
-    const float unit = 1.0f / 32768.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSvtgUnitOsc00_16 osc;
         Arm(osc, cmn, Words(data.data(), kLen, c.mode), c.pos, 0x1234, step);
         EXPECT_EQ(osc.Step(0), c.ended);
-        int32_t p = c.pos, f = 0x1234;
-        bool ended = false;
-        const float* out = cmn.LaneOut(0);
-        for (int n = 0; n < kBlock; ++n) {
-            const float* wt = cmn.interp[f >> 5];
-            const float want = unit * (float(data[size_t(p)]) * wt[0]) + unit * (float(data[size_t(p + 1)]) * wt[1]);
-            ASSERT_EQ(out[n * kLanes], want) << "frame " << n;
-            const int32_t t = f + step;
-            if (c.mode == 0) {
-                p += t >> 15;
-                f = t & 0x7FFF;
-                if (p >= kLen) p -= kLen;
-            } else if (p + (t >> 15) < kLen - 1) {
-                p += t >> 15;
-                f = t & 0x7FFF;
-            } else {
-                ended = true;
-            }
-        }
-        EXPECT_EQ(ended, c.ended == 1);
-        EXPECT_EQ(osc.pos, p);
-        EXPECT_EQ(osc.frac, f);
+        const ReadOutBlock want = ReadOutAlone(cmn, data, kLen, c.mode, c.pos, 0x1234, step);
+        ExpectLaneFrames(cmn, 0, want.frames);
+        EXPECT_EQ(want.ended, c.ended == 1);
+        EXPECT_EQ(osc.pos, want.pos);
+        EXPECT_EQ(osc.frac, want.frac);
+    }
+}
+
+// Stepped through Process, a 16-bit block clear of the loop's end is left to
+// the flush and stepped there with its group's other lanes: every lane reads
+// out as it would alone, whether its group went four side by side, part side
+// by side and part alone, or was left short.
+TEST(SvtgOscillator, LanesLeftToTheFlushReadOutAsTheyWouldAlone) {
+    constexpr int32_t kLen = 4000;
+    std::vector<int16_t> data(kLen + 2);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<int16_t>((i * 7919 + 13) % 65536 - 32768);
+    const int32_t word = 32768;
+    struct Lane {
+        const char* what;
+        uint8_t mode;  // 0 loop, 1 one-shot
+        int32_t pos, frac, step;
+        bool deferred;  // stepped at the flush
+        int ended;      // what Process answers
+    };
+    // Lanes 0-3 all clear, 4-7 with one lane wrapping and one ending, 8-9 a
+    // group left short.
+    const Lane lanes[] = {
+        {"clear, a word a frame", 0, 10, 0, word, true, 0},
+        {"clear, slow", 0, 300, 0x7FFF, 37, true, 0},
+        {"clear, three words and more", 0, 1000, 0x0123, 3 * word + 4321, true, 0},
+        {"clear, one-shot short of its end", 1, kLen - 2 - ((0x4000 + int64_t(word) * kBlock) >> 15), 0x4000, word, true, 0},
+        {"clear, next to a wrapping lane", 0, 2000, 0x2A2A, word / 3, true, 0},
+        {"wraps mid-block", 0, kLen - 20, 0x1000, word, false, 0},
+        {"one-shot reaching its end", 1, kLen - 1 - ((0x0800 + int64_t(word) * kBlock) >> 15), 0x0800, word, false, 1},
+        {"clear, after an ending lane", 0, 3000, 0x7000, word * 2, true, 0},
+        {"clear, in a short group", 0, 50, 0x0101, word + 1, true, 0},
+        {"clear, last lane", 1, 700, 0x5555, 5 * word, true, 0},
+    };
+    constexpr int kCount = sizeof lanes / sizeof lanes[0];
+    float mix[8 * kBlock] = {};
+    CSvtgCmn cmn(mix);
+    cmn.BeginBlock();
+    std::vector<CSvtgUnitOsc00_16> osc(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const Lane& l = lanes[i];
+        SCOPED_TRACE(l.what);
+        Arm(osc[size_t(i)], cmn, Words(data.data(), kLen, l.mode), l.pos, l.frac, l.step);
+        EXPECT_EQ(osc[size_t(i)].Process(i), l.ended);
+        EXPECT_EQ(cmn.deferredOsc[i] == &osc[size_t(i)], l.deferred);
+    }
+    CSvtgUnitOsc::RunDeferred(&cmn, kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const Lane& l = lanes[i];
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(cmn.deferredOsc[i], nullptr);
+        const ReadOutBlock want = ReadOutAlone(cmn, data, kLen, l.mode, l.pos, l.frac, l.step);
+        ExpectLaneFrames(cmn, i, want.frames);
+        EXPECT_EQ(osc[size_t(i)].pos, want.pos);
+        EXPECT_EQ(osc[size_t(i)].frac, want.frac);
     }
 }
 
