@@ -14,6 +14,7 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "support/Pcap.h"
+#include "support/Settle.h"
 #include "support/UdpPeer.h"
 #include "support/UdpPortPair.h"
 
@@ -100,15 +101,10 @@ protected:
         return t;
     }
     // Moves the manual clock by `ms` and returns once the stack has done what is
-    // due at the new time: a whole timer tick has seen it and the command thread
-    // has run the work that tick queued. A thread kept off the processor makes
-    // the step slower, never the times it sees different.
+    // due at the new time.
     void step(std::uint32_t ms) {
         clock.advance(ms / 1000.0);
-        const std::uint64_t seen = stackTimerTicks();
-        for (int i = 0; i < 2000 && stackTimerTicks() < seen + 2; ++i) stackSleepMs(1);
-        ASSERT_GE(stackTimerTicks(), seen + 2) << "the timer thread stopped";
-        ASSERT_EQ(rtpApiDrain(), 0);
+        ASSERT_TRUE(testing::stackSettled()) << "the timer or the command thread stopped";
     }
     void runFor(std::uint32_t ms, std::uint32_t stepMs) {
         for (std::uint32_t t = 0; t < ms; t += stepMs) {
