@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "instrument/oxa/MidiModuleCtrl.h"
 #include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "platform/coremidi/MidiServer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -30,12 +31,15 @@ coremidi::VirtualMidi& hubMidi() {
     return system;
 }
 
-OxaHubTest::OxaHubTest() : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()) {
+void prepareHub(midi::NoteweaveMidiPort& hub, const std::shared_ptr<midi::MidiPortFileSender>& sender) {
     hub.resetupMidiPorts();  // no port of the last test's devices
-    hub.setOxaFileSender(fileSender);
+    hub.setOxaFileSender(sender);
     standin::MultiChannelAUPlayer::instance().reset();
     standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
+    hub.setMRcvOxaDtDelegate(&MidiModuleCtrl::instance());
 }
+
+OxaHubTest::OxaHubTest() : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()) { prepareHub(hub, fileSender); }
 
 OxaHubTest::~OxaHubTest() {
     hub.disconnectAllNetworkPorts();  // the hub outlives the test: no session of it is left for the next

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ coremidi::DeviceSpec makeDevice(const std::string& name, int sources, int destin
 // emptied of the devices, sent packets, observer and network acceptance the
 // last test left; a fresh system would leave the hub without a client there.
 coremidi::VirtualMidi& hubMidi();
+
+// The hub as each test begins with it: ports for the devices present now,
+// `sender` as its file sender, the stand-in engine queue emptied and sending
+// into it, and the module controller receiving the file protocol's replies.
+// The controller makes itself the receiver only when it is first made, so a
+// test that set a receiver of its own would leave every later one deaf.
+void prepareHub(midi::NoteweaveMidiPort& hub, const std::shared_ptr<midi::MidiPortFileSender>& sender);
 
 class OxaHubTest : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "instrument/oxa/MidiModuleCtrl.h"
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
@@ -19,14 +18,10 @@ namespace nw::instrument::oxa::testing {
 SimInstrumentTest::SimInstrumentTest()
     : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instance()), home(std::make_unique<nw::testing::TestHome>()) {
     device = midi.addDevice(makeDevice("Sim", 1, 1));
-    hub.resetupMidiPorts();
-    hub.setOxaFileSender(fileSender);
+    prepareHub(hub, fileSender);
     fileSender->setBasePortNo(0);
-    standin::MultiChannelAUPlayer::instance().reset();
-    standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
     OxaModuleBridge::instance();
     hooks_ = oxaHooks();
-    MidiModuleCtrl::instance();
     OxaModuleBridge::instance().clearMidiRcvData();
     OxaModuleBridge::instance().clearMidiRcvCancel();
     oxaModuleStateReset();

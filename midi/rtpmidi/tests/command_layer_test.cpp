@@ -14,13 +14,16 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "support/Pcap.h"
+#include "support/Settle.h"
 #include "support/UdpPeer.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi {
 namespace {
 
 using testing::Bytes;
 using testing::UdpPeer;
+using testing::freeUdpPortPair;
 
 std::mutex gMutex;
 std::vector<std::pair<std::int32_t, std::uint32_t>> gEvents;  // event, time in ms
@@ -40,9 +43,14 @@ std::int32_t onUnregister(void*, void*) { return 0; }
 std::int32_t ok(void*) { return 0; }
 std::int32_t deliver(const std::uint8_t*, std::uint32_t, void*) { return 0; }
 
+// Every session and the peer listen on port pairs the kernel picks, so runs
+// beside others, in this checkout or another, never meet on a fixed number.
 class CommandLayer : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Port 0 would bind too (any port the kernel picks, and port 1 for root).
+        ASSERT_NE(peerPort, 0) << "no free port pair for the peer";
+        ASSERT_TRUE(peerControl.bound() && peerData.bound()) << "the peer's ports " << peerPort << " do not bind";
         installLoopbackPeersInterfaces();
         ASSERT_EQ(udpLayerInit(), 0);
         ASSERT_EQ(rtpCoreInit(), 0);
@@ -58,7 +66,7 @@ protected:
         udpLayerShutdown();
         stackSetInterfaceSource(nullptr);
     }
-    RtpSessionRequest request(std::int32_t kind, std::uint16_t port) {
+    RtpSessionRequest request(std::int32_t kind) {
         RtpSessionRequest r;
         r.kind = kind;
         r.variant = 1;
@@ -67,11 +75,22 @@ protected:
         r.eventCallback = onEvent;
         r.sendLink = &link;
         r.hostCallbacks = &host;
-        r.localControlPort = port;
-        r.localDataPort = static_cast<std::uint16_t>(port + 1);
-        r.peerControl = ipv4Address(127, 0, 0, 1, 7510);
-        r.peerData = ipv4Address(127, 0, 0, 1, 7511);
+        r.peerControl = ipv4Address(127, 0, 0, 1, peerPort);
+        r.peerData = ipv4Address(127, 0, 0, 1, peerData.port());
         return r;
+    }
+    // Opens `r` on a free local pair. The pair is closed before the stack binds
+    // it, so another process may take it in between: a refused bind (kFail)
+    // is retried on a new pair.
+    static std::int32_t open(RtpSessionRequest& r) {
+        std::int32_t rc = kFail;
+        for (int attempt = 0; attempt < 8 && rc == kFail; ++attempt) {
+            r.localControlPort = freeUdpPortPair();
+            if (r.localControlPort == 0) break;
+            r.localDataPort = static_cast<std::uint16_t>(r.localControlPort + 1);
+            rc = rtpApiOpenSession(&r);
+        }
+        return rc;
     }
     static std::vector<std::uint32_t> eventTimes(std::int32_t event) {
         std::lock_guard lock(gMutex);
@@ -82,15 +101,10 @@ protected:
         return t;
     }
     // Moves the manual clock by `ms` and returns once the stack has done what is
-    // due at the new time: a whole timer tick has seen it and the command thread
-    // has run the work that tick queued. A thread kept off the processor makes
-    // the step slower, never the times it sees different.
+    // due at the new time.
     void step(std::uint32_t ms) {
         clock.advance(ms / 1000.0);
-        const std::uint64_t seen = stackTimerTicks();
-        for (int i = 0; i < 2000 && stackTimerTicks() < seen + 2; ++i) stackSleepMs(1);
-        ASSERT_GE(stackTimerTicks(), seen + 2) << "the timer thread stopped";
-        ASSERT_EQ(rtpApiDrain(), 0);
+        ASSERT_TRUE(testing::stackSettled()) << "the timer or the command thread stopped";
     }
     void runFor(std::uint32_t ms, std::uint32_t stepMs) {
         for (std::uint32_t t = 0; t < ms; t += stepMs) {
@@ -102,38 +116,43 @@ protected:
     platform::ScopedClock scoped{clock};
     RtpSendLink link;
     RtpHostCallbacks host;
+    const std::uint16_t peerPort = freeUdpPortPair();
+    UdpPeer peerControl{peerPort};  // held so that nobody else gets the stack's packets
+    UdpPeer peerData{static_cast<std::uint16_t>(peerPort + 1)};
 };
 
 TEST_F(CommandLayer, OpeningRulesAndPayloadTypeOfTheAppleMidiProfile) {
-    RtpSessionRequest r = request(1, 7600);
+    RtpSessionRequest r = request(1);
     r.variant = 2;
-    EXPECT_EQ(rtpApiOpenSession(&r), kApiInvalid);
-    r = request(1, 7600);
+    EXPECT_EQ(open(r), kApiInvalid);
+    r = request(1);
     r.ssrc = 0;
-    EXPECT_EQ(rtpApiOpenSession(&r), kApiInvalid);
-    r = request(7, 7600);
-    EXPECT_EQ(rtpApiOpenSession(&r), kApiInvalid);
+    EXPECT_EQ(open(r), kApiInvalid);
+    r = request(7);
+    EXPECT_EQ(open(r), kApiInvalid);
     EXPECT_EQ(rtpApiOpenSession(nullptr), kApiInvalid);
+    std::uint16_t firstDataPort = 0;
     for (std::uint16_t i = 0; i < 4; ++i) {
-        r = request(i == 0 ? 1 : 0, static_cast<std::uint16_t>(7600 + 2 * i));
-        ASSERT_GE(rtpApiOpenSession(&r), 0) << i;
+        r = request(i == 0 ? 1 : 0);
+        ASSERT_GE(open(r), 0) << i;
+        if (i == 0) firstDataPort = r.localDataPort;
     }
-    r = request(0, 7620);
-    EXPECT_EQ(rtpApiOpenSession(&r), kApiNoRoom);
+    r = request(0);
+    EXPECT_EQ(open(r), kApiNoRoom);
     // Payload type 96 was asked; the AppleMIDI profile sends 97.
-    UdpPeer peer(7511);
+    peerData.drain();
     ASSERT_EQ(rtpApiStartSender(0, 4), 0);
     EXPECT_EQ(rtpApiStartSender(0, 4), kApiEmpty);
     clock.advance(0.2);
-    auto p = peer.receiveMatching(testing::isRtp);
+    auto p = peerData.receiveMatching(testing::isRtp);
     ASSERT_TRUE(p);
     EXPECT_EQ((*p)[1] & 0x7F, 97);
     if (std::system("tshark --version > /dev/null 2>&1") == 0) {
         nw::testing::TestHome home;
         const std::string pcap = (home.root() / "pt.pcap").string();
-        ASSERT_TRUE(testing::writePcap(pcap, {{7601, 7511, *p}}));
-        const auto r = nw::testing::runProcess(
-            {"tshark", "-r", pcap, "-d", "udp.port==7511,rtp", "-T", "fields", "-e", "rtp.p_type"});
+        ASSERT_TRUE(testing::writePcap(pcap, {{firstDataPort, peerData.port(), *p}}));
+        const std::string asRtp = "udp.port==" + std::to_string(peerData.port()) + ",rtp";
+        const auto r = nw::testing::runProcess({"tshark", "-r", pcap, "-d", asRtp, "-T", "fields", "-e", "rtp.p_type"});
         EXPECT_EQ(r.out, "97\n");
     } else if (std::getenv("CI") != nullptr) {
         ADD_FAILURE() << "tshark is not installed";
@@ -145,10 +164,10 @@ TEST_F(CommandLayer, OpeningRulesAndPayloadTypeOfTheAppleMidiProfile) {
 
 TEST_F(CommandLayer, KeepAlivePacketsFollowTheSendIntervalButNotBelow200ms) {
     for (const auto& [interval, gap] : {std::pair{4, 200u}, std::pair{300, 300u}}) {
-        RtpSessionRequest r = request(0, 7600);
-        const std::int32_t h = rtpApiOpenSession(&r);
+        RtpSessionRequest r = request(0);
+        const std::int32_t h = open(r);
         ASSERT_GE(h, 0);
-        UdpPeer peer(7511);
+        peerData.drain();
         ASSERT_EQ(rtpApiStartSender(h, interval), 0);
         std::vector<std::uint32_t> times;
         const std::uint32_t start = stackNowMs();
@@ -156,12 +175,12 @@ TEST_F(CommandLayer, KeepAlivePacketsFollowTheSendIntervalButNotBelow200ms) {
             ASSERT_NO_FATAL_FAILURE(step(10));
             // The step returned after the send: a packet due now is already
             // in the peer's socket.
-            while (auto d = peer.receive(0)) {
+            while (auto d = peerData.receive(0)) {
                 if (testing::isRtp(*d)) times.push_back(stackNowMs());
             }
         }
         stackSleepMs(20);  // nothing more may follow without a clock step
-        while (auto d = peer.receive(0)) {
+        while (auto d = peerData.receive(0)) {
             if (testing::isRtp(*d)) times.push_back(stackNowMs());
         }
         ASSERT_EQ(times.size(), 3u) << interval;
@@ -172,8 +191,8 @@ TEST_F(CommandLayer, KeepAlivePacketsFollowTheSendIntervalButNotBelow200ms) {
 }
 
 TEST_F(CommandLayer, SilentPeerGetsTheSilenceEventAtTheTimeOutThenEveryFiveSeconds) {
-    RtpSessionRequest r = request(1, 7600);
-    std::int32_t h = rtpApiOpenSession(&r);
+    RtpSessionRequest r = request(1);
+    std::int32_t h = open(r);
     ASSERT_GE(h, 0);
     ASSERT_EQ(rtpApiStartSender(h, 4), 0);
     const std::uint32_t start = stackNowMs();
@@ -192,8 +211,8 @@ TEST_F(CommandLayer, SilentPeerGetsTheSilenceEventAtTheTimeOutThenEveryFiveSecon
         std::lock_guard lock(gMutex);
         gEvents.clear();
     }
-    r = request(0, 7600);
-    h = rtpApiOpenSession(&r);
+    r = request(0);
+    h = open(r);
     ASSERT_GE(h, 0);
     ASSERT_EQ(rtpApiStartSender(h, 4), 0);
     const std::uint32_t vendorStart = stackNowMs();
@@ -204,8 +223,8 @@ TEST_F(CommandLayer, SilentPeerGetsTheSilenceEventAtTheTimeOutThenEveryFiveSecon
 }
 
 TEST_F(CommandLayer, SendFunctionRefusesEmptyInputAndStoppedSenders) {
-    RtpSessionRequest r = request(0, 7600);
-    const std::int32_t h = rtpApiOpenSession(&r);
+    RtpSessionRequest r = request(0);
+    const std::int32_t h = open(r);
     ASSERT_GE(h, 0);
     ASSERT_EQ(rtpApiStartSender(h, 4), 0);
     ASSERT_NE(gSend, nullptr);

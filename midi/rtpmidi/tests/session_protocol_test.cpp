@@ -11,6 +11,7 @@
 #include "midi/rtpmidi/Codes.h"
 #include "midi/rtpmidi/RtpApi.h"
 #include "midi/rtpmidi/RtpCore.h"
+#include "support/Settle.h"
 #include "support/StackFixture.h"
 
 namespace nw::rtpmidi {
@@ -157,18 +158,22 @@ TEST_F(SessionProtocol, ClockExchangeAnswersAndSamples) {
 
 TEST_F(SessionProtocol, OwnClockSyncsGoOutAtDoublingGapsThenEveryFiveSeconds) {
     inviteByIn();
-    // A sync that is due is waited for generously; one that is not, briefly.
-    auto nextCk0 = [&](int ms = 5000) {
-        return data.receiveMatching([](const Bytes& b) { return isCommand(b, "CK") && b[8] == 0; }, ms);
+    const auto isCk0 = [](const Bytes& b) { return isCommand(b, "CK") && b[8] == 0; };
+    // A sync that is due is waited for generously.
+    auto nextCk0 = [&] { return data.receiveMatching(isCk0, 5000); };
+    // Whether a sync has left once the stack has done all that is due now.
+    auto ck0Sent = [&] {
+        EXPECT_TRUE(stackSettled()) << "the timer or the command thread stopped";
+        bool sent = false;
+        while (auto d = data.receive(20)) sent = sent || isCk0(*d);
+        return sent;
     };
     ASSERT_TRUE(nextCk0());  // at once
     std::uint32_t gap = 2;
     for (int i = 0; i < 13; ++i) {
         const std::uint32_t expected = gap <= 4096 ? gap : 5000;
         clock.advance((expected - 1) / 1000.0);
-        if (i < 3 || expected == 5000) {
-            EXPECT_FALSE(nextCk0(100)) << "early at gap " << expected;
-        }
+        EXPECT_FALSE(ck0Sent()) << "early at gap " << expected;
         clock.advance(0.001);
         ASSERT_TRUE(nextCk0()) << "gap " << expected;
         gap = gap <= 2500 ? gap * 2 : 5000;

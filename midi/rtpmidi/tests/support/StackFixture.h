@@ -69,6 +69,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(stackPort(), 0) << "no free port pair for the stack";
+        // Port 0 would bind too (any port the kernel picks, and port 1 for root).
+        ASSERT_NE(peerPort(), 0) << "no free port pair for the peer";
         ASSERT_TRUE(control.bound() && data.bound()) << "the peer's ports " << peerPort() << " do not bind";
         installLoopbackPeersInterfaces();
         rtpApiSetEventObserver(onEvent);
