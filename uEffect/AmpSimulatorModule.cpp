@@ -157,23 +157,9 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 }  // namespace
 
-const EffectTypeModule AmpSimulatorModule = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    up_DispatchVariantZero<initialise, parameter, extraParameter>,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule AmpSimulatorModule = up_ModuleRecord<ModuleEntries<kParams>>(
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, parameter, extraParameter>);
 
 }  // namespace keff::up

@@ -15,9 +15,6 @@ constexpr uint32_t kInitCoefficients[] = {0x80000000, 0x00000001, 0x7FFF000C};
 const ProgramImage<2> kImage{{}, {2, 3}};
 
 constexpr uint16_t M = kRangeMemory;
-constexpr uint16_t kExtraCodes[] = {251, 252, 253, 254, 255};
-constexpr uint16_t kExtraMax[] = {76, 11, 60, 88, 120};
-constexpr uint16_t kExtraMin[] = {52, 0, 0, 40, 1};
 
 #define ROW0_CODES 51, 21, 22, 7, 43, 163, 24, 25, 27, 8, 64
 #define ROW0_MAX 127, 40, 76, 60, 127, 0, 54, 76, 120, 127, 127
@@ -56,7 +53,7 @@ constexpr VariantParams kVariants[16] = {
     {0xF302, CODES_5_20, ROW3_RANGES},
     {0xF303, CODES_5_20, ROW4_RANGES},
 };
-constexpr ModuleParams kParams{16, kVariants, 5, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelAndFilterExtras);
 
 struct Corners {
     uint8_t input, output, fixed, lowShelf, mid, edge;
@@ -350,11 +347,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);
     if (h == Handler::None) return;
@@ -374,16 +366,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule DriveModule = {
-    16,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule DriveModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(16, kImage, up_FixedProgram<kInitCoefficients>, dispatch);
 
 }  // namespace keff::up

@@ -332,20 +332,11 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, coefficients, sizeof kInitAddresses, kInitAddresses,
                          sizeof kInitOscillators, kInitOscillators, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(paramsOf(p), p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(paramsOf(p), p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(paramsOf(p), p, r); }
-
-void dispatch(Prm* p, int message, int argument) {
-    if (handlerOf(p) == Handler::None) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2) extraParameter(p, argument);
-}
 
 }  // namespace
 
-const EffectTypeModule DualRotorModule = {5,           kImage.program, getProgram, getParamMap, getParamRange,
-                                          getTypeNumber, dispatch,     kImage.levelSlots, 2};
+// Variants 0-4 have handlers (handlerOf), so the dispatch passes those five.
+const EffectTypeModule DualRotorModule = up_ModuleRecord<SelectedEntries<paramsOf>>(
+    5, kImage, getProgram, up_Dispatch<5, initialise, parameter, extraParameter>);
 
 }  // namespace keff::up

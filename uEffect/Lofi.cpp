@@ -19,22 +19,15 @@
 namespace keff::up {
 namespace {
 
-constexpr auto kInitCoefficients = [] {
-    constexpr uint16_t values[11] = {0x8000, 0x8000, 0x8000, 0x7FFF, 0x7FFF, 0, 1, 0x2000, 0x2000, 0x2000, 0x2000};
-    std::array<uint32_t, 11> a{};
-    for (uint32_t i = 0; i < 11; ++i) a[i] = (static_cast<uint32_t>(values[i]) << 16) | (66 + i);
-    return a;
-}();
+constexpr uint16_t kInitValues[11] = {0x8000, 0x8000, 0x8000, 0x7FFF, 0x7FFF, 0, 1, 0x2000, 0x2000, 0x2000, 0x2000};
+constexpr auto kInitCoefficients = up_Settings(kInitValues, 66);
 const ProgramImage<5> kImage{{}, {10, 11, 12, 13, 16}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[1] = {{0x5E00,
                                        {96, 97, 98, 99, 100, 101, 102, 103, 163, 8, 163, 163, 163, 163, 46, 163},
                                        {127, 127, 42, 60, 5, 120, 6, 1, 0, 127, 0, 0, 0, 0, 1, 0},
                                        {0, 1, 0, 10, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}}};
-constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 // The gain table: our curve through the quoted entries, monotone in the
 // logarithm of the word (about 1 dB a step).
@@ -83,14 +76,7 @@ void rate(Prm* p) {
 }
 
 void levelBlock(Prm* p) {
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
+    const int wet = up_WetByConnection(p, p->param[9]);
     const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2);
     const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
     up_Coefs(p, {10, 11, 12, 13, 14, 15}, {r, r, w, w, 0x2000, 0x2000});
@@ -165,30 +151,10 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
-void dispatch(Prm* p, int message, int argument) {
-    if (p->variant != 0) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2 && argument == 0) parameter(p, 9);
-}
-
 }  // namespace
 
-const EffectTypeModule Lofi = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    5,
-};
+const EffectTypeModule Lofi =
+    up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kInitCoefficients>,
+                                            up_Dispatch<1, initialise, parameter, up_LevelExtraToDryWet<parameter>>);
 
 }  // namespace keff::up

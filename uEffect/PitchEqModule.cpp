@@ -498,7 +498,6 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     else
         SetProgramDescriptor(d, sizeof kEqCoefficients, kEqCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (kindOf(p) < 0) return;
@@ -515,16 +514,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule PitchEqModule = {
-    8,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule PitchEqModule = up_ModuleRecord<ModuleEntries<kParams>>(8, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

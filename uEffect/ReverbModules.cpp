@@ -260,24 +260,12 @@ void dispatch(Prm* p, int message, int argument) {
     else if (message == 1 && argument >= 0 && argument <= 14) parameter(R, p, argument);
     else if (message == 2) extraParameter(R, p, argument);
 }
-void getProgramA(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficientsA, kCoefficientsA, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-void getProgramB(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficientsB, kCoefficientsB, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using EntriesA = ModuleEntries<kParamsA>;
-using EntriesB = ModuleEntries<kParamsB>;
 
 }  // namespace
 
-const EffectTypeModule ReverbModuleA = {
-    12, kImage.program, getProgramA, EntriesA::paramMap, EntriesA::paramRange, EntriesA::typeNumber,
-    dispatch<kA>, kImage.levelSlots, 2,
-};
-const EffectTypeModule ReverbModuleB = {
-    12, kImage.program, getProgramB, EntriesB::paramMap, EntriesB::paramRange, EntriesB::typeNumber,
-    dispatch<kB>, kImage.levelSlots, 2,
-};
+const EffectTypeModule ReverbModuleA =
+    up_ModuleRecord<ModuleEntries<kParamsA>>(12, kImage, up_FixedProgram<kCoefficientsA>, dispatch<kA>);
+const EffectTypeModule ReverbModuleB =
+    up_ModuleRecord<ModuleEntries<kParamsB>>(12, kImage, up_FixedProgram<kCoefficientsB>, dispatch<kB>);
 
 }  // namespace keff::up

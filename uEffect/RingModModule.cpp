@@ -48,19 +48,9 @@ constexpr uint16_t kCarrier[144] = {
     7858,  8306,  8780,  9281,  9811,  10371, 10963, 11589, 12250, 12949, 13688, 14469, 15295, 16168, 17091, 18066};
 
 constexpr uint16_t kDescriptorValues[7] = {0x7FFF, 0x0000, 0x0400, 0x0080, 0x2000, 0x07FF, 0x4000};
-constexpr auto kCoefficients = [] {
-    std::array<uint32_t, 23> w{};
-    for (uint32_t i = 0; i < 23; ++i) w[i] = (static_cast<uint32_t>(kDescriptorValues[i % 7]) << 16) | (0x100 + i);
-    return w;
-}();
+constexpr auto kCoefficients = up_RepeatedSettings<23>(kDescriptorValues, 0x100);
 const ProgramImage<4> kImage{{}, {0x00, 0x01, 0x02, 0x03}};
 
-constexpr uint16_t kRingExtraCodes[] = {251};
-constexpr uint16_t kRingExtraMax[] = {76};
-constexpr uint16_t kRingExtraMin[] = {52};
-constexpr uint16_t kDynaExtraCodes[] = {251, 268, 269, 272, 273, 270, 271};
-constexpr uint16_t kDynaExtraMax[] = {76, 88, 7, 127, 127, 127, 127};
-constexpr uint16_t kDynaExtraMin[] = {52, 40, 0, 0, 0, 0, 0};
 constexpr VariantParams kVariants[2] = {
     {0x7100,
      {217, 218, 219, 40, 39, 6, 7, 163, 163, 8, 163, 163, 21, 22, 28, 29},
@@ -71,8 +61,8 @@ constexpr VariantParams kVariants[2] = {
      {127, 52, 60, 127, 127, 127, 1, 127, 127, 127, 0, 0, 40, 76, 58, 76},
      {0, 0, 34, 0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 52, 28, 52}},
 };
-constexpr ModuleParams kRingParams{2, kVariants, 1, kRingExtraCodes, kRingExtraMax, kRingExtraMin, nullptr};
-constexpr ModuleParams kDynaParams{2, kVariants, 7, kDynaExtraCodes, kDynaExtraMax, kDynaExtraMin, nullptr};
+constexpr ModuleParams kRingParams = up_ParamsOf(kVariants, kLevelExtra);
+constexpr ModuleParams kDynaParams = up_ParamsOf(kVariants, kDynaExtras);
 const ModuleParams& paramsOf(const Prm* p) { return p->variant == 1 ? kDynaParams : kRingParams; }
 
 // The follower of variant 1: sensitivity 0, release 4, attack 3, carrier
@@ -197,11 +187,6 @@ void dynaInitialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = SelectedEntries<paramsOf>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant == 0) {
         if (message == 0) ringInitialise(p);
@@ -216,16 +201,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule RingModModule = {
-    2,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule RingModModule =
+    up_ModuleRecord<SelectedEntries<paramsOf>>(2, kImage, up_FixedProgram<kCoefficients>, dispatch);
 
 }  // namespace keff::up

@@ -63,14 +63,7 @@ void up_DynaSweepMode(Prm* p, const DynaLayout& l, PrmFunction modeSwitch) {
 int16_t up_DynaDryWet(Prm* p, const DynaLayout& l) {
     const int16_t zero[2] = {0, 0};
     words(p, 2, zero, l.dryZero);
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = index127(p->param[9]);
-    }
+    const int wet = up_WetByConnection(p, p->param[9]);
     const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
     const int16_t dry[2] = {d, d};
     words(p, 2, dry, l.dry);

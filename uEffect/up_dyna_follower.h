@@ -8,8 +8,14 @@
 #include <cstdint>
 
 #include "uEffect/up_frame.h"
+#include "uEffect/up_module.h"
 
 namespace keff::up {
+
+// The follower modules' extras: the output level, then the follower's own
+// (up_DynaFollowerExtra).
+inline constexpr ExtraParams<7> kDynaExtras{
+    {251, 268, 269, 272, 273, 270, 271}, {76, 88, 7, 127, 127, 127, 127}, {52, 40, 0, 0, 0, 0, 0}};
 
 struct DynaLayout {
     const char* function;  // named in the table-memory assertion
