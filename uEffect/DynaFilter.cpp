@@ -70,30 +70,23 @@ void typeAndDryWet(Prm* p) {
     resonance(p);
 }
 
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void parameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void ownParameter(Prm* p, int index) {
     if (index == 0 || index == 9) typeAndDryWet(p);
     else if (index == 3) resonance(p);
 }
-
-void extraParameter(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) typeAndDryWet(p);
-}
+using Handlers = DynaHandlers<kLayout, ownParameter, typeAndDryWet>;
 
 void initialise(Prm* p) {
     p->initialising = 1;
     up_DynaTableBase(p, kLayout);
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14}) parameter(p, index);
-    extraParameter(p, 1);
-    extraParameter(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14}) Handlers::parameter(p, index);
+    Handlers::initialExtras(p);
     p->initialising = 0;
 }
 
 }  // namespace
 
 const EffectTypeModule DynaFilter = up_ModuleRecord<ModuleEntries<kParams>>(
-    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, parameter, extraParameter>);
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);
 
 }  // namespace keff::up

@@ -58,18 +58,12 @@ void dryWet(Prm* p) {
     up_Coefs(p, {88, 92}, {w, w});
 }
 
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void parameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void ownParameter(Prm* p, int index) {
     if (index == 1) delay(p);
     else if (index == 2) feedback(p);
     else if (index == 9) dryWet(p);
 }
-
-void extraParameter(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
-}
+using Handlers = DynaHandlers<kLayout, ownParameter, dryWet>;
 
 void initialise(Prm* p) {
     p->initialising = 1;
@@ -78,15 +72,14 @@ void initialise(Prm* p) {
     int16_t mix[2];
     up_CalMixPair(0, 0, 10, 64, mix);
     up_Coefs(p, {53, 52, 59, 58}, {mix[0], mix[1], mix[0], mix[1]});
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) parameter(p, index);
-    extraParameter(p, 1);
-    extraParameter(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) Handlers::parameter(p, index);
+    Handlers::initialExtras(p);
     p->initialising = 0;
 }
 
 }  // namespace
 
 const EffectTypeModule DynaFlanger = up_ModuleRecord<ModuleEntries<kParams>>(
-    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, parameter, extraParameter>);
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);
 
 }  // namespace keff::up

@@ -158,18 +158,12 @@ void ringInitialise(Prm* p) {
 }
 
 // Variant 1.
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void dynaParameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void dynaOwnParameter(Prm* p, int index) {
     if (index == 1) highPass(p, 1);
     else if (index == 2) lowPass(p, 2);
     else sharedParameter(p, index);
 }
-
-void dynaExtra(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
-}
+using Dyna = DynaHandlers<kLayout, dynaOwnParameter, dryWet>;
 
 void dynaInitialise(Prm* p) {
     p->initialising = 1;
@@ -181,9 +175,8 @@ void dynaInitialise(Prm* p) {
     up_Addrs(p, {3, 4}, {curve, curve});
     up_Addrs(p, {5, 6}, {read, read});
     mixPairs(p);
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) dynaParameter(p, index);
-    dynaExtra(p, 1);
-    dynaExtra(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) Dyna::parameter(p, index);
+    Dyna::initialExtras(p);
     p->initialising = 0;
 }
 
@@ -194,8 +187,8 @@ void dispatch(Prm* p, int message, int argument) {
         else if (message == 2 && argument == 0) dryWet(p);
     } else if (p->variant == 1) {
         if (message == 0) dynaInitialise(p);
-        else if (message == 1) dynaParameter(p, argument);
-        else if (message == 2) dynaExtra(p, argument);
+        else if (message == 1) Dyna::parameter(p, argument);
+        else if (message == 2) Dyna::extra(p, argument);
     }
 }
 

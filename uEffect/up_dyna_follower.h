@@ -57,4 +57,24 @@ void up_DynaTrim(Prm* p, const DynaLayout& l);
 void up_DynaCurve(Prm* p, const DynaLayout& l);
 void up_DynaTableBase(Prm* p, const DynaLayout& l);
 
+// A follower module's parameter and extra handlers from its layout: the
+// follower takes its own indices, `Own` the rest of the parameters, and
+// `DryWet` places the wet word again when the output level (extra 0) moves.
+template <const DynaLayout& L, void (*Own)(Prm*, int), void (*DryWet)(Prm*)>
+struct DynaHandlers {
+    static void modeSwitch(Prm* p) { up_DynaModeSwitch(p, L); }
+    static void parameter(Prm* p, int index) {
+        if (!up_DynaFollowerParameter(p, L, index, modeSwitch)) Own(p, index);
+    }
+    static void extra(Prm* p, int index) {
+        if (!up_DynaFollowerExtra(p, L, index) && index == 0) DryWet(p);
+    }
+    // The end of initialisation: the trim (extra 1), then the thresholds and
+    // the curve (extra 2).
+    static void initialExtras(Prm* p) {
+        extra(p, 1);
+        extra(p, 2);
+    }
+};
+
 }  // namespace keff::up
