@@ -119,8 +119,7 @@ void dryWet(Prm* p) {
         p->wetForced = 0;
         up_Coefs(p, {48}, {11599});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {66, 67, 60, 63, 61, 64, 62, 65}, {0x2000, 0x2000, d, d, w, w, 0, 0});
 }
 

@@ -84,7 +84,7 @@ void edge(Prm* p) {
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     const int16_t words[6] = {d, d, w, w, 0, 0};
     write(p, 0x04, 6, words);
     drive(p);

@@ -94,10 +94,7 @@ void freeDelay(Prm* p) {
 }
 
 void tempoUpdate(Prm* p) {
-    uint32_t l[3];
-    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[0], p->param[7], p->param[8], l);
-    const uint32_t b = delayBase(p);
-    up_Addrs(p, {0, 1, 2, 3}, {b + l[2], b + l[0], b + l[2], b + l[1]});
+    up_WriteTempoDelays(p, delayBase(p), 0, {0, 1, 2, 3});
     delayMix(p);
 }
 void tempoDelay(Prm* p) {

@@ -186,8 +186,7 @@ void dryWet(Prm* p) {
         up_Coefs(p, {25}, {static_cast<int16_t>(comp ? 5792 : 1448)});
         if (comp) up_Coefs(p, {12}, {static_cast<int16_t>(0.70710677f * static_cast<float>(trim))});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {83, 86, 84, 87}, {d, d, w, w});
     if (isDelay(h)) up_Coefs(p, {77, 78}, {up_GetWetCoe(0, wet, p->extra[0], 1), up_GetWetCoe(0, 128 - wet, 64, 2)});
     drive(p);
@@ -235,10 +234,7 @@ void tap(Prm* p, int index) {
 }
 
 void tempoCompute(Prm* p) {
-    uint32_t l[3];
-    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[0], p->param[7], p->param[8], l);
-    const uint32_t b = base(p);
-    up_Addrs(p, {60, 69, 66, 63}, {b + l[2], b + l[0], b + l[2], b + l[1]});
+    up_WriteTempoDelays(p, base(p), 0, {60, 69, 66, 63});
     const int16_t unity = up_GetLvlCoe(64, 1);
     up_Coefs(p, {4, 5}, {unity, unity});
 }

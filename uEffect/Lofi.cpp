@@ -77,8 +77,7 @@ void rate(Prm* p) {
 
 void levelBlock(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {10, 11, 12, 13, 14, 15}, {r, r, w, w, 0x2000, 0x2000});
     const int L = p->param[6];
     UP_ASSERT(L <= 6, "0", "Lofi");

@@ -188,18 +188,10 @@ const ProgramImage<4> kImage{{}, {slot::kDryL, slot::kDryR, slot::kWetL, slot::k
 
 const Variant* variantOf(const Prm* p) { return p->variant < 40 ? &kVariants[p->variant] : nullptr; }
 
-// Delay memory in tenths of a millisecond, scaled by `factor` (5000: half the
-// memory, 10000: all of it); 0 at a sample rate of 0, held at 65535.
-uint16_t memoryMaximum(Prm* p, uint64_t factor) {
-    if (p->sampleRate == 0 || p->GetMemorySize == nullptr) return 0;
-    const uint64_t v = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * factor / p->sampleRate;
-    return v > 65535u ? 65535u : static_cast<uint16_t>(v);
-}
-
 uint16_t resolveMaximum(Prm* p, uint16_t stored) {
     if (stored == kSync) return p->mode == 1 ? 2 : 0;
-    if (stored == kHalf) return memoryMaximum(p, 5000);
-    if (stored == kWhole) return memoryMaximum(p, 10000);
+    if (stored == kHalf) return up_MemoryRangeMax(p, 5000);
+    if (stored == kWhole) return up_MemoryRangeMax(p);
     return stored;
 }
 

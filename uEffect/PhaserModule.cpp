@@ -95,7 +95,7 @@ bool phaseInverted(const Prm* p) { return chain(p) && p->param[11] == 1; }
 
 void dryWet(Prm* p) {
     const int wet = chain(p) ? up_WetByConnection(p, p->param[9]) : (p->connection == 1 ? 127 : p->param[9] > 127 ? 127 : p->param[9]);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     const int16_t words[4] = {r, w, r, phaseInverted(p) ? static_cast<int16_t>(-w) : w};
     write(p, 0x14, 4, words);
 }

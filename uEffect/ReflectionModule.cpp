@@ -95,7 +95,7 @@ void filterTo(Prm* p, int form, int shift, int kind, int f, uint16_t first) {
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t r = up_GetWetCoe(1, 128 - wet, 64, 2), w = up_GetWetCoe(1, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 1, wet);
     up_Coefs(p, {47, 48, 49, 50}, {r, w, r, w});
 }
 

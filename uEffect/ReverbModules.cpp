@@ -126,7 +126,7 @@ void entry(const Reverb& r, Prm* p) {
 
 void dryWet(const Reverb& r, Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t g = up_GetWetCoe(1, 128 - wet, 64, 2), h = up_GetWetCoe(1, wet, p->extra[0], 2);
+    const auto [g, h] = up_DryWetWords(p, 1, wet);
     const int16_t w = r.a ? h : up_Saturate(2 * h);
     up_Coefs(p, {0x00, 0x01, 0x02, 0x03}, {g, w, g, w});
 }

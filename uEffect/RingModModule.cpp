@@ -87,7 +87,7 @@ void lowPass(Prm* p, int index) { passFilter(p, 4, p->param[index], 0x1A, 0x1F);
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {0x02, 0x03, 0x04, 0x05}, {d, d, w, w});
 }
 

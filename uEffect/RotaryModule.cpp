@@ -151,7 +151,7 @@ void depthB(Prm* p) {
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {67, 68, 69, 70, 71, 72, 73, 74}, {r, w, w, w, r, w, w, w});
 }
 

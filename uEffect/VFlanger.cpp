@@ -147,9 +147,8 @@ bool negative(const Prm* p) { return p->param[4] < 100; }
 void dryWet(Prm* p) {
     writeN(p, 0x26, 2, 8192);
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
-    if (negative(p)) w = static_cast<int16_t>(-w);
+    const auto [d, wet0] = up_DryWetWords(p, 0, wet);
+    const int16_t w = negative(p) ? static_cast<int16_t>(-wet0) : wet0;
     const int16_t words[6] = {d, d, 0, 0, w, w};
     for (int i = 0; i < 6; ++i) write(p, static_cast<uint16_t>(0x28 + i), words[i]);
 }

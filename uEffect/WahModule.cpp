@@ -243,7 +243,7 @@ void driveGroup(Prm* p) {
         const auto h2 = static_cast<int16_t>(static_cast<float>(g) * 0.70710677f);
         if (level) up_Coefs(p, {0x0D, 0x0E}, {h2, h2});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), v = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, v] = up_DryWetWords(p, 0, wet);
     if (drive != 0) up_Coefs(p, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}, {d, d, 0, 0, v, v});
     else up_Coefs(p, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}, {d, d, v, v, 0, 0});
 }

@@ -64,10 +64,10 @@ int16_t up_DynaDryWet(Prm* p, const DynaLayout& l) {
     const int16_t zero[2] = {0, 0};
     words(p, 2, zero, l.dryZero);
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t dry[2] = {d, d};
+    const DryWetWords dw = up_DryWetWords(p, 0, wet);
+    const int16_t dry[2] = {dw.dry, dw.dry};
     words(p, 2, dry, l.dry);
-    return up_GetWetCoe(0, wet, p->extra[0], 2);
+    return dw.wet;
 }
 
 void up_DynaEqLow(Prm* p, const DynaLayout& l) {

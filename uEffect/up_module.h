@@ -61,8 +61,9 @@ constexpr ModuleParams up_ParamsOf(const VariantParams (&variants)[V], const Ext
 }
 
 // The memory marker's value: delay memory in tenths of a millisecond, 0 at a
-// sample rate of 0, held at 65535.
-uint16_t up_MemoryRangeMax(Prm* p);
+// sample rate of 0, held at 65535. `share` takes a part of the memory, in
+// ten-thousandths (5000: half of it).
+uint16_t up_MemoryRangeMax(Prm* p, uint64_t share = 10000);
 
 void up_ParamMapOf(const ModuleParams& params, Prm* p, int request, uint16_t* count, const uint16_t** list);
 uint16_t up_ParamRangeOf(const ModuleParams& params, Prm* p, int request, int index);
@@ -160,6 +161,19 @@ inline int16_t up_Saturate(int v) { return static_cast<int16_t>(v > 32767 ? 3276
 // One filter group from `first` on: up_CalFilter's five words (form 2) or
 // three (form 1: b0, b1, a1), written in one call.
 void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
+
+// The dry and wet words of the dry/wet rule for wet amount `wet` (0-127):
+// the dry word at unity level, the wet word at the output level (extra 0),
+// both from level table `table` at shift 2.
+struct DryWetWords {
+    int16_t dry, wet;
+};
+DryWetWords up_DryWetWords(const Prm* p, int table, int wet);
+
+// The tempo delays from `base`: note parameter `noteIndex` with the offsets
+// of parameters 7 and 8 (up_CalTempoDelays); the third delay goes to slots[0]
+// and slots[2], the first to slots[1], the second to slots[3], in one call.
+void up_WriteTempoDelays(Prm* p, uint32_t base, int noteIndex, const uint16_t (&slots)[4]);
 
 // The wet amount of the common dry/wet rule: 127 with wetForced set when the
 // connection is 1 (fully wet), else `value` (at most 127) with wetForced clear.

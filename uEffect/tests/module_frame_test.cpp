@@ -61,6 +61,28 @@ TEST(ModuleDispatch, TheOutputLevelExtraResendsTheDryWet) {
     }
 }
 
+// The dry/wet rule's words: the output level (extra 0) moves the wet word
+// only, and a higher level never gives a smaller one.
+TEST(DryWetWords, TheOutputLevelMovesOnlyTheWetWord) {
+    Prm p;
+    for (int table : {0, 1}) {
+        for (int wet : {16, 32, 64, 100, 127}) {
+            SCOPED_TRACE("table " + std::to_string(table) + " wet " + std::to_string(wet));
+            p.extra[0] = 52;
+            const DryWetWords low = up_DryWetWords(&p, table, wet);
+            int16_t previous = low.wet;
+            for (uint16_t level = 53; level <= 76; ++level) {
+                p.extra[0] = level;
+                const DryWetWords w = up_DryWetWords(&p, table, wet);
+                EXPECT_EQ(w.dry, low.dry);
+                EXPECT_GE(w.wet, previous) << "level " << level;
+                previous = w.wet;
+            }
+            EXPECT_GT(previous, low.wet);
+        }
+    }
+}
+
 // Descriptor settings: slot in the low half, value in the high, the slots
 // consecutive from the first and the values taken in turn, repeated when
 // there are more settings than values.
