@@ -207,11 +207,7 @@ void tempoUpdate(Prm* p) {
     up_WriteTempoDelays(p, delayBase(p), 5, {0, 1, 2, 3});
     outputLevel(p);
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) return tempoUpdate(p);
-    up_Coefs(p, {0x39, 0x3A, 0x3B}, {0, 0, 0});
-    ArmDeferredCall(&p->deferred, tempoUpdate, p, 1, 0);
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoUpdate, 1, {0x39, 0x3A, 0x3B}); }
 
 void parameter(Prm* p, int index) {
     switch (index) {

@@ -128,12 +128,7 @@ void parameter(Prm* p, int index) {
     case 0:
     case 3: driveAndLevel(p); break;
     case 1:
-        if (p->initialising) {
-            loadFilters(p);
-        } else {
-            up_Coefs(p, {0, 1, 49}, {0, 0, 0});
-            ArmDeferredCall(&p->deferred, loadFilters, p, 4, 0);
-        }
+        up_MuteThenApply(p, loadFilters, 4, {0, 1, 49});
         lowPass(p);
         break;
     case 2: lowPass(p); break;

@@ -97,11 +97,7 @@ void tempoUpdate(Prm* p) {
     up_WriteTempoDelays(p, delayBase(p), 0, {0, 1, 2, 3});
     delayMix(p);
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) return tempoUpdate(p);
-    up_Coefs(p, {0x48, 0x49}, {0, 0});
-    ArmDeferredCall(&p->deferred, tempoUpdate, p, 1, 0);
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoUpdate, 1, {0x48, 0x49}); }
 
 void presence(Prm* p) {
     const int v = p->param[10] > 127 ? 127 : p->param[10];

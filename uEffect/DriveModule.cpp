@@ -238,14 +238,7 @@ void tempoCompute(Prm* p) {
     const int16_t unity = up_GetLvlCoe(64, 1);
     up_Coefs(p, {4, 5}, {unity, unity});
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) {
-        tempoCompute(p);
-    } else {
-        up_Coefs(p, {4, 5}, {0, 0});
-        ArmDeferredCall(&p->deferred, tempoCompute, p, 1, 0);
-    }
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoCompute, 1, {4, 5}); }
 
 void speakerLoad(Prm* p) {
     const FilterSetting* s = kSpeakerFilterSets[p->param[1] > 3 ? 3 : p->param[1]];
@@ -256,14 +249,7 @@ void speakerLoad(Prm* p) {
     lowPass(p);
     up_Coefs(p, {4, 5}, {16384, 16384});
 }
-void ampType(Prm* p) {
-    if (p->initialising) {
-        speakerLoad(p);
-    } else {
-        up_Coefs(p, {4, 5}, {0, 0});
-        ArmDeferredCall(&p->deferred, speakerLoad, p, 4, 0);
-    }
-}
+void ampType(Prm* p) { up_MuteThenApply(p, speakerLoad, 4, {4, 5}); }
 
 void userFilter(Prm* p) {
     filterTo(p, 2, 1, p->extra[1], p->extra[2], p->extra[3], p->extra[4], kUserFilterSlots, 5);

@@ -108,11 +108,7 @@ void setSwitch(Prm* p) {
     levelBlock(p);
 }
 
-void characterSet(Prm* p) {
-    if (p->initialising) return setSwitch(p);
-    up_Coefs(p, {14, 15, 17}, {0, 0, 0});
-    ArmDeferredCall(&p->deferred, setSwitch, p, 1, 0);
-}
+void characterSet(Prm* p) { up_MuteThenApply(p, setSwitch, 1, {14, 15, 17}); }
 
 void emphasis(Prm* p) {
     if (p->param[7] == 1) {

@@ -54,10 +54,7 @@ void up_DynaModeSwitch(Prm* p, const DynaLayout& l) {
 }
 
 void up_DynaSweepMode(Prm* p, const DynaLayout& l, PrmFunction modeSwitch) {
-    if (p->initialising) return modeSwitch(p);
-    const int16_t zero[2] = {0, 0};
-    words(p, 2, zero, l.modeFade);
-    ArmDeferredCall(&p->deferred, modeSwitch, p, 1, 0);
+    up_MuteThenApply(p, modeSwitch, 1, l.modeFade);
 }
 
 int16_t up_DynaDryWet(Prm* p, const DynaLayout& l) {

@@ -179,6 +179,17 @@ void up_WriteTempoDelays(Prm* p, uint32_t base, int noteIndex, const uint16_t (&
 // connection is 1 (fully wet), else `value` (at most 127) with wetForced clear.
 int up_WetByConnection(Prm* p, int value);
 
+// A change that would click if heard at once: during initialisation `apply`
+// runs now; otherwise the words at `muted` go to 0 and `apply` runs `ticks`
+// deferred-call ticks later.
+template <int N>
+void up_MuteThenApply(Prm* p, PrmFunction apply, int ticks, const uint16_t (&muted)[N]) {
+    if (p->initialising) return apply(p);
+    const int16_t zero[N] = {};
+    p->WriteCoefficients(p, N, zero, muted);
+    ArmDeferredCall(&p->deferred, apply, p, ticks, 0);
+}
+
 // Host service short forms; the lists live on the caller's stack.
 template <int N>
 inline void up_Coefs(Prm* p, const uint16_t (&slots)[N], const int16_t (&words)[N]) {
