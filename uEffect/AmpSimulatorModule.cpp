@@ -87,10 +87,8 @@ void levelWords(Prm* p) {
 void loadFilters(Prm* p) {
     const FilterSetting* set = kAmpFilterSets[ampType(p)];
     for (int i = 0; i < 5; ++i) {
-        int16_t w[5];
         const FilterSlots& s = kFilterSlots[i];
-        up_CalFilter(p->sampleRate, s.form, s.shift, s.shift, set[i].kind, set[i].frequency, set[i].gain, set[i].q, w);
-        p->WriteCoefficients(p, s.count, w, s.slots);
+        up_WriteFilterTo(p, s.form, s.shift, set[i].kind, set[i].frequency, set[i].gain, set[i].q, s.slots, s.count);
     }
     levelWords(p);
 }
@@ -103,10 +101,8 @@ void lowPass(Prm* p) {
     case 6: gain = 67, q = 15; break;
     default: break;
     }
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 1, 2, 2, 0, p->param[2], gain, q, w);
-    const uint16_t slots[3] = {32, 30, 31};
-    p->WriteCoefficients(p, 3, w, slots);
+    static constexpr uint16_t kSlots[3] = {32, 30, 31};
+    up_WriteFilterTo(p, 1, 2, 0, p->param[2], gain, q, kSlots, 3);
 }
 
 void dryWet(Prm* p) {

@@ -86,10 +86,7 @@ void panPattern(Prm* p) {
 }
 
 void filter(Prm* p, int ns, int kind, int f, int g, int q, const uint16_t (&a)[5], const uint16_t (&b)[5]) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 2, ns, ns, kind, f, g, q, w);
-    p->WriteCoefficients(p, 5, w, a);
-    p->WriteCoefficients(p, 5, w, b);
+    up_WriteFilterTo(p, 2, ns, kind, f, g, q, a, 5, b);
 }
 
 void input(Prm* p) {

@@ -126,12 +126,6 @@ Layout layoutOf(Handler h) {
     }
 }
 
-void filterTo(Prm* p, int form, int shift, int kind, int f, int g, int q, const uint16_t* slots, int count) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, kind, f, g, q, w);
-    p->WriteCoefficients(p, count, w, slots);
-}
-
 void drive(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     int16_t w[3];
@@ -150,14 +144,14 @@ void edge(Prm* p) {
 void lowShelf(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     const int f = l.lowFrequency >= 0 ? p->param[l.lowFrequency] : corners(p).lowShelf;
-    filterTo(p, 2, 4, 2, f, p->param[l.lowGain], 0, kLowShelfSlots, 5);
+    up_WriteFilterTo(p, 2, 4, 2, f, p->param[l.lowGain], 0, kLowShelfSlots, 5);
 }
 
 void mid(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     const int f = l.midFrequency >= 0 ? p->param[l.midFrequency] : corners(p).mid;
     const int q = l.midQ >= 0 ? p->param[l.midQ] : 10;
-    filterTo(p, 2, 2, 10, f, p->param[l.midGain], q, kMidSlots, 5);
+    up_WriteFilterTo(p, 2, 2, 10, f, p->param[l.midGain], q, kMidSlots, 5);
 }
 
 void lowPass(Prm* p) {
@@ -168,7 +162,7 @@ void lowPass(Prm* p) {
         else if (p->param[1] == 2) q = 15;
     }
     const int f = isDelay(h) ? corners(p).fixed : p->param[layoutOf(h).lowPass];
-    filterTo(p, 2, 1, 4, f, gain, q, kLowPassSlots, 5);
+    up_WriteFilterTo(p, 2, 1, 4, f, gain, q, kLowPassSlots, 5);
 }
 
 void dryWet(Prm* p) {
@@ -242,17 +236,17 @@ void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoCompute, 1, {4, 5}); }
 
 void speakerLoad(Prm* p) {
     const FilterSetting* s = kSpeakerFilterSets[p->param[1] > 3 ? 3 : p->param[1]];
-    filterTo(p, 2, 1, s[0].kind, s[0].frequency, s[0].gain, s[0].q, kInputHighPassSlots, 5);
-    filterTo(p, 1, 1, s[1].kind, s[1].frequency, s[1].gain, s[1].q, kOutputLowPassSlots, 3);
-    filterTo(p, 2, 2, s[2].kind, s[2].frequency, s[2].gain, s[2].q, kMidSlots, 5);
-    filterTo(p, 2, 4, s[3].kind, s[3].frequency, s[3].gain, s[3].q, kLowShelfSlots, 5);
+    up_WriteFilterTo(p, 2, 1, s[0].kind, s[0].frequency, s[0].gain, s[0].q, kInputHighPassSlots, 5);
+    up_WriteFilterTo(p, 1, 1, s[1].kind, s[1].frequency, s[1].gain, s[1].q, kOutputLowPassSlots, 3);
+    up_WriteFilterTo(p, 2, 2, s[2].kind, s[2].frequency, s[2].gain, s[2].q, kMidSlots, 5);
+    up_WriteFilterTo(p, 2, 4, s[3].kind, s[3].frequency, s[3].gain, s[3].q, kLowShelfSlots, 5);
     lowPass(p);
     up_Coefs(p, {4, 5}, {16384, 16384});
 }
 void ampType(Prm* p) { up_MuteThenApply(p, speakerLoad, 4, {4, 5}); }
 
 void userFilter(Prm* p) {
-    filterTo(p, 2, 1, p->extra[1], p->extra[2], p->extra[3], p->extra[4], kUserFilterSlots, 5);
+    up_WriteFilterTo(p, 2, 1, p->extra[1], p->extra[2], p->extra[3], p->extra[4], kUserFilterSlots, 5);
 }
 
 void parameter(Prm* p, int index) {
@@ -289,9 +283,9 @@ void initialise(Prm* p) {
     const int16_t unity = up_GetLvlCoe(64, 2);
     up_Coefs(p, {2, 3, 93, 94}, {unity, unity, unity, unity});
     up_Coefs(p, {4, 5, 11, 32}, {0x4000, 0x4000, 0x4000, 0x4000});
-    filterTo(p, 1, 1, 11, 0, 64, 0, kUnitySlots, 3);
-    filterTo(p, 2, 1, 1, c.input, 64, 0, kInputHighPassSlots, 5);
-    filterTo(p, 1, 1, 0, c.output, 64, 0, kOutputLowPassSlots, 3);
+    up_WriteFilterTo(p, 1, 1, 11, 0, 64, 0, kUnitySlots, 3);
+    up_WriteFilterTo(p, 2, 1, 1, c.input, 64, 0, kInputHighPassSlots, 5);
+    up_WriteFilterTo(p, 1, 1, 0, c.output, 64, 0, kOutputLowPassSlots, 3);
     up_Coefs(p, {12}, {static_cast<int16_t>(p->mode == 1 ? 0x4000 : 0x7FFF)});
     if (hasCompressor(h)) {
         for (int i = 0; i < 4; ++i) parameter(p, l.attack + i);

@@ -56,9 +56,7 @@ bool isEnhancer(Handler h) { return h == Handler::Enhancer || h == Handler::Seco
 bool isGate(Handler h) { return h == Handler::Gate || h == Handler::AutoOffGate; }
 
 void filterTo(Prm* p, int form, int kind, int f, int q, const uint16_t* slots, int count) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, 1, 1, kind, f, 64, q, w);
-    p->WriteCoefficients(p, count, w, slots);
+    up_WriteFilterTo(p, form, 1, kind, f, 64, q, slots, count);
 }
 
 void threshold(Prm* p, Handler h) {

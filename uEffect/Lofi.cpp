@@ -53,13 +53,7 @@ constexpr Record kCharacterSets[6][3] = {
 };
 
 void filterPair(Prm* p, int form, int shift, const Record& r, int q, uint16_t left, uint16_t right) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, r.kind, r.frequency, r.gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t l[5], rt[5];
-    for (int i = 0; i < n; ++i) l[i] = static_cast<uint16_t>(left + i), rt[i] = static_cast<uint16_t>(right + i);
-    p->WriteCoefficients(p, n, w, l);
-    p->WriteCoefficients(p, n, w, rt);
+    up_WriteFilter(p, form, shift, r.kind, r.frequency, r.gain, q, left, right);
 }
 
 void rate(Prm* p) {

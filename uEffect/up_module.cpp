@@ -10,13 +10,23 @@ uint16_t up_MemoryRangeMax(Prm* p, uint64_t share) {
     return tenths > 65535u ? 65535u : static_cast<uint16_t>(tenths);
 }
 
-void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first) {
+void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first,
+                    int mirrorFirst) {
+    const int n = form == 1 ? 3 : 5;
+    uint16_t s[5], m[5];
+    for (int i = 0; i < n; ++i) {
+        s[i] = static_cast<uint16_t>(first + i);
+        m[i] = static_cast<uint16_t>(mirrorFirst + i);
+    }
+    up_WriteFilterTo(p, form, shift, kind, frequency, gain, q, s, n, mirrorFirst < 0 ? nullptr : m);
+}
+
+void up_WriteFilterTo(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, const uint16_t* slots,
+                      int count, const uint16_t* mirror) {
     int16_t w[5];
     up_CalFilter(p->sampleRate, form, shift, shift, kind, frequency, gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t s[5];
-    for (int i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
-    p->WriteCoefficients(p, n, w, s);
+    p->WriteCoefficients(p, count, w, slots);
+    if (mirror) p->WriteCoefficients(p, count, w, mirror);
 }
 
 DryWetWords up_DryWetWords(const Prm* p, int table, int wet) {

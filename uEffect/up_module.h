@@ -159,8 +159,14 @@ constexpr EffectTypeModule up_ModuleRecord(uint64_t variantCount, const ProgramI
 inline int16_t up_Saturate(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 // One filter group from `first` on: up_CalFilter's five words (form 2) or
-// three (form 1: b0, b1, a1), written in one call.
-void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first);
+// three (form 1: b0, b1, a1), written in one call; with `mirrorFirst`, the
+// same words again from there (the other channel) in a second call.
+void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first,
+                    int mirrorFirst = -1);
+// The same to the first `count` slots of `slots`, in the words' order, and
+// to those of `mirror` when given.
+void up_WriteFilterTo(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, const uint16_t* slots,
+                      int count, const uint16_t* mirror = nullptr);
 
 // The dry and wet words of the dry/wet rule for wet amount `wet` (0-127):
 // the dry word at unity level, the wet word at the output level (extra 0),
