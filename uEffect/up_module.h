@@ -1,6 +1,7 @@
 // What every module shares: its parameter description per variant (codes,
-// ranges, type number), the entry points that read it, and short forms of the
-// host service calls. Range maxima 0xFFFC, 0xFFFD and 0xFFFF are markers a
+// ranges, type number), the entry points that read it, the pieces its record,
+// program and dispatch are built from, the common word rules, and short forms
+// of the host service calls. Range maxima 0xFFFC, 0xFFFD and 0xFFFF are markers a
 // module resolves at the call (0xFFFF: the delay memory in tenths of a ms).
 #pragma once
 
