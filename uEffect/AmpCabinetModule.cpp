@@ -26,9 +26,6 @@ constexpr uint32_t kCoefficients[5] = {0x7FFF0100, 0x00000101, 0xE2230102, 0x000
 const ProgramImage<2> kImage{{}, {0x39, 0x3A}};
 
 constexpr uint16_t M = kRangeMemory;
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 #define AMP_HEAD 134, 135, 136, 137, 138
 #define AMP_HEAD_MAX 100, 4, 5, 20, 100
 #define AMP {AMP_HEAD, 163, 163, 163, 163, 8, 163, 163, 163, 163, 163, 163}, \
@@ -44,7 +41,7 @@ constexpr VariantParams kVariants[6] = {{0x6202, AMP},    {0x6200, AMP},   {0x62
 #undef AMP
 #undef DELAYS
 #undef TEMPO
-constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 constexpr int16_t kCurveA[101] = {
     8, 18, 25, 33, 42, 51, 61, 72, 84, 97, 111, 126, 142, 160, 179, 200, 222, 246, 272, 300, 330, 361, 395, 432,
@@ -207,17 +204,10 @@ void tap(Prm* p, int index) {
 }
 
 void tempoUpdate(Prm* p) {
-    uint32_t l[3];
-    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[5], p->param[7], p->param[8], l);
-    const uint32_t b = delayBase(p);
-    up_Addrs(p, {0, 1, 2, 3}, {b + l[2], b + l[0], b + l[2], b + l[1]});
+    up_WriteTempoDelays(p, delayBase(p), 5, {0, 1, 2, 3});
     outputLevel(p);
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) return tempoUpdate(p);
-    up_Coefs(p, {0x39, 0x3A, 0x3B}, {0, 0, 0});
-    ArmDeferredCall(&p->deferred, tempoUpdate, p, 1, 0);
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoUpdate, 1, {0x39, 0x3A, 0x3B}); }
 
 void parameter(Prm* p, int index) {
     switch (index) {
@@ -259,11 +249,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 5) return;
     if (message == 0) {
@@ -280,16 +265,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule AmpCabinetModule = {
-    6,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule AmpCabinetModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(6, kImage, up_FixedProgram<kCoefficients>, dispatch);
 
 }  // namespace keff::up

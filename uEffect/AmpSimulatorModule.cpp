@@ -87,10 +87,8 @@ void levelWords(Prm* p) {
 void loadFilters(Prm* p) {
     const FilterSetting* set = kAmpFilterSets[ampType(p)];
     for (int i = 0; i < 5; ++i) {
-        int16_t w[5];
         const FilterSlots& s = kFilterSlots[i];
-        up_CalFilter(p->sampleRate, s.form, s.shift, s.shift, set[i].kind, set[i].frequency, set[i].gain, set[i].q, w);
-        p->WriteCoefficients(p, s.count, w, s.slots);
+        up_WriteFilterTo(p, s.form, s.shift, set[i].kind, set[i].frequency, set[i].gain, set[i].q, s.slots, s.count);
     }
     levelWords(p);
 }
@@ -103,10 +101,8 @@ void lowPass(Prm* p) {
     case 6: gain = 67, q = 15; break;
     default: break;
     }
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 1, 2, 2, 0, p->param[2], gain, q, w);
-    const uint16_t slots[3] = {32, 30, 31};
-    p->WriteCoefficients(p, 3, w, slots);
+    static constexpr uint16_t kSlots[3] = {32, 30, 31};
+    up_WriteFilterTo(p, 1, 2, 0, p->param[2], gain, q, kSlots, 3);
 }
 
 void dryWet(Prm* p) {
@@ -119,8 +115,7 @@ void dryWet(Prm* p) {
         p->wetForced = 0;
         up_Coefs(p, {48}, {11599});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {66, 67, 60, 63, 61, 64, 62, 65}, {0x2000, 0x2000, d, d, w, w, 0, 0});
 }
 
@@ -129,12 +124,7 @@ void parameter(Prm* p, int index) {
     case 0:
     case 3: driveAndLevel(p); break;
     case 1:
-        if (p->initialising) {
-            loadFilters(p);
-        } else {
-            up_Coefs(p, {0, 1, 49}, {0, 0, 0});
-            ArmDeferredCall(&p->deferred, loadFilters, p, 4, 0);
-        }
+        up_MuteThenApply(p, loadFilters, 4, {0, 1, 49});
         lowPass(p);
         break;
     case 2: lowPass(p); break;
@@ -157,23 +147,9 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 }  // namespace
 
-const EffectTypeModule AmpSimulatorModule = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    up_DispatchVariantZero<initialise, parameter, extraParameter>,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule AmpSimulatorModule = up_ModuleRecord<ModuleEntries<kParams>>(
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, parameter, extraParameter>);
 
 }  // namespace keff::up

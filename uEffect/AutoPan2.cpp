@@ -16,9 +16,6 @@ const ProgramImage<4> kImage{{}, {1, 19, 54, 58}};
 
 constexpr uint16_t kShapeTable[29] = {1,  3,  5,  7,  9,  11, 13,  15,  17,  19,  21,  23,  25,  27, 29,
                                       31, 33, 35, 45, 50, 65, 80, 95, 110, 130, 150, 170, 200, 750};
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[2] = {
     {0x4701,
      {39, 59, 60, 61, 220, 21, 22, 28, 29, 164, 24, 25, 27, 163, 46, 163},
@@ -33,7 +30,7 @@ uint16_t resolveMarker(Prm* p, uint16_t marker, bool, int) {
     if (marker == kRangeModeMarker) return p->mode == 1 ? 2 : 0;
     return marker == kRangeMemory ? up_MemoryRangeMax(p) : 0;
 }
-constexpr ModuleParams kParams{2, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra, resolveMarker);
 
 constexpr uint8_t kAll[] = {0, 1, 2, 3};
 
@@ -89,10 +86,7 @@ void panPattern(Prm* p) {
 }
 
 void filter(Prm* p, int ns, int kind, int f, int g, int q, const uint16_t (&a)[5], const uint16_t (&b)[5]) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 2, ns, ns, kind, f, g, q, w);
-    p->WriteCoefficients(p, 5, w, a);
-    p->WriteCoefficients(p, 5, w, b);
+    up_WriteFilterTo(p, 2, ns, kind, f, g, q, a, 5, b);
 }
 
 void input(Prm* p) {
@@ -139,12 +133,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, sizeof kInitAddresses, kInitAddresses, 0,
-                         nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 1) return;
     switch (message) {
@@ -162,16 +150,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule AutoPan2 = {
-    2,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule AutoPan2 =
+    up_ModuleRecord<ModuleEntries<kParams>>(2, kImage, up_FixedProgram<kInitCoefficients, kInitAddresses>, dispatch);
 
 }  // namespace keff::up

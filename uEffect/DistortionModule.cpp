@@ -21,9 +21,6 @@ namespace {
 
 const ProgramImage<2> kImage{{}, {0x06, 0x07}};
 
-constexpr uint16_t kExtraCodes[] = {251, 252, 253, 254, 255};
-constexpr uint16_t kExtraMax[] = {76, 11, 60, 88, 120};
-constexpr uint16_t kExtraMin[] = {52, 0, 0, 40, 1};
 #define DIST_RANGES {127, 40, 76, 60, 127, 0, 54, 76, 120, 127, 127, 0, 0, 0, 0, 0}, \
                     {0, 4, 52, 34, 0, 0, 14, 52, 1, 1, 0, 0, 0, 0, 0, 0}
 #define DIST {51, 21, 22, 7, 43, 163, 24, 25, 27, 8, 64, 163, 163, 163, 163, 163}, DIST_RANGES
@@ -40,7 +37,7 @@ constexpr VariantParams kVariants[9] = {
 #undef UNUSED
 #undef DIST
 #undef DIST_RANGES
-constexpr ModuleParams kParams{9, kVariants, 5, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelAndFilterExtras);
 
 struct Filter {
     uint8_t kind, frequency, gain, q;
@@ -87,7 +84,7 @@ void edge(Prm* p) {
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     const int16_t words[6] = {d, d, w, w, 0, 0};
     write(p, 0x04, 6, words);
     drive(p);
@@ -172,7 +169,6 @@ void initialise(Prm* p) {
 }
 
 void getProgram(Prm*, ProgramDescriptor* d) { *d = ProgramDescriptor{}; }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 2) return;
@@ -184,16 +180,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule DistortionModule = {
-    9,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule DistortionModule = up_ModuleRecord<ModuleEntries<kParams>>(9, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

@@ -27,9 +27,6 @@ constexpr uint32_t kCoefficients[4] = {0x80000100, 0x00000101, 0x20000102, 0x7FF
 const ProgramImage<2> kImage{{}, {0x00, 0x01}};
 
 constexpr uint16_t M = kRangeMemory;
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 #define FREE {129, 105, 106, 107, 108, 109, 110, 163, 163, 8, 115, 116, 117, 67, 163, 163}, FREE_RANGES
 #define FREE_RANGES {M, 127, 127, 127, 127, 76, 76, 0, 0, 127, 127, 127, 120, 67, 0, 0}, \
                     {1, 1, 0, 0, 0, 52, 52, 0, 0, 1, 0, 0, 10, 52, 0, 0}
@@ -45,7 +42,7 @@ constexpr VariantParams kVariants[6] = {
 #undef FREE_RANGES
 #undef TEMPO
 #undef CODES_5_20
-constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 const DriveVoicing& voicingOf(const Prm* p) { return kDriveVoicings[p->variant & 1]; }
 bool tempoVariant(const Prm* p) { return p->variant == 2 || p->variant == 3; }
@@ -97,17 +94,10 @@ void freeDelay(Prm* p) {
 }
 
 void tempoUpdate(Prm* p) {
-    uint32_t l[3];
-    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[0], p->param[7], p->param[8], l);
-    const uint32_t b = delayBase(p);
-    up_Addrs(p, {0, 1, 2, 3}, {b + l[2], b + l[0], b + l[2], b + l[1]});
+    up_WriteTempoDelays(p, delayBase(p), 0, {0, 1, 2, 3});
     delayMix(p);
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) return tempoUpdate(p);
-    up_Coefs(p, {0x48, 0x49}, {0, 0});
-    ArmDeferredCall(&p->deferred, tempoUpdate, p, 1, 0);
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoUpdate, 1, {0x48, 0x49}); }
 
 void presence(Prm* p) {
     const int v = p->param[10] > 127 ? 127 : p->param[10];
@@ -200,7 +190,6 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     if (p->variant > 3) *d = ProgramDescriptor{};
     else SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 3) return;
@@ -212,16 +201,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule DriveDelayModule = {
-    6,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule DriveDelayModule = up_ModuleRecord<ModuleEntries<kParams>>(6, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

@@ -15,9 +15,6 @@ constexpr uint32_t kInitCoefficients[] = {0x80000000, 0x00000001, 0x7FFF000C};
 const ProgramImage<2> kImage{{}, {2, 3}};
 
 constexpr uint16_t M = kRangeMemory;
-constexpr uint16_t kExtraCodes[] = {251, 252, 253, 254, 255};
-constexpr uint16_t kExtraMax[] = {76, 11, 60, 88, 120};
-constexpr uint16_t kExtraMin[] = {52, 0, 0, 40, 1};
 
 #define ROW0_CODES 51, 21, 22, 7, 43, 163, 24, 25, 27, 8, 64
 #define ROW0_MAX 127, 40, 76, 60, 127, 0, 54, 76, 120, 127, 127
@@ -56,7 +53,7 @@ constexpr VariantParams kVariants[16] = {
     {0xF302, CODES_5_20, ROW3_RANGES},
     {0xF303, CODES_5_20, ROW4_RANGES},
 };
-constexpr ModuleParams kParams{16, kVariants, 5, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelAndFilterExtras);
 
 struct Corners {
     uint8_t input, output, fixed, lowShelf, mid, edge;
@@ -129,12 +126,6 @@ Layout layoutOf(Handler h) {
     }
 }
 
-void filterTo(Prm* p, int form, int shift, int kind, int f, int g, int q, const uint16_t* slots, int count) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, kind, f, g, q, w);
-    p->WriteCoefficients(p, count, w, slots);
-}
-
 void drive(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     int16_t w[3];
@@ -153,14 +144,14 @@ void edge(Prm* p) {
 void lowShelf(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     const int f = l.lowFrequency >= 0 ? p->param[l.lowFrequency] : corners(p).lowShelf;
-    filterTo(p, 2, 4, 2, f, p->param[l.lowGain], 0, kLowShelfSlots, 5);
+    up_WriteFilterTo(p, 2, 4, 2, f, p->param[l.lowGain], 0, kLowShelfSlots, 5);
 }
 
 void mid(Prm* p) {
     const Layout l = layoutOf(handlerOf(p));
     const int f = l.midFrequency >= 0 ? p->param[l.midFrequency] : corners(p).mid;
     const int q = l.midQ >= 0 ? p->param[l.midQ] : 10;
-    filterTo(p, 2, 2, 10, f, p->param[l.midGain], q, kMidSlots, 5);
+    up_WriteFilterTo(p, 2, 2, 10, f, p->param[l.midGain], q, kMidSlots, 5);
 }
 
 void lowPass(Prm* p) {
@@ -171,7 +162,7 @@ void lowPass(Prm* p) {
         else if (p->param[1] == 2) q = 15;
     }
     const int f = isDelay(h) ? corners(p).fixed : p->param[layoutOf(h).lowPass];
-    filterTo(p, 2, 1, 4, f, gain, q, kLowPassSlots, 5);
+    up_WriteFilterTo(p, 2, 1, 4, f, gain, q, kLowPassSlots, 5);
 }
 
 void dryWet(Prm* p) {
@@ -189,8 +180,7 @@ void dryWet(Prm* p) {
         up_Coefs(p, {25}, {static_cast<int16_t>(comp ? 5792 : 1448)});
         if (comp) up_Coefs(p, {12}, {static_cast<int16_t>(0.70710677f * static_cast<float>(trim))});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {83, 86, 84, 87}, {d, d, w, w});
     if (isDelay(h)) up_Coefs(p, {77, 78}, {up_GetWetCoe(0, wet, p->extra[0], 1), up_GetWetCoe(0, 128 - wet, 64, 2)});
     drive(p);
@@ -238,42 +228,25 @@ void tap(Prm* p, int index) {
 }
 
 void tempoCompute(Prm* p) {
-    uint32_t l[3];
-    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[0], p->param[7], p->param[8], l);
-    const uint32_t b = base(p);
-    up_Addrs(p, {60, 69, 66, 63}, {b + l[2], b + l[0], b + l[2], b + l[1]});
+    up_WriteTempoDelays(p, base(p), 0, {60, 69, 66, 63});
     const int16_t unity = up_GetLvlCoe(64, 1);
     up_Coefs(p, {4, 5}, {unity, unity});
 }
-void tempoDelay(Prm* p) {
-    if (p->initialising) {
-        tempoCompute(p);
-    } else {
-        up_Coefs(p, {4, 5}, {0, 0});
-        ArmDeferredCall(&p->deferred, tempoCompute, p, 1, 0);
-    }
-}
+void tempoDelay(Prm* p) { up_MuteThenApply(p, tempoCompute, 1, {4, 5}); }
 
 void speakerLoad(Prm* p) {
     const FilterSetting* s = kSpeakerFilterSets[p->param[1] > 3 ? 3 : p->param[1]];
-    filterTo(p, 2, 1, s[0].kind, s[0].frequency, s[0].gain, s[0].q, kInputHighPassSlots, 5);
-    filterTo(p, 1, 1, s[1].kind, s[1].frequency, s[1].gain, s[1].q, kOutputLowPassSlots, 3);
-    filterTo(p, 2, 2, s[2].kind, s[2].frequency, s[2].gain, s[2].q, kMidSlots, 5);
-    filterTo(p, 2, 4, s[3].kind, s[3].frequency, s[3].gain, s[3].q, kLowShelfSlots, 5);
+    up_WriteFilterTo(p, 2, 1, s[0].kind, s[0].frequency, s[0].gain, s[0].q, kInputHighPassSlots, 5);
+    up_WriteFilterTo(p, 1, 1, s[1].kind, s[1].frequency, s[1].gain, s[1].q, kOutputLowPassSlots, 3);
+    up_WriteFilterTo(p, 2, 2, s[2].kind, s[2].frequency, s[2].gain, s[2].q, kMidSlots, 5);
+    up_WriteFilterTo(p, 2, 4, s[3].kind, s[3].frequency, s[3].gain, s[3].q, kLowShelfSlots, 5);
     lowPass(p);
     up_Coefs(p, {4, 5}, {16384, 16384});
 }
-void ampType(Prm* p) {
-    if (p->initialising) {
-        speakerLoad(p);
-    } else {
-        up_Coefs(p, {4, 5}, {0, 0});
-        ArmDeferredCall(&p->deferred, speakerLoad, p, 4, 0);
-    }
-}
+void ampType(Prm* p) { up_MuteThenApply(p, speakerLoad, 4, {4, 5}); }
 
 void userFilter(Prm* p) {
-    filterTo(p, 2, 1, p->extra[1], p->extra[2], p->extra[3], p->extra[4], kUserFilterSlots, 5);
+    up_WriteFilterTo(p, 2, 1, p->extra[1], p->extra[2], p->extra[3], p->extra[4], kUserFilterSlots, 5);
 }
 
 void parameter(Prm* p, int index) {
@@ -310,9 +283,9 @@ void initialise(Prm* p) {
     const int16_t unity = up_GetLvlCoe(64, 2);
     up_Coefs(p, {2, 3, 93, 94}, {unity, unity, unity, unity});
     up_Coefs(p, {4, 5, 11, 32}, {0x4000, 0x4000, 0x4000, 0x4000});
-    filterTo(p, 1, 1, 11, 0, 64, 0, kUnitySlots, 3);
-    filterTo(p, 2, 1, 1, c.input, 64, 0, kInputHighPassSlots, 5);
-    filterTo(p, 1, 1, 0, c.output, 64, 0, kOutputLowPassSlots, 3);
+    up_WriteFilterTo(p, 1, 1, 11, 0, 64, 0, kUnitySlots, 3);
+    up_WriteFilterTo(p, 2, 1, 1, c.input, 64, 0, kInputHighPassSlots, 5);
+    up_WriteFilterTo(p, 1, 1, 0, c.output, 64, 0, kOutputLowPassSlots, 3);
     up_Coefs(p, {12}, {static_cast<int16_t>(p->mode == 1 ? 0x4000 : 0x7FFF)});
     if (hasCompressor(h)) {
         for (int i = 0; i < 4; ++i) parameter(p, l.attack + i);
@@ -350,11 +323,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);
     if (h == Handler::None) return;
@@ -374,16 +342,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule DriveModule = {
-    16,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule DriveModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(16, kImage, up_FixedProgram<kInitCoefficients>, dispatch);
 
 }  // namespace keff::up

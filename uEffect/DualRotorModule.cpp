@@ -79,9 +79,7 @@ Handler handlerOf(const Prm* p) {
 bool switchOn(const Prm* p) { return p->param[15] != 0; }
 
 void filterTo(Prm* p, int kind, int f, int g, int q, const uint16_t (&slots)[5]) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 2, 1, 1, kind, f, g, q, w);
-    p->WriteCoefficients(p, 5, w, slots);
+    up_WriteFilterTo(p, 2, 1, kind, f, g, q, slots, 5);
 }
 
 int16_t levelWord(int l) {
@@ -143,16 +141,12 @@ void balance(Prm* p) {
 }
 
 void eqLow(Prm* p) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 2, 4, 4, 2, p->param[10], p->param[11], 0, w);
-    const uint16_t slots[5] = {30, 26, 27, 28, 29};
-    p->WriteCoefficients(p, 5, w, slots);
+    static constexpr uint16_t kSlots[5] = {30, 26, 27, 28, 29};
+    up_WriteFilterTo(p, 2, 4, 2, p->param[10], p->param[11], 0, kSlots, 5);
 }
 void eqHigh(Prm* p) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, 2, 4, 4, 3, p->param[12], p->param[13], 0, w);
-    const uint16_t slots[5] = {68, 64, 65, 66, 67};
-    p->WriteCoefficients(p, 5, w, slots);
+    static constexpr uint16_t kSlots[5] = {68, 64, 65, 66, 67};
+    up_WriteFilterTo(p, 2, 4, 3, p->param[12], p->param[13], 0, kSlots, 5);
 }
 
 void spread(Prm* p) {
@@ -332,20 +326,11 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     SetProgramDescriptor(d, sizeof kInitCoefficients, coefficients, sizeof kInitAddresses, kInitAddresses,
                          sizeof kInitOscillators, kInitOscillators, 0, nullptr);
 }
-void getParamMap(Prm* p, int r, uint16_t* c, const uint16_t** l) { up_ParamMapOf(paramsOf(p), p, r, c, l); }
-uint16_t getParamRange(Prm* p, int r, int i) { return up_ParamRangeOf(paramsOf(p), p, r, i); }
-uint16_t getTypeNumber(Prm* p, int r) { return up_TypeNumberOf(paramsOf(p), p, r); }
-
-void dispatch(Prm* p, int message, int argument) {
-    if (handlerOf(p) == Handler::None) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2) extraParameter(p, argument);
-}
 
 }  // namespace
 
-const EffectTypeModule DualRotorModule = {5,           kImage.program, getProgram, getParamMap, getParamRange,
-                                          getTypeNumber, dispatch,     kImage.levelSlots, 2};
+// Variants 0-4 have handlers (handlerOf), so the dispatch passes those five.
+const EffectTypeModule DualRotorModule = up_ModuleRecord<SelectedEntries<paramsOf>>(
+    5, kImage, getProgram, up_Dispatch<5, initialise, parameter, extraParameter>);
 
 }  // namespace keff::up

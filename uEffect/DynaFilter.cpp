@@ -18,14 +18,11 @@ constexpr uint32_t kInitCoefficients[25] = {
     0x7FFF0039, 0x0000001D, 0x07FF001A, 0x07FF001B, 0x4000001C, 0x40000042, 0xF333003A};
 const ProgramImage<4> kImage{{}, {0, 8, 75, 85}};
 
-constexpr uint16_t kExtraCodes[7] = {251, 268, 269, 272, 273, 270, 271};
-constexpr uint16_t kExtraMax[7] = {76, 88, 7, 127, 127, 127, 127};
-constexpr uint16_t kExtraMin[7] = {52, 40, 0, 0, 0, 0, 0};
 constexpr VariantParams kVariants[1] = {{0x6D00,
                                        {211, 212, 213, 342, 247, 248, 214, 215, 216, 8, 163, 163, 21, 22, 28, 29},
                                        {5, 127, 127, 127, 127, 127, 127, 1, 127, 127, 0, 0, 40, 76, 58, 76},
                                        {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 52, 28, 52}}};
-constexpr ModuleParams kParams{1, kVariants, 7, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kDynaExtras);
 
 constexpr auto kResonanceA = [] {
     std::array<int16_t, 128> t{};
@@ -73,44 +70,23 @@ void typeAndDryWet(Prm* p) {
     resonance(p);
 }
 
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void parameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void ownParameter(Prm* p, int index) {
     if (index == 0 || index == 9) typeAndDryWet(p);
     else if (index == 3) resonance(p);
 }
-
-void extraParameter(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) typeAndDryWet(p);
-}
+using Handlers = DynaHandlers<kLayout, ownParameter, typeAndDryWet>;
 
 void initialise(Prm* p) {
     p->initialising = 1;
     up_DynaTableBase(p, kLayout);
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14}) parameter(p, index);
-    extraParameter(p, 1);
-    extraParameter(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 14}) Handlers::parameter(p, index);
+    Handlers::initialExtras(p);
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 }  // namespace
 
-const EffectTypeModule DynaFilter = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    up_DispatchVariantZero<initialise, parameter, extraParameter>,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule DynaFilter = up_ModuleRecord<ModuleEntries<kParams>>(
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);
 
 }  // namespace keff::up

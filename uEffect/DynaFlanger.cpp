@@ -16,14 +16,11 @@ constexpr uint32_t kInitCoefficients[16] = {0x7FFF0025, 0x7FFF0028, 0x00000019, 
                                             0x00000022, 0x07FF001A, 0x07FF001B, 0x4000001C};
 const ProgramImage<4> kImage{{}, {0, 8, 89, 93}};
 
-constexpr uint16_t kExtraCodes[7] = {251, 268, 269, 272, 273, 270, 271};
-constexpr uint16_t kExtraMax[7] = {76, 88, 7, 127, 127, 127, 127};
-constexpr uint16_t kExtraMin[7] = {52, 40, 0, 0, 0, 0, 0};
 constexpr VariantParams kVariants[1] = {{0x6E00,
                                        {212, 303, 13, 247, 248, 214, 215, 216, 213, 8, 163, 163, 21, 22, 28, 29},
                                        {127, 127, 127, 127, 127, 127, 1, 127, 127, 127, 0, 0, 40, 76, 58, 76},
                                        {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 52, 28, 52}}};
-constexpr ModuleParams kParams{1, kVariants, 7, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kDynaExtras);
 
 // (i/127)^4 up to 110, then a straight rise to 0.7309005 at 127.
 constexpr auto kFlangerDepthCurve = [] {
@@ -61,18 +58,12 @@ void dryWet(Prm* p) {
     up_Coefs(p, {88, 92}, {w, w});
 }
 
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void parameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void ownParameter(Prm* p, int index) {
     if (index == 1) delay(p);
     else if (index == 2) feedback(p);
     else if (index == 9) dryWet(p);
 }
-
-void extraParameter(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
-}
+using Handlers = DynaHandlers<kLayout, ownParameter, dryWet>;
 
 void initialise(Prm* p) {
     p->initialising = 1;
@@ -81,29 +72,14 @@ void initialise(Prm* p) {
     int16_t mix[2];
     up_CalMixPair(0, 0, 10, 64, mix);
     up_Coefs(p, {53, 52, 59, 58}, {mix[0], mix[1], mix[0], mix[1]});
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) parameter(p, index);
-    extraParameter(p, 1);
-    extraParameter(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) Handlers::parameter(p, index);
+    Handlers::initialExtras(p);
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 }  // namespace
 
-const EffectTypeModule DynaFlanger = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    up_DispatchVariantZero<initialise, parameter, extraParameter>,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule DynaFlanger = up_ModuleRecord<ModuleEntries<kParams>>(
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);
 
 }  // namespace keff::up

@@ -18,14 +18,11 @@ constexpr uint32_t kInitCoefficients[16] = {0x7FFF0025, 0x80000027, 0x00000019, 
                                             0x00000022, 0x07FF001A, 0x07FF001B, 0x4000001C};
 const ProgramImage<4> kImage{{}, {0, 8, 65, 69}};
 
-constexpr uint16_t kExtraCodes[7] = {251, 268, 269, 272, 273, 270, 271};
-constexpr uint16_t kExtraMax[7] = {76, 88, 7, 127, 127, 127, 127};
-constexpr uint16_t kExtraMin[7] = {52, 40, 0, 0, 0, 0, 0};
 constexpr VariantParams kVariants[1] = {{0x6F00,
                                        {212, 213, 13, 247, 248, 214, 215, 216, 163, 8, 63, 163, 21, 22, 28, 29},
                                        {127, 127, 127, 127, 127, 127, 1, 127, 127, 127, 6, 127, 40, 76, 58, 76},
                                        {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 4, 0, 4, 52, 28, 52}}};
-constexpr ModuleParams kParams{1, kVariants, 7, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kDynaExtras);
 
 constexpr DynaLayout kLayout{
     "DynaPhaser", 0, 1, 3, 4, 5, 6, 7,
@@ -60,45 +57,24 @@ void stage(Prm* p) {
     p->WriteCoefficients(p, 18, m, slots);
 }
 
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void parameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void ownParameter(Prm* p, int index) {
     if (index == 2) feedback(p);
     else if (index == 9) dryWet(p);
     else if (index == 10) stage(p);
 }
-
-void extraParameter(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
-}
+using Handlers = DynaHandlers<kLayout, ownParameter, dryWet>;
 
 void initialise(Prm* p) {
     p->initialising = 1;
     up_DynaTableBase(p, kLayout);
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 14}) parameter(p, index);
-    extraParameter(p, 1);
-    extraParameter(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 14}) Handlers::parameter(p, index);
+    Handlers::initialExtras(p);
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 }  // namespace
 
-const EffectTypeModule DynaPhaser = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    up_DispatchVariantZero<initialise, parameter, extraParameter>,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule DynaPhaser = up_ModuleRecord<ModuleEntries<kParams>>(
+    1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);
 
 }  // namespace keff::up

@@ -13,10 +13,6 @@ namespace {
 constexpr uint32_t kInitCoefficients[] = {0x40000012, 0x4000000A, 0x00000035};
 const ProgramImage<2> kImage{{}, {2, 3}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
-
 #define ROW0 {65, 66, 68, 69, 43, 163, 163, 163, 163, 164, 163, 163, 163, 163, 163, 163}, \
              {19, 15, 121, 7, 127, 0, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0}, {0, 0, 79, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}
 #define ROW1 {6, 51, 93, 163, 163, 163, 163, 163, 163, 164, 163, 163, 163, 163, 163, 163}, \
@@ -28,7 +24,7 @@ constexpr uint16_t kExtraMin[] = {52};
 
 constexpr VariantParams kVariants[6] = {{0x5300, ROW0}, {0x5100, ROW1}, {0x5400, ROW2},
                                       {0xAB00, ROW0}, {0xAC00, ROW1}, {0x5408, ROW3}};
-constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 constexpr uint8_t kHoldValueTable[16] = {27, 30, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 48, 52};
 
@@ -60,9 +56,7 @@ bool isEnhancer(Handler h) { return h == Handler::Enhancer || h == Handler::Seco
 bool isGate(Handler h) { return h == Handler::Gate || h == Handler::AutoOffGate; }
 
 void filterTo(Prm* p, int form, int kind, int f, int q, const uint16_t* slots, int count) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, 1, 1, kind, f, 64, q, w);
-    p->WriteCoefficients(p, count, w, slots);
+    up_WriteFilterTo(p, form, 1, kind, f, 64, q, slots, count);
 }
 
 void threshold(Prm* p, Handler h) {
@@ -218,11 +212,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);
     if (h == Handler::None) return;
@@ -233,16 +222,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule DynamicsModule = {
-    6,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule DynamicsModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(6, kImage, up_FixedProgram<kInitCoefficients>, dispatch);
 
 }  // namespace keff::up

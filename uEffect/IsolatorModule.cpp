@@ -16,26 +16,19 @@
 namespace keff::up {
 namespace {
 
-constexpr auto kInitCoefficients = [] {
-    constexpr uint16_t values[37] = {0x0800, 0x0050, 0x1050, 0x4000, 0x4000, 0x4000, 0x4000, 0,      0,      0x4000,
+constexpr uint16_t kInitValues[37] = {0x0800, 0x0050, 0x1050, 0x4000, 0x4000, 0x4000, 0x4000, 0,      0,      0x4000,
                                      0x4000, 0x4000, 0x4000, 0,      0,      0x4000, 0x4000, 0x4000, 0x4000, 0,
                                      0,      0x4000, 0x4000, 0x4000, 0x4000, 0,      0,      0x2000, 0x2000, 0x2000,
                                      0,      0x2000, 0x2000, 0x2000, 0,      0x2000, 0x2000};
-    std::array<uint32_t, 37> a{};
-    for (uint32_t i = 0; i < 37; ++i) a[i] = (static_cast<uint32_t>(values[i]) << 16) | (72 + i);
-    return a;
-}();
+constexpr auto kInitCoefficients = up_Settings(kInitValues, 72);
 constexpr AddressSetting kInitAddresses[6] = {{0, 0}, {1, 0}, {2, 0}, {3, 0x100}, {4, 0}, {5, 0}};
 const ProgramImage<4> kImage{{}, {64, 65, 66, 67}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[1] = {{0x7300,
                                        {196, 197, 198, 199, 200, 201, 202, 163, 163, 164, 163, 163, 163, 163, 163, 163},
                                        {1, 127, 127, 127, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                        {}}};
-constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 // The band-level curve: our monotone curve through the quoted points, close to (i/127)^2.3.
 constexpr curves::Anchor kCurveAnchors[] = {{0, 0},       {1, 0.0001}, {2, 0.0002},  {3, 0.0005},
@@ -96,12 +89,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), sizeof kInitAddresses, kInitAddresses,
-                         0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;
     if (message == 0) initialise(p);
@@ -110,16 +97,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule IsolatorModule = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule IsolatorModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kInitCoefficients, kInitAddresses>, dispatch);
 
 }  // namespace keff::up

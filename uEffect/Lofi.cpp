@@ -19,22 +19,15 @@
 namespace keff::up {
 namespace {
 
-constexpr auto kInitCoefficients = [] {
-    constexpr uint16_t values[11] = {0x8000, 0x8000, 0x8000, 0x7FFF, 0x7FFF, 0, 1, 0x2000, 0x2000, 0x2000, 0x2000};
-    std::array<uint32_t, 11> a{};
-    for (uint32_t i = 0; i < 11; ++i) a[i] = (static_cast<uint32_t>(values[i]) << 16) | (66 + i);
-    return a;
-}();
+constexpr uint16_t kInitValues[11] = {0x8000, 0x8000, 0x8000, 0x7FFF, 0x7FFF, 0, 1, 0x2000, 0x2000, 0x2000, 0x2000};
+constexpr auto kInitCoefficients = up_Settings(kInitValues, 66);
 const ProgramImage<5> kImage{{}, {10, 11, 12, 13, 16}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[1] = {{0x5E00,
                                        {96, 97, 98, 99, 100, 101, 102, 103, 163, 8, 163, 163, 163, 163, 46, 163},
                                        {127, 127, 42, 60, 5, 120, 6, 1, 0, 127, 0, 0, 0, 0, 1, 0},
                                        {0, 1, 0, 10, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}}};
-constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 // The gain table: our curve through the quoted entries, monotone in the
 // logarithm of the word (about 1 dB a step).
@@ -60,13 +53,7 @@ constexpr Record kCharacterSets[6][3] = {
 };
 
 void filterPair(Prm* p, int form, int shift, const Record& r, int q, uint16_t left, uint16_t right) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, r.kind, r.frequency, r.gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t l[5], rt[5];
-    for (int i = 0; i < n; ++i) l[i] = static_cast<uint16_t>(left + i), rt[i] = static_cast<uint16_t>(right + i);
-    p->WriteCoefficients(p, n, w, l);
-    p->WriteCoefficients(p, n, w, rt);
+    up_WriteFilter(p, form, shift, r.kind, r.frequency, r.gain, q, left, right);
 }
 
 void rate(Prm* p) {
@@ -83,16 +70,8 @@ void rate(Prm* p) {
 }
 
 void levelBlock(Prm* p) {
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const int wet = up_WetByConnection(p, p->param[9]);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {10, 11, 12, 13, 14, 15}, {r, r, w, w, 0x2000, 0x2000});
     const int L = p->param[6];
     UP_ASSERT(L <= 6, "0", "Lofi");
@@ -123,11 +102,7 @@ void setSwitch(Prm* p) {
     levelBlock(p);
 }
 
-void characterSet(Prm* p) {
-    if (p->initialising) return setSwitch(p);
-    up_Coefs(p, {14, 15, 17}, {0, 0, 0});
-    ArmDeferredCall(&p->deferred, setSwitch, p, 1, 0);
-}
+void characterSet(Prm* p) { up_MuteThenApply(p, setSwitch, 1, {14, 15, 17}); }
 
 void emphasis(Prm* p) {
     if (p->param[7] == 1) {
@@ -165,30 +140,10 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
-void dispatch(Prm* p, int message, int argument) {
-    if (p->variant != 0) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2 && argument == 0) parameter(p, 9);
-}
-
 }  // namespace
 
-const EffectTypeModule Lofi = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    5,
-};
+const EffectTypeModule Lofi =
+    up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kInitCoefficients>,
+                                            up_Dispatch<1, initialise, parameter, up_LevelExtraToDryWet<parameter>>);
 
 }  // namespace keff::up

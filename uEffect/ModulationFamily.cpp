@@ -21,28 +21,21 @@ namespace {
 
 using namespace modulation;
 
-template <std::size_t N>
-constexpr std::array<uint32_t, N> settings(const uint16_t (&values)[N]) {
-    std::array<uint32_t, N> w{};
-    for (std::size_t i = 0; i < N; ++i) w[i] = (static_cast<uint32_t>(values[i]) << 16) | (slot::kDescriptor + i);
-    return w;
-}
-
-constexpr auto kCoefficients1 = settings<12>({0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x2000, 0x0800, 0x4000, 0x2000, 0x0800});
-constexpr auto kCoefficients2 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients3 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients4 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0, 0x7FFF, 0, 0, 0x0800, 0x0800, 0, 0x5555, 0xAAAA});
-constexpr auto kCoefficients5 = settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0});
-constexpr auto kCoefficients6 = settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0});
-constexpr auto kCoefficients7 = settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0});
-constexpr auto kCoefficients8 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients9 = settings<28>({0x1000, 0x1000, 0x2000, 0x2000, 0x1000, 0x1000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients10 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients11 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0x4000, 0x4000, 0x3C00, 0x3C00, 0, 0, 0});
-constexpr auto kCoefficients12 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients13 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients14 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
-constexpr auto kCoefficients15 = settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0});
+constexpr auto kCoefficients1 = up_Settings<12>({0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x2000, 0x0800, 0x4000, 0x2000, 0x0800}, slot::kDescriptor);
+constexpr auto kCoefficients2 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients3 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients4 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0, 0x7FFF, 0, 0, 0x0800, 0x0800, 0, 0x5555, 0xAAAA}, slot::kDescriptor);
+constexpr auto kCoefficients5 = up_Settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients6 = up_Settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients7 = up_Settings<22>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients8 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0x7FFF, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients9 = up_Settings<28>({0x1000, 0x1000, 0x2000, 0x2000, 0x1000, 0x1000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients10 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients11 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0x4000, 0x4000, 0x3C00, 0x3C00, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients12 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients13 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients14 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0, 0x7FFF, 0, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
+constexpr auto kCoefficients15 = up_Settings<26>({0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0, 0x7FFF, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0x0800, 0x0800, 0, 0, 0}, slot::kDescriptor);
 
 constexpr AddressSetting addressesOf(uint32_t i, const uint32_t (&v)[10]) { return {i, v[i]}; }
 constexpr std::array<AddressSetting, 10> addressList(const uint32_t (&v)[10]) {
@@ -191,24 +184,14 @@ constexpr Range kRanges[21][16] = {
 #undef EQ4
 #undef MID3
 
-constexpr uint16_t kExtraCode = 251;
-
 const ProgramImage<4> kImage{{}, {slot::kDryL, slot::kDryR, slot::kWetL, slot::kWetR}};
 
 const Variant* variantOf(const Prm* p) { return p->variant < 40 ? &kVariants[p->variant] : nullptr; }
 
-// Delay memory in tenths of a millisecond, scaled by `factor` (5000: half the
-// memory, 10000: all of it); 0 at a sample rate of 0, held at 65535.
-uint16_t memoryMaximum(Prm* p, uint64_t factor) {
-    if (p->sampleRate == 0 || p->GetMemorySize == nullptr) return 0;
-    const uint64_t v = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * factor / p->sampleRate;
-    return v > 65535u ? 65535u : static_cast<uint16_t>(v);
-}
-
 uint16_t resolveMaximum(Prm* p, uint16_t stored) {
     if (stored == kSync) return p->mode == 1 ? 2 : 0;
-    if (stored == kHalf) return memoryMaximum(p, 5000);
-    if (stored == kWhole) return memoryMaximum(p, 10000);
+    if (stored == kHalf) return up_MemoryRangeMax(p, 5000);
+    if (stored == kWhole) return up_MemoryRangeMax(p);
     return stored;
 }
 
@@ -225,11 +208,11 @@ void getParamMap(Prm* p, int request, uint16_t* count, const uint16_t** list) {
     *list = nullptr;
     const Variant* v = variantOf(p);
     if (request == 0 && v) *count = 16, *list = kMaps[v->map];
-    else if (request == 1) *count = 1, *list = &kExtraCode;
+    else if (request == 1) *count = 1, *list = kLevelExtra.codes;
 }
 
 uint16_t getParamRange(Prm* p, int request, int index) {
-    if (request == 2 || request == 3) return index == 0 ? (request == 2 ? 76 : 52) : 0;
+    if (request == 2 || request == 3) return index == 0 ? (request == 2 ? kLevelExtra.max[0] : kLevelExtra.min[0]) : 0;
     const Variant* v = variantOf(p);
     if (!v || index < 0 || index > 15) return 0;
     const Range& r = kRanges[v->range][index];
@@ -252,7 +235,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule ModulationFamily = {40,          kImage.program, getProgram, getParamMap, getParamRange,
-                                           getTypeNumber, dispatch,     kImage.levelSlots, 4};
+const EffectTypeModule ModulationFamily =
+    up_ModuleRecord(40, kImage, getProgram, getParamMap, getParamRange, getTypeNumber, dispatch);
 
 }  // namespace keff::up

@@ -18,15 +18,11 @@
 namespace keff::up {
 namespace {
 
-constexpr auto kInitCoefficients = [] {
-    constexpr uint16_t values[37] = {0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0x4000, 0x4000, 0x4000, 0x0020,
+constexpr uint16_t kInitValues[37] = {0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0x4000, 0x4000, 0x4000, 0x0020,
                                      0x0000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x8000, 0x8000,
                                      0x8000, 0x8000, 0x8000, 0x2000, 0x2000, 0x2000, 0x2000, 0x4000, 0x4000, 0x4000,
                                      0x4000, 0x01FF, 0x01FF, 0x01FF, 0x2EF0, 0x2EF0, 0x0006};
-    std::array<uint32_t, 37> a{};
-    for (uint32_t i = 0; i < 37; ++i) a[i] = (static_cast<uint32_t>(values[i]) << 16) | (50 + i);
-    return a;
-}();
+constexpr auto kInitCoefficients = up_Settings(kInitValues, 50);
 constexpr AddressSetting kInitAddresses[6] = {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}};
 const ProgramImage<4> kImage{{}, {13, 14, 0, 1}};
 
@@ -299,31 +295,10 @@ void initialise(Prm* p) {
     p->readoutHook = meter;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients.data(), sizeof kInitAddresses, kInitAddresses,
-                         0, nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
-void dispatch(Prm* p, int message, int argument) {
-    if (p->variant > 3) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2) extraParameter(p, argument);
-}
-
 }  // namespace
 
-const EffectTypeModule MultibandModule = {
-    4,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule MultibandModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(4, kImage, up_FixedProgram<kInitCoefficients, kInitAddresses>,
+                                            up_Dispatch<4, initialise, parameter, extraParameter>);
 
 }  // namespace keff::up

@@ -16,9 +16,8 @@
 namespace keff::up {
 namespace {
 
-constexpr uint32_t setting(uint32_t i, uint16_t v) { return (static_cast<uint32_t>(v) << 16) | (0x100 + i); }
-constexpr uint32_t kCoefficients[6] = {setting(0, 0x2000), setting(1, 0x2000), setting(2, 0x2000),
-                                       setting(3, 0x2000), setting(4, 0x7FFE), setting(5, 0x7FFE)};
+constexpr uint16_t kDescriptorValues[6] = {0x2000, 0x2000, 0x2000, 0x2000, 0x7FFE, 0x7FFE};
+constexpr auto kCoefficients = up_Settings(kDescriptorValues, 0x100);
 constexpr OscillatorSetting kOscillators[1] = {{0, 0, 0xAC00}};
 const ProgramImage<2> kImage{{}, {0x15, 0x17}};
 
@@ -96,7 +95,7 @@ bool phaseInverted(const Prm* p) { return chain(p) && p->param[11] == 1; }
 
 void dryWet(Prm* p) {
     const int wet = chain(p) ? up_WetByConnection(p, p->param[9]) : (p->connection == 1 ? 127 : p->param[9] > 127 ? 127 : p->param[9]);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     const int16_t words[4] = {r, w, r, phaseInverted(p) ? static_cast<int16_t>(-w) : w};
     write(p, 0x14, 4, words);
 }
@@ -199,10 +198,9 @@ void event(Prm* p, int argument) {
 }
 
 void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients, 0, nullptr, sizeof kOscillators, kOscillators, 0,
-                         nullptr);
+    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients.data(), 0, nullptr, sizeof kOscillators, kOscillators,
+                         0, nullptr);
 }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 3) return;
@@ -216,16 +214,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule PhaserModule = {
-    4,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule PhaserModule = up_ModuleRecord<ModuleEntries<kParams>>(4, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

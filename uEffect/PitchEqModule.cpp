@@ -208,12 +208,12 @@ int wetOf(Prm* p, bool touchForced) {
 }
 void voiceDryWet(Prm* p) {
     const int wet = wetOf(p, true);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, {r, r, w, 0, 0, w, 0, 0});
 }
 void detuneDryWet(Prm* p) {
     const int wet = wetOf(p, false);
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, {w, r, 0, w, r, 0});
 }
 
@@ -498,7 +498,6 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     else
         SetProgramDescriptor(d, sizeof kEqCoefficients, kEqCoefficients, 0, nullptr, 0, nullptr, 0, nullptr);
 }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (kindOf(p) < 0) return;
@@ -515,16 +514,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule PitchEqModule = {
-    8,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule PitchEqModule = up_ModuleRecord<ModuleEntries<kParams>>(8, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

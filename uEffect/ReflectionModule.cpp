@@ -22,9 +22,6 @@ constexpr uint32_t kInitCoefficients[10] = {0x20000046, 0x20000047, 0x20000048, 
 constexpr AddressSetting kInitAddresses[1] = {{40, 0}};
 const ProgramImage<2> kImage{{}, {47, 48}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 #define KIND01(code0, max0) {code0, 34, 2, 4, 13, 6, 7, 163, 163, 8, 35, 10, 12, 163, 163, 163}, \
     {max0, kRangeOtherMarker, 10, 127, 127, 52, 60, 0, 0, 127, 10, 3, 10, 0, 0, 0}, \
     {0, 0, 0, 0, 1, 0, 34, 0, 0, 1, 0, 0, 1, 0, 0, 0}
@@ -38,7 +35,7 @@ uint16_t resolveMarker(Prm* p, uint16_t marker, bool, int) {
     if (marker == kRangeOtherMarker) return p->memoryMode == 1 ? 44 : 127;
     return marker == kRangeMemory ? up_MemoryRangeMax(p) : 0;
 }
-constexpr ModuleParams kParams{7, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra, resolveMarker);
 
 constexpr uint8_t kDiffusionNumber[4][6] = {{3, 2, 1, 3, 1, 1}, {0, 0}, {1, 1}, {4}};
 constexpr uint8_t kSpread[11] = {0, 2, 4, 7, 10, 15, 20, 30, 40, 80, 127};
@@ -91,25 +88,14 @@ void reflections(Prm* p) {
     up_Addrs(p, {30, 31}, {h + i + 2, h + 2 * i + 3});
 }
 
+// The room filters: unity gain, no Q.
 void filterTo(Prm* p, int form, int shift, int kind, int f, uint16_t first) {
-    int16_t w[5];
-    up_CalFilter(p->sampleRate, form, shift, shift, kind, f, 64, 0, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t slots[5];
-    for (int k = 0; k < n; ++k) slots[k] = static_cast<uint16_t>(first + k);
-    p->WriteCoefficients(p, n, w, slots);
+    up_WriteFilter(p, form, shift, kind, f, 64, 0, first);
 }
 
 void dryWet(Prm* p) {
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
-    const int16_t r = up_GetWetCoe(1, 128 - wet, 64, 2), w = up_GetWetCoe(1, wet, p->extra[0], 2);
+    const int wet = up_WetByConnection(p, p->param[9]);
+    const auto [r, w] = up_DryWetWords(p, 1, wet);
     up_Coefs(p, {47, 48, 49, 50}, {r, w, r, w});
 }
 
@@ -170,31 +156,10 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kInitCoefficients, kInitCoefficients, sizeof kInitAddresses, kInitAddresses, 0,
-                         nullptr, 0, nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
-void dispatch(Prm* p, int message, int argument) {
-    if (p->variant > 6) return;
-    if (message == 0) initialise(p);
-    else if (message == 1) parameter(p, argument);
-    else if (message == 2 && argument == 0) parameter(p, 9);
-}
-
 }  // namespace
 
-const EffectTypeModule ReflectionModule = {
-    7,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule ReflectionModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(7, kImage, up_FixedProgram<kInitCoefficients, kInitAddresses>,
+                                            up_Dispatch<7, initialise, parameter, up_LevelExtraToDryWet<parameter>>);
 
 }  // namespace keff::up

@@ -25,22 +25,15 @@ constexpr float kSets[5][12] = {
 
 constexpr uint16_t kDescriptorValues[10] = {0x2000, 0x0800, 0x0000, 0x4000, 0x7FFF,
                                             0xF800, 0x0020, 0x0100, 0x8000, 0x1000};
-constexpr auto kCoefficients = [] {
-    std::array<uint32_t, 30> w{};
-    for (uint32_t i = 0; i < 30; ++i) w[i] = (static_cast<uint32_t>(kDescriptorValues[i % 10]) << 16) | (0x100 + i);
-    return w;
-}();
+constexpr auto kCoefficients = up_RepeatedSettings<30>(kDescriptorValues, 0x100);
 constexpr AddressSetting kAddresses[2] = {{0, 0}, {1, 0}};
 const ProgramImage<2> kImage{{}, {0, 1}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[1] = {{0x5D00,
                                          {94, 95, 51, 43, 163, 163, 163, 163, 163, 164, 163, 163, 163, 163, 163, 163},
                                          {4, 62, 127, 127, 0, 0, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0},
                                          {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}}};
-constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 void write(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 
@@ -102,12 +95,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients.data(), sizeof kAddresses, kAddresses, 0, nullptr, 0,
-                         nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;
     if (message == 0) initialise(p);
@@ -117,16 +104,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule ResonatorBankModule = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule ResonatorBankModule =
+    up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kCoefficients, kAddresses>, dispatch);
 
 }  // namespace keff::up

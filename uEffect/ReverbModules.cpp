@@ -126,7 +126,7 @@ void entry(const Reverb& r, Prm* p) {
 
 void dryWet(const Reverb& r, Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t g = up_GetWetCoe(1, 128 - wet, 64, 2), h = up_GetWetCoe(1, wet, p->extra[0], 2);
+    const auto [g, h] = up_DryWetWords(p, 1, wet);
     const int16_t w = r.a ? h : up_Saturate(2 * h);
     up_Coefs(p, {0x00, 0x01, 0x02, 0x03}, {g, w, g, w});
 }
@@ -260,24 +260,12 @@ void dispatch(Prm* p, int message, int argument) {
     else if (message == 1 && argument >= 0 && argument <= 14) parameter(R, p, argument);
     else if (message == 2) extraParameter(R, p, argument);
 }
-void getProgramA(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficientsA, kCoefficientsA, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-void getProgramB(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficientsB, kCoefficientsB, 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using EntriesA = ModuleEntries<kParamsA>;
-using EntriesB = ModuleEntries<kParamsB>;
 
 }  // namespace
 
-const EffectTypeModule ReverbModuleA = {
-    12, kImage.program, getProgramA, EntriesA::paramMap, EntriesA::paramRange, EntriesA::typeNumber,
-    dispatch<kA>, kImage.levelSlots, 2,
-};
-const EffectTypeModule ReverbModuleB = {
-    12, kImage.program, getProgramB, EntriesB::paramMap, EntriesB::paramRange, EntriesB::typeNumber,
-    dispatch<kB>, kImage.levelSlots, 2,
-};
+const EffectTypeModule ReverbModuleA =
+    up_ModuleRecord<ModuleEntries<kParamsA>>(12, kImage, up_FixedProgram<kCoefficientsA>, dispatch<kA>);
+const EffectTypeModule ReverbModuleB =
+    up_ModuleRecord<ModuleEntries<kParamsB>>(12, kImage, up_FixedProgram<kCoefficientsB>, dispatch<kB>);
 
 }  // namespace keff::up

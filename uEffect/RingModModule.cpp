@@ -48,19 +48,9 @@ constexpr uint16_t kCarrier[144] = {
     7858,  8306,  8780,  9281,  9811,  10371, 10963, 11589, 12250, 12949, 13688, 14469, 15295, 16168, 17091, 18066};
 
 constexpr uint16_t kDescriptorValues[7] = {0x7FFF, 0x0000, 0x0400, 0x0080, 0x2000, 0x07FF, 0x4000};
-constexpr auto kCoefficients = [] {
-    std::array<uint32_t, 23> w{};
-    for (uint32_t i = 0; i < 23; ++i) w[i] = (static_cast<uint32_t>(kDescriptorValues[i % 7]) << 16) | (0x100 + i);
-    return w;
-}();
+constexpr auto kCoefficients = up_RepeatedSettings<23>(kDescriptorValues, 0x100);
 const ProgramImage<4> kImage{{}, {0x00, 0x01, 0x02, 0x03}};
 
-constexpr uint16_t kRingExtraCodes[] = {251};
-constexpr uint16_t kRingExtraMax[] = {76};
-constexpr uint16_t kRingExtraMin[] = {52};
-constexpr uint16_t kDynaExtraCodes[] = {251, 268, 269, 272, 273, 270, 271};
-constexpr uint16_t kDynaExtraMax[] = {76, 88, 7, 127, 127, 127, 127};
-constexpr uint16_t kDynaExtraMin[] = {52, 40, 0, 0, 0, 0, 0};
 constexpr VariantParams kVariants[2] = {
     {0x7100,
      {217, 218, 219, 40, 39, 6, 7, 163, 163, 8, 163, 163, 21, 22, 28, 29},
@@ -71,8 +61,8 @@ constexpr VariantParams kVariants[2] = {
      {127, 52, 60, 127, 127, 127, 1, 127, 127, 127, 0, 0, 40, 76, 58, 76},
      {0, 0, 34, 0, 0, 0, 0, 0, 0, 1, 0, 0, 4, 52, 28, 52}},
 };
-constexpr ModuleParams kRingParams{2, kVariants, 1, kRingExtraCodes, kRingExtraMax, kRingExtraMin, nullptr};
-constexpr ModuleParams kDynaParams{2, kVariants, 7, kDynaExtraCodes, kDynaExtraMax, kDynaExtraMin, nullptr};
+constexpr ModuleParams kRingParams = up_ParamsOf(kVariants, kLevelExtra);
+constexpr ModuleParams kDynaParams = up_ParamsOf(kVariants, kDynaExtras);
 const ModuleParams& paramsOf(const Prm* p) { return p->variant == 1 ? kDynaParams : kRingParams; }
 
 // The follower of variant 1: sensitivity 0, release 4, attack 3, carrier
@@ -97,7 +87,7 @@ void lowPass(Prm* p, int index) { passFilter(p, 4, p->param[index], 0x1A, 0x1F);
 
 void dryWet(Prm* p) {
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {0x02, 0x03, 0x04, 0x05}, {d, d, w, w});
 }
 
@@ -168,18 +158,12 @@ void ringInitialise(Prm* p) {
 }
 
 // Variant 1.
-void modeSwitch(Prm* p) { up_DynaModeSwitch(p, kLayout); }
-
-void dynaParameter(Prm* p, int index) {
-    if (up_DynaFollowerParameter(p, kLayout, index, modeSwitch)) return;
+void dynaOwnParameter(Prm* p, int index) {
     if (index == 1) highPass(p, 1);
     else if (index == 2) lowPass(p, 2);
     else sharedParameter(p, index);
 }
-
-void dynaExtra(Prm* p, int index) {
-    if (!up_DynaFollowerExtra(p, kLayout, index) && index == 0) dryWet(p);
-}
+using Dyna = DynaHandlers<kLayout, dynaOwnParameter, dryWet>;
 
 void dynaInitialise(Prm* p) {
     p->initialising = 1;
@@ -191,16 +175,10 @@ void dynaInitialise(Prm* p) {
     up_Addrs(p, {3, 4}, {curve, curve});
     up_Addrs(p, {5, 6}, {read, read});
     mixPairs(p);
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) dynaParameter(p, index);
-    dynaExtra(p, 1);
-    dynaExtra(p, 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 14}) Dyna::parameter(p, index);
+    Dyna::initialExtras(p);
     p->initialising = 0;
 }
-
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients.data(), 0, nullptr, 0, nullptr, 0, nullptr);
-}
-using Entries = SelectedEntries<paramsOf>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant == 0) {
@@ -209,23 +187,14 @@ void dispatch(Prm* p, int message, int argument) {
         else if (message == 2 && argument == 0) dryWet(p);
     } else if (p->variant == 1) {
         if (message == 0) dynaInitialise(p);
-        else if (message == 1) dynaParameter(p, argument);
-        else if (message == 2) dynaExtra(p, argument);
+        else if (message == 1) Dyna::parameter(p, argument);
+        else if (message == 2) Dyna::extra(p, argument);
     }
 }
 
 }  // namespace
 
-const EffectTypeModule RingModModule = {
-    2,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule RingModModule =
+    up_ModuleRecord<SelectedEntries<paramsOf>>(2, kImage, up_FixedProgram<kCoefficients>, dispatch);
 
 }  // namespace keff::up

@@ -20,12 +20,9 @@ namespace {
 constexpr auto descriptorWords(bool setB) {
     constexpr uint16_t a[21] = {0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x7FFF, 0,      0x7FFF, 0,     0x4000,
                                 0,      0x4000, 0,      0x4000, 0x4000, 0x4000, 0,      0x4000, 0x4000, 0x4000};
-    std::array<uint32_t, 21> w{};
-    for (uint32_t i = 0; i < 21; ++i) {
-        const uint16_t v = setB && (i == 15 || i == 19) ? 0 : a[i];
-        w[i] = (static_cast<uint32_t>(v) << 16) | (100 + i);
-    }
-    return w;
+    uint16_t v[21] = {};
+    for (int i = 0; i < 21; ++i) v[i] = setB && (i == 15 || i == 19) ? 0 : a[i];
+    return up_Settings(v, 100);
 }
 constexpr auto kCoefficientsA = descriptorWords(false);
 constexpr auto kCoefficientsB = descriptorWords(true);
@@ -36,9 +33,6 @@ constexpr OscillatorSetting kOscillatorsA[4] = {{0, 0, 0x0400}, {1, 0, 0x0400}, 
 constexpr OscillatorSetting kOscillatorsB[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0x0800}, {3, 0, 0x0800}};
 const ProgramImage<2> kImage{{}, {67, 71}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 #define KIND0 {39, 40, 163, 163, 163, 21, 22, 28, 29, 8, 163, 163, 163, 51, 7, 43}, \
               {127, 127, 0, 0, 0, 40, 76, 58, 76, 127, 0, 0, 0, 127, 60, 127}, \
               {0, 0, 0, 0, 0, 4, 52, 28, 52, 1, 0, 0, 0, 0, 34, 0}
@@ -53,7 +47,7 @@ constexpr uint16_t kExtraMin[] = {52};
               {0, 0, 0, 1, 0, 4, 52, 28, 52, 1, 14, 0, 0, 0, 34, 0}
 constexpr VariantParams kVariants[6] = {{0x4501, KIND0}, {0x4502, KIND0}, {0x4503, KIND1},
                                       {0x5601, KIND2}, {0x5602, KIND2}, {0x5603, KIND3}};
-constexpr ModuleParams kParams{6, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, nullptr};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra);
 
 struct Record {
     uint8_t kind, gain, frequency, q;
@@ -156,15 +150,8 @@ void depthB(Prm* p) {
 }
 
 void dryWet(Prm* p) {
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = p->param[9] > 127 ? 127 : p->param[9];
-    }
-    const int16_t r = up_GetWetCoe(0, 128 - wet, 64, 2), w = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const int wet = up_WetByConnection(p, p->param[9]);
+    const auto [r, w] = up_DryWetWords(p, 0, wet);
     up_Coefs(p, {67, 68, 69, 70, 71, 72, 73, 74}, {r, w, w, w, r, w, w, w});
 }
 
@@ -266,7 +253,6 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
         SetProgramDescriptor(d, sizeof kCoefficientsA, kCoefficientsA.data(), sizeof kAddressesA, kAddressesA,
                              sizeof kOscillatorsA, kOscillatorsA, 0, nullptr);
 }
-using Entries = ModuleEntries<kParams>;
 
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant > 5) return;
@@ -277,16 +263,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule RotaryModule = {
-    6,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule RotaryModule = up_ModuleRecord<ModuleEntries<kParams>>(6, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

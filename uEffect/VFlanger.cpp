@@ -70,19 +70,12 @@ int16_t colour(int i) { return i >= 16 ? int16_t{32767} : static_cast<int16_t>(-
 
 constexpr uint16_t kDescriptorValues[15] = {0x0000, 0xC000, 0x1000, 0x6500, 0x2000, 0x6666, 0x02BB, 0x0040,
                                             0x7FFF, 0x6563, 0x05DD, 0x1225, 0x0FA4, 0x7F00, 0x0087};
-constexpr auto kCoefficients = [] {
-    std::array<uint32_t, 31> w{};
-    for (uint32_t i = 0; i < 31; ++i) w[i] = (static_cast<uint32_t>(kDescriptorValues[i % 15]) << 16) | (0x100 + i);
-    return w;
-}();
+constexpr auto kCoefficients = up_RepeatedSettings<31>(kDescriptorValues, 0x100);
 constexpr AddressSetting kAddresses[10] = {{0x10, 0},     {0x11, 0},     {0x12, 0},     {0x13, 16384},
                                            {0x14, 16384}, {0x15, 16384}, {0x16, 12100}, {0x17, 12100},
                                            {0x18, 12100}, {0x19, 12100}};
 const ProgramImage<4> kImage{{}, {0x28, 0x29, 0x2C, 0x2D}};
 
-constexpr uint16_t kExtraCodes[] = {251};
-constexpr uint16_t kExtraMax[] = {76};
-constexpr uint16_t kExtraMin[] = {52};
 constexpr VariantParams kVariants[1] = {{0x6800,
                                          {39, 40, 221, 222, 249, 21, 22, 28, 29, 8, 24, 25, 27, 223, 126, 224},
                                          {127, 127, kRangeOtherMarker, 139, 200, 40, 76, 58, 76, 127, 54, 76, 120, 16, 10, 10},
@@ -90,7 +83,7 @@ constexpr VariantParams kVariants[1] = {{0x6800,
 uint16_t resolveMarker(Prm* p, uint16_t marker, bool, int) {
     return marker == kRangeOtherMarker ? (p->memoryMode == 1 ? 1 : 2) : up_MemoryRangeMax(p);
 }
-constexpr ModuleParams kParams{1, kVariants, 1, kExtraCodes, kExtraMax, kExtraMin, resolveMarker};
+constexpr ModuleParams kParams = up_ParamsOf(kVariants, kLevelExtra, resolveMarker);
 
 void write(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 void writeN(Prm* p, uint16_t first, int n, int16_t w) {
@@ -154,9 +147,8 @@ bool negative(const Prm* p) { return p->param[4] < 100; }
 void dryWet(Prm* p) {
     writeN(p, 0x26, 2, 8192);
     const int wet = up_WetByConnection(p, p->param[9]);
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    int16_t w = up_GetWetCoe(0, wet, p->extra[0], 2);
-    if (negative(p)) w = static_cast<int16_t>(-w);
+    const auto [d, wet0] = up_DryWetWords(p, 0, wet);
+    const int16_t w = negative(p) ? static_cast<int16_t>(-wet0) : wet0;
     const int16_t words[6] = {d, d, 0, 0, w, w};
     for (int i = 0; i < 6; ++i) write(p, static_cast<uint16_t>(0x28 + i), words[i]);
 }
@@ -221,12 +213,6 @@ void initialise(Prm* p) {
     p->initialising = 0;
 }
 
-void getProgram(Prm*, ProgramDescriptor* d) {
-    SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients.data(), sizeof kAddresses, kAddresses, 0, nullptr, 0,
-                         nullptr);
-}
-using Entries = ModuleEntries<kParams>;
-
 void dispatch(Prm* p, int message, int argument) {
     if (p->variant != 0) return;
     if (message == 0) initialise(p);
@@ -236,16 +222,7 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule VFlanger = {
-    1,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    4,
-};
+const EffectTypeModule VFlanger =
+    up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kCoefficients, kAddresses>, dispatch);
 
 }  // namespace keff::up

@@ -243,7 +243,7 @@ void driveGroup(Prm* p) {
         const auto h2 = static_cast<int16_t>(static_cast<float>(g) * 0.70710677f);
         if (level) up_Coefs(p, {0x0D, 0x0E}, {h2, h2});
     }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2), v = up_GetWetCoe(0, wet, p->extra[0], 2);
+    const auto [d, v] = up_DryWetWords(p, 0, wet);
     if (drive != 0) up_Coefs(p, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}, {d, d, 0, 0, v, v});
     else up_Coefs(p, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}, {d, d, v, v, 0, 0});
 }
@@ -274,13 +274,9 @@ void voicing(Prm* p) {
 }
 int16_t flagWord(const Prm* p) { return static_cast<int16_t>(flagged(p) ? 0 : 128); }
 
-// Handler A and, for what they share, B.
-void parameterA(Prm* p, int index) {
+// What every handler shares: the equaliser (5-8) and the drive (9, 10).
+void eqAndDrive(Prm* p, int index) {
     switch (index) {
-    case 0: lfoRate(p); break;
-    case 1:
-    case 2: cutoffAndDepth(p); break;
-    case 3: resonance(p, 3); break;
     case 5:
     case 6: eqLow(p); break;
     case 7:
@@ -295,10 +291,27 @@ void toneParameter(Prm* p, int index) {
     else if (index == 12) middle(p, p->param[12]);
     else toneLowPass(p, p->param[13]);
 }
-void parameterB(Prm* p, int index) {
+// What the handlers with a tone stack (B, D, F) add: the drive (9, 10, 14)
+// and the tone (11-13). False for any other index.
+bool toneAndDrive(Prm* p, int index) {
     if (index == 9 || index == 10 || index == 14) driveGroup(p);
     else if (index >= 11 && index <= 13) toneParameter(p, index);
-    else if (index != 4) parameterA(p, index);
+    else return false;
+    return true;
+}
+
+// Handler A and, for what they share, B.
+void parameterA(Prm* p, int index) {
+    switch (index) {
+    case 0: lfoRate(p); break;
+    case 1:
+    case 2: cutoffAndDepth(p); break;
+    case 3: resonance(p, 3); break;
+    default: eqAndDrive(p, index); break;
+    }
+}
+void parameterB(Prm* p, int index) {
+    if (!toneAndDrive(p, index) && index != 4) parameterA(p, index);
 }
 
 void tempoEvent(Prm* p, int number) {
@@ -358,19 +371,12 @@ void parameterC(Prm* p, int index) {
     case 0: sensitivity(p); break;
     case 1: word(p, 0x3A, cutoffWord(p, p->param[1])); break;
     case 2: resonance(p, 2); break;
-    case 5:
-    case 6: eqLow(p); break;
-    case 7:
-    case 8: eqHigh(p); break;
-    case 9:
-    case 10: driveGroup(p); break;
-    default: break;
+    default: eqAndDrive(p, index); break;
     }
 }
 void parameterD(Prm* p, int index) {
-    if (index == 9 || index == 10 || index == 14) driveGroup(p);
-    else if (index >= 11 && index <= 13) toneParameter(p, index);
-    else if (index == 15) presenceShape(p);
+    if (toneAndDrive(p, index)) return;
+    if (index == 15) presenceShape(p);
     else if (index != 3 && index != 4) parameterC(p, index);
 }
 
@@ -397,9 +403,7 @@ void parameterE(Prm* p, int index) {
     else parameterA(p, index);
 }
 void parameterF(Prm* p, int index) {
-    if (index == 9 || index == 10 || index == 14) driveGroup(p);
-    else if (index >= 11 && index <= 13) toneParameter(p, index);
-    else if (index != 4) parameterE(p, index);
+    if (!toneAndDrive(p, index) && index != 4) parameterE(p, index);
 }
 void startE(Prm* p) {
     uint16_t* w = up_Osc(p, 0);
@@ -432,7 +436,6 @@ void getProgram(Prm* p, ProgramDescriptor* d) {
     const OscillatorSetting* osc = p->variant >= 10 ? kOscillatorPedal : kOscillatorLfo;
     SetProgramDescriptor(d, sizeof kCoefficients, kCoefficients, 0, nullptr, sizeof kOscillatorLfo, osc, 0, nullptr);
 }
-using Entries = SelectedEntries<paramsOf>;
 
 void dispatch(Prm* p, int message, int argument) {
     const Handler h = handlerOf(p);
@@ -464,16 +467,6 @@ void dispatch(Prm* p, int message, int argument) {
 
 }  // namespace
 
-const EffectTypeModule WahModule = {
-    13,
-    kImage.program,
-    getProgram,
-    Entries::paramMap,
-    Entries::paramRange,
-    Entries::typeNumber,
-    dispatch,
-    kImage.levelSlots,
-    2,
-};
+const EffectTypeModule WahModule = up_ModuleRecord<SelectedEntries<paramsOf>>(13, kImage, getProgram, dispatch);
 
 }  // namespace keff::up

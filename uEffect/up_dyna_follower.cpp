@@ -54,27 +54,17 @@ void up_DynaModeSwitch(Prm* p, const DynaLayout& l) {
 }
 
 void up_DynaSweepMode(Prm* p, const DynaLayout& l, PrmFunction modeSwitch) {
-    if (p->initialising) return modeSwitch(p);
-    const int16_t zero[2] = {0, 0};
-    words(p, 2, zero, l.modeFade);
-    ArmDeferredCall(&p->deferred, modeSwitch, p, 1, 0);
+    up_MuteThenApply(p, modeSwitch, 1, l.modeFade);
 }
 
 int16_t up_DynaDryWet(Prm* p, const DynaLayout& l) {
     const int16_t zero[2] = {0, 0};
     words(p, 2, zero, l.dryZero);
-    int wet;
-    if (p->connection == 1) {
-        p->wetForced = 1;
-        wet = 127;
-    } else {
-        p->wetForced = 0;
-        wet = index127(p->param[9]);
-    }
-    const int16_t d = up_GetWetCoe(0, 128 - wet, 64, 2);
-    const int16_t dry[2] = {d, d};
+    const int wet = up_WetByConnection(p, p->param[9]);
+    const DryWetWords dw = up_DryWetWords(p, 0, wet);
+    const int16_t dry[2] = {dw.dry, dw.dry};
     words(p, 2, dry, l.dry);
-    return up_GetWetCoe(0, wet, p->extra[0], 2);
+    return dw.wet;
 }
 
 void up_DynaEqLow(Prm* p, const DynaLayout& l) {

@@ -8,8 +8,14 @@
 #include <cstdint>
 
 #include "uEffect/up_frame.h"
+#include "uEffect/up_module.h"
 
 namespace keff::up {
+
+// The follower modules' extras: the output level, then the follower's own
+// (up_DynaFollowerExtra).
+inline constexpr ExtraParams<7> kDynaExtras{
+    {251, 268, 269, 272, 273, 270, 271}, {76, 88, 7, 127, 127, 127, 127}, {52, 40, 0, 0, 0, 0, 0}};
 
 struct DynaLayout {
     const char* function;  // named in the table-memory assertion
@@ -50,5 +56,25 @@ void up_DynaTrim(Prm* p, const DynaLayout& l);
 // offset above the table base.
 void up_DynaCurve(Prm* p, const DynaLayout& l);
 void up_DynaTableBase(Prm* p, const DynaLayout& l);
+
+// A follower module's parameter and extra handlers from its layout: the
+// follower takes its own indices, `Own` the rest of the parameters, and
+// `DryWet` places the wet word again when the output level (extra 0) moves.
+template <const DynaLayout& L, void (*Own)(Prm*, int), void (*DryWet)(Prm*)>
+struct DynaHandlers {
+    static void modeSwitch(Prm* p) { up_DynaModeSwitch(p, L); }
+    static void parameter(Prm* p, int index) {
+        if (!up_DynaFollowerParameter(p, L, index, modeSwitch)) Own(p, index);
+    }
+    static void extra(Prm* p, int index) {
+        if (!up_DynaFollowerExtra(p, L, index) && index == 0) DryWet(p);
+    }
+    // The end of initialisation: the trim (extra 1), then the thresholds and
+    // the curve (extra 2).
+    static void initialExtras(Prm* p) {
+        extra(p, 1);
+        extra(p, 2);
+    }
+};
 
 }  // namespace keff::up

@@ -48,8 +48,7 @@ int wetOf(const Prm* p) {
 }
 
 void dryWet(Prm* p, int table, int wet) {
-    const int16_t r = up_GetWetCoe(table, 128 - wet, 64, 2);
-    const int16_t w = up_GetWetCoe(table, wet, p->extra[0], 2);
+    const auto [r, w] = up_DryWetWords(p, table, wet);
     word(p, slot::kDryL, r);
     word(p, slot::kDryR, r);
     word(p, slot::kWetL, w);

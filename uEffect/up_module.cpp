@@ -4,19 +4,41 @@
 
 namespace keff::up {
 
-uint16_t up_MemoryRangeMax(Prm* p) {
+uint16_t up_MemoryRangeMax(Prm* p, uint64_t share) {
     if (p->sampleRate == 0 || p->GetMemorySize == nullptr) return 0;
-    const uint64_t tenths = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * 10000u / p->sampleRate;
+    const uint64_t tenths = static_cast<uint64_t>(p->GetMemorySize(p, 0, 0)) * share / p->sampleRate;
     return tenths > 65535u ? 65535u : static_cast<uint16_t>(tenths);
 }
 
-void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first) {
+void up_WriteFilter(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, uint16_t first,
+                    int mirrorFirst) {
+    const int n = form == 1 ? 3 : 5;
+    uint16_t s[5], m[5];
+    for (int i = 0; i < n; ++i) {
+        s[i] = static_cast<uint16_t>(first + i);
+        m[i] = static_cast<uint16_t>(mirrorFirst + i);
+    }
+    up_WriteFilterTo(p, form, shift, kind, frequency, gain, q, s, n, mirrorFirst < 0 ? nullptr : m);
+}
+
+void up_WriteFilterTo(Prm* p, int form, int shift, int kind, int frequency, int gain, int q, const uint16_t* slots,
+                      int count, const uint16_t* mirror) {
     int16_t w[5];
     up_CalFilter(p->sampleRate, form, shift, shift, kind, frequency, gain, q, w);
-    const int n = form == 1 ? 3 : 5;
-    uint16_t s[5];
-    for (int i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(first + i);
-    p->WriteCoefficients(p, n, w, s);
+    p->WriteCoefficients(p, count, w, slots);
+    if (mirror) p->WriteCoefficients(p, count, w, mirror);
+}
+
+DryWetWords up_DryWetWords(const Prm* p, int table, int wet) {
+    return {up_GetWetCoe(table, 128 - wet, 64, 2), up_GetWetCoe(table, wet, p->extra[0], 2)};
+}
+
+void up_WriteTempoDelays(Prm* p, uint32_t base, int noteIndex, const uint16_t (&slots)[4]) {
+    uint32_t l[3];
+    up_CalTempoDelays(p->sampleRate, p->tempo, p->GetMemorySize(p, 0, 0), p->param[noteIndex], p->param[7],
+                      p->param[8], l);
+    const uint32_t a[4] = {base + l[2], base + l[0], base + l[2], base + l[1]};
+    p->WriteAddresses(p, 4, a, slots);
 }
 
 int up_WetByConnection(Prm* p, int value) {
