@@ -55,6 +55,7 @@ void CSvtgCh::Setup(CSvtgCmn* cmn, int chIndex, const float* noiseBlock) {
 }
 
 void CSvtgCh::Reset() {
+    pitchSet_ = false;  // a new wave (key-on) or rate (its pitch table) comes next
     active = false;
     state = 0;
     oscEnded = false;
@@ -611,7 +612,15 @@ void CSvtgCh::PitchStep() {
         glideReached = glideOffset == glideTarget;
     }
     const int32_t p = PitchFunction(glideOffset + pegPitchOffset, pitchFold) + CentsToPitch(param ? param->pitch : 0) + peg.value + lfoOut[0];
-    curOsc->SetPitch(p);
+    // The step depends on the code and, through the loop's tuning, on whether
+    // the position has reached the loop (it never leaves it).
+    const bool looped = curOsc->pos >= 0;
+    if (!pitchSet_ || p != pitchCode_ || looped != pitchLooped_) {
+        curOsc->SetPitch(p);
+        pitchCode_ = p;
+        pitchLooped_ = looped;
+        pitchSet_ = true;
+    }
 }
 
 uint32_t CSvtgCh::Render() {

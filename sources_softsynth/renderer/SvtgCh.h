@@ -121,6 +121,10 @@ private:
     static constexpr int kGainKey = 8;
     float gainKey_[kGainKey] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
     float gainSumL_[kRoutes] = {}, gainSumR_[kRoutes] = {};
+    // The pitch code and loop state the oscillator's step was last set for:
+    // while neither moves, the step stands (pitchSet_ false: set it anew).
+    int32_t pitchCode_ = 0;
+    bool pitchLooped_ = false, pitchSet_ = false;
     CSvtgCmn* cmn_ = nullptr;
     int chIndex_ = 0;
     CSvtgUnitOsc osc0_;

@@ -164,6 +164,40 @@ TEST(SvtgChannel, OneShotEndForcesTheReleaseOnceAndStaysBound) {
     EXPECT_EQ(ch.GetStatus(), 1);
 }
 
+// The loop's tuning applies once the position is inside the loop, at a pitch
+// that stands still, and a new key-on's wave brings its own tuning at the
+// same pitch. Steps are 1/32768 sample a frame; 64 tuning units are 1/32
+// octave (the pitch table's step rounds it down by at most 1/4096).
+TEST(SvtgChannel, StepTakesTheLoopTuningOnEnteringTheLoopAndAtEachKeyOn) {
+    const double kUp = 32768.0 * std::exp2(1.0 / 32), kDown = 32768.0 * std::exp2(-1.0 / 32);
+    struct Case {
+        int32_t loopStart;
+        int8_t tune;
+        double before, inside;  // the step ahead of the loop and in it
+    } cases[] = {{1000, 64, 32768.0, kUp}, {0, -64, kDown, kDown}, {640, 0, 32768.0, 32768.0}, {0, 64, kUp, kUp}};
+    Voice v;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tune);
+        VtgChnl* rec = v.record(2, false, 2000);
+        rec->wave.data = v.data.data() + c.loopStart;
+        rec->wave.loopStart = c.loopStart;
+        rec->wave.loopTune = c.tune;
+        rec->pitch = 0;
+        v.play(rec);
+        CSvtgCh& ch = v.ch(rec);
+        int before = 0, inside = 0;
+        for (int b = 0; b < 40; ++b) {
+            const bool looped = ch.curOsc->pos >= 0;  // the position this block starts from
+            v.block();
+            const double want = looped ? c.inside : c.before;
+            EXPECT_NEAR(ch.curOsc->step, want, want / 4096) << "block " << b;
+            ++(looped ? inside : before);
+        }
+        EXPECT_EQ(before, c.loopStart / kBlock + (c.loopStart % kBlock != 0));
+        EXPECT_GT(inside, 20);
+    }
+}
+
 TEST(SvtgRenderer, RebindMovesARecordOrReusesItsChannelWhenAllAreBusy) {
     Voice v;
     VtgChnl* rec = v.record(5);
