@@ -109,26 +109,48 @@ void CSvtgCmn::Flush() {
     const int groups = (lanes + kLanes - 1) / kLanes;
     // The last group's empty lanes are silent and write nothing back.
     ClearLanes(lanes, groups * kLanes);
-    int g = 0;
-    for (; g + 4 <= groups; g += 4) FilterGroups<4>(g);
-    for (; g + 2 <= groups; g += 2) FilterGroups<2>(g);
-    for (; g < groups; ++g) FilterGroups<1>(g);
-    for (g = 0; g < groups; g += 4) MixGroups(g, std::min(4, groups - g));
+    // Most blocks hold a group's filter coefficients still: those groups take
+    // the damping once for the block.
+    int steady[kGroups], moving[kGroups], ns = 0, nm = 0;
+    for (int g = 0; g < groups; ++g) (Steady(g) ? steady[ns++] : moving[nm++]) = g;
+    FilterList<true>(steady, ns);
+    FilterList<false>(moving, nm);
+    for (int g = 0; g < groups; g += 4) MixGroups(g, std::min(4, groups - g));
     laneCount_ = 0;
     frames += kBlock;
     frameCounter_ = static_cast<uint16_t>(frameCounter_ + kBlock);
 }
 
+// A group whose coefficients, stepped on by their increments, stay the same
+// bits (increments of zero; not -0 turning into +0, nor a NaN's payload
+// changing).
+bool CSvtgCmn::Steady(int group) const {
+    const int l0 = group * kLanes;
+    const V4f f1 = LoadV4(dcfF1 + l0), f2 = LoadV4(dcfF2 + l0);
+    const V4f f1Next = f1 + LoadV4(dcfF1Inc + l0), f2Next = f2 + LoadV4(dcfF2Inc + l0);
+    return std::memcmp(&f1, &f1Next, sizeof f1) == 0 && std::memcmp(&f2, &f2Next, sizeof f2) == 0;
+}
+
+template <bool Steady>
+void CSvtgCmn::FilterList(const int* groups, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) FilterGroups<4, Steady>(groups + i);
+    for (; i + 2 <= n; i += 2) FilterGroups<2, Steady>(groups + i);
+    for (; i < n; ++i) FilterGroups<1, Steady>(groups + i);
+}
+
 // Meter and filter of N groups side by side (N independent chains for the
-// processor to overlap), the filter output replacing the read-out.
-template <int N>
-void CSvtgCmn::FilterGroups(int first) {
+// processor to overlap), the filter output replacing the read-out. Steady
+// groups' coefficients, and so their damping, hold for the block.
+template <int N, bool Steady>
+void CSvtgCmn::FilterGroups(const int* groups) {
     const V4f two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f};
     V4f ampIncV[N], damp[N], inGain[N], f1Inc[N], f2Inc[N];
     V4f peak[N], gain[N], band[N], low[N], f1[N], f2[N];
+    V4f steadyDamp[N];
     float* x[N];
     for (int j = 0; j < N; ++j) {
-        const int l0 = (first + j) * kLanes;
+        const int l0 = groups[j] * kLanes;
         ampIncV[j] = LoadV4(ampInc + l0);
         damp[j] = LoadV4(dcfDamp + l0);
         inGain[j] = LoadV4(dcfGain + l0);
@@ -141,6 +163,7 @@ void CSvtgCmn::FilterGroups(int first) {
         f1[j] = LoadV4(dcfF1 + l0);
         f2[j] = LoadV4(dcfF2 + l0);
         x[j] = LaneOut(l0);
+        steadyDamp[j] = MinKeep(damp[j], Max(three - two * f2[j], two - f2[j]));
     }
     for (int i = 0; i < kBlock * kLanes; i += kLanes) {
         for (int j = 0; j < N; ++j) {
@@ -149,16 +172,18 @@ void CSvtgCmn::FilterGroups(int first) {
             peak[j] = MaxKeep(peak[j], Abs(in * gain[j]));
             gain[j] += ampIncV[j];
             // Two-pole state-variable low-pass.
-            const V4f d = MinKeep(damp[j], Max(three - two * f2[j], two - f2[j]));
+            const V4f d = Steady ? steadyDamp[j] : MinKeep(damp[j], Max(three - two * f2[j], two - f2[j]));
             band[j] += f1[j] * (inGain[j] * in - band[j] * d - low[j]);
             low[j] += f2[j] * band[j];
             StoreV4(x[j] + i, low[j]);
-            f1[j] += f1Inc[j];
-            f2[j] += f2Inc[j];
+            if (!Steady) {
+                f1[j] += f1Inc[j];
+                f2[j] += f2Inc[j];
+            }
         }
     }
     for (int j = 0; j < N; ++j) {
-        const int l0 = (first + j) * kLanes;
+        const int l0 = groups[j] * kLanes;
         for (int k = 0; k < kLanes; ++k) {
             const int l = l0 + k;
             if (meterOut[l]) *meterOut[l] = peak[j][k];

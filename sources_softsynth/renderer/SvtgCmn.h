@@ -82,8 +82,11 @@ public:
 
 private:
     void ClearLanes(int from, int to);
-    template <int N>
-    void FilterGroups(int first);
+    bool Steady(int group) const;
+    template <bool Steady>
+    void FilterList(const int* groups, int n);
+    template <int N, bool Steady>
+    void FilterGroups(const int* groups);
     void MixGroups(int first, int count);  // count 1-4
     template <int N>
     void MixRoute(int k, const int* groups);  // N groups with route k enabled

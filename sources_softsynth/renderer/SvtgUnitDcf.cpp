@@ -56,11 +56,15 @@ void CSvtgUnitDcf_00::KeyOn(const VtgFilter& f, int32_t m1, int32_t m2, int32_t 
     coefPrev = coefNow = Coefficient(m1, m2, m3);
 }
 
-float CSvtgUnitDcf_00::Coefficient(int32_t m1, int32_t m2, int32_t m3) const {
+float CSvtgUnitDcf_00::Coefficient(int32_t m1, int32_t m2, int32_t m3) {
     const int32_t x = std::clamp(current + (flagA ? m1 : 0), floor, top);
     const int32_t y = std::clamp(x + (flagB ? m3 : 0), floor, top);
     const int32_t z = std::max(std::min(top, std::min(ceiling, y) - (flagB ? m2 : 0)), kDcfOffFloor);
-    return static_cast<float>(DcfCoefficient(z));
+    if (z != coefCode_) {
+        coefOfCode_ = static_cast<float>(DcfCoefficient(z));
+        coefCode_ = z;
+    }
+    return coefOfCode_;
 }
 
 void CSvtgUnitDcf_00::Tick(int32_t m1, int32_t m2, int32_t m3) {

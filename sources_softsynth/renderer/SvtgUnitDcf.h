@@ -33,7 +33,11 @@ public:
     bool flagA = true, flagB = true;
 
 private:
-    float Coefficient(int32_t m1, int32_t m2, int32_t m3) const;
+    float Coefficient(int32_t m1, int32_t m2, int32_t m3);
+    // The last cutoff code and its coefficient: most blocks ask for it again.
+    // Codes are never below kDcfOffFloor, so the first asks anew.
+    int32_t coefCode_ = INT32_MIN;
+    float coefOfCode_ = 0.0f;
     CSvtgCmn* cmn_ = nullptr;
     bool first_ = true, firstVariant_ = false;
 };

@@ -2,7 +2,9 @@
 // a one-lane-at-a-time reference written here in the plainest form: the
 // kernels run four lanes side by side and several groups at once, and must
 // give the same bits as each lane alone, for any number of lanes, with the
-// groups mixed in order and a NaN read-out left out of the meter.
+// groups mixed in order and a NaN read-out left out of the meter; groups
+// whose coefficients stand still (zero increments) among moving ones, and a
+// coefficient of -0 that its +0 increment turns into +0 after one frame.
 #include "sources_softsynth/renderer/SvtgCmn.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +86,14 @@ std::vector<float> ReferenceMix(const std::vector<LaneInput>& in, const std::vec
     return out;
 }
 
-LaneInput RandomLane(std::mt19937& rng, bool nanReadOut) {
+LaneInput RandomLane(std::mt19937& rng, bool nanReadOut, bool steady) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f), pos(0.0f, 1.0f);
     LaneInput in {};
     for (float& v : in.x) v = u(rng);
     if (nanReadOut) in.x[17] = NAN;
     in.damp = 0.2f + 2.0f * pos(rng);
     in.f1 = in.f2 = 0.05f + 1.4f * pos(rng);  // past 1: the damping's floor takes over
-    in.f1Inc = in.f2Inc = (pos(rng) - 0.5f) * 1e-3f;
+    in.f1Inc = in.f2Inc = steady ? 0.0f : (pos(rng) - 0.5f) * 1e-3f;
     in.band = u(rng) * 0.1f;
     in.low = u(rng) * 0.1f;
     in.gain = pos(rng) < 0.2f ? 0.0f : 1.0f;
@@ -109,6 +111,15 @@ LaneInput RandomLane(std::mt19937& rng, bool nanReadOut) {
     return in;
 }
 
+// Every term of the lane's filter is a zero, so only the signs of its zeros
+// tell whether the coefficient became +0 after the first frame.
+void SignedZeroLane(LaneInput* in) {
+    for (float& v : in->x) v = 0.5f;
+    in->f1 = -0.0f;
+    in->f1Inc = in->f2Inc = 0.0f;
+    in->band = in->low = -0.0f;
+}
+
 bool SameBits(float a, float b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -117,13 +128,19 @@ bool SameBits(float a, float b) {
 TEST(SvtgGroupKernels, GiveEachLaneTheBitsItGetsAloneForAnyNumberOfLanes) {
     struct Case {
         int lanes;
-        int nanLane;  // -1: none
-    } cases[] = {{1, -1}, {3, -1}, {4, -1}, {5, 4}, {8, -1}, {13, 2}, {16, -1}, {37, 30}, {64, -1}, {64, 63}};
+        int nanLane;            // -1: none
+        uint32_t steadyGroups;  // bit g: group g's coefficients stand still
+        int zeroLane;           // -1: none, else a SignedZeroLane
+    } cases[] = {{1, -1, 0, -1},   {3, -1, 0, -1},       {4, -1, 0, -1},      {5, 4, 0, -1},
+                 {8, -1, 0, -1},   {13, 2, 0, -1},       {16, -1, 0, -1},     {37, 30, 0, -1},
+                 {64, -1, 0, -1},  {64, 63, 0, -1},      {1, -1, 1, -1},      {7, -1, 2, -1},
+                 {29, 21, 0x4B, 13}, {64, -1, 0xFFFF, 40}, {64, 5, 0x5A5A, 6}, {50, -1, 0x1FFF, 49}};
     std::mt19937 rng(11);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lanes);
+        SCOPED_TRACE(::testing::Message() << c.lanes << " lanes, steady groups " << c.steadyGroups);
         std::vector<LaneInput> in;
-        for (int l = 0; l < c.lanes; ++l) in.push_back(RandomLane(rng, l == c.nanLane));
+        for (int l = 0; l < c.lanes; ++l) in.push_back(RandomLane(rng, l == c.nanLane, (c.steadyGroups >> (l / kLanes)) & 1));
+        if (c.zeroLane >= 0) SignedZeroLane(&in[size_t(c.zeroLane)]);
         std::vector<float> mix(8 * kBlock, 0.0f);
         CSvtgCmn cmn(mix.data());
         // Stale values in the lanes past the count must not reach the output.
