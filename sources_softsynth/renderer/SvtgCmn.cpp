@@ -36,18 +36,31 @@ V4f MaxKeep(V4f a, V4f b) { return b > a ? b : a; }
 // a where b is not smaller, else b: NaN in b keeps a (as fmin(a, NaN) does).
 V4f MinKeep(V4f a, V4f b) { return b < a ? b : a; }
 V4f Max(V4f a, V4f b) { return a > b ? a : b; }
-// The lane sums of four frames: frame j's lanes added 0 + l0 + l1 + l2 + l3,
-// in that order (a 4 x 4 transpose, then the columns added down).
-V4f SumLanes(const V4f p[4]) {
+// Four frames of four lanes turned into each lane's four frames (t[l], frame
+// j at element j).
+void Transpose(const V4f p[4], V4f t[4]) {
     const V4i lo = {0, 4, 1, 5}, hi = {2, 6, 3, 7}, first = {0, 1, 4, 5}, second = {2, 3, 6, 7};
     const V4f t0 = __builtin_shuffle(p[0], p[1], lo), t1 = __builtin_shuffle(p[2], p[3], lo);
     const V4f t2 = __builtin_shuffle(p[0], p[1], hi), t3 = __builtin_shuffle(p[2], p[3], hi);
+    t[0] = __builtin_shuffle(t0, t1, first);
+    t[1] = __builtin_shuffle(t0, t1, second);
+    t[2] = __builtin_shuffle(t2, t3, first);
+    t[3] = __builtin_shuffle(t2, t3, second);
+}
+// The lane sums of four frames: frame j's lanes added 0 + l0 + l1 + l2 + l3,
+// in that order (transposed, then the columns added down).
+V4f SumLanes(const V4f p[4]) {
+    V4f t[4];
+    Transpose(p, t);
     V4f s = {0.0f, 0.0f, 0.0f, 0.0f};
-    s += __builtin_shuffle(t0, t1, first);
-    s += __builtin_shuffle(t0, t1, second);
-    s += __builtin_shuffle(t2, t3, first);
-    s += __builtin_shuffle(t2, t3, second);
+    for (int l = 0; l < kLanes; ++l) s += t[l];
     return s;
+}
+// Whether v stepped on by inc stays the same bits: an increment of zero (not
+// -0 turning into +0, nor a NaN's payload changing).
+bool StaysPut(V4f v, V4f inc) {
+    const V4f next = v + inc;
+    return std::memcmp(&v, &next, sizeof v) == 0;
 }
 }  // namespace
 
@@ -126,9 +139,7 @@ void CSvtgCmn::Flush() {
 // changing).
 bool CSvtgCmn::Steady(int group) const {
     const int l0 = group * kLanes;
-    const V4f f1 = LoadV4(dcfF1 + l0), f2 = LoadV4(dcfF2 + l0);
-    const V4f f1Next = f1 + LoadV4(dcfF1Inc + l0), f2Next = f2 + LoadV4(dcfF2Inc + l0);
-    return std::memcmp(&f1, &f1Next, sizeof f1) == 0 && std::memcmp(&f2, &f2Next, sizeof f2) == 0;
+    return StaysPut(LoadV4(dcfF1 + l0), LoadV4(dcfF1Inc + l0)) && StaysPut(LoadV4(dcfF2 + l0), LoadV4(dcfF2Inc + l0));
 }
 
 template <bool Steady>
@@ -221,6 +232,11 @@ void CSvtgCmn::MixRoute(int k, const int* groups) {
     float* left = out_ + (2 * k) * kBlock;
     float* right = out_ + (2 * k + 1) * kBlock;
     V4f gl[N], gr[N], incL[N], incR[N];
+    // A group whose gains stand still for the block (most blocks of a held
+    // note) turns its read-out round instead of its products: the same
+    // products, summed in the same order, with one transpose for both sides.
+    bool steady[N];
+    V4f steadyL[N][kLanes], steadyR[N][kLanes];
     const float* block[N];
     for (int j = 0; j < N; ++j) {
         const int l0 = groups[j] * kLanes;
@@ -229,10 +245,29 @@ void CSvtgCmn::MixRoute(int k, const int* groups) {
         incL[j] = LoadV4(r.incL + l0);
         incR[j] = LoadV4(r.incR + l0);
         block[j] = LaneOut(l0);
+        steady[j] = StaysPut(gl[j], incL[j]) && StaysPut(gr[j], incR[j]);
+        for (int l = 0; l < kLanes; ++l) {
+            const float a = gl[j][l], b = gr[j][l];
+            steadyL[j][l] = V4f {a, a, a, a};
+            steadyR[j][l] = V4f {b, b, b, b};
+        }
     }
     for (int f = 0; f < kBlock; f += 4) {
         V4f sumL = LoadV4(left + f), sumR = LoadV4(right + f);
         for (int j = 0; j < N; ++j) {
+            if (steady[j]) {
+                V4f x[4], t[4];
+                for (int i = 0; i < 4; ++i) x[i] = LoadV4(block[j] + (f + i) * kLanes);
+                Transpose(x, t);
+                V4f sl = {0.0f, 0.0f, 0.0f, 0.0f}, sr = sl;
+                for (int l = 0; l < kLanes; ++l) {
+                    sl += steadyL[j][l] * t[l];
+                    sr += steadyR[j][l] * t[l];
+                }
+                sumL += sl;
+                sumR += sr;
+                continue;
+            }
             V4f pl[4], pr[4];
             for (int i = 0; i < 4; ++i) {
                 const V4f x = LoadV4(block[j] + (f + i) * kLanes);

@@ -3,8 +3,9 @@
 // kernels run four lanes side by side and several groups at once, and must
 // give the same bits as each lane alone, for any number of lanes, with the
 // groups mixed in order and a NaN read-out left out of the meter; groups
-// whose coefficients stand still (zero increments) among moving ones, and a
-// coefficient of -0 that its +0 increment turns into +0 after one frame.
+// whose coefficients and route gains stand still (zero increments) among
+// moving ones, a coefficient of -0 that its +0 increment turns into +0 after
+// one frame, and a lane whose right gains move while its left ones stand.
 #include "sources_softsynth/renderer/SvtgCmn.h"
 
 #include <gtest/gtest.h>
@@ -105,19 +106,26 @@ LaneInput RandomLane(std::mt19937& rng, bool nanReadOut, bool steady) {
         in.enable[k] = on ? 1.0f : 0.0f;
         in.gainL[k] = on ? pos(rng) : 0.0f;
         in.gainR[k] = on ? pos(rng) : 0.0f;
-        in.incL[k] = on ? (pos(rng) - 0.5f) / kBlock : 0.0f;
-        in.incR[k] = on ? (pos(rng) - 0.5f) / kBlock : 0.0f;
+        in.incL[k] = on && !steady ? (pos(rng) - 0.5f) / kBlock : 0.0f;
+        in.incR[k] = on && !steady ? (pos(rng) - 0.5f) / kBlock : 0.0f;
     }
     return in;
 }
 
 // Every term of the lane's filter is a zero, so only the signs of its zeros
-// tell whether the coefficient became +0 after the first frame.
+// tell whether the coefficient became +0 after the first frame. Its right
+// gains move, its left ones stand.
 void SignedZeroLane(LaneInput* in) {
     for (float& v : in->x) v = 0.5f;
     in->f1 = -0.0f;
     in->f1Inc = in->f2Inc = 0.0f;
     in->band = in->low = -0.0f;
+    for (int k = 0; k < kRoutes; ++k) {
+        in->enable[k] = 1.0f;
+        in->gainL[k] = in->gainR[k] = 0.5f;
+        in->incL[k] = 0.0f;
+        in->incR[k] = 1.0f / 256;
+    }
 }
 
 bool SameBits(float a, float b) {
