@@ -132,34 +132,39 @@ void CSvtgUnitLfo::Tick(float x) {
     lastInput = x;
     const int32_t d = ampTarget - ampDepth;
     ampDepth = d >= -ampGlide && d <= ampGlide ? ampTarget : ampDepth + (d > 0 ? ampGlide : -ampGlide);
-    auto depth = [&](int32_t base, int32_t mod, bool ext, int32_t max) {
-        const float v = float(base) + (ext ? float(mod) * x : float(mod));
-        return std::clamp(v, 0.0f, float(max));
-    };
-    const float pd = depth(pitchBase, pitchMod, external[0], pitchMax);
-    const float ad = depth(ampDepth, ampMod, external[1], ampMax);
-    const float fd = depth(filterBase, filterMod, external[2], filterMax);
-    // With every depth at zero the outputs are zero whatever the wave's
-    // values (they are finite), so the wave is read only when one is not, or
-    // when a sample-and-hold wave must draw its next value.
     const int type = block_ && block_->wave >= 0 && block_->wave <= 12 ? block_->wave : 0;
-    if (pd != 0.0f || ad != 0.0f || fd != 0.0f || kWaveTypes[type].shape == Shape::Hold) {
-        float w[3];
-        Values(w);
-        outputs[0] = static_cast<int32_t>(pd * w[0]);
-        outputs[1] = static_cast<int32_t>(ad * w[1]);
-        outputs[2] = static_cast<int32_t>(fd * w[2]);
+    // A depth is zero whatever the input (finite) when its limit is zero or
+    // its base and voice depth both are: then every output is zero, as the
+    // depths below would give, and the wave is read only when a
+    // sample-and-hold wave must draw its next value.
+    auto still = [](int32_t base, int32_t mod, int32_t max) { return max == 0 || (base == 0 && mod == 0); };
+    if (still(pitchBase, pitchMod, pitchMax) && still(ampDepth, ampMod, ampMax) &&
+        still(filterBase, filterMod, filterMax) && kWaveTypes[type].shape != Shape::Hold) {
+        outputs[0] = outputs[1] = outputs[2] = outputs[3] = 0;
     } else {
-        outputs[0] = outputs[1] = outputs[2] = 0;
+        auto depth = [&](int32_t base, int32_t mod, bool ext, int32_t max) {
+            const float v = float(base) + (ext ? float(mod) * x : float(mod));
+            return std::clamp(v, 0.0f, float(max));
+        };
+        const float pd = depth(pitchBase, pitchMod, external[0], pitchMax);
+        const float ad = depth(ampDepth, ampMod, external[1], ampMax);
+        const float fd = depth(filterBase, filterMod, external[2], filterMax);
+        // With every depth at zero the outputs are zero whatever the wave's
+        // values (they are finite).
+        if (pd != 0.0f || ad != 0.0f || fd != 0.0f || kWaveTypes[type].shape == Shape::Hold) {
+            float w[3];
+            Values(w);
+            outputs[0] = static_cast<int32_t>(pd * w[0]);
+            outputs[1] = static_cast<int32_t>(ad * w[1]);
+            outputs[2] = static_cast<int32_t>(fd * w[2]);
+        } else {
+            outputs[0] = outputs[1] = outputs[2] = 0;
+        }
+        outputs[3] = halfOn ? static_cast<int32_t>(fd * 0.5f) : 0;
     }
-    outputs[3] = halfOn ? static_cast<int32_t>(fd * 0.5f) : 0;
     const uint32_t before = phase;
     phase += increment;
     if ((before ^ phase) >> 30) sampleDue = true;
-}
-
-void CSvtgUnitLfo::GetOutputs(int32_t out[4]) const {
-    for (int k = 0; k < 4; ++k) out[k] += outputs[k];
 }
 
 }  // namespace ksyn::spcm::svtg

@@ -40,7 +40,9 @@ public:
     void Tick(float x);
     // Adds pitch (pitch code), amplitude (level code), filter (1/65536 octave)
     // and the half filter depth to out.
-    void GetOutputs(int32_t out[4]) const;
+    void GetOutputs(int32_t out[4]) const {
+        for (int k = 0; k < 4; ++k) out[k] += outputs[k];
+    }
     // The waveform values of the pitch (-0.5..0.5), amplitude (0..1) and
     // filter (0..1) outputs at the current phase, for wave types 0-12 (saw
     // 0, 5, 9; triangle 1, 6, 10; square 2, 7, 11; sample and hold 3, 8, 12;

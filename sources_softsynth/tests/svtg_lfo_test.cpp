@@ -4,8 +4,8 @@
 // and sample and hold: a value that changes only when the top two phase bits
 // change, differs between channels and runs at half the rate of its speed;
 // the start phase (key sync) and the per-channel phase offset, polarity
-// flags, the depth sums with their limits, the amplitude depth glide, and the
-// renderer's LFO setters reaching a sounding channel.
+// flags, the depth sums with their limits, the amplitude depth glide (down to
+// no depth too), and the renderer's LFO setters reaching a sounding channel.
 #include "sources_softsynth/renderer/SvtgCmn.h"
 #include "sources_softsynth/renderer/SvtgLfo.h"
 #include "sources_softsynth/renderer/SvtgModel.h"
@@ -293,6 +293,22 @@ TEST(SvtgLfo, AmplitudeControllerDepthGlidesAtTheSmoothingRate) {
         ++slow;
     }
     EXPECT_GT(slow, blocks);
+    // Gliding down to no depth at all, with no voice depth, the amplitude
+    // output follows the depth to its end (the wave stands near its 0.5).
+    u.block.voiceAmp = 0;
+    u.lfo.SetParam(6);
+    u.block.ctrlAmp = 0;
+    u.lfo.SetParam(2);
+    int down = 0;
+    while (u.lfo.ampDepth != 0 && down < 1000000) {
+        u.lfo.Tick(1.0f);
+        ++down;
+        if (u.lfo.ampDepth >= 4) {
+            EXPECT_NE(u.lfo.outputs[1], 0) << u.lfo.ampDepth;
+        }
+    }
+    EXPECT_GT(down, slow);
+    EXPECT_EQ(u.lfo.outputs[1], 0);
 }
 
 TEST(SvtgLfo, RendererSettersReachTheSoundingChannel) {
