@@ -319,7 +319,7 @@ void CSvtgCh::EnvelopeKeyOn() {
     egDamper = false;
     egCode = ParamLevel(param->aegInitLevel);
     egAttackCode = ParamLevel(param->aegAttackLevel);
-    egGainStart = egGainEnd = LevelGain(egCode);
+    egGainStart = egGainEnd = CodeGain(egCode);
     egHold = egCode == egAttackCode;
     if (egHold) {
         segPos = 0x80000;
@@ -391,6 +391,14 @@ void CSvtgCh::EnvelopeKeyOff(bool forced) {
     if (PhaseCode() != before) egPhaseBlocks = 0;
 }
 
+float CSvtgCh::CodeGain(int32_t code) {
+    if (code != gainCode_) {
+        gainCode_ = code;
+        gainOfCode_ = LevelGain(code);
+    }
+    return gainOfCode_;
+}
+
 bool CSvtgCh::EnvelopeStep() {
     if (egStage == 7 && egDecay3Step != 0.0f) egStage = 8;
     ++egPhaseBlocks;
@@ -414,7 +422,7 @@ bool CSvtgCh::EnvelopeStep() {
             }
             if (done) {
                 egCode = egAttackCode;
-                egGainEnd = LevelGain(egCode);
+                egGainEnd = CodeGain(egCode);
                 if (egStage == 0) egStage = 2;
                 else if (egKeyOffMode == 2) egStage = 3;
                 else DamperPath();
@@ -438,7 +446,7 @@ bool CSvtgCh::EnvelopeStep() {
                 egHold = egDecay1Code == egDecay2Code;
                 if (egHold) segPos = 0x80000;
             }
-            egGainEnd = LevelGain(egCode);
+            egGainEnd = CodeGain(egCode);
             break;
         }
         case 5: case 6: {
@@ -453,12 +461,12 @@ bool CSvtgCh::EnvelopeStep() {
                 egHold = false;
                 egStage = egStage == 6 ? 9 : (egDecay3Step != 0.0f ? 8 : 7);
             }
-            egGainEnd = LevelGain(egCode);
+            egGainEnd = CodeGain(egCode);
             break;
         }
         case 7:
             egCode = moveCode(egCode, egDecay2Code, egSustainStep);
-            egGainEnd = LevelGain(egCode);
+            egGainEnd = CodeGain(egCode);
             break;
         case 8: case 9:
             if (egStage == 9 && egLinearPending) {
@@ -470,7 +478,7 @@ bool CSvtgCh::EnvelopeStep() {
                 break;
             }
             egCode = moveCode(egCode, kLevelFloor, egStage == 8 ? egDecay3Step : egReleaseStep);
-            egGainEnd = LevelGain(egCode);
+            egGainEnd = CodeGain(egCode);
             if (egCode == kLevelFloor) egStage = 11;
             break;
         case 10:
@@ -498,7 +506,7 @@ bool CSvtgCh::EnvelopeStep() {
 
 // ---- output gains ----------------------------------------------------------
 
-void CSvtgCh::OutputStep() {
+void CSvtgCh::OutputStep(int lane) {
     switch (outPhase) {
         case 1:
             outLevel = moveToward(outLevel, outLevelTarget, outFadeRate);
@@ -527,15 +535,24 @@ void CSvtgCh::OutputStep() {
             gainSumR_[k] = sumGain(outLevel, float(lfoOut[1]), outPanR, outSend[k]);
         }
     }
+    // Each route's gains ramp from the last block's end to this block's,
+    // written straight into the channel's lane of the route mixer.
     const float g = egGainEnd;
     for (int k = 0; k < kRoutes; ++k) {
         const float l = g * gainSumL_[k];
         const float r = g * gainSumR_[k];
         RouteGains& rg = routes[k];
+        SvtgRoute& out = cmn_->route[k];
         if (rg.endL == 0.0f && rg.endR == 0.0f && l == 0.0f && r == 0.0f) {
             rg = {false, 0, 0, 0, 0};
+            out.enable[lane] = out.gainL[lane] = out.gainR[lane] = out.incL[lane] = out.incR[lane] = 0.0f;
         } else {
             rg = {true, rg.endL, rg.endR, l, r};
+            out.enable[lane] = 1.0f;
+            out.gainL[lane] = rg.startL;
+            out.gainR[lane] = rg.startR;
+            out.incL[lane] = (rg.endL - rg.startL) / kBlock;
+            out.incR[lane] = (rg.endR - rg.startR) / kBlock;
         }
     }
 }
@@ -545,22 +562,6 @@ void CSvtgCh::PutAegLane(int lane) {
     cmn_->ampInc[lane] = (egGainEnd - egGainStart) / kBlock;
     cmn_->ampMeter[lane] = meterLevel;
     cmn_->meterOut[lane] = &meterLevel;
-}
-
-void CSvtgCh::PutOutputLane(int lane) {
-    for (int k = 0; k < kRoutes; ++k) {
-        const RouteGains& rg = routes[k];
-        SvtgRoute& r = cmn_->route[k];
-        if (!rg.enabled) {
-            r.enable[lane] = r.gainL[lane] = r.gainR[lane] = r.incL[lane] = r.incR[lane] = 0.0f;
-            continue;
-        }
-        r.enable[lane] = 1.0f;
-        r.gainL[lane] = rg.startL;
-        r.gainR[lane] = rg.startR;
-        r.incL[lane] = (rg.endL - rg.startL) / kBlock;
-        r.incR[lane] = (rg.endR - rg.startR) / kBlock;
-    }
 }
 
 // ---- block -----------------------------------------------------------------
@@ -645,12 +646,11 @@ uint32_t CSvtgCh::Render() {
     feg.Tick();
     dcf.Tick(feg.value, lfoOut[3], lfoOut[2]);
     const bool finished = EnvelopeStep();
-    OutputStep();
     const int lane = cmn_->lane();
+    OutputStep(lane);
     const int ended = curOsc->Process(lane);
     PutAegLane(lane);
     dcf.PutLane(lane);
-    PutOutputLane(lane);
     if (ended && !oscEnded) {
         EnvelopeKeyOff(true);
         active = false;

@@ -104,7 +104,7 @@ private:
     void LfoStep();
     void PitchStep();
     bool EnvelopeStep();
-    void OutputStep();
+    void OutputStep(int lane);  // also fills the lane's route fields
     void EnvelopeKeyOn();
     void EnvelopeKeyOff(bool forced);
     void ApplyRelease(int index);
@@ -114,7 +114,12 @@ private:
     int PhaseCode() const;
     void DamperPath();
     void PutAegLane(int lane);
-    void PutOutputLane(int lane);
+    // LevelGain of the envelope's code, kept for the next block (the code
+    // stands still through most of a held note). The start pair is its own:
+    // INT32_MIN's gain is 1.
+    float CodeGain(int32_t code);
+    int32_t gainCode_ = INT32_MIN;
+    float gainOfCode_ = 1.0f;
 
     // The output step's level sums per route and side, and the levels they
     // were summed from (NaN: none yet, so the first block sums).
