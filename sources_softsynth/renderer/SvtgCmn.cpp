@@ -5,8 +5,10 @@
 #include "sources_softsynth/renderer/SvtgUnitOsc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ksyn::spcm::svtg {
 
@@ -209,20 +211,92 @@ void CSvtgCmn::FilterGroups(const int* groups) {
 // transposed so that the sums run down the lanes. Up to four groups are added
 // in one pass, so that the output pair is read and written once a pass.
 void CSvtgCmn::MixGroups(int first, int count) {
+    int groups[kRoutes][4], n[kRoutes] = {};
     for (int k = 0; k < kRoutes; ++k) {
         const SvtgRoute& r = route[k];
-        int groups[4], n = 0;
         for (int g = first; g < first + count; ++g) {
             const int l0 = g * kLanes;
-            if (r.enable[l0] + r.enable[l0 + 1] + r.enable[l0 + 2] + r.enable[l0 + 3] != 0.0f) groups[n++] = g;
+            if (r.enable[l0] + r.enable[l0 + 1] + r.enable[l0 + 2] + r.enable[l0 + 3] != 0.0f) groups[k][n[k]++] = g;
         }
-        switch (n) {
-            case 4: MixRoute<4>(k, groups); break;
-            case 3: MixRoute<3>(k, groups); break;
-            case 2: MixRoute<2>(k, groups); break;
-            case 1: MixRoute<1>(k, groups); break;
+    }
+    int k = 0;
+    if (n[0] == n[1] && std::equal(groups[0], groups[0] + n[0], groups[1])) {
+        if (n[0] > 0) MixPair(groups[0], n[0]);
+        k = 2;
+    }
+    for (; k < kRoutes; ++k) {
+        switch (n[k]) {
+            case 4: MixRoute<4>(k, groups[k]); break;
+            case 3: MixRoute<3>(k, groups[k]); break;
+            case 2: MixRoute<2>(k, groups[k]); break;
+            case 1: MixRoute<1>(k, groups[k]); break;
             default: break;
         }
+    }
+}
+
+namespace {
+// One group's lanes into the frame sums of routes 0 and 1 (acc: a frame's
+// left and right of route 0, then of route 1): lane l's four gains in g[l],
+// stepped on each frame by inc[l] where bit l of Moving is set (the others'
+// steps would leave them the same bits).
+template <unsigned Moving>
+void MixPairGroup(V4f* acc, const float* x, const V4f* gains, const V4f* steps) {
+    V4f g[kLanes], inc[kLanes];  // in registers: acc's stores cannot reach them
+    for (int l = 0; l < kLanes; ++l) {
+        g[l] = gains[l];
+        inc[l] = steps[l];
+    }
+    for (int f = 0; f < kBlock; ++f) {
+        const V4f xf = LoadV4(x + f * kLanes);
+        V4f sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int l = 0; l < kLanes; ++l) {
+            sum += g[l] * __builtin_shuffle(xf, V4i {l, l, l, l});
+            if (Moving >> l & 1) g[l] += inc[l];
+        }
+        acc[f] += sum;
+    }
+}
+template <unsigned... M>
+constexpr std::array<void (*)(V4f*, const float*, const V4f*, const V4f*), sizeof...(M)> PairKernels(
+    std::integer_sequence<unsigned, M...>) {
+    return {&MixPairGroup<M>...};
+}
+constexpr auto kPairKernels = PairKernels(std::make_integer_sequence<unsigned, 1u << kLanes>());
+}  // namespace
+
+// Routes 0 and 1 over the same groups (the usual case) in one pass: a frame's
+// four sums (left and right of route 0, then of route 1) in one register, a
+// lane's four gains in another, the lanes' products added down the registers
+// in lane order, group after group. The same products and the same sums in
+// the same order as route by route, with the output turned round once a pass
+// instead of the products once a group and side, and no steps for the gains
+// of a lane that stand still.
+void CSvtgCmn::MixPair(const int* groups, int n) {
+    float* o = out_;  // the output lanes L0, R0, L1, R1, kBlock floats each
+    V4f acc[kBlock];  // frame by frame
+    for (int f = 0; f < kBlock; f += 4) {
+        V4f rows[4];
+        for (int k = 0; k < 4; ++k) rows[k] = LoadV4(o + k * kBlock + f);
+        Transpose(rows, acc + f);
+    }
+    const SvtgRoute &r0 = route[0], &r1 = route[1];
+    for (int j = 0; j < n; ++j) {
+        const int l0 = groups[j] * kLanes;
+        V4f g[kLanes], inc[kLanes];
+        unsigned moving = 0;
+        for (int l = 0; l < kLanes; ++l) {
+            const int i = l0 + l;
+            g[l] = V4f {r0.gainL[i], r0.gainR[i], r1.gainL[i], r1.gainR[i]};
+            inc[l] = V4f {r0.incL[i], r0.incR[i], r1.incL[i], r1.incR[i]};
+            if (!StaysPut(g[l], inc[l])) moving |= 1u << l;
+        }
+        kPairKernels[moving](acc, LaneOut(l0), g, inc);
+    }
+    for (int f = 0; f < kBlock; f += 4) {
+        V4f rows[4];
+        Transpose(acc + f, rows);
+        for (int k = 0; k < 4; ++k) StoreV4(o + k * kBlock + f, rows[k]);
     }
 }
 
@@ -232,11 +306,6 @@ void CSvtgCmn::MixRoute(int k, const int* groups) {
     float* left = out_ + (2 * k) * kBlock;
     float* right = out_ + (2 * k + 1) * kBlock;
     V4f gl[N], gr[N], incL[N], incR[N];
-    // A group whose gains stand still for the block (most blocks of a held
-    // note) turns its read-out round instead of its products: the same
-    // products, summed in the same order, with one transpose for both sides.
-    bool steady[N];
-    V4f steadyL[N][kLanes], steadyR[N][kLanes];
     const float* block[N];
     for (int j = 0; j < N; ++j) {
         const int l0 = groups[j] * kLanes;
@@ -245,29 +314,10 @@ void CSvtgCmn::MixRoute(int k, const int* groups) {
         incL[j] = LoadV4(r.incL + l0);
         incR[j] = LoadV4(r.incR + l0);
         block[j] = LaneOut(l0);
-        steady[j] = StaysPut(gl[j], incL[j]) && StaysPut(gr[j], incR[j]);
-        for (int l = 0; l < kLanes; ++l) {
-            const float a = gl[j][l], b = gr[j][l];
-            steadyL[j][l] = V4f {a, a, a, a};
-            steadyR[j][l] = V4f {b, b, b, b};
-        }
     }
     for (int f = 0; f < kBlock; f += 4) {
         V4f sumL = LoadV4(left + f), sumR = LoadV4(right + f);
         for (int j = 0; j < N; ++j) {
-            if (steady[j]) {
-                V4f x[4], t[4];
-                for (int i = 0; i < 4; ++i) x[i] = LoadV4(block[j] + (f + i) * kLanes);
-                Transpose(x, t);
-                V4f sl = {0.0f, 0.0f, 0.0f, 0.0f}, sr = sl;
-                for (int l = 0; l < kLanes; ++l) {
-                    sl += steadyL[j][l] * t[l];
-                    sr += steadyR[j][l] * t[l];
-                }
-                sumL += sl;
-                sumR += sr;
-                continue;
-            }
             V4f pl[4], pr[4];
             for (int i = 0; i < 4; ++i) {
                 const V4f x = LoadV4(block[j] + (f + i) * kLanes);

@@ -88,6 +88,7 @@ private:
     template <int N, bool Steady>
     void FilterGroups(const int* groups);
     void MixGroups(int first, int count);  // count 1-4
+    void MixPair(const int* groups, int n);  // n groups with routes 0 and 1 enabled
     template <int N>
     void MixRoute(int k, const int* groups);  // N groups with route k enabled
 

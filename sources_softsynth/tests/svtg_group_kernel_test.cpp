@@ -5,7 +5,8 @@
 // groups mixed in order and a NaN read-out left out of the meter; groups
 // whose coefficients and route gains stand still (zero increments) among
 // moving ones, a coefficient of -0 that its +0 increment turns into +0 after
-// one frame, and a lane whose right gains move while its left ones stand.
+// one frame, a lane whose right gains move while its left ones stand, and
+// groups that one route leaves out and another takes.
 #include "sources_softsynth/renderer/SvtgCmn.h"
 
 #include <gtest/gtest.h>
@@ -137,18 +138,42 @@ TEST(SvtgGroupKernels, GiveEachLaneTheBitsItGetsAloneForAnyNumberOfLanes) {
     struct Case {
         int lanes;
         int nanLane;            // -1: none
-        uint32_t steadyGroups;  // bit g: group g's coefficients stand still
+        uint32_t steadyGroups;  // bit g: group g's coefficients and gains stand still
         int zeroLane;           // -1: none, else a SignedZeroLane
-    } cases[] = {{1, -1, 0, -1},   {3, -1, 0, -1},       {4, -1, 0, -1},      {5, 4, 0, -1},
-                 {8, -1, 0, -1},   {13, 2, 0, -1},       {16, -1, 0, -1},     {37, 30, 0, -1},
-                 {64, -1, 0, -1},  {64, 63, 0, -1},      {1, -1, 1, -1},      {7, -1, 2, -1},
-                 {29, 21, 0x4B, 13}, {64, -1, 0xFFFF, 40}, {64, 5, 0x5A5A, 6}, {50, -1, 0x1FFF, 49}};
+        uint32_t routeOff[2];   // bit g: route 0 / 1 off in all of group g's lanes
+    } cases[] = {{1, -1, 0, -1, {}},
+                 {3, -1, 0, -1, {}},
+                 {4, -1, 0, -1, {}},
+                 {5, 4, 0, -1, {}},
+                 {8, -1, 0, -1, {}},
+                 {13, 2, 0, -1, {}},
+                 {16, -1, 0, -1, {}},
+                 {37, 30, 0, -1, {}},
+                 {64, -1, 0, -1, {}},
+                 {64, 63, 0, -1, {}},
+                 {1, -1, 1, -1, {}},
+                 {7, -1, 2, -1, {}},
+                 {29, 21, 0x4B, 13, {}},
+                 {64, -1, 0xFFFF, 40, {}},
+                 {64, 5, 0x5A5A, 6, {}},
+                 {50, -1, 0x1FFF, 49, {}},
+                 {24, 3, 0x0F, -1, {0, 0x02}},
+                 {16, -1, 0x0F, -1, {0x01, 0x02}},  // as many groups each, not the same ones
+                 {64, -1, 0x3C3C, -1, {0x1200, 0x8421}}};
     std::mt19937 rng(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lanes << " lanes, steady groups " << c.steadyGroups);
         std::vector<LaneInput> in;
         for (int l = 0; l < c.lanes; ++l) in.push_back(RandomLane(rng, l == c.nanLane, (c.steadyGroups >> (l / kLanes)) & 1));
         if (c.zeroLane >= 0) SignedZeroLane(&in[size_t(c.zeroLane)]);
+        for (int l = 0; l < c.lanes; ++l) {
+            for (int k = 0; k < 2; ++k) {
+                if ((c.routeOff[k] >> (l / kLanes)) & 1) {
+                    LaneInput& li = in[size_t(l)];
+                    li.enable[k] = li.gainL[k] = li.gainR[k] = li.incL[k] = li.incR[k] = 0.0f;
+                }
+            }
+        }
         std::vector<float> mix(8 * kBlock, 0.0f);
         CSvtgCmn cmn(mix.data());
         // Stale values in the lanes past the count must not reach the output.
