@@ -125,11 +125,20 @@ void CSvtgCmn::Flush() {
     // The last group's empty lanes are silent and write nothing back.
     ClearLanes(lanes, groups * kLanes);
     // Most blocks hold a group's filter coefficients still: those groups take
-    // the damping once for the block.
+    // the damping once for the block, four at a time. The few left over join
+    // the moving ones (the full kernel gives them the same bits), so that few
+    // groups run in short sets, whose one or two chains leave the processor
+    // waiting.
     int steady[kGroups], moving[kGroups], ns = 0, nm = 0;
     for (int g = 0; g < groups; ++g) (Steady(g) ? steady[ns++] : moving[nm++]) = g;
-    FilterList<true>(steady, ns);
-    FilterList<false>(moving, nm);
+    const int full = ns - ns % 4;
+    for (int i = 0; i < full; i += 4) FilterGroups<4, true>(steady + i);
+    for (int i = full; i < ns; ++i) moving[nm++] = steady[i];
+    int i = 0;
+    for (; i + 4 <= nm; i += 4) FilterGroups<4, false>(moving + i);
+    if (nm - i == 3) FilterGroups<3, false>(moving + i);
+    if (nm - i == 2) FilterGroups<2, false>(moving + i);
+    if (nm - i == 1) FilterGroups<1, false>(moving + i);
     for (int g = 0; g < groups; g += 4) MixGroups(g, std::min(4, groups - g));
     laneCount_ = 0;
     frames += kBlock;
@@ -142,14 +151,6 @@ void CSvtgCmn::Flush() {
 bool CSvtgCmn::Steady(int group) const {
     const int l0 = group * kLanes;
     return StaysPut(LoadV4(dcfF1 + l0), LoadV4(dcfF1Inc + l0)) && StaysPut(LoadV4(dcfF2 + l0), LoadV4(dcfF2Inc + l0));
-}
-
-template <bool Steady>
-void CSvtgCmn::FilterList(const int* groups, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) FilterGroups<4, Steady>(groups + i);
-    for (; i + 2 <= n; i += 2) FilterGroups<2, Steady>(groups + i);
-    for (; i < n; ++i) FilterGroups<1, Steady>(groups + i);
 }
 
 // Meter and filter of N groups side by side (N independent chains for the

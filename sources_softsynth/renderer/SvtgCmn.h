@@ -83,8 +83,6 @@ public:
 private:
     void ClearLanes(int from, int to);
     bool Steady(int group) const;
-    template <bool Steady>
-    void FilterList(const int* groups, int n);
     template <int N, bool Steady>
     void FilterGroups(const int* groups);
     void MixGroups(int first, int count);  // count 1-4

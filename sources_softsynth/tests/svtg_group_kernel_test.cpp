@@ -157,6 +157,8 @@ TEST(SvtgGroupKernels, GiveEachLaneTheBitsItGetsAloneForAnyNumberOfLanes) {
                  {64, -1, 0xFFFF, 40, {}},
                  {64, 5, 0x5A5A, 6, {}},
                  {50, -1, 0x1FFF, 49, {}},
+                 {12, -1, 0, -1, {}},
+                 {44, 10, 0x07F, -1, {}},
                  {24, 3, 0x0F, -1, {0, 0x02}},
                  {16, -1, 0x0F, -1, {0x01, 0x02}},  // as many groups each, not the same ones
                  {64, -1, 0x3C3C, -1, {0x1200, 0x8421}}};
