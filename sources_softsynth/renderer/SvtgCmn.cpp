@@ -284,14 +284,15 @@ void CSvtgCmn::MixPair(const int* groups, int n) {
     const SvtgRoute &r0 = route[0], &r1 = route[1];
     for (int j = 0; j < n; ++j) {
         const int l0 = groups[j] * kLanes;
+        // Lane by lane: the route fields' four lanes turned round.
+        const V4f gains[4] = {LoadV4(r0.gainL + l0), LoadV4(r0.gainR + l0), LoadV4(r1.gainL + l0), LoadV4(r1.gainR + l0)};
+        const V4f steps[4] = {LoadV4(r0.incL + l0), LoadV4(r0.incR + l0), LoadV4(r1.incL + l0), LoadV4(r1.incR + l0)};
         V4f g[kLanes], inc[kLanes];
+        Transpose(gains, g);
+        Transpose(steps, inc);
         unsigned moving = 0;
-        for (int l = 0; l < kLanes; ++l) {
-            const int i = l0 + l;
-            g[l] = V4f {r0.gainL[i], r0.gainR[i], r1.gainL[i], r1.gainR[i]};
-            inc[l] = V4f {r0.incL[i], r0.incR[i], r1.incL[i], r1.incR[i]};
+        for (int l = 0; l < kLanes; ++l)
             if (!StaysPut(g[l], inc[l])) moving |= 1u << l;
-        }
         kPairKernels[moving](acc, LaneOut(l0), g, inc);
     }
     for (int f = 0; f < kBlock; f += 4) {
