@@ -115,8 +115,8 @@ private:
     void DamperPath();
     void PutAegLane(int lane);
     // LevelGain of the envelope's code, kept for the next block (the code
-    // stands still through most of a held note). The start pair is its own:
-    // INT32_MIN's gain is 1.
+    // stands still through most of a held note); it starts as INT32_MIN and
+    // that code's own gain, 1.
     float CodeGain(int32_t code);
     int32_t gainCode_ = INT32_MIN;
     float gainOfCode_ = 1.0f;
