@@ -4,12 +4,12 @@
 // and fluidsynth on the same file with 32 voices, in the same run. Reports
 // our CPU time, fluidsynth's child CPU time less a one-note file's (its
 // start-up and SoundFont load), their ratio (goal: fluidsynth / ours >= 1.5),
-// and the mean and worst 256-frame call (goal: worst <= 1.45 ms, a quarter of
-// the call's 5.8 ms of sound), and the allocations and frees made while the
-// file renders (goal: 0). The output buffers are sized and touched before the
-// clock starts, so our time is the core's (MIDI input and Process) and the
-// loop's, not the kernel's first touch of 25 MB of output. Skips, saying why,
-// without the table, the file or fluidsynth.
+// the mean and worst 256-frame call in CPU time (goal: worst <= 1.45 ms, a
+// quarter of the call's 5.8 ms of sound), and the allocations and frees made
+// while the file renders (goal: 0). The output buffers are sized and touched
+// before the clock starts, so our time is the core's (MIDI input and Process)
+// and the loop's, not the kernel's first touch of 25 MB of output. Skips,
+// saying why, without the table, the file or fluidsynth.
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/tests/support/RenderAllocCount.h"
 #include "tools/nw-tgrender/MidiFileReader.h"
@@ -19,7 +19,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +40,14 @@ std::vector<uint8_t> readAll(const std::string& path) {
 double cpuSeconds() {
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The calling thread's CPU time: a call's own work, not the time another
+// process held the core meanwhile.
+double threadCpuSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -91,15 +98,15 @@ void BM_DenseGmFile(benchmark::State& state) {
         const auto frames = static_cast<size_t>(nw::tgrender::RenderCapacity(messages, 44100));
         out.left.assign(frames, 0.0f);
         out.right.assign(frames, 0.0f);
-        std::chrono::steady_clock::time_point start;
+        double start = 0;
         nw::tgrender::RenderOptions options;
         options.dry = true;  // effects off, as fluidsynth renders with reverb and chorus off
         options.observer = [&](bool before) {
             if (before) {
-                start = std::chrono::steady_clock::now();
+                start = threadCpuSeconds();
                 return;
             }
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double s = threadCpuSeconds() - start;
             worst = std::max(worst, s);
             total += s;
             ++calls;
