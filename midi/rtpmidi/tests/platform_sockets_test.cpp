@@ -178,11 +178,7 @@ protected:
     // one picked was taken before the layer bound it. `port` tells which.
     static std::int32_t openFree(std::int32_t kind, std::uint16_t& port) {
         std::int32_t slot = kFail;
-        for (int attempt = 0; attempt < 8 && slot == kFail; ++attempt) {
-            port = testing::freeUdpPortPair();
-            if (port == 0) break;
-            slot = open(port, kind);
-        }
+        port = testing::onFreeUdpPortPair([&](std::uint16_t p) { return (slot = open(p, kind)) != kFail; });
         return slot;
     }
     static std::int32_t openFree(std::int32_t kind) {

@@ -51,11 +51,8 @@ protected:
     // the core bound it.
     std::int32_t openFree(std::uint16_t& data, std::uint32_t ssrc = 0x1234) {
         std::int32_t rc = kFail;
-        for (int attempt = 0; attempt < 8 && rc == kFail; ++attempt) {
-            data = testing::freeUdpPortPair();
-            if (data == 0) break;
-            rc = open(data, static_cast<std::uint16_t>(data + 1), ssrc);
-        }
+        data = testing::onFreeUdpPortPair(
+            [&](std::uint16_t p) { return (rc = open(p, static_cast<std::uint16_t>(p + 1), ssrc)) != kFail; });
         return rc;
     }
     std::int32_t addPeer(std::int32_t session, std::uint16_t data, std::uint16_t control) {
