@@ -44,13 +44,12 @@ std::unique_ptr<ChildProcess> startStack(const std::vector<std::string>& options
                                          bool& listening) {
     std::unique_ptr<ChildProcess> child;
     listening = false;
-    for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
-        port = testing::freeUdpPortPair();
-        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(port)};
+    port = testing::onFreeUdpPortPair([&](std::uint16_t p) {
+        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(p)};
         argv.insert(argv.end(), options.begin(), options.end());
         child = std::make_unique<ChildProcess>(argv, 90000ms);
-        listening = child->waitForLine("listening", 10000ms).has_value();
-    }
+        return listening = child->waitForLine("listening", 10000ms).has_value();
+    }, 5);
     return child;
 }
 
@@ -62,10 +61,7 @@ public:
     bool listen(const std::string& name, std::uint16_t, coremidi::NetworkSessionEvents* events,
                 std::string& whyNot) override {
         bool ok = false;
-        for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
-            const std::uint16_t port = testing::freeUdpPortPair();
-            ok = port != 0 && inner_->listen(name, port, events, whyNot);
-        }
+        testing::onFreeUdpPortPair([&](std::uint16_t port) { return ok = inner_->listen(name, port, events, whyNot); }, 5);
         return ok;
     }
     void stopListening() override { inner_->stopListening(); }
