@@ -1,6 +1,7 @@
 // The bank a program change takes: a bank select (controller 0, then 32)
 // stays pending until the channel's next program change copies it in; reset
-// all controllers marks a pending one. Kept alike by both journal sides.
+// all controllers marks a pending one. Kept alike by both journal sides; a
+// pending one travels in chapter C until its program change.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ inline void bankSelectLsb(ProgramBank& p, std::uint8_t value) {
 }
 inline void bankResetControllers(ProgramBank& p) {
     if (p.hasPending) p.pending.x = p.pending.b = 1;
+}
+// Whether the pending bank select holds `value` in controller 0 (MSB) or 32 (LSB).
+inline bool pendingBankHas(const ProgramBank& p, std::uint8_t controller, std::uint8_t value) {
+    return p.hasPending && (controller == 0 ? p.pending.msb : p.pending.lsb) == value;
 }
 inline void bankTakeProgram(ProgramBank& p) {
     p.bank = p.hasPending ? p.pending : BankSelect{};

@@ -231,7 +231,8 @@ struct Walk {
                 continue;
             }
             ReceivedChannel& r = state();
-            const bool differs = !r.controllerValid[number] || r.controllerValue[number] != value;
+            const bool differs = number == 0 || number == 32 ? !pendingBankHas(r.bank, number, value)
+                                                             : !r.controllerValid[number] || r.controllerValue[number] != value;
             previousSent = (differs || previousSent) && inject(0xB0, number, value, 3);
         }
         return 0;

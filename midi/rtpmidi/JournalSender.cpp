@@ -131,8 +131,17 @@ void recordControl(ChannelJournal& c, std::uint16_t seq, std::uint8_t number, st
         c.bendPresent = false;
     }
     switch (number) {
-        case 0: bankSelectMsb(c.bank, value); return;
-        case 32: bankSelectLsb(c.bank, value); return;
+        // A bank select waiting for its program change is journaled in chapter
+        // C: when the packet that carried it is lost, the program change may
+        // still arrive, and chapter P only holds a bank a program change took.
+        case 0:
+            bankSelectMsb(c.bank, value);
+            listRemove(c.controllers, 32);  // a new MSB clears the LSB
+            break;
+        case 32:
+            if (!c.bank.hasPending) return;
+            bankSelectLsb(c.bank, value);
+            break;
         case 98: case 99: case 100: case 101:
             selectParameter(c, number, value);
             return;
@@ -162,6 +171,8 @@ void recordChannel(JournalSenderState* j, std::uint16_t seq, const MidiMessage* 
             c.programS = 0;
             c.program = d1;
             bankTakeProgram(c.bank);
+            listRemove(c.controllers, 0);  // chapter P holds the bank from here on
+            listRemove(c.controllers, 32);
             break;
         case 0xE0:
             c.bendPresent = true;

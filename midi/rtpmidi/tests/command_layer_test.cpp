@@ -84,12 +84,11 @@ protected:
     // is retried on a new pair.
     static std::int32_t open(RtpSessionRequest& r) {
         std::int32_t rc = kFail;
-        for (int attempt = 0; attempt < 8 && rc == kFail; ++attempt) {
-            r.localControlPort = freeUdpPortPair();
-            if (r.localControlPort == 0) break;
-            r.localDataPort = static_cast<std::uint16_t>(r.localControlPort + 1);
-            rc = rtpApiOpenSession(&r);
-        }
+        testing::onFreeUdpPortPair([&](std::uint16_t port) {
+            r.localControlPort = port;
+            r.localDataPort = static_cast<std::uint16_t>(port + 1);
+            return (rc = rtpApiOpenSession(&r)) != kFail;
+        });
         return rc;
     }
     static std::vector<std::uint32_t> eventTimes(std::int32_t event) {

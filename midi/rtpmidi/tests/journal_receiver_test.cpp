@@ -126,6 +126,9 @@ TEST(JournalReceiver, OldDuplicateAndBackwardCheckpointPacketsAreDropped) {
     EXPECT_EQ(r.events, Events{kEventLossNotRepaired});
 }
 
+// Channel 0, chapter C: bank select MSB 3 and LSB 4 with no program change after them.
+const std::initializer_list<std::uint8_t> kPendingBank34 = {0x00, 0x08, 0x40, 0x01, 0x00, 0x03, 0x20, 0x04};
+
 TEST(JournalReceiver, ChaptersInjectWhatTheReceiverMissed) {
     struct Case {
         const char* name;
@@ -150,6 +153,13 @@ TEST(JournalReceiver, ChaptersInjectWhatTheReceiverMissed) {
          {kEventJournalApplied}},
         {"same program, same bank", false, journal(1, {0x18, 0x06, 0x80, 0x05, 0x81, 0x02}),
          journal(12, {0x18, 0x06, 0x80, 0x05, 0x81, 0x02}), {"90 40 50"}, {kEventJournalApplied}},
+        {"bank select awaiting its program, missed", false, {}, journal(12, kPendingBank34),
+         {"b0 00 03", "b0 20 04", "90 40 50"}, {kEventJournalApplied}},
+        {"bank select awaiting its program, held", false, journal(1, kPendingBank34), journal(12, kPendingBank34),
+         {"90 40 50"}, {kEventJournalApplied}},
+        {"bank select awaiting its program, held with another LSB", false, journal(1, kPendingBank34),
+         journal(12, {0x00, 0x08, 0x40, 0x01, 0x00, 0x03, 0x20, 0x05}), {"b0 20 05", "90 40 50"},
+         {kEventJournalApplied}},
         {"controller log with A 1 is not supported", false, {}, journal(12, {0x00, 0x06, 0x40, 0x00, 0x07, 0xDA}),
          {"90 40 50"}, {kEventLossNotRepaired}},
         {"chapter C under H 1 is not supported", false, {}, journal(12, {0x04, 0x06, 0x40, 0x00, 0x07, 0x5A}),

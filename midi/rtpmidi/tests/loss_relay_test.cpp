@@ -44,13 +44,12 @@ std::unique_ptr<ChildProcess> startStack(const std::vector<std::string>& options
                                          bool& listening) {
     std::unique_ptr<ChildProcess> child;
     listening = false;
-    for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
-        port = testing::freeUdpPortPair();
-        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(port)};
+    port = testing::onFreeUdpPortPair([&](std::uint16_t p) {
+        std::vector<std::string> argv{NW_RTPMIDI_BIN, "--port", std::to_string(p)};
         argv.insert(argv.end(), options.begin(), options.end());
         child = std::make_unique<ChildProcess>(argv, 90000ms);
-        listening = child->waitForLine("listening", 10000ms).has_value();
-    }
+        return listening = child->waitForLine("listening", 10000ms).has_value();
+    }, 5);
     return child;
 }
 
@@ -62,10 +61,7 @@ public:
     bool listen(const std::string& name, std::uint16_t, coremidi::NetworkSessionEvents* events,
                 std::string& whyNot) override {
         bool ok = false;
-        for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
-            const std::uint16_t port = testing::freeUdpPortPair();
-            ok = port != 0 && inner_->listen(name, port, events, whyNot);
-        }
+        testing::onFreeUdpPortPair([&](std::uint16_t port) { return ok = inner_->listen(name, port, events, whyNot); }, 5);
         return ok;
     }
     void stopListening() override { inner_->stopListening(); }
@@ -207,6 +203,8 @@ TEST(LossRelay, ALostPacketsStateIsRebuiltByTheNextPacket) {
     const std::vector<Case> cases = {
         {"note-off", {"90 3C 64"}, "80 3C 40", {"80 3C 00"}},
         {"program with bank", {}, "B2 00 01 B2 20 02 C2 05", {"B2 00 01", "B2 20 02", "C2 05"}},
+        // its program change follows in a later packet, and takes the bank only if it was rebuilt first
+        {"bank select alone", {}, "B4 00 03 B4 20 04", {"B4 00 03", "B4 20 04"}},
         {"controller", {"B1 07 64"}, "B1 07 5A", {"B1 07 5A"}},
         {"pitch bend", {}, "E3 00 40", {"E3 00 40"}},
         {"System Exclusive", {}, "F0 7D 01 02 F7", {"F0 7D 01 02 F7"}},
@@ -554,7 +552,9 @@ TEST(LossRelay, WithoutFeedbackTheLastJournalHoldsTheStreamsLastState) {
         if (hasField(line, "Chapter C Number")) controller = fieldValue(line);
         if (hasField(line, "Chapter C Value") && controller >= 0 && controller != 6 && controller != 38 &&
             (controller < 96 || controller > 101))
-            check(fieldValue(line), want.controllers[controller], "controller " + std::to_string(controller));
+            check(fieldValue(line),
+                  controller == 0 ? want.pendingMsb : controller == 32 ? want.pendingLsb : want.controllers[controller],
+                  "controller " + std::to_string(controller));  // 0 and 32: a bank select awaiting its program
         if (hasField(line, "Chapter W First")) check(fieldValue(line), want.bend & 0x7F, "bend LSB");
         if (hasField(line, "Chapter W Second")) check(fieldValue(line), want.bend >> 7, "bend MSB");
         if (hasField(line, "Chapter N Log Note")) note = fieldValue(line);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "midi/rtpmidi/Codes.h"
@@ -18,6 +19,7 @@
 #include "midi/rtpmidi/UdpSocket.h"
 #include "platform/clock/Clock.h"
 #include "support/UdpPeer.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -172,6 +174,17 @@ protected:
         opt.callback = onEvent;
         return udpOpenSocket(&req, &opt);
     }
+    // A socket on a port the kernel picked; tried again on another when the
+    // one picked was taken before the layer bound it. `port` tells which.
+    static std::int32_t openFree(std::int32_t kind, std::uint16_t& port) {
+        std::int32_t slot = kFail;
+        port = testing::onFreeUdpPortPair([&](std::uint16_t p) { return (slot = open(p, kind)) != kFail; });
+        return slot;
+    }
+    static std::int32_t openFree(std::int32_t kind) {
+        std::uint16_t port = 0;
+        return openFree(kind, port);
+    }
     static void onEvent(std::int32_t, UdpEvent ev) {
         if (ev.value == kUdpNoResource) {
             ++drops;
@@ -189,48 +202,52 @@ protected:
 // A close that follows its open at once wakes the poll thread while it is
 // still busy with the open; the close must not be lost (it would wait forever).
 TEST_F(UdpLayer, ACloseRightAfterItsOpenIsNeverLost) {
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done.load()) {
+    // Joined on every way out, a failed assertion's return too: its destructor
+    // asks it to stop first.
+    const std::jthread watchdog([](const std::stop_token& done) {
+        for (int i = 0; i < 600 && !done.stop_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done.stop_requested()) {
             std::fprintf(stderr, "a socket close was never answered by the poll thread\n");
             std::abort();
         }
     });
     for (int i = 0; i < 3000; ++i) {
-        const std::int32_t slot = open(7330, 4);
+        const std::int32_t slot = openFree(4);
         ASSERT_GE(slot, 0) << i;
         ASSERT_EQ(udpCloseSocket(slot), 0) << i;
     }
-    done = true;
-    watchdog.join();
 }
 
 TEST_F(UdpLayer, SixteenSocketsAtMostAndABusyPortIsAPlainFailure) {
     std::int32_t slots[16];
+    std::uint16_t first = 0;
     for (int i = 0; i < 16; ++i) {
-        slots[i] = open(static_cast<std::uint16_t>(7300 + i), 4);
+        std::uint16_t port = 0;
+        slots[i] = openFree(4, port);
         ASSERT_EQ(slots[i], i);
+        if (i == 0) first = port;
     }
-    EXPECT_EQ(open(7316, 4), kUdpNoResource);
+    EXPECT_EQ(openFree(4), kUdpNoResource);
     ASSERT_EQ(udpCloseSocket(slots[3]), 0);
-    EXPECT_EQ(open(7300, 4), kFail);  // in use by slot 0
+    EXPECT_EQ(open(first, 4), kFail);  // in use by slot 0
     EXPECT_EQ(udpCloseSocket(slots[3]), kUdpNotOpen);
     UdpOpenRequest req;
-    req.port = 7320;
+    req.port = testing::freeUdpPortPair();
     UdpOpenOptions noCallback;
     EXPECT_EQ(udpOpenSocket(&req, &noCallback), kUdpInvalid);
 }
 
 TEST_F(UdpLayer, DualStackSocketSeesIpv4PeersAsFamily4AndReachesThemMapped) {
-    const std::int32_t dual = open(7330, 0);
-    const std::int32_t v4 = open(7331, 4);
-    const std::int32_t v6only = open(7332, 6);
+    std::uint16_t dualPort = 0, v4Port = 0;
+    const std::int32_t dual = openFree(0, dualPort);
+    const std::int32_t v4 = openFree(4, v4Port);
+    const std::int32_t v6only = openFree(6);
     ASSERT_GE(dual, 0);
     ASSERT_GE(v4, 0);
     ASSERT_GE(v6only, 0);
-    UdpPeer peer(7333);
-    peer.sendTo(7330, {1, 2, 3});
+    UdpPeer peer;
+    ASSERT_TRUE(peer.bound());
+    peer.sendTo(dualPort, {1, 2, 3});
     ASSERT_TRUE(waitFor(datagrams, 1));
     const std::uint8_t* data = nullptr;
     std::uint32_t len = 0;
@@ -238,30 +255,32 @@ TEST_F(UdpLayer, DualStackSocketSeesIpv4PeersAsFamily4AndReachesThemMapped) {
     ASSERT_EQ(udpReceive(dual, &data, &len, &from), 3);
     EXPECT_EQ(from.family, 4);
     EXPECT_EQ(Bytes(from.address, from.address + 4), (Bytes{127, 0, 0, 1}));
-    EXPECT_EQ(from.port, 7333);
+    EXPECT_EQ(from.port, peer.port());
     // Sending a family-4 record on the dual-stack socket goes out as ::FFFF:127.0.0.1.
-    const StackAddress to = ipv4Address(127, 0, 0, 1, 7331);
+    const StackAddress to = ipv4Address(127, 0, 0, 1, v4Port);
     ASSERT_EQ(udpSendTo(dual, "hey", 3, &to, 0), 3);
     ASSERT_TRUE(waitFor(datagrams, 2));
     ASSERT_EQ(udpReceive(v4, &data, &len, &from), 3);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "hey");
     EXPECT_EQ(from.family, 4);
-    EXPECT_EQ(from.port, 7330);
+    EXPECT_EQ(from.port, dualPort);
     EXPECT_EQ(udpSendTo(v6only, "x", 1, &to, 0), kUdpInvalid);
     EXPECT_EQ(udpSendTo(v4, "x", 1, &to, 1), kUdpInvalid);  // flags must be 0
 }
 
 TEST_F(UdpLayer, RingHoldsTenFullDatagramsThenDropsAndTruncatesAt1500) {
-    const std::int32_t slot = open(7340, 4);
+    std::uint16_t port = 0;
+    const std::int32_t slot = openFree(4, port);
     ASSERT_GE(slot, 0);
-    UdpPeer peer(7341);
+    UdpPeer peer;
+    ASSERT_TRUE(peer.bound());
     for (int i = 0; i < 10; ++i) {
         Bytes d(1500, static_cast<std::uint8_t>(i));
-        peer.sendTo(7340, d);
+        peer.sendTo(port, d);
         ASSERT_TRUE(waitFor(datagrams, i + 1));
     }
     EXPECT_EQ(drops.load(), 0);
-    peer.sendTo(7340, Bytes(1500, 0xEE));
+    peer.sendTo(port, Bytes(1500, 0xEE));
     ASSERT_TRUE(waitFor(drops, 1));
     const std::uint8_t* data = nullptr;
     std::uint32_t len = 0;
@@ -272,7 +291,7 @@ TEST_F(UdpLayer, RingHoldsTenFullDatagramsThenDropsAndTruncatesAt1500) {
     }
     EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), kUdpNothing);
     EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), kUdpNothing);
-    peer.sendTo(7340, Bytes(2000, 0x11));
+    peer.sendTo(port, Bytes(2000, 0x11));
     ASSERT_TRUE(waitFor(datagrams, 11));
     EXPECT_EQ(udpReceive(slot, &data, &len, nullptr), 1500);
 }

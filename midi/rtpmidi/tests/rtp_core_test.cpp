@@ -1,13 +1,20 @@
 // The RTP core over loopback: port pairs and session limits, the sequence
 // checks of received RTP, own addresses, and the RTCP reports it sends and
 // refuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "midi/rtpmidi/Codes.h"
 #include "midi/rtpmidi/RtpCore.h"
 #include "midi/rtpmidi/TestInterfaces.h"
 #include "midi/rtpmidi/UdpSocket.h"
 #include "support/UdpPeer.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -39,6 +46,15 @@ protected:
         p.ssrc = ssrc;
         return rtpSessionOpen(&p, &endpoint);
     }
+    // A session on a pair the kernel picked (data port `data`, control port
+    // one above); tried again on another when the one picked was taken before
+    // the core bound it.
+    std::int32_t openFree(std::uint16_t& data, std::uint32_t ssrc = 0x1234) {
+        std::int32_t rc = kFail;
+        data = testing::onFreeUdpPortPair(
+            [&](std::uint16_t p) { return (rc = open(p, static_cast<std::uint16_t>(p + 1), ssrc)) != kFail; });
+        return rc;
+    }
     std::int32_t addPeer(std::int32_t session, std::uint16_t data, std::uint16_t control) {
         RtpPeer peer;
         peer.address = ipv4Address(127, 0, 0, 1, 0);
@@ -59,7 +75,33 @@ protected:
     RtpEndpoint endpoint;
 };
 
+// The allocation tests are about the core's own numbers (5004 up to 5503), so
+// they bind those: copies of this binary running at once take turns here,
+// through a lock file, waiting up to two minutes for it.
+class DefaultPairsTurn {
+public:
+    DefaultPairsTurn() : fd_(::open("/tmp/nw-rtpmidi-default-pairs.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (fd_ >= 0 && !held_ && std::chrono::steady_clock::now() < until) {
+            held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+            if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~DefaultPairsTurn() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    DefaultPairsTurn(const DefaultPairsTurn&) = delete;
+    DefaultPairsTurn& operator=(const DefaultPairsTurn&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
 TEST_F(RtpCoreTest, AllocatedPortPairsWrapAfter5502AndAFifthSessionIsRefused) {
+    const DefaultPairsTurn turn;
+    ASSERT_TRUE(turn.held()) << "another run kept the default pairs for two minutes";
     const std::int32_t a = open();
     ASSERT_GE(a, 0);
     EXPECT_EQ(endpoint.dataPort, 5004);
@@ -90,6 +132,8 @@ TEST_F(RtpCoreTest, AllocatedPortPairsWrapAfter5502AndAFifthSessionIsRefused) {
 }
 
 TEST_F(RtpCoreTest, AllocationLeavesOutThePairThePlatformSessionHolds) {
+    const DefaultPairsTurn turn;
+    ASSERT_TRUE(turn.held()) << "another run kept the default pairs for two minutes";
     rtpCoreSkipPair(5004);
     const std::int32_t a = open();
     ASSERT_GE(a, 0);
@@ -101,11 +145,13 @@ TEST_F(RtpCoreTest, AllocationLeavesOutThePairThePlatformSessionHolds) {
 }
 
 TEST_F(RtpCoreTest, SequenceChecksProbationWrapAndRestart) {
-    const std::int32_t s = open(7410, 7411);
+    std::uint16_t port = 0;
+    const std::int32_t s = openFree(port);
     ASSERT_GE(s, 0);
-    ASSERT_EQ(addPeer(s, 7412, 7413), 1);
-    UdpPeer peer(7412);
-    auto send = [&](std::uint16_t seq) { peer.sendTo(7410, testing::rtpPacket(seq, 1000, 0xBEEF, {0x20})); };
+    UdpPeer peer;
+    ASSERT_TRUE(peer.bound());
+    ASSERT_EQ(addPeer(s, peer.port(), static_cast<std::uint16_t>(peer.port() + 1)), 1);
+    auto send = [&](std::uint16_t seq) { peer.sendTo(port, testing::rtpPacket(seq, 1000, 0xBEEF, {0x20})); };
     struct Step {
         std::uint16_t seq;
         std::int32_t result;
@@ -124,21 +170,23 @@ TEST_F(RtpCoreTest, SequenceChecksProbationWrapAndRestart) {
     EXPECT_EQ(ref->peer->ssrc, 0xBEEFu);
     EXPECT_EQ(ref->peer->maxSeq, 5002);
     EXPECT_EQ(ref->peer->received, 2u);  // counting restarted at 5001
-    peer.sendTo(7410, Bytes{0x80, 96, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1});  // other payload type
+    peer.sendTo(port, Bytes{0x80, 96, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1});  // other payload type
     EXPECT_EQ(receive(s, &in), kRtpMalformed);
-    UdpPeer stranger(7414);
-    stranger.sendTo(7410, testing::rtpPacket(7, 0, 0xBEEF, {0x20}));
+    UdpPeer stranger;
+    stranger.sendTo(port, testing::rtpPacket(7, 0, 0xBEEF, {0x20}));
     EXPECT_EQ(receive(s, &in), kRtpNotPeer);
 }
 
 TEST_F(RtpCoreTest, WrapToZeroGivesExtendedSequence65536) {
-    const std::int32_t s = open(7420, 7421);
+    std::uint16_t port = 0;
+    const std::int32_t s = openFree(port);
     ASSERT_GE(s, 0);
-    ASSERT_EQ(addPeer(s, 7422, 7423), 1);
-    UdpPeer peer(7422);
+    UdpPeer peer;
+    ASSERT_TRUE(peer.bound());
+    ASSERT_EQ(addPeer(s, peer.port(), static_cast<std::uint16_t>(peer.port() + 1)), 1);
     RtpInPacket in;
     for (std::uint16_t seq : {65534, 65535, 0}) {
-        peer.sendTo(7420, testing::rtpPacket(seq, 1000, 0xBEEF, {0x20}));
+        peer.sendTo(port, testing::rtpPacket(seq, 1000, 0xBEEF, {0x20}));
         receive(s, &in);
     }
     RtpSourceRef* ref = nullptr;
@@ -148,7 +196,9 @@ TEST_F(RtpCoreTest, WrapToZeroGivesExtendedSequence65536) {
 }
 
 TEST_F(RtpCoreTest, OwnAddressesAndClashingPeersAreRefused) {
-    const std::int32_t s = open(7430, 7431);
+    // Peers are numbers here; nothing binds them.
+    std::uint16_t port = 0;
+    const std::int32_t s = openFree(port);
     ASSERT_GE(s, 0);
     RtpPeer own;
     own.address = ipv4Address(192, 168, 1, 20, 0);  // the test list's own address
@@ -169,10 +219,12 @@ TEST_F(RtpCoreTest, OwnAddressesAndClashingPeersAreRefused) {
 }
 
 TEST_F(RtpCoreTest, ReceiverReportUntilTheFirstPacketThenSenderReportWithBlocksAndCname) {
-    const std::int32_t s = open(7460, 7461, 0x11223344);
+    std::uint16_t port = 0;
+    const std::int32_t s = openFree(port, 0x11223344);
     ASSERT_GE(s, 0);
-    ASSERT_EQ(addPeer(s, 7462, 7463), 1);
-    UdpPeer control(7463);
+    UdpPeer data, control;
+    ASSERT_TRUE(data.bound() && control.bound());
+    ASSERT_EQ(addPeer(s, data.port(), control.port()), 1);
     ASSERT_GE(rtpSendRtcp(s, nullptr, 0), 0);
     auto rr = control.receive();
     ASSERT_TRUE(rr);
@@ -186,9 +238,8 @@ TEST_F(RtpCoreTest, ReceiverReportUntilTheFirstPacketThenSenderReportWithBlocksA
     EXPECT_EQ(cname, "020000000000@192.168.1.20");
     EXPECT_EQ(rr->size() % 4, 0u);
 
-    UdpPeer data(7462);
     RtpInPacket in;
-    data.sendTo(7460, testing::rtpPacket(10, 0, 0xBEEF, {0x20}));
+    data.sendTo(port, testing::rtpPacket(10, 0, 0xBEEF, {0x20}));
     receive(s, &in);  // on probation: reported
     std::uint8_t pkt[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20};
     RtpOutPacket out;
@@ -207,10 +258,12 @@ TEST_F(RtpCoreTest, ReceiverReportUntilTheFirstPacketThenSenderReportWithBlocksA
 }
 
 TEST_F(RtpCoreTest, MalformedReportsAreRefusedAndTwoBlocksNamingUsAreACollision) {
-    const std::int32_t s = open(7470, 7471, 0x11223344);
+    std::uint16_t port = 0;
+    const std::int32_t s = openFree(port, 0x11223344);
     ASSERT_GE(s, 0);
-    ASSERT_EQ(addPeer(s, 7472, 7473), 1);
-    UdpPeer control(7473);
+    UdpPeer control;
+    ASSERT_TRUE(control.bound());
+    ASSERT_EQ(addPeer(s, static_cast<std::uint16_t>(control.port() - 1), control.port()), 1);
     auto rrWithBlocks = [](int blocks, bool longer) {
         Bytes b{static_cast<std::uint8_t>(0x80 | blocks), 201, 0, static_cast<std::uint8_t>(1 + 6 * blocks)};
         put32(b, 0xBEEF);
@@ -222,7 +275,7 @@ TEST_F(RtpCoreTest, MalformedReportsAreRefusedAndTwoBlocksNamingUsAreACollision)
         return b;
     };
     auto answer = [&](const Bytes& b) {
-        control.sendTo(7471, b);
+        control.sendTo(static_cast<std::uint16_t>(port + 1), b);
         RtcpItem items[2];
         std::uint32_t peer = 0;
         for (int i = 0; i < 200; ++i) {

@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/testing/ChildProcess.h"
+#include "support/UdpPortPair.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -30,20 +34,36 @@ TEST(Unprivileged, StackRunsWithNormalSchedulingAndSaysSoOnce) {
         if (std::getenv("CI") != nullptr) FAIL() << why;
         GTEST_SKIP() << why;
     }
-    ChildProcess user({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", NW_RTPMIDI_BIN, "--port", "7700",
-                       "--loopback-peers"},
-                      20000ms);
-    ASSERT_TRUE(user.waitForLine("listening", 10000ms)) << user.standardError();
-    ChildProcess inviter({NW_RTPMIDI_BIN, "--port", "7710", "--invite", "127.0.0.1:7700", "--loopback-peers"}, 20000ms);
-    ASSERT_TRUE(user.waitForLine("connected", 5000ms)) << user.standardError();
-    ASSERT_TRUE(inviter.waitForLine("connected", 5000ms)) << inviter.standardError();
-    inviter.writeLine("90 3C 64");
-    EXPECT_TRUE(user.waitForLine("90 3C 64", 3000ms));
-    inviter.closeInput();
-    EXPECT_EQ(inviter.wait(5000ms), 0);
-    user.closeInput();
-    EXPECT_EQ(user.wait(5000ms), 0);
-    std::istringstream err(user.standardError());
+    // Both on free pairs, each tried again on another when its pair was taken before it bound.
+    auto start = [](const std::vector<std::string>& argv, std::uint16_t& port, bool& listening) {
+        std::unique_ptr<ChildProcess> child;
+        listening = false;
+        port = testing::onFreeUdpPortPair([&](std::uint16_t p) {
+            std::vector<std::string> args = argv;
+            args.insert(args.end(), {"--port", std::to_string(p)});
+            child = std::make_unique<ChildProcess>(args, 20000ms);
+            return listening = child->waitForLine("listening", 10000ms).has_value();
+        }, 5);
+        return child;
+    };
+    std::uint16_t userPort = 0, inviterPort = 0;
+    bool listening = false;
+    const auto user = start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", NW_RTPMIDI_BIN,
+                             "--loopback-peers"},
+                            userPort, listening);
+    ASSERT_TRUE(listening) << (user ? user->standardError() : "no free pair");
+    const auto inviter = start({NW_RTPMIDI_BIN, "--invite", "127.0.0.1:" + std::to_string(userPort), "--loopback-peers"},
+                               inviterPort, listening);
+    ASSERT_TRUE(listening) << (inviter ? inviter->standardError() : "no free pair");
+    ASSERT_TRUE(user->waitForLine("connected", 5000ms)) << user->standardError();
+    ASSERT_TRUE(inviter->waitForLine("connected", 5000ms)) << inviter->standardError();
+    inviter->writeLine("90 3C 64");
+    EXPECT_TRUE(user->waitForLine("90 3C 64", 3000ms));
+    inviter->closeInput();
+    EXPECT_EQ(inviter->wait(5000ms), 0);
+    user->closeInput();
+    EXPECT_EQ(user->wait(5000ms), 0);
+    std::istringstream err(user->standardError());
     int mentions = 0;
     for (std::string line; std::getline(err, line);) {
         if (line.find("real-time scheduling refused") != std::string::npos &&

@@ -19,26 +19,6 @@
 
 namespace nw::rtpmidi::testing {
 
-// The stack's and the peer's control ports (data port: the next one up). The
-// kernel picks both pairs once per process, so runs beside others, in this
-// checkout or another, never meet on a fixed number.
-inline std::uint16_t stackPort() {
-    static const std::uint16_t port = freeUdpPortPair();
-    return port;
-}
-inline std::uint16_t peerPort() {
-    static const std::uint16_t port = [] {
-        const std::uint16_t stack = stackPort();
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const std::uint16_t p = freeUdpPortPair();
-            if (p == 0) return p;
-            if (p + 1 < stack || p > stack + 1) return p;  // not overlapping the stack's pair
-        }
-        return std::uint16_t{0};
-    }();
-    return port;
-}
-
 struct Collected {
     std::mutex mutex;
     std::vector<Bytes> received;
@@ -67,16 +47,23 @@ protected:
         collected().eventTimes.push_back(stackNowMs());
     }
 
+    // The stack's and the peer's pairs (control port P, data port P + 1) are
+    // the kernel's picks for each test, taken again when another binder got
+    // one between pick and bind, so runs beside others, in this checkout or
+    // another, never meet on a fixed number. The peer holds its pair while the
+    // stack's is picked, so the two never overlap.
     void SetUp() override {
-        ASSERT_NE(stackPort(), 0) << "no free port pair for the stack";
-        // Port 0 would bind too (any port the kernel picks, and port 1 for root).
-        ASSERT_NE(peerPort(), 0) << "no free port pair for the peer";
-        ASSERT_TRUE(control.bound() && data.bound()) << "the peer's ports " << peerPort() << " do not bind";
+        peerPort_ = onFreeUdpPortPair(
+            [&](std::uint16_t p) { return control.bind(p) && data.bind(static_cast<std::uint16_t>(p + 1)); });
+        ASSERT_TRUE(peerPort_ != 0 && control.bound() && data.bound()) << "no free port pair for the peer";
         installLoopbackPeersInterfaces();
         rtpApiSetEventObserver(onEvent);
-        slot = rtpMidiStartOn(onReceive, stackPort(), onNotice);
+        stackPort_ = onFreeUdpPortPair([&](std::uint16_t p) { return (slot = rtpMidiStartOn(onReceive, p, onNotice)) >= 0; });
+        ASSERT_NE(stackPort_, 0) << "no free port pair for the stack";
         ASSERT_EQ(slot, 0);
     }
+    std::uint16_t stackPort() const { return stackPort_; }
+    std::uint16_t peerPort() const { return peerPort_; }
     void TearDown() override {
         rtpMidiStop(slot);
         rtpApiSetEventObserver(nullptr);
@@ -128,8 +115,8 @@ protected:
 
     platform::ManualClock clock{1000.0};
     platform::ScopedClock scoped{clock};
-    UdpPeer control{peerPort()};
-    UdpPeer data{static_cast<std::uint16_t>(peerPort() + 1)};
+    UdpPeer control, data;
+    std::uint16_t stackPort_ = 0, peerPort_ = 0;
     std::int32_t slot = -1;
 };
 

@@ -19,15 +19,24 @@ using Bytes = std::vector<std::uint8_t>;
 
 class UdpPeer {
 public:
-    explicit UdpPeer(std::uint16_t port) : port_(port) {
+    // Port 0 (the default) takes one the kernel picks; port() tells which.
+    explicit UdpPeer(std::uint16_t port = 0) { bind(port); }
+    ~UdpPeer() { ::close(fd_); }
+
+    // Moves to another port (0: one the kernel picks); true when it bound.
+    bool bind(std::uint16_t port) {
+        if (fd_ >= 0) ::close(fd_);
+        port_ = port;
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        socklen_t len = sizeof a;
+        if (bound_ && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0) port_ = ntohs(a.sin_port);
+        return bound_;
     }
-    ~UdpPeer() { ::close(fd_); }
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;
 

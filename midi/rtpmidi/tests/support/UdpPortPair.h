@@ -74,4 +74,18 @@ private:
 // The control port of a pair that was free a moment ago (0 when none was).
 inline std::uint16_t freeUdpPortPair() { return UdpPortPair().release(); }
 
+// Calls `attempt(port)` with free pairs until it returns true (it bound, or
+// failed for a reason other than a taken port), for another binder that may
+// take the pair between pick and bind. Returns the port of the last call, 0
+// when no pair was free.
+template <typename Attempt>
+std::uint16_t onFreeUdpPortPair(Attempt attempt, int attempts = 8) {
+    for (int i = 0; i < attempts; ++i) {
+        const std::uint16_t port = freeUdpPortPair();
+        if (port == 0) return 0;
+        if (attempt(port) || i + 1 == attempts) return port;
+    }
+    return 0;
+}
+
 }  // namespace nw::rtpmidi::testing
