@@ -4,9 +4,10 @@
 // state-variable low-pass) with the route mixer into the eight output lanes.
 // The oscillators write their interpolated read-out straight into their
 // lanes, or leave their unit here to be stepped at Flush with the other
-// lanes of its group, side by side. Every group of a block is rendered at Flush, several groups side by
-// side so that their filters' chains overlap. Render thread only, apart from
-// construction and SetSampleRate (between blocks).
+// lanes of its group, side by side. Every group of a block is rendered at
+// Flush, several groups side by side so that their filters' chains overlap.
+// Render thread only, apart from construction and SetSampleRate (between
+// blocks).
 #pragma once
 
 #include <cstdint>

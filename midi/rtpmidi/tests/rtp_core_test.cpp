@@ -93,6 +93,11 @@ public:
     DefaultPairsTurn(const DefaultPairsTurn&) = delete;
     DefaultPairsTurn& operator=(const DefaultPairsTurn&) = delete;
     bool held() const { return held_; }
+    // Why the turn was not had: the lock file, or another run holding it.
+    const char* why() const {
+        return fd_ < 0 ? "the lock file /tmp/nw-rtpmidi-default-pairs.lock does not open"
+                       : "another run kept the default pairs for two minutes";
+    }
 
 private:
     int fd_;
@@ -101,7 +106,7 @@ private:
 
 TEST_F(RtpCoreTest, AllocatedPortPairsWrapAfter5502AndAFifthSessionIsRefused) {
     const DefaultPairsTurn turn;
-    ASSERT_TRUE(turn.held()) << "another run kept the default pairs for two minutes";
+    ASSERT_TRUE(turn.held()) << turn.why();
     const std::int32_t a = open();
     ASSERT_GE(a, 0);
     EXPECT_EQ(endpoint.dataPort, 5004);
@@ -133,7 +138,7 @@ TEST_F(RtpCoreTest, AllocatedPortPairsWrapAfter5502AndAFifthSessionIsRefused) {
 
 TEST_F(RtpCoreTest, AllocationLeavesOutThePairThePlatformSessionHolds) {
     const DefaultPairsTurn turn;
-    ASSERT_TRUE(turn.held()) << "another run kept the default pairs for two minutes";
+    ASSERT_TRUE(turn.held()) << turn.why();
     rtpCoreSkipPair(5004);
     const std::int32_t a = open();
     ASSERT_GE(a, 0);
