@@ -15,10 +15,9 @@
 #include "app/controls/gestures/ScrollView.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
+#include "app/shell/testing/WidgetTestApp.h"
 #include "platform/clock/Clock.h"
 #include "platform/dispatch/Dispatch.h"
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace nw::app {
 namespace {
@@ -38,14 +37,7 @@ std::string phasesOf(const SlideGestureRecognizer& s) {
 class GesturesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Temporary stand-in until the shared widget-test helper is merged.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "gestures_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-        dispatch::markMainThread();
+        testing::widgetTestApp();
     }
     void SetUp() override {
         root_ = std::make_unique<QWidget>();
