@@ -1,10 +1,9 @@
 #include "app/controls/FullScreenIndicatorView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
+#include "app/controls/TouchBlockingView.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "model/AppUtility.h"
@@ -13,35 +12,6 @@
 namespace nw::app {
 
 namespace {
-
-// A full-size layer that swallows every touch, so nothing behind it works.
-class TouchBlockingView : public QWidget {
-public:
-    TouchBlockingView(QWidget* parent, QColor fill, double radius = 0, QColor border = {}, double borderWidth = 0)
-        : QWidget(parent), fill_(fill), radius_(radius), border_(border), borderWidth_(borderWidth) {
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(borderWidth_ / 2, borderWidth_ / 2, -borderWidth_ / 2, -borderWidth_ / 2);
-        p.setPen(borderWidth_ > 0 ? QPen(border_, borderWidth_) : QPen(Qt::NoPen));
-        p.setBrush(fill_);
-        p.drawRoundedRect(r, radius_, radius_);
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-
-private:
-    QColor fill_;
-    double radius_;
-    QColor border_;
-    double borderWidth_;
-};
 
 // The large white spinner: twelve spokes, the lit one stepping round.
 class Spinner : public QWidget {
