@@ -99,6 +99,11 @@ TEST_F(PulldownMenuTest, ChoosingClosingAScrolledMenuAndGrownItems) {
     menu.setSelectedItemIndex(1);
     menu.showItemList();
     EXPECT_EQ(menu.listTable()->currentRow(), 1);
+    // A tap inside the list off its rows (on its border) reaches the list, not the background.
+    const QRect list = menu.listFrame();
+    QTest::mouseClick(menu.menuBackground(), Qt::LeftButton, {}, {list.left() + 1, list.top() + 20});
+    EXPECT_TRUE(menu.isItemListVisible());
+    time_.advance(1);
     QListWidget* table = menu.listTable();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0)).center());
     EXPECT_EQ(items.chosen, (std::vector<std::int64_t>{0}));
