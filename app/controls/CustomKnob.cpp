@@ -1,3 +1,4 @@
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/CustomKnob.h"
 
 #include <QPainter>
@@ -18,6 +19,7 @@ CustomKnob::CustomKnob(const QRect& frame, const QImage& image, QWidget* parent)
     doubleTap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidDoubleTap(); });
     doubleTap_->setNumberOfTapsRequired(2);
     doubleTap_->attach(this);
+    registerAdjustable(this, {QAccessible::Dial, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Knob"));
 }
 

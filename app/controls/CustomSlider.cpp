@@ -1,3 +1,4 @@
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/CustomSlider.h"
 
 #include <QPainter>
@@ -25,6 +26,7 @@ CustomSlider::CustomSlider(const QRect& frame, const QImage& knobImage, bool ver
     doubleTap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidDoubleTap(); });
     doubleTap_->setNumberOfTapsRequired(2);
     doubleTap_->attach(this);
+    registerAdjustable(this, {QAccessible::Slider, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Slider"));
 }
 

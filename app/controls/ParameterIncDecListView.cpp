@@ -1,3 +1,4 @@
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ParameterIncDecListView.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ ParameterIncDecListView::ParameterIncDecListView(const QRect& frame, QWidget* pa
     slide_ = new SlideGestureRecognizer([this](GestureRecognizer&) { viewDidSlide(); });
     slide_->setMaximumNumberOfTouches(1);
     slide_->attach(this);
+    registerAdjustable(this, {QAccessible::SpinBox, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("List Stepper"));
 }
 

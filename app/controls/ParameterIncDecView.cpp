@@ -1,3 +1,4 @@
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ParameterIncDecView.h"
 
 #include <QLineF>
@@ -22,6 +23,7 @@ ParameterIncDecView::ParameterIncDecView(const QRect& frame, QWidget* parent) : 
     doubleTap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidDoubleTap(); });
     doubleTap_->setNumberOfTapsRequired(2);
     doubleTap_->attach(this);
+    registerAdjustable(this, {QAccessible::SpinBox, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Stepper"));
 }
 

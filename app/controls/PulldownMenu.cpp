@@ -1,3 +1,4 @@
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/PulldownMenu.h"
 
 #include <QTransform>
@@ -32,6 +33,7 @@ PulldownMenu::PulldownMenu(const QRect& frame, QWidget* parent) : QWidget(parent
     valueImageView_->setGeometry((width() - height()) / 2, 0, height(), height());
     tap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidTap(); });
     tap_->attach(this);
+    registerAdjustable(this, {QAccessible::ComboBox, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Pull-down Menu"));
 }
 
