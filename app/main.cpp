@@ -17,6 +17,7 @@
 
 #include "Arrangio/MemoryInfo.h"
 #include "app/StoreWiring.h"
+#include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/MainQueuePump.h"
 #include "platform/dispatch/Dispatch.h"
@@ -69,6 +70,7 @@ int runApplication() {
     ::sigaction(SIGTERM, &quit, nullptr);
     ::sigaction(SIGINT, &quit, nullptr);
 
+    nw::app::Accessibility::installAdjustableActions();
     nw::app::MainQueuePump pump;
     nw::app::AppWindow window;
     window.show();

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "app/shell/Accessibility.h"
 #include "app/shell/BundleImage.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -75,6 +76,7 @@ QApplication& widgetTestApp() {
         QApplication::setFont(font);
         dispatch::markMainThread();
         BundleImage::setLookupHook(collectLookup);
+        Accessibility::installAdjustableActions();
         return made;
     }();
     return *app;

@@ -31,8 +31,9 @@ namespace nw::app::testing {
 
 // The one QApplication of the test process, made on the first call: the
 // offscreen platform unless QT_QPA_PLATFORM names another, DejaVu Sans as the
-// application font, a device pixel ratio of 1, and this thread marked as the
-// main queue's. It lives to the end of the process.
+// application font, a device pixel ratio of 1, this thread marked as the
+// main queue's, and the accessibility actions of adjustable controls
+// installed. It lives to the end of the process.
 QApplication& widgetTestApp();
 
 // <build>/screenshots/<name> (the build makes the folder; under SANITIZE=1
