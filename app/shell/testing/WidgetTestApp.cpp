@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QTest>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -80,6 +81,12 @@ QApplication& widgetTestApp() {
         return made;
     }();
     return *app;
+}
+
+QPointingDevice* testTouchScreen() {
+    widgetTestApp();
+    static QPointingDevice* const device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
 }
 
 std::filesystem::path screenshotPath(const std::string& name) { return std::filesystem::path(NW_SCREENSHOT_DIR) / name; }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointingDevice>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,13 @@ namespace nw::app::testing {
 // main queue's, and the accessibility actions of adjustable controls
 // installed. It lives to the end of the process.
 QApplication& widgetTestApp();
+
+// The touch screen widget tests touch with several fingers through
+// QTest::touchEvent(widget, testTouchScreen()).press(0, p)...; made once.
+// Touches travel through the window system, so the widget's window must be
+// shown (on the offscreen platform that shows nothing); mouse and key events
+// sent with QTest reach unshown widgets too.
+QPointingDevice* testTouchScreen();
 
 // <build>/screenshots/<name> (the build makes the folder; under SANITIZE=1
 // that is build-asan/screenshots/).
