@@ -36,7 +36,7 @@ TEST(Localization, ReadsATableOfItsOwnBundle) {
         << "\"Broken\" = \"no end;\n"
         << "Unquoted = \"x\";\n"
         << "\"After\" = \"still read\";\n";
-    ::setenv("NOTEWEAVE_RESOURCES", bundle.c_str(), 1);
+    nw::testing::ScopedEnvironmentVariable resources("NOTEWEAVE_RESOURCES", bundle.c_str());
     struct Case {
         const char* key;
         const char* text;
@@ -52,13 +52,14 @@ TEST(Localization, ReadsATableOfItsOwnBundle) {
                             [](const std::string& m) { return m.find("\"Missing\"") != std::string::npos; }),
               1)
         << "a missing key is reported once";
-    ::unsetenv("NOTEWEAVE_RESOURCES");
 }
 
 TEST(Localization, JapaneseWhereGivenEnglishOtherwise) {
-    ::setenv("LANGUAGE", "ja", 1);
-    const bool japanese = model::isJapaneseLanguage();
-    ::unsetenv("LANGUAGE");
+    bool japanese = false;
+    {
+        nw::testing::ScopedEnvironmentVariable language("LANGUAGE", "ja");
+        japanese = model::isJapaneseLanguage();
+    }
     if (!japanese)
         GTEST_SKIP() << "this process decided its language before the test (ctest runs each test alone)";
     nw::testing::TestHome home;
@@ -66,10 +67,9 @@ TEST(Localization, JapaneseWhereGivenEnglishOtherwise) {
     std::filesystem::create_directories(bundle / "strings");
     std::ofstream(bundle / "strings" / "en.strings") << "\"Both\" = \"English\";\n\"OnlyEnglish\" = \"Plain\";\n";
     std::ofstream(bundle / "strings" / "ja.strings") << "\"Both\" = \"日本語\";\n";
-    ::setenv("NOTEWEAVE_RESOURCES", bundle.c_str(), 1);
+    nw::testing::ScopedEnvironmentVariable resources("NOTEWEAVE_RESOURCES", bundle.c_str());
     EXPECT_EQ(localizedString("Both"), "日本語");
     EXPECT_EQ(localizedString("OnlyEnglish"), "Plain");
-    ::unsetenv("NOTEWEAVE_RESOURCES");
 }
 
 }  // namespace
