@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -120,6 +121,10 @@ std::optional<std::vector<ArtEntry>> parseManifest(const std::string& text, std:
         if (const std::string why = parseEntry(line, entry); !why.empty()) return fail(why);
         if (!names.insert(entry.name).second) return fail("\"" + entry.name + "\" is listed twice");
         entries.push_back(std::move(entry));
+    }
+    if (!opened) {
+        number = std::max(number, 1);
+        return fail("the manifest is empty: it must start with a line holding [");
     }
     if (!closed) return fail("the manifest must end with a line holding ]");
     return entries;

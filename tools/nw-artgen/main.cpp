@@ -39,6 +39,8 @@ std::string writePng(const QImage& image, const std::filesystem::path& path) {
 }
 
 int generate(const nw::tools::Args& args) {
+    for (const auto& a : args)
+        if (a.size() > 1 && a[0] == '-') return nw::tools::usageError(kSpec, "unknown option " + a);
     if (args.size() != 2) return nw::tools::usageError(kSpec, "a manifest and an output folder expected");
     std::string error;
     const auto bytes = nw::tools::readInputFile(args[0], &error);
