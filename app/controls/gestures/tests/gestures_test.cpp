@@ -43,7 +43,7 @@ protected:
         root_ = std::make_unique<QWidget>();
         root_->resize(400, 300);
         root_->show();
-        device_ = QTest::createTouchDevice();
+        device_ = testing::testTouchScreen();
     }
     void TearDown() override {
         dispatch::drainMainQueue();
