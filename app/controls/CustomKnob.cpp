@@ -1,8 +1,8 @@
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/CustomKnob.h"
 
 #include <QPainter>
 
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/KnobSliderLogic.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
@@ -13,12 +13,8 @@ namespace nw::app {
 
 CustomKnob::CustomKnob(const QRect& frame, const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
     setGeometry(frame);
-    slide_ = new SlideGestureRecognizer([this](GestureRecognizer&) { viewDidSlide(); });
-    slide_->setMaximumNumberOfTouches(1);
-    slide_->attach(this);
-    doubleTap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidDoubleTap(); });
-    doubleTap_->setNumberOfTapsRequired(2);
-    doubleTap_->attach(this);
+    slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
+    doubleTap_ = attachDoubleTap(this, [this] { viewDidDoubleTap(); });
     registerAdjustable(this, {QAccessible::Dial, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Knob"));
 }

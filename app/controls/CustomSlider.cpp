@@ -1,9 +1,9 @@
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/CustomSlider.h"
 
 #include <QPainter>
 #include <cmath>
 
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
@@ -20,12 +20,8 @@ CustomSlider::CustomSlider(const QRect& frame, const QImage& knobImage, bool ver
     // The knob starts where the spec of a fresh slider puts it: at the low end
     // horizontally, at validPointMax (the bottom, value 0) vertically.
     knobCentre_ = vertical ? track_.validPointMax : track_.validPointMin;
-    slide_ = new SlideGestureRecognizer([this](GestureRecognizer&) { viewDidSlide(); });
-    slide_->setMaximumNumberOfTouches(1);
-    slide_->attach(this);
-    doubleTap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidDoubleTap(); });
-    doubleTap_->setNumberOfTapsRequired(2);
-    doubleTap_->attach(this);
+    slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
+    doubleTap_ = attachDoubleTap(this, [this] { viewDidDoubleTap(); });
     registerAdjustable(this, {QAccessible::Slider, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Slider"));
 }

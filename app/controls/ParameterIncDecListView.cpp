@@ -1,4 +1,3 @@
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ParameterIncDecListView.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "model/AppUtility.h"
-#include "platform/dispatch/Dispatch.h"
 
 namespace nw::app {
 
@@ -29,82 +27,29 @@ constexpr int kIndexBarWidth = 24;
 constexpr int kCategoryRole = Qt::UserRole + 1;
 }  // namespace
 
-ParameterIncDecListView::ParameterIncDecListView(const QRect& frame, QWidget* parent) : QWidget(parent) {
-    setGeometry(frame);
-    panel_ = LcdPanel::build(this, kLabelTag, kIncrementTag, kDecrementTag, 20, 10);
-    slide_ = new SlideGestureRecognizer([this](GestureRecognizer&) { viewDidSlide(); });
-    slide_->setMaximumNumberOfTouches(1);
-    slide_->attach(this);
-    registerAdjustable(this, {QAccessible::SpinBox, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
+ParameterIncDecListView::ParameterIncDecListView(const QRect& frame, QWidget* parent)
+    : ParameterIncDecBase(frame, parent, kLabelTag, kIncrementTag, kDecrementTag, 20, 10) {
     setAccessibleName(QStringLiteral("List Stepper"));
 }
 
 ParameterIncDecListView::~ParameterIncDecListView() {
-    stopRepeat();
     // The list lives as long as the control; a tablet's pop-up is a window of
     // its own and goes with it.
     delete controller_.data();
 }
 
-void ParameterIncDecListView::setCurrentValue(std::int64_t value) {
-    current_ = std::clamp(value, minimum_, std::max(minimum_, maximum_));
-}
-
-void ParameterIncDecListView::updateCurrentValueWithValue(std::int64_t value) {
-    setCurrentValue(value);
+void ParameterIncDecListView::tellTarget() {
     if (action_) action_(*this);
-}
-
-void ParameterIncDecListView::updateWithText(const std::optional<QString>& text) {
-    panel_.label->setText(text ? *text : QString::number(current_));
-    setAccessibleDescription(panel_.label->text());
-}
-
-int ParameterIncDecListView::touchedAreaOfPoint(QPointF point) const {
-    return stepper::touchedAreaOfPoint(point.x(), width());
-}
-
-void ParameterIncDecListView::accessibilityIncrement() {
-    if (current_ >= maximum_) return;
-    updateCurrentValueWithValue(current_ + stepper::accessibilityStep(minimum_, maximum_));
-}
-
-void ParameterIncDecListView::accessibilityDecrement() {
-    if (current_ <= minimum_) return;
-    updateCurrentValueWithValue(current_ - stepper::accessibilityStep(minimum_, maximum_));
-}
-
-void ParameterIncDecListView::stopRepeat() {
-    count_ = 0;
-    if (repeat_) repeat_->cancel();
-    repeat_.reset();
-}
-
-void ParameterIncDecListView::changeValue() {
-    if (count_ <= 0) return stopRepeat();
-    const std::int64_t by = stepper::repeatStep(count_, maximum_ - minimum_);
-    if (by != 0) updateCurrentValueWithValue(touchedAreaOfPoint(touchedPoint_) == 0 ? current_ - by : current_ + by);
-    ++count_;
 }
 
 void ParameterIncDecListView::viewDidSlide() {
     if (slide_->allTouches().empty()) return;
     const QPointF at = slide_->allTouches().front()->locationIn(this);
     switch (slide_->state()) {
-    case GestureState::Began: {
+    case GestureState::Began:
         touchedPoint_ = at;
-        const int area = touchedAreaOfPoint(at);
-        if (area == 1) break;
-        panel_.showSide(area);
-        stopRepeat();
-        count_ = 1;
-        QPointer<ParameterIncDecListView> self(this);
-        repeat_ = dispatch::scheduleTimer(dispatch::mainQueue(), stepper::kRepeatInterval, true,
-                                          [self](dispatch::Timer&) {
-                                              if (self) self->changeValue();
-                                          });
+        if (touchedAreaOfPoint(at) != 1) beginRepeat(at);
         break;
-    }
     case GestureState::Changed: {
         const double threshold = stepper::slideThreshold(model::isPhone());
         // Moving off the press stops the repeat; the list stepper has no slide.
@@ -115,8 +60,7 @@ void ParameterIncDecListView::viewDidSlide() {
     }
     case GestureState::Ended:
     case GestureState::Cancelled: {
-        if (count_ >= 1 && count_ < stepper::kTapStepBelowCount)
-            updateCurrentValueWithValue(touchedAreaOfPoint(touchedPoint_) == 0 ? current_ - 1 : current_ + 1);
+        if (liftsAsTap()) stepFromTouchedSide(1);
         panel_.showSide(1);
         const bool opens = touchedAreaOfPoint(at) == 1 && count_ == 0;
         stopRepeat();
@@ -196,7 +140,7 @@ void ParameterIncDecListView::updateList() {
 void ParameterIncDecListView::updateListItemSelection() {
     if (!controller_) return;
     QListWidget* table = controller_->tableView();
-    const auto path = index().pathForAbsoluteIndex(current_);
+    const auto path = index().pathForAbsoluteIndex(currentValue());
     if (!path) {
         table->clearSelection();
         table->setCurrentRow(-1);

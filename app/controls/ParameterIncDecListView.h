@@ -15,21 +15,16 @@
 #include <optional>
 #include <vector>
 
-#include "app/controls/LcdPanel.h"
+#include "app/controls/ParameterIncDecBase.h"
 #include "app/controls/ValueListIndex.h"
 
 class QListWidget;
 class QLabel;
 
-namespace nw::dispatch {
-class Timer;
-}
-
 namespace nw::app {
 
 class ParameterIncDecListView;
 class ParameterIncDecListViewController;
-class SlideGestureRecognizer;
 
 class ParameterIncDecListViewDelegate {
 public:
@@ -46,7 +41,7 @@ public:
     virtual void parameterIncDecListViewListWillAppear(ParameterIncDecListView&) {}
 };
 
-class ParameterIncDecListView : public QWidget {
+class ParameterIncDecListView : public ParameterIncDecBase {
 public:
     static constexpr int kLabelTag = 10400, kIncrementTag = 10401, kDecrementTag = 10402;
 
@@ -56,18 +51,6 @@ public:
     void setTarget(std::function<void(ParameterIncDecListView&)> action) { action_ = std::move(action); }
     void setDelegate(ParameterIncDecListViewDelegate* delegate) { delegate_ = delegate; }
     ParameterIncDecListViewDelegate* delegate() const { return delegate_; }
-    void setCurrentValue(std::int64_t value);
-    void updateCurrentValueWithValue(std::int64_t value);
-    void updateWithText(const std::optional<QString>& text);
-    std::int64_t currentValue() const { return current_; }
-    std::int64_t minimumValue() const { return minimum_; }
-    std::int64_t maximumValue() const { return maximum_; }
-    void setMinimumValue(std::int64_t v) { minimum_ = v; }
-    void setMaximumValue(std::int64_t v) { maximum_ = v; }
-
-    void accessibilityIncrement();
-    void accessibilityDecrement();
-    int touchedAreaOfPoint(QPointF point) const;
 
     void showParameterList();
     void setListVisible(bool visible);
@@ -84,21 +67,16 @@ public:
     // The user closed the pop-up by clicking outside it.
     void presentationControllerDidDismiss();
 
+protected:
+    void tellTarget() override;
+    void viewDidSlide() override;
+
 private:
     friend class ParameterIncDecListViewController;
-    void viewDidSlide();
-    void changeValue();
-    void stopRepeat();
     void rowChosen(int listRow);
 
-    LcdPanel panel_;
-    QPointF touchedPoint_;
-    std::int64_t count_ = 0;
-    std::int64_t current_ = 0, minimum_ = 0, maximum_ = 127;
     ParameterIncDecListViewDelegate* delegate_ = nullptr;
     std::function<void(ParameterIncDecListView&)> action_;
-    SlideGestureRecognizer* slide_;
-    std::shared_ptr<dispatch::Timer> repeat_;
     QPointer<ParameterIncDecListViewController> controller_;
     bool popoverLive_ = false;
 };

@@ -1,9 +1,9 @@
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/PulldownMenu.h"
 
 #include <QTransform>
 #include <algorithm>
 
+#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/PulldownListFrame.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"

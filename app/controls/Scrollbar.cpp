@@ -32,9 +32,7 @@ Scrollbar::Scrollbar(const QRect& frame, ScrollView* target, bool vertical, QWid
         if (i == 4) layout_.secondEdge = length;
     }
     setAccessibleName(model::isJapaneseLanguage() ? QString::fromUtf8("スクロールバー") : QStringLiteral("Scroll Bar"));
-    slide_ = new SlideGestureRecognizer([this](GestureRecognizer&) { viewDidSlide(); });
-    slide_->setMaximumNumberOfTouches(1);
-    slide_->attach(this);
+    slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
     update();
 }
 

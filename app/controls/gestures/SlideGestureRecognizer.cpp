@@ -97,4 +97,11 @@ void SlideGestureRecognizer::scheduleCleanup(bool all) {
     });
 }
 
+SlideGestureRecognizer* attachOneFingerSlide(QWidget* view, std::function<void()> slid) {
+    auto* slide = new SlideGestureRecognizer([slid = std::move(slid)](GestureRecognizer&) { slid(); });
+    slide->setMaximumNumberOfTouches(1);
+    slide->attach(view);
+    return slide;
+}
+
 }  // namespace nw::app

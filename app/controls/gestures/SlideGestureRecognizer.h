@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -58,5 +59,8 @@ private:
     std::unique_ptr<std::vector<QPointer<GestureRecognizer>>> preventable_;
     std::unique_ptr<std::vector<QPointer<GestureRecognizer>>> ignorable_;
 };
+
+// The drag recogniser of a control: one finger, on `view`, calling `slid`.
+SlideGestureRecognizer* attachOneFingerSlide(QWidget* view, std::function<void()> slid);
 
 }  // namespace nw::app

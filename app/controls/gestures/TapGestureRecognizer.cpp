@@ -48,4 +48,11 @@ void TapGestureRecognizer::reset() {
     nextTapTimer_.reset();
 }
 
+TapGestureRecognizer* attachDoubleTap(QWidget* view, std::function<void()> tapped) {
+    auto* tap = new TapGestureRecognizer([tapped = std::move(tapped)](GestureRecognizer&) { tapped(); });
+    tap->setNumberOfTapsRequired(2);
+    tap->attach(view);
+    return tap;
+}
+
 }  // namespace nw::app

@@ -3,6 +3,7 @@
 // complete. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/controls/gestures/GestureRecognizer.h"
@@ -35,5 +36,8 @@ private:
     QPointF start_;
     std::shared_ptr<dispatch::Timer> nextTapTimer_;
 };
+
+// A two-tap recogniser on `view`, calling `tapped`.
+TapGestureRecognizer* attachDoubleTap(QWidget* view, std::function<void()> tapped);
 
 }  // namespace nw::app
