@@ -13,6 +13,7 @@
 #include "app/controls/ParameterIncDecListView.h"
 #include "app/controls/ParameterIncDecView.h"
 #include "app/controls/ViewTags.h"
+#include "app/controls/gestures/ScrollView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "model/AppUtility.h"
@@ -91,6 +92,15 @@ TEST_F(SteppersTest, TapsAndHoldsStepOnTheRepeatSchedule) {
     QTest::mouseClick(&stepper, Qt::LeftButton, {}, {150, 30});
     QTest::mouseClick(&stepper, Qt::LeftButton, {}, {150, 30});
     EXPECT_EQ(stepper.currentValue(), 64);
+
+    // A scroll view named as preventable stops scrolling while a finger is on the stepper.
+    ScrollView scroll(&root);
+    stepper.setPreventableScrollView(&scroll);
+    time_.advance(1);
+    press(&stepper, {150, 30});
+    EXPECT_FALSE(scroll.isScrollEnabled());
+    release(&stepper, {150, 30});
+    EXPECT_TRUE(scroll.isScrollEnabled());
 
     // Switched off, it hears nothing.
     time_.advance(1);
