@@ -239,6 +239,11 @@ TEST_F(SteppersTest, OnAPhoneTheListCoversTheRootAndEscapeClosesIt) {
     EXPECT_EQ(list->geometry(), window.rootView()->rect());
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(stepper.isListShowing());
+    // "Done" closes it as well.
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, {75, 15});
+    ASSERT_TRUE(stepper.isListShowing());
+    QTest::mouseClick(list->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(stepper.isListShowing());
     // A hidden control opens nothing.
     stepper.hide();
     stepper.showParameterList();
