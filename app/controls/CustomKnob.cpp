@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/KnobSliderLogic.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
@@ -15,7 +14,6 @@ CustomKnob::CustomKnob(const QRect& frame, const QImage& image, QWidget* parent)
     setGeometry(frame);
     slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
     doubleTap_ = attachDoubleTap(this, [this] { viewDidDoubleTap(); });
-    registerAdjustable(this, {QAccessible::Dial, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Knob"));
 }
 

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/shell/Accessibility.h"
+
 namespace nw::app {
 
 class CustomKnob;
@@ -23,7 +25,7 @@ public:
     virtual void customKnobDidEndMoving(CustomKnob&) {}
 };
 
-class CustomKnob : public QWidget {
+class CustomKnob : public QWidget, public AccessibilityAdjustable {
 public:
     CustomKnob(const QRect& frame, const QImage& image, QWidget* parent = nullptr);
 
@@ -41,8 +43,8 @@ public:
     void setDelegate(CustomKnobDelegate* delegate) { delegate_ = delegate; }
     void setPreventableRecognizer(GestureRecognizer* recognizer);
 
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

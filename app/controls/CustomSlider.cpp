@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
@@ -22,7 +21,6 @@ CustomSlider::CustomSlider(const QRect& frame, const QImage& knobImage, bool ver
     knobCentre_ = vertical ? track_.validPointMax : track_.validPointMin;
     slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
     doubleTap_ = attachDoubleTap(this, [this] { viewDidDoubleTap(); });
-    registerAdjustable(this, {QAccessible::Slider, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Slider"));
 }
 

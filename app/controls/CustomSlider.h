@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/controls/KnobSliderLogic.h"
+#include "app/shell/Accessibility.h"
 
 namespace nw::app {
 
@@ -26,7 +27,7 @@ public:
     virtual void customSliderDidEndMoving(CustomSlider&) {}
 };
 
-class CustomSlider : public QWidget {
+class CustomSlider : public QWidget, public AccessibilityAdjustable {
 public:
     CustomSlider(const QRect& frame, const QImage& knobImage, bool vertical, QWidget* parent = nullptr);
 
@@ -43,8 +44,8 @@ public:
     void setJumpable(bool jumpable) { jumpable_ = jumpable; }
     void setPreventableRecognizer(GestureRecognizer* recognizer);
 
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
 
     // The knob's frame as drawn, in the slider's coordinates.
     QRectF knobFrame() const;

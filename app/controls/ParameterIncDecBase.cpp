@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ParameterIncDecLogic.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -14,8 +13,6 @@ ParameterIncDecBase::ParameterIncDecBase(const QRect& frame, QWidget* parent, in
                                          int decrementTag, double tabletLabelInset, double phoneLabelInset)
     : QWidget(parent) {
     setGeometry(frame);
-    registerAdjustable(this, {QAccessible::SpinBox, [this] { accessibilityIncrement(); },
-                              [this] { accessibilityDecrement(); }});
     panel_ = LcdPanel::build(this, labelTag, incrementTag, decrementTag, tabletLabelInset, phoneLabelInset);
     slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/controls/LcdPanel.h"
+#include "app/shell/Accessibility.h"
 
 namespace nw::dispatch {
 class Timer;
@@ -21,7 +22,7 @@ namespace nw::app {
 
 class SlideGestureRecognizer;
 
-class ParameterIncDecBase : public QWidget {
+class ParameterIncDecBase : public QWidget, public AccessibilityAdjustable {
 public:
     ~ParameterIncDecBase() override;
 
@@ -38,8 +39,8 @@ public:
     void setMinimumValue(std::int64_t v) { minimum_ = v; }
     void setMaximumValue(std::int64_t v) { maximum_ = v; }
 
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
     int touchedAreaOfPoint(QPointF point) const;
     SlideGestureRecognizer* slideRecognizer() const { return slide_; }
 

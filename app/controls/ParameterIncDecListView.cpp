@@ -16,6 +16,7 @@
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
+#include "app/shell/ViewHelpers.h"
 #include "model/AppUtility.h"
 
 namespace nw::app {
@@ -89,7 +90,7 @@ ValueListIndex ParameterIncDecListView::index() const {
 }
 
 void ParameterIncDecListView::showParameterList() {
-    if (isListShowing() || !isShownInWindow(this)) return;
+    if (isListShowing() || !isViewVisible(this)) return;
     const bool phone = model::isPhone();
     AppWindow* window = AppWindow::keyWindow();
     if (phone && !window) return;

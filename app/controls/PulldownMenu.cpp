@@ -3,12 +3,12 @@
 #include <QTransform>
 #include <algorithm>
 
-#include "app/controls/AdjustableAccessibility.h"
 #include "app/controls/ControlImages.h"
 #include "app/controls/PulldownListFrame.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
+#include "app/shell/ViewHelpers.h"
 #include "model/AppUtility.h"
 
 namespace nw::app {
@@ -33,7 +33,6 @@ PulldownMenu::PulldownMenu(const QRect& frame, QWidget* parent) : QWidget(parent
     valueImageView_->setGeometry((width() - height()) / 2, 0, height(), height());
     tap_ = new TapGestureRecognizer([this](GestureRecognizer&) { viewDidTap(); });
     tap_->attach(this);
-    registerAdjustable(this, {QAccessible::ComboBox, [this] { accessibilityIncrement(); }, [this] { accessibilityDecrement(); }});
     setAccessibleName(QStringLiteral("Pull-down Menu"));
 }
 
@@ -188,7 +187,7 @@ void PulldownMenu::updateMenuPosition() {
 }
 
 void PulldownMenu::viewDidTap() {
-    if (isShownInWindow(this)) showItemList();
+    if (isViewVisible(this)) showItemList();
 }
 
 void PulldownMenu::backgroundDidTap() { setItemListVisible(false); }

@@ -18,6 +18,7 @@
 
 #include "app/controls/TouchBlockingView.h"
 #include "app/controls/gestures/GestureRecognizer.h"
+#include "app/shell/Accessibility.h"
 
 namespace nw::app {
 
@@ -40,7 +41,7 @@ public:
     virtual void pulldownMenuListWillDisappear(PulldownMenu&) {}
 };
 
-class PulldownMenu : public QWidget, protected GestureRecognizerDelegate {
+class PulldownMenu : public QWidget, public AccessibilityAdjustable, protected GestureRecognizerDelegate {
 public:
     explicit PulldownMenu(const QRect& frame, QWidget* parent = nullptr);
     ~PulldownMenu() override;
@@ -64,8 +65,8 @@ public:
     void updateMenuPosition();
     void viewDidTap();
     void backgroundDidTap();
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
 
     QLabel* valueLabel() const { return valueLabel_; }
     QLabel* valueImageView() const { return valueImageView_; }
