@@ -7,6 +7,7 @@
 #include "uEffect/up_com_tables.h"
 #include "uEffect/up_dyna_follower.h"
 #include "uEffect/up_modules.h"
+#include "uEffect/up_table_memory.h"
 #include "uEffect/up_module.h"
 
 namespace keff::up {
@@ -85,6 +86,8 @@ void initialise(Prm* p) {
 }
 
 }  // namespace
+
+uint32_t up_DynaFilterTableWords(const Prm& p) { return p.variant == 0 ? up_DynaCurveTableWords(p, kLayout) : 0; }
 
 const EffectTypeModule DynaFilter = up_ModuleRecord<ModuleEntries<kParams>>(
     1, kImage, up_FixedProgram<kInitCoefficients>, up_Dispatch<1, initialise, Handlers::parameter, Handlers::extra>);

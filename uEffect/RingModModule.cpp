@@ -23,11 +23,17 @@
 #include "uEffect/up_dyna_follower.h"
 #include "uEffect/up_module.h"
 #include "uEffect/up_modules.h"
+#include "uEffect/up_table_memory.h"
 
 namespace keff::up {
 namespace {
 
 constexpr int kSinePoints = 257;
+// Variant 1's sweep curve lies one word above the sine's closing entry, so
+// the variant needs 258 + 1025 words. (A check of 1025 + 257 would let the
+// curve's last point land one word past the host's table memory.)
+constexpr uint32_t kCurveBase = 258;
+constexpr uint32_t kDynaTableWords = kCurveBase + kSweepCurvePoints;
 // One cycle starting 22/256 of a turn in; entry 256 closes it.
 const auto kSine = [] {
     std::array<int16_t, kSinePoints> t{};
@@ -74,7 +80,7 @@ constexpr DynaLayout kLayout{
     {0x30, 0x31, 0x32, 0x33}, 0x3C, {0x35, 0x36}, {0x37, 0x38}, 0x34, 0x3B, {0x00, 0x01}, {0x39, 0x3A},
     {0x0A, 0x0B}, {0x02, 0x03}, {0x04, 0x05},
     {{0x24, 0x25, 0x26}, {0x27, 0x28, 0x29}}, {{0x2A, 0x2B, 0x2C}, {0x2D, 0x2E, 0x2F}}, {0x3D, 0x3E},
-    {0x3F, 0x40, 0x41}, {3, 4}, 258};
+    {0x3F, 0x40, 0x41}, {3, 4}, kCurveBase};
 
 void word(Prm* p, uint16_t slot, int16_t w) { p->WriteCoefficients(p, 1, &w, &slot); }
 
@@ -143,7 +149,7 @@ void ringParameter(Prm* p, int index) {
 
 void ringInitialise(Prm* p) {
     p->initialising = 1;
-    UP_ASSERT(p->TableSize >= kSinePoints, "Prm->TableSize >= 257", "RingMod");
+    UP_ASSERT(p->TableSize >= up_RingModTableWords(*p), "Prm->TableSize >= 257", "RingMod");
     tableSetUp(p);
     mixPairs(p);
     p->SetHold(p, 32);
@@ -167,10 +173,10 @@ using Dyna = DynaHandlers<kLayout, dynaOwnParameter, dryWet>;
 
 void dynaInitialise(Prm* p) {
     p->initialising = 1;
-    UP_ASSERT(p->TableSize >= 1025 + 257, "Prm->TableSize >= ( 1025 + 257 )", "DynaRingMod");
+    UP_ASSERT(p->TableSize >= up_RingModTableWords(*p), "Prm->TableSize >= ( 1025 + 258 )", "DynaRingMod");
     tableSetUp(p);
     mixPairs(p);
-    const uint32_t curve = p->tableBase + 258, read = p->tableBase + 128;
+    const uint32_t curve = p->tableBase + kCurveBase, read = p->tableBase + 128;
     up_Addrs(p, {0, 1, 2}, {0, 1, 1});
     up_Addrs(p, {3, 4}, {curve, curve});
     up_Addrs(p, {5, 6}, {read, read});
@@ -193,6 +199,12 @@ void dispatch(Prm* p, int message, int argument) {
 }
 
 }  // namespace
+
+// Both variants load the sine when they start; variant 1 holds room for its
+// curve from the start whatever the curve selection.
+uint32_t up_RingModTableWords(const Prm& p) {
+    return p.variant == 0 ? kSinePoints : p.variant == 1 ? kDynaTableWords : 0;
+}
 
 const EffectTypeModule RingModModule =
     up_ModuleRecord<SelectedEntries<paramsOf>>(2, kImage, up_FixedProgram<kCoefficients>, dispatch);

@@ -19,6 +19,7 @@
 #include "uEffect/up_curves.h"
 #include "uEffect/up_module.h"
 #include "uEffect/up_modules.h"
+#include "uEffect/up_table_memory.h"
 
 namespace keff::up {
 namespace {
@@ -199,7 +200,7 @@ void initialise(Prm* p) {
     p->initialising = 1;
     const bool fixed = p->memoryMode == 1;
     if (!fixed) {
-        UP_ASSERT(p->TableSize >= kSweepPoints, "Prm->TableSize >= 2144", "VFlanger");
+        UP_ASSERT(p->TableSize >= up_VFlangerTableWords(*p), "Prm->TableSize >= 2144", "VFlanger");
         p->SetTableAccess(p, 1);
         p->LoadTable(p, p->tableBase, kSweepPoints, kSweepCurve.data());
         p->SetTableAccess(p, 0);
@@ -221,6 +222,9 @@ void dispatch(Prm* p, int message, int argument) {
 }
 
 }  // namespace
+
+// The sweep loads at the start unless the memory mode is 1 (fixed addresses).
+uint32_t up_VFlangerTableWords(const Prm& p) { return p.variant == 0 && p.memoryMode != 1 ? kSweepPoints : 0; }
 
 const EffectTypeModule VFlanger =
     up_ModuleRecord<ModuleEntries<kParams>>(1, kImage, up_FixedProgram<kCoefficients, kAddresses>, dispatch);

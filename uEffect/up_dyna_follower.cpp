@@ -101,10 +101,14 @@ void up_DynaCurve(Prm* p, const DynaLayout& l) {
     }
     const int16_t t[3] = {e, 0, static_cast<int16_t>(hi)};
     words(p, 3, t, l.threshold);
-    UP_ASSERT(p->TableSize >= 1025, "Prm->TableSize >= 1025", l.function);
+    UP_ASSERT(p->TableSize >= up_DynaCurveTableWords(*p, l), "Prm->TableSize >= 1025", l.function);
     p->SetTableAccess(p, 1);
     if (curve <= 7) p->LoadTable(p, p->tableBase + l.curveOffset, kSweepCurvePoints, DynaSweepCurves[curve - 1].data());
     p->SetTableAccess(p, 0);
+}
+
+uint32_t up_DynaCurveTableWords(const Prm& p, const DynaLayout& l) {
+    return p.extra[2] != 0 ? l.curveOffset + kSweepCurvePoints : 0;
 }
 
 bool up_DynaFollowerParameter(Prm* p, const DynaLayout& l, int index, PrmFunction modeSwitch) {

@@ -55,6 +55,9 @@ void up_DynaTrim(Prm* p, const DynaLayout& l);
 // Thresholds and the sweep curve (extras 2, 3, 4), the curve at the layout's
 // offset above the table base.
 void up_DynaCurve(Prm* p, const DynaLayout& l);
+// The table words the sweep curve takes in the present state: the curve's
+// points above the layout's offset while one is selected (extra 2), else 0.
+uint32_t up_DynaCurveTableWords(const Prm& p, const DynaLayout& l);
 void up_DynaTableBase(Prm* p, const DynaLayout& l);
 
 // A follower module's parameter and extra handlers from its layout: the
