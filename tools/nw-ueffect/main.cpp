@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tools/common/Tool.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/frame/up_base_effect_type_manager.h"
+#include "uEffect/frame/up_modules.h"
+#include "uEffect/frame/up_table_memory.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_base_effect_type_manager.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_modules.h"
-#include "uEffect/up_table_memory.h"
 
 using namespace keff::up;
 using keff::up::testing::HostCall;

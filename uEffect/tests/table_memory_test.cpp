@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "uEffect/frame/up_modules.h"
+#include "uEffect/frame/up_table_memory.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_modules.h"
-#include "uEffect/up_table_memory.h"
 
 namespace keff::up {
 namespace {
