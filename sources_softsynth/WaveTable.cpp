@@ -117,12 +117,16 @@ private:
         return table(field, count * size);
     }
     bool curveOk(uint16_t id) const { return id == kNone16 || id < curves_; }
-    // A zone record: the key follow picks one of six percentages, the curves
+    // A zone record: the key follow picks one of six percentages or its own
+    // share (bit 3, the steps' bits clear, at most 200 percent), the curves
     // exist and the fine index has 7 bits.
     bool zoneOk(const uint8_t* z) const {
         const uint8_t* kr = z + kZoneKeyRange;
         const uint8_t* sub = z + kZoneSub;
-        return (kr[kKrFollow] & 7) <= 5 && curveOk(rd16(sub + kSubPanCurve)) && curveOk(rd16(sub + kSubPitchCurve)) &&
+        const uint8_t follow = kr[kKrFollow];
+        const bool followOk = (follow & kFollowByShare) ? (follow & 7) == 0 && kr[kKrFollowShare] <= kMaxFollowShare
+                                                        : (follow & 7) <= 5;
+        return followOk && curveOk(rd16(sub + kSubPanCurve)) && curveOk(rd16(sub + kSubPitchCurve)) &&
                !(sub[kSubFine] & 0x80);
     }
 
