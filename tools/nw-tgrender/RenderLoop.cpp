@@ -48,14 +48,15 @@ namespace {
 
 // The loop over the messages and the tail, writing each call's frames where
 // `out.lanes(frame)` says (room for kMaxFrames) and handing them to
-// `out.done(lanes, n)`; at most `cap` frames.
+// `out.done(lanes, n)`, which answers false to stop; at most `cap` frames.
 template <class Out>
 long Render(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, long cap, Out& out,
             const RenderOptions& options) {
     long frame = 0;
     long quietSince = 0;  // the first frame of the current run below the quiet level
+    bool stopped = false;
     auto process = [&](long frames) {
-        while (frames > 0 && frame < cap) {
+        while (frames > 0 && frame < cap && !stopped) {
             const int n = static_cast<int>(std::min<long>({frames, kMaxFrames, cap - frame}));
             float* const* lanes = out.lanes(frame);
             if (options.observer) options.observer(true);
@@ -67,13 +68,14 @@ long Render(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, 
                     quietSince = frame + i + 1;
                     break;
                 }
-            out.done(lanes, n);
+            stopped = !out.done(lanes, n);
             frame += n;
             frames -= n;
         }
     };
     if (options.dry) SendDryEffectWords(core);
     for (const TimedMessage& m : messages) {
+        if (stopped) return frame;
         const long at = static_cast<long>(std::llround(m.seconds * rate));
         if (at > frame) process(at - frame);
         if (m.bytes.empty()) continue;
@@ -84,7 +86,7 @@ long Render(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, 
     // quiet for 0.5 s.
     const long tailEnd = std::min(cap, frame + static_cast<long>(kMaxTailSeconds * rate));
     const long quietFrames = static_cast<long>(kQuietSeconds * rate);
-    while (frame < tailEnd && (SoundingChannels(core) > 0 || frame - quietSince < quietFrames))
+    while (!stopped && frame < tailEnd && (SoundingChannels(core) > 0 || frame - quietSince < quietFrames))
         process(std::min<long>(rate / 100, tailEnd - frame));
     return frame;
 }
@@ -98,7 +100,7 @@ struct BufferOut {
         pointers[1] = buffer->right.data() + frame;
         return pointers;
     }
-    void done(float* const*, int) {}
+    bool done(float* const*, int) { return true; }
 };
 
 // Into one block on the stack, then to the sink.
@@ -108,7 +110,7 @@ struct SinkOut {
     float right[kMaxFrames] = {};
     float* pointers[2] = {left, right};
     float* const* lanes(long) { return pointers; }
-    void done(float* const* l, int n) { sink(l[0], l[1], n); }
+    bool done(float* const* l, int n) { return sink(l[0], l[1], n); }
 };
 
 }  // namespace

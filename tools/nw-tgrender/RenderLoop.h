@@ -54,8 +54,9 @@ long RenderCapacity(const std::vector<TimedMessage>& messages, int rate);
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
                     const RenderOptions& options = {});
 // Sees each rendered call's frames (at most kMaxFrames), in order; the
-// pointers hold only until it returns.
-using BlockSink = std::function<void(const float* left, const float* right, int frames)>;
+// pointers hold only until it returns. False stops the render there (the
+// output cannot take more).
+using BlockSink = std::function<bool(const float* left, const float* right, int frames)>;
 // The same render handed block by block to `sink`, holding no more than one
 // call's frames: for renders too long to hold. Answers the frames rendered.
 long RenderMessagesTo(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, const BlockSink& sink,

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
             core.get(), messages, rate,
             [&](const float* left, const float* right, int n) {
                 for (int i = 0; i < n; ++i) clips += clipped(left[i]) + clipped(right[i]);
-                wav.write(left, right, static_cast<size_t>(n));
+                return wav.write(left, right, static_cast<size_t>(n));  // a failed write: commit names it
             },
             options);
         if (!wav.commit(&error)) return nw::tools::failure(kSpec, error);
