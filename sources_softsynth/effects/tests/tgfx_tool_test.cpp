@@ -173,7 +173,7 @@ TEST(TgfxTool, ALongTailIsWrittenAsItGoes) {
     const fs::path dir = WorkDir("tail");
     const fs::path in = dir / "in.wav", out = dir / "out.wav";
     WriteWav(in, 11025);
-    const int tail = 1800;
+    const int tail = 3600;
     auto r = nw::testing::runPython(
         "import resource, subprocess, sys\n"
         "p = subprocess.run(sys.argv[1:], capture_output=True)\n"
