@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace nw::tgfx {
@@ -65,34 +66,9 @@ bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::
     out->right.resize(static_cast<size_t>(got));
     for (sf_count_t i = 0; i < got; ++i) {
         const size_t k = static_cast<size_t>(i) * static_cast<size_t>(info.channels);
-        out->left[static_cast<size_t>(i)] = frames[k];
-        out->right[static_cast<size_t>(i)] = frames[k + (info.channels == 2 ? 1 : 0)];
-    }
-    return true;
-}
-
-bool EncodeFloatWav(const StereoSound& sound, std::vector<std::uint8_t>* out, std::string* error) {
-    out->clear();
-    Memory m {out};
-    SF_INFO info {};
-    info.samplerate = sound.rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open_virtual(&kIo, SFM_WRITE, &info, &m);
-    if (f == nullptr) {
-        *error = sf_strerror(nullptr);
-        return false;
-    }
-    std::vector<float> frames(sound.left.size() * 2);
-    for (size_t i = 0; i < sound.left.size(); ++i) {
-        frames[2 * i] = sound.left[i];
-        frames[2 * i + 1] = sound.right[i];
-    }
-    const auto n = static_cast<sf_count_t>(sound.left.size());
-    const bool ok = sf_writef_float(f, frames.data(), n) == n;
-    if (sf_close(f) != 0 || !ok) {
-        *error = "cannot encode the output";
-        return false;
+        const float l = frames[k], r = frames[k + (info.channels == 2 ? 1 : 0)];
+        out->left[static_cast<size_t>(i)] = std::isfinite(l) ? l : 0.0f;
+        out->right[static_cast<size_t>(i)] = std::isfinite(r) ? r : 0.0f;
     }
     return true;
 }
