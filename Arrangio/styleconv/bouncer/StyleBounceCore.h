@@ -54,6 +54,10 @@ Result outEvent(std::uint64_t tick, CTrk* track, std::uint16_t styleDivision);
 // Drops every note a chord change started and ended within one engine step,
 // with the portamento control before it.
 Result removeGateTime0(std::vector<std::unique_ptr<CEvnt>>* list);
+// Drops every note of the finished track that ends in the tick it starts
+// (a synthesiser would end the key before it sounds), and moves the end of a
+// note still sounding before a stroke of its key in the same tick.
+Result removeZeroLengthNotes(CTrk* track);
 Result markChordChangeEvent(std::vector<std::unique_ptr<CEvnt>>* list, std::uint8_t tag);
 void removeAllEventRcv();
 void removeAllEventSetup();

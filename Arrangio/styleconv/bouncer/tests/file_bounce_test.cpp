@@ -311,6 +311,62 @@ TEST(FileBounce, RefusalsLeaveNoFile) {
         EXPECT_NE(e.path().filename().string().rfind(".refused", 0), 0u) << e.path();
 }
 
+// A map's time signature of no beats would reach the file as 0/4, whose
+// reader divides by it: refused like a tempo of 0, in the map text and in a
+// KF map alike, before anything is written; a numerator of 256 does not wrap
+// round to 0.
+TEST(FileBounce, ABarOfNoBeatsIsRefusedAsATempoOfZeroIs) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "beats.sty");
+    const std::string text = rig().map(480, kMainAThenB, {{5, 0, -1, 0}});
+    const std::string meter = "$TimeSignature$,1,\n\t,0,4,2,\n";
+    ASSERT_NE(text.find(meter), std::string::npos) << text;
+    const struct {
+        const char* name;
+        std::string from, to;
+        const char* timeSignature;  // nullptr: refused
+    } cases[] = {
+        {"3/4", meter, "$TimeSignature$,1,\n\t,0,3,2,\n", "0 time_signature 3 4"},
+        {"0/4", meter, "$TimeSignature$,1,\n\t,0,0,2,\n", nullptr},
+        {"256/4", meter, "$TimeSignature$,1,\n\t,0,256,2,\n", nullptr},
+        {"tempo 0", "$Chord$", "$Tempo$,1,\n\t,0,0,\n$Chord$", nullptr},
+    };
+    const std::string out = (fs::path(style).parent_path() / "beats.mid").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string map = text;
+        map.replace(map.find(c.from), c.from.size(), c.to);
+        const auto r = rig().render(rig().fixtureStyle("M"), map);
+        const auto file = tool({"bounce", style, out, rig().write(bytesOf(map), "beats.map")});
+        if (!c.timeSignature) {
+            EXPECT_NE(r.status, 0);
+            EXPECT_TRUE(r.file.empty());
+            EXPECT_EQ(file.exitCode, 1);
+            EXPECT_EQ(std::count(file.err.begin(), file.err.end(), '\n'), 1) << file.err;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.log;
+        const auto events = rig().events(r.file);
+        EXPECT_NE(std::find(events.begin(), events.end(), c.timeSignature), events.end());
+        EXPECT_EQ(file.exitCode, 0) << file.err;
+        fs::remove(out);
+    }
+    // The KF form: mido writes the time-signature event with numerator 0.
+    const std::string kf = rig().write({}, "kf0.mid");
+    ASSERT_EQ(nw::testing::runPython(R"(
+import sys, mido
+t = mido.MidiTrack([mido.MetaMessage('time_signature', numerator=0, denominator=4),
+                    mido.MetaMessage('marker', text='Main A'),
+                    mido.MetaMessage('sequencer_specific', data=[0x43, 0x7B, 0x01, 0x34, 0, 0x7F, 0x7F]),
+                    mido.MetaMessage('marker', text='EndOfSection', time=1920)])
+mido.MidiFile(type=0, ticks_per_beat=480, tracks=[t]).save(sys.argv[1])
+)", {kf}).exitCode, 0);
+    const auto r = rig().render(rig().fixtureStyle("M"), nw::testing::readFile(kf), true);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.file.empty());
+}
+
 TEST(FileBounce, ToolRefusalsAreOneLineAndWriteNothing) {
     NW_REQUIRE_PYTHON("mido");
     const std::string style = rig().write(rig().fixtureStyle("M"), "T.sty");
