@@ -29,6 +29,11 @@ constexpr std::uint8_t kEventDone = 0, kTrackDone = 1;
 
 constexpr std::uint64_t kLongestDelta = 2236962;  // longer ones are written as this
 
+// Bytes of the delta time being read that had bit 7 set. A delta time, like
+// an event's length, is at most four bytes (28 bits): a longer one is not
+// style data, and its value would wrap past the end of any style.
+std::uint8_t deltaBytes = 0;
+
 // Controllers every section keeps; the others only in the all-controllers mode.
 bool keptController(std::uint8_t c) {
     switch (c) {
@@ -210,6 +215,7 @@ std::uint8_t acc_BLoadRtrkSourceData(const std::uint8_t* ev, std::int64_t n) {
 // An event is finished: the next delta time starts at 0.
 void nextEvent() {
     acc_lDeltaTime = 0;
+    deltaBytes = 0;
     acc_bLoadEvent = kDelta;
     acc_lLoadDataCount = acc_lLoadDataSize = 0;
     acc_bLenDataCnt = 0;
@@ -298,12 +304,13 @@ std::uint8_t acc_VLoadTrackDataCheck(std::uint8_t b) {
             acc_bLoadStyleWk[acc_lLoadDataCount++] = b;
             if (acc_lLoadDataCount >= 4) {
                 acc_lLoadDataCount = 0;
+                deltaBytes = 0;
                 acc_bLoadEvent = kDelta;
             }
             return kEventDone;
         case kDelta:
             acc_lDeltaTime = (acc_lDeltaTime << 7) | (b & 0x7F);
-            if (b & 0x80) return kEventDone;
+            if (b & 0x80) return ++deltaBytes < 4 ? kEventDone : raise(kLoadFormatError);
             if (acc_bLoadStylePart == kPartSourceTrack) acc_lDeltaTimeSum += acc_lDeltaTime;
             acc_lDeltaTime += acc_lDeltaTimeOld;
             acc_lDeltaTimeOld = acc_lDeltaTime;

@@ -62,6 +62,10 @@ Result markChordChangeEvent(std::vector<std::unique_ptr<CEvnt>>* list, std::uint
 void removeAllEventRcv();
 void removeAllEventSetup();
 
+// The longest render: 9999 measures. A map may ask no more (of 4/4), and a
+// section the section render plays once may last no longer.
+constexpr std::uint64_t kLongestRenderMeasures = 9999;
+
 // The file forms' status when memory runs out: 0x8000000C.
 constexpr unsigned kOutOfMemoryStep = 12;
 

@@ -175,6 +175,68 @@ TEST(FileBounce, SectionMaskAndFixedMeasures) {
     EXPECT_EQ(onChannel(rig().notes(file), 8).size(), 8u);
 }
 
+// A delta time of more than four bytes is not style data (its value would
+// wrap and put Main B 7e16 ticks on): the engine's load and the style model
+// both refuse it, and the section render ends in one line. Four bytes are
+// still read, leading zero groups and all; a four-byte delta that puts Main
+// B past the longest render is refused by the section render, naming the
+// section, unless a fixed measure count keeps the render short.
+TEST(FileBounce, LongDeltaTimesAndSectionsPastTheLongestRender) {
+    NW_REQUIRE_PYTHON("mido");
+    const Rig::Bytes m = rig().fixtureStyle("M");
+    const Rig::Bytes marker = {0xFF, 0x06, 0x06, 'M', 'a', 'i', 'n', ' ', 'B'};
+    const auto at = std::search(m.begin(), m.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, m.end());
+    ASSERT_EQ(Rig::Bytes(at - 2, at), (Rig::Bytes{0x81, 0x70})) << "the delta of 240 before Main B";
+    // M with that delta written as `delta`, the track length to match.
+    const auto withDelta = [&](const Rig::Bytes& delta) {
+        Rig::Bytes b(m.begin(), at - 2);
+        b.insert(b.end(), delta.begin(), delta.end());
+        b.insert(b.end(), at, m.end());
+        const std::uint32_t length = (std::uint32_t(m[18]) << 24 | std::uint32_t(m[19]) << 16 |
+                                      std::uint32_t(m[20]) << 8 | m[21]) + std::uint32_t(delta.size()) - 2;
+        for (int i = 0; i < 4; ++i) b[std::size_t(18 + i)] = std::uint8_t(length >> (24 - 8 * i));
+        return b;
+    };
+    const std::string original = rig().write(m, "delta-M.sty"), plain = rig().write({}, "delta-M.mid");
+    ASSERT_EQ(tool({"bounce-sections", original, plain, "5", "0"}).exitCode, 0);
+    const struct {
+        const char* name;
+        Rig::Bytes delta;
+        std::vector<std::string> options;
+        int exitCode;      // of bounce-sections
+        const char* says;  // in its one line (the engine's load refused: 0x80000241)
+        bool modelReads;  // nw-style dump
+    } cases[] = {
+        {"nine bytes", {0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x70}, {}, 1, "bounce refused, status 0x80000241", false},
+        {"five bytes", {0x80, 0x80, 0x80, 0x81, 0x70}, {}, 1, "bounce refused, status 0x80000241", false},
+        {"four bytes", {0x80, 0x80, 0x81, 0x70}, {}, 0, "", true},
+        {"0x0FFFFFFF", {0xFF, 0xFF, 0xFF, 0x7F}, {}, 1, "Main A is longer than 9999 measures.", true},
+        {"0x0FFFFFFF for two measures each", {0xFF, 0xFF, 0xFF, 0x7F}, {"--measures", "2"}, 0, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string style = rig().write(withDelta(c.delta), "delta.sty");
+        const std::string out = style + ".mid";
+        std::vector<std::string> args = {"timeout", "60", NW_STYLE_BIN, "bounce-sections", style, out, "5", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = nw::testing::runProcess(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_FALSE(fs::exists(out));
+        } else if (c.options.empty()) {
+            EXPECT_EQ(nw::testing::readFile(out), nw::testing::readFile(plain));
+        }
+        const auto dump = tool({"dump", style});
+        EXPECT_EQ(dump.exitCode, c.modelReads ? 0 : 1) << dump.err;
+        if (!c.modelReads) {
+            EXPECT_NE(dump.err.find("not style data"), std::string::npos) << dump.err;
+        }
+    }
+}
+
 // A pipe (or a device such as /dev/null) named as the output gets the file
 // and is still a pipe afterwards, not replaced by a plain file.
 TEST(FileBounce, APipeAsTheOutputGetsTheFileAndStaysAPipe) {
