@@ -7,7 +7,7 @@
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <cstring>
 
-#include "Arrangio/accomp/Loader.h"
+#include "Arrangio/accomp/load/Loader.h"
 #include "Arrangio/accomp/Tables.h"
 #include "Arrangio/accomp/save/SaveState.h"
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "Arrangio/accomp/Kernel.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/frame/Kernel.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"

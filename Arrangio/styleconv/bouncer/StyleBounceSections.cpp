@@ -4,7 +4,7 @@
 // channel-to-part table of the used sections.
 //
 // Thread: the render thread that holds renderMutex() (BounceObject.h).
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/ThinOut.h"
