@@ -126,7 +126,7 @@ int CBeatDetect::getBeats(std::list<int>& beats, int every, int offset) const {
     for (int f = 0; f < frames; ++f) {
         int period, phase;
         beatInfo(f, &period, &phase);
-        if (phase != 0) continue;
+        if (phase != 0 || !tracker_->nearOnset(f)) continue;
         if (c == 0) beats.push_back(f);
         c = (c + 1) % every;
     }

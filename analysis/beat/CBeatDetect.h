@@ -36,6 +36,7 @@ public:
     // Period and phase in the form setStartState takes back.
     void getInfoAtFrame(int frame, int* period, int* phase) const;
     // Frame indexes carrying a beat: every `every`-th one, counted from `offset`.
+    // Only beats near an onset count: silence has none.
     int getBeats(std::list<int>& beats, int every, int offset) const;
     void setStartState(int period, int phase);
 

@@ -195,6 +195,9 @@ void HarvaOnline::decodingStep() {
 int HarvaOnline::endOfData() {
     if (!ready_) return kNotInitialised;
     std::fill(feature_.begin(), feature_.end(), 0.0f);
+    // A stream without one analysis beat (silence) has no beat to report;
+    // the flush would make one up at the history's placeholder.
+    if (beatHistory_.empty() || beatHistory_.front() < 0) beatHistory_.clear();
     while (!beatHistory_.empty()) {
         decodingStep();
         beatHistory_.pop_back();
