@@ -103,6 +103,12 @@ void CBeatDetect::beatInfo(int frame, int* period, int* phase) const {
     if (*phase == 0 && frame % d != 0) *phase = 1;
 }
 
+bool CBeatDetect::onWholeBeat(int frame) const {
+    int tempo, k;
+    checkFrame(frame, &tempo, &k);
+    return k == 0;
+}
+
 void CBeatDetect::getInfoAtFrame(int frame, int* period, int* phase) const {
     int tempo, k;
     checkFrame(frame, &tempo, &k);
