@@ -1,9 +1,13 @@
 #include "analysis/spectrum/FFTSemitone.h"
 
+#include "analysis/spectrum/DecibelLog.h"
 #include "analysis/spectrum/NoteNames.h"
 #include "platform/dsp/Vector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -17,6 +21,8 @@ constexpr int kKernelHalf = 32;
 constexpr float kHighestFrequency = 2640.0f;
 constexpr float kPowerFloor = 0.0001f;
 constexpr int kFirstPeakSemitone = 13;
+// The peak walk reads eight marks as one word, the first in its lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 }  // namespace
 
@@ -79,7 +85,7 @@ void FFTSemitone::rebuild() {
     oversampled_.assign(positions, 0.0f);
     background_.assign(positions, 0.0f);
     padded_.assign(positions + 2 * kKernelHalf, 0.0f);
-    peakMask_.assign(positions, 0);
+    peakMask_.assign(positions + 8, 0);  // room for the last word the walk reads
     centres_.resize(static_cast<std::size_t>(count_));
 
     kernel_.resize(kKernelLength);
@@ -142,8 +148,7 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     // support) are never read, so their logs are not taken.
     const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
     const int logged = r == 1 ? h : std::clamp(m + 3, 0, h);
-    for (int i = 0; i < logged; ++i)
-        logSpectrum_[static_cast<std::size_t>(i)] = 10.0f * std::log10(magnitudes[i] + 1.0f);
+    decibelsOfMagnitudes(magnitudes, logSpectrum_.data(), logged);
 
     const int c2 = std::min(static_cast<int>(std::floor(static_cast<float>(r * h) * kHighestFrequency / q)), positions);
 
@@ -181,22 +186,31 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     }
 
     // Which positions stand above both neighbours either side, in one
-    // branch-free pass; the walk below then only stops at those.
+    // branch-free pass; the walk below then only stops at those. Two peaks
+    // are at least three positions apart (a peak stands above the next two),
+    // so visiting every marked position is the same as stepping three on
+    // from each peak.
     const int end = std::min(c2, positions - 2);
     unsigned char* peak = peakMask_.data();
     for (int i = 2; i < end; ++i) {
         const float v = os[i];
         peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
     }
-    for (int i = 2; i < end;) {
-        const float v = os[i];
-        if (peak[i]) {
-            const int s = static_cast<std::size_t>(i) < binMap_.size() ? binMap_[static_cast<std::size_t>(i)] : -1;
+    if (end < 2) return;
+    // Eight marks a word: the walk costs a step per peak, not a guessed
+    // branch per position. Marks from `end` on are cleared so the last word
+    // reads no stale ones.
+    std::fill(peak + end, peak + std::min<std::size_t>(peakMask_.size(), static_cast<std::size_t>(end) + 8), 0);
+    const int mapped = static_cast<int>(binMap_.size());
+    for (int base = 2; base < end; base += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, peak + base, sizeof word);
+        while (word != 0) {
+            const int i = base + std::countr_zero(word) / 8;
+            word &= word - 1;  // each mark is 0 or 1: its lowest bit is the word's lowest set bit
+            const int s = i < mapped ? binMap_[static_cast<std::size_t>(i)] : -1;
             if (s >= kFirstPeakSemitone && s < count_)
-                power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], v);
-            i += 3;
-        } else {
-            i += 1;
+                power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], os[i]);
         }
     }
 }
