@@ -24,6 +24,28 @@ constexpr int kFirstPeakSemitone = 13;
 // The peak walk reads eight marks as one word, the first in its lowest byte.
 static_assert(std::endian::native == std::endian::little);
 
+// Cubic interpolation of the log spectrum at r positions per bin, from bin 1
+// on: position (i + 1) r + k between bins i + 1 and i + 2. R is r when it is
+// known at compile time, else 0.
+template <int R>
+void interpolate(const float* ls, int m, const float* t1, const float* t2, const float* t3, float* os, int r = R) {
+    if constexpr (R > 0) r = R;
+    for (int i = 0; i < m; ++i) {
+        const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
+        const float c1 = -0.5f * p0 + 0.5f * p2;
+        const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+        float* o = os + (i + 1) * r;
+        for (int k = 0; k < r; ++k) o[k] = p1 + c1 * t1[k] + cq * t2[k] + cc * t3[k];
+    }
+}
+
+// Negative values become 0, in place: here, where the loop vectorises,
+// rather than through the library's call.
+void clampBelowAtZero(float* v, int n) {
+    for (int i = 0; i < n; ++i) v[i] = v[i] >= 0.0f ? v[i] : 0.0f;
+}
+
 }  // namespace
 
 void ISemitonePower::setParameters(const ProfileParameters& p) {
@@ -165,15 +187,13 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
         std::copy(t1_.begin(), t1_.end(), t1);
         std::copy(t2_.begin(), t2_.end(), t2);
         std::copy(t3_.begin(), t3_.end(), t3);
-        for (int i = 0; i < m; ++i) {
-            const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
-            const float c1 = -0.5f * p0 + 0.5f * p2;
-            const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-            const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
-            float* o = os + (i + 1) * r;
-            for (int k = 0; k < r; ++k) o[k] = p1 + c1 * t1[k] + cq * t2[k] + cc * t3[k];
-        }
-        nw::dsp::threshold(os, 0.0f, os, static_cast<std::size_t>(r * m));
+        // The analysis's profiles all oversample by 3: that ratio gets a loop
+        // whose inner positions the compiler unrolls.
+        if (r == 3)
+            interpolate<3>(ls, m, t1, t2, t3, os);
+        else
+            interpolate<0>(ls, m, t1, t2, t3, os, r);
+        clampBelowAtZero(os, r * m);
     }
 
     if (subtractBackground_ && c2 > 0) {
@@ -181,8 +201,9 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
         // The pads either side stay zero from `rebuild`: only the middle is written.
         std::copy(os, os + len, padded_.begin() + kKernelHalf);
         nw::dsp::correlate(padded_.data(), kernel_.data(), kKernelLength, background_.data(), len);
-        nw::dsp::subtract(os, background_.data(), os, len);
-        nw::dsp::threshold(os, 0.0f, os, len);
+        const float* background = background_.data();
+        for (std::size_t i = 0; i < len; ++i) os[i] -= background[i];
+        clampBelowAtZero(os, static_cast<int>(len));
     }
 
     // Which positions stand above both neighbours either side, in one

@@ -85,11 +85,18 @@ bool streamMono(const std::string& path, const MonoSink& sink, std::string& reas
         }
         end = got <= 0;
         const auto n = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
-        for (std::size_t i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            const float* frame = interleaved.data() + i * static_cast<std::size_t>(channels);
-            for (int c = 0; c < channels; ++c) sum += frame[c];
-            mono[i] = sum / static_cast<float>(channels);
+        if (channels == 2) {
+            // The common case in a loop of its own, which vectorises; the
+            // same sums as the general loop below.
+            const float* frames = interleaved.data();
+            for (std::size_t i = 0; i < n; ++i) mono[i] = (0.0f + frames[2 * i] + frames[2 * i + 1]) / 2.0f;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                float sum = 0.0f;
+                const float* frame = interleaved.data() + i * static_cast<std::size_t>(channels);
+                for (int c = 0; c < channels; ++c) sum += frame[c];
+                mono[i] = sum / static_cast<float>(channels);
+            }
         }
         if (!resampler) {
             sink(mono.data(), n);
