@@ -227,8 +227,21 @@ TEST(NwBeats, GrooveRenderedByFluidsynthAgainstAubio) {
     std::sort(ourAll.begin(), ourAll.end());
     const double oursScore = std::max(fMeasure(ourBeats, beats, 0.07), fMeasure(ourAll, withHalves, 0.07));
     const double aubioScore = score(parseTimes(aubio.out));
-    std::printf("groove beat F-measure (70 ms): nw-beats %.3f, aubiotrack %.3f\n", oursScore, aubioScore);
+    // The online engine (analysis type 0) through nw-chords: its beats are
+    // the groove's beats, not the half beats between them.
+    const auto online = runProcess({NW_CHORDS_BIN, "--type", "0", "--beats", wav});
+    ASSERT_EQ(online.exitCode, 0) << online.err;
+    std::vector<double> onlineBeats;
+    for (double b : labelled(online.out, "beat"))
+        if (b >= 6.0) onlineBeats.push_back(b);
+    std::vector<double> laterBeats;
+    for (double b : beats)
+        if (b >= 6.0) laterBeats.push_back(b);
+    const double onlineScore = fMeasure(onlineBeats, laterBeats, 0.07);
+    std::printf("groove beat F-measure (70 ms): nw-beats %.3f, aubiotrack %.3f, online engine %.3f from 6 s\n",
+                oursScore, aubioScore, onlineScore);
     EXPECT_GE(oursScore, 0.9);
+    EXPECT_GE(onlineScore, 0.9);
 }
 
 TEST(PitchClassFeature, PianoTriadRenderedByFluidsynth) {
