@@ -45,8 +45,7 @@ DecoderNotesMuted::~DecoderNotesMuted() {
 std::string unreadableAudioReason(int sndfileError) {
     // The callers opened the file themselves, so "does not exist" is never
     // the reason; libsndfile's other reasons say what is wrong with it.
-    if (sndfileError == kSndfileBadFile || sndfileError == SF_ERR_NO_ERROR || sndfileError == SF_ERR_SYSTEM)
-        return "not readable audio";
+    if (sndfileError == kSndfileBadFile || sndfileError == SF_ERR_NO_ERROR) return "not readable audio";
     std::string said = sf_error_number(sndfileError);
     if (!said.empty() && said.back() == '.') said.pop_back();
     return "not readable audio (" + said + ")";
