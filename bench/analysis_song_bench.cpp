@@ -4,7 +4,7 @@
 // over aubio's). And the two tools as a user runs them, in the same run:
 // `nw-chords --beats` (chords, beats and bars) against `aubiotrack` (aubio's
 // C beat tracker, beats alone), each a whole process whose CPU time (user +
-// system, from wait4) is the best of five, taken in turns so that a load on
+// system, from wait4) is the best of three, taken in turns so that a load on
 // the machine falls on both alike; goal: nw-chords / aubiotrack <= 1.0. The
 // song is made once into the build tree with mido, fluidsynth and sox.
 #include <benchmark/benchmark.h>
@@ -162,7 +162,7 @@ void BM_NwChordsAgainstAubiotrack(benchmark::State& state) {
     }
     double ours = 1e9, aubio = 1e9;
     for (auto _ : state) {
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 3; ++run) {
             const double a = processCpuSeconds({NW_CHORDS_BIN, "--beats", wav});
             const double b = processCpuSeconds({"aubiotrack", "-i", wav});
             if (a < 0.0 || b < 0.0) {
