@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "app/controls/CustomKnob.h"
-#include "app/controls/CustomSlider.h"
-#include "app/controls/ParameterIncDecListView.h"
-#include "app/controls/ParameterIncDecView.h"
-#include "app/controls/PulldownMenu.h"
+#include "app/controls/knobs/CustomKnob.h"
+#include "app/controls/knobs/CustomSlider.h"
+#include "app/controls/steppers/ParameterIncDecListView.h"
+#include "app/controls/steppers/ParameterIncDecView.h"
+#include "app/controls/menus/PulldownMenu.h"
 #include "app/shell/testing/WidgetTestApp.h"
 
 namespace nw::app {
