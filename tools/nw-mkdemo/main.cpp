@@ -68,6 +68,9 @@ std::shared_ptr<Project> demoProject() {
     for (std::size_t s : {0u, 1u}) {
         project->section(s)->setSectionLength(kPhraseBeats);
         project->section(s)->setTimeSignature(kFourFour);
+        // A section with phrases has a category; 6 marks an empty one, and a
+        // load would change it.
+        project->section(s)->setCategory(0);
     }
     recordPhrase(*project, 0, 0, {60, 62, 64, 65, 67});
     recordPhrase(*project, 0, 1, {36, 43});
