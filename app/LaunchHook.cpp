@@ -24,7 +24,10 @@ LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(realAppServic
     if (delegate_->window()->isVisible()) delegate_->windowShown();
 }
 
-LaunchHook::~LaunchHook() = default;
+LaunchHook::~LaunchHook() {
+    // The window hides as the delegate tears it down; that is no life-cycle event.
+    delegate_->window()->removeEventFilter(this);
+}
 
 void LaunchHook::quit() {
     if (quitted_) return;
@@ -35,6 +38,8 @@ void LaunchHook::quit() {
 bool LaunchHook::eventFilter(QObject* watched, QEvent* event) {
     if (watched == delegate_->window() && !quitted_) {
         switch (event->type()) {
+            // Qt closes the window when the loop is told to quit, so a quit
+            // by signal passes here too before quit() adds will-terminate.
             case QEvent::Hide: delegate_->windowHidden(); break;
             case QEvent::Show: delegate_->windowShown(); break;
             case QEvent::WindowStateChange:
