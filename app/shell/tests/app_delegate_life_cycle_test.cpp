@@ -9,7 +9,10 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/Standins.h"
+#include "model/AppModel.h"
 #include "platform/testing/TestHome.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
+#include "support/OfflineEngine.h"
 #include "support/FakeServices.h"
 
 namespace nw::app {
@@ -210,6 +213,42 @@ TEST_F(LifeCycle, DesktopWindowEventsInThePlatformsOrder) {
     delegate->quitting();
     EXPECT_NE(fakes.at("store.overwriteActiveProject"), -1);
     EXPECT_EQ(delegate->triggerTimer(), nullptr);
+}
+
+// The resign notice reaches the real mixdown recorder through the delegate's
+// notification centre: a running mixdown stops with reason 1.
+struct StopLog final : sequencer::AudioMixdownRecorderDelegate {
+    std::vector<std::int32_t> stops;
+    void audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) override {}
+    void audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason, const std::string&) override {
+        stops.push_back(reason);
+    }
+    void audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) override {}
+};
+
+TEST_F(LifeCycle, ResignStopsARunningMixdownOnTheRealRecorder) {
+    sequencer::test::OfflineEngine rig;
+    rig.play(rig.dependencies());
+    foundation::NotificationCenter center;
+    model::AppModel app;
+    StopLog log;
+    {
+        sequencer::AudioMixdownRecorder recorder({rig.engine.get(), nullptr, nullptr, &center, &app});
+        recorder.setDelegate(&log);
+        recorder.setAudioDirectoryPath(rig.home.root());
+        AppServices services = fakes.record();
+        services.notificationCenter = &center;
+        delegate = std::make_unique<AppDelegate>(services);
+        delegate->didFinishLaunching();
+        time.drain();
+        ASSERT_TRUE(recorder.startRecording());
+        delegate->applicationWillResignActive();
+        time.drain();
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(log.stops, std::vector<std::int32_t>{sequencer::kMixdownStopResignActive});
+        delegate.reset();
+    }
+    rig.engine.reset();
 }
 
 }  // namespace
