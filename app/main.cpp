@@ -17,6 +17,7 @@
 #include "Arrangio/MemoryInfo.h"
 #include "app/LaunchHook.h"
 #include "app/StoreWiring.h"
+#include "app/shell/Accessibility.h"
 #include "app/shell/MainQueuePump.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -68,6 +69,7 @@ int runApplication() {
     ::sigaction(SIGTERM, &quit, nullptr);
     ::sigaction(SIGINT, &quit, nullptr);
 
+    nw::app::Accessibility::installAdjustableActions();
     nw::app::MainQueuePump pump;
     nw::app::LaunchHook launch;
     const int status = QApplication::exec();

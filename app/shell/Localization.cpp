@@ -14,10 +14,7 @@ namespace {
 
 using Table = std::map<std::string, std::string>;
 
-platform::LogChannel& stringsLog() {
-    static platform::LogChannel log("strings");
-    return log;
-}
+platform::LogChannel& stringsLog() { return localizationLog(); }
 
 // One quoted string starting at text[pos] == '"'; pos ends past the closing
 // quote. False for an unterminated string.
@@ -93,6 +90,11 @@ const Tables& tables() {
 }
 
 }  // namespace
+
+platform::LogChannel& localizationLog() {
+    static platform::LogChannel log("strings");
+    return log;
+}
 
 std::string localizedString(const std::string& key) {
     const Tables& t = tables();

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace nw::platform {
+class LogChannel;
+}
+
 namespace nw::app {
 
 // The text of `key`. A key neither file holds answers the key itself, and is
@@ -16,5 +20,8 @@ std::string localizedString(const std::string& key);
 
 // Whether `key` has an English text (tests check their keys with it).
 bool hasLocalizedString(const std::string& key);
+
+// Where missing keys and unreadable lines are reported.
+platform::LogChannel& localizationLog();
 
 }  // namespace nw::app

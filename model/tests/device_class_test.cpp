@@ -3,7 +3,6 @@
 // the short phone) and sizes halved on both phones.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,19 +14,13 @@ namespace {
 
 class DeviceClassTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        bundle_ = home_.root() / "bundle";
-        std::filesystem::create_directories(bundle_ / "images");
-        ::setenv("NOTEWEAVE_RESOURCES", bundle_.c_str(), 1);
-    }
-    void TearDown() override {
-        setDeviceClass(DeviceClass::Tablet);
-        ::unsetenv("NOTEWEAVE_RESOURCES");
-    }
+    DeviceClassTest() { std::filesystem::create_directories(bundle_ / "images"); }
+    void TearDown() override { setDeviceClass(DeviceClass::Tablet); }
     void addImage(const std::string& file) { std::ofstream(bundle_ / "images" / file) << "png"; }
 
     testing::TestHome home_;
-    std::filesystem::path bundle_;
+    std::filesystem::path bundle_ = home_.root() / "bundle";
+    testing::ScopedEnvironmentVariable resources_{"NOTEWEAVE_RESOURCES", bundle_.c_str()};
 };
 
 TEST_F(DeviceClassTest, TabletIsTheDefaultAndPhonesAreBothPhones) {

@@ -2,10 +2,12 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QTest>
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "app/shell/Accessibility.h"
 #include "app/shell/BundleImage.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -75,9 +77,16 @@ QApplication& widgetTestApp() {
         QApplication::setFont(font);
         dispatch::markMainThread();
         BundleImage::setLookupHook(collectLookup);
+        Accessibility::installAdjustableActions();
         return made;
     }();
     return *app;
+}
+
+QPointingDevice* testTouchScreen() {
+    widgetTestApp();
+    static QPointingDevice* const device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
 }
 
 std::filesystem::path screenshotPath(const std::string& name) { return std::filesystem::path(NW_SCREENSHOT_DIR) / name; }

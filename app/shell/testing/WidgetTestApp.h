@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointingDevice>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -31,9 +32,17 @@ namespace nw::app::testing {
 
 // The one QApplication of the test process, made on the first call: the
 // offscreen platform unless QT_QPA_PLATFORM names another, DejaVu Sans as the
-// application font, a device pixel ratio of 1, and this thread marked as the
-// main queue's. It lives to the end of the process.
+// application font, a device pixel ratio of 1, this thread marked as the
+// main queue's, and the accessibility actions of adjustable controls
+// installed. It lives to the end of the process.
 QApplication& widgetTestApp();
+
+// The touch screen widget tests touch with several fingers through
+// QTest::touchEvent(widget, testTouchScreen()).press(0, p)...; made once.
+// Touches travel through the window system, so the widget's window must be
+// shown (on the offscreen platform that shows nothing); mouse and key events
+// sent with QTest reach unshown widgets too.
+QPointingDevice* testTouchScreen();
 
 // <build>/screenshots/<name> (the build makes the folder; under SANITIZE=1
 // that is build-asan/screenshots/).

@@ -3,6 +3,7 @@
 // missing key answered by itself and reported once).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "app/shell/Localization.h"
+#include "model/AppUtility.h"
+#include "platform/log/LogChannel.h"
 #include "platform/testing/TestHome.h"
 
 namespace nw::app {
@@ -33,15 +36,40 @@ TEST(Localization, ReadsATableOfItsOwnBundle) {
         << "\"Broken\" = \"no end;\n"
         << "Unquoted = \"x\";\n"
         << "\"After\" = \"still read\";\n";
-    ::setenv("NOTEWEAVE_RESOURCES", bundle.c_str(), 1);
+    nw::testing::ScopedEnvironmentVariable resources("NOTEWEAVE_RESOURCES", bundle.c_str());
     struct Case {
         const char* key;
         const char* text;
     } const cases[] = {{"Plain", "plain text"}, {"Escaped", "say \"hi\"\nback\\slash"}, {"After", "still read"},
                        {"Broken", "Broken"},     {"Unquoted", "Unquoted"},                {"Missing", "Missing"}};
+    std::vector<std::string> reported;
+    localizationLog().setHandler([&](const std::string& m) { reported.push_back(m); });
     for (const Case& c : cases) EXPECT_EQ(localizedString(c.key), c.text) << c.key;
+    EXPECT_EQ(localizedString("Missing"), "Missing");
+    localizationLog().setHandler(nullptr);
     EXPECT_FALSE(hasLocalizedString("Missing"));
-    ::unsetenv("NOTEWEAVE_RESOURCES");
+    EXPECT_EQ(std::count_if(reported.begin(), reported.end(),
+                            [](const std::string& m) { return m.find("\"Missing\"") != std::string::npos; }),
+              1)
+        << "a missing key is reported once";
+}
+
+TEST(Localization, JapaneseWhereGivenEnglishOtherwise) {
+    bool japanese = false;
+    {
+        nw::testing::ScopedEnvironmentVariable language("LANGUAGE", "ja");
+        japanese = model::isJapaneseLanguage();
+    }
+    if (!japanese)
+        GTEST_SKIP() << "this process decided its language before the test (ctest runs each test alone)";
+    nw::testing::TestHome home;
+    const auto bundle = home.root() / "bundle";
+    std::filesystem::create_directories(bundle / "strings");
+    std::ofstream(bundle / "strings" / "en.strings") << "\"Both\" = \"English\";\n\"OnlyEnglish\" = \"Plain\";\n";
+    std::ofstream(bundle / "strings" / "ja.strings") << "\"Both\" = \"日本語\";\n";
+    nw::testing::ScopedEnvironmentVariable resources("NOTEWEAVE_RESOURCES", bundle.c_str());
+    EXPECT_EQ(localizedString("Both"), "日本語");
+    EXPECT_EQ(localizedString("OnlyEnglish"), "Plain");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QTouchEvent>
 #include <QWidget>
 #include <filesystem>
 #include <vector>
@@ -28,6 +30,32 @@ TEST_F(WidgetTestAppTest, OneOffscreenApplicationAtOnePixelPerPoint) {
     w.resize(120, 40);
     EXPECT_EQ(w.grab().size(), QSize(120, 40)) << "a grab is one pixel per point";
     EXPECT_TRUE(dispatch::isMainThread());
+}
+
+// A widget that keeps the touch points it is given.
+class TouchLog : public QWidget {
+public:
+    TouchLog() { setAttribute(Qt::WA_AcceptTouchEvents); }
+    std::vector<std::size_t> pointsPerEvent;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::TouchBegin || e->type() == QEvent::TouchUpdate || e->type() == QEvent::TouchEnd) {
+            pointsPerEvent.push_back(static_cast<QTouchEvent*>(e)->points().size());
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(WidgetTestAppTest, SeveralFingersReachAWidgetThroughTheTestTouchScreen) {
+    TouchLog w;
+    w.resize(200, 100);
+    w.show();  // offscreen: touch events go to shown widgets only
+    EXPECT_EQ(testTouchScreen(), testTouchScreen());
+    QTest::touchEvent(&w, testTouchScreen()).press(0, QPoint(10, 10)).press(1, QPoint(100, 50));
+    QTest::touchEvent(&w, testTouchScreen()).move(0, QPoint(20, 10)).stationary(1);
+    QTest::touchEvent(&w, testTouchScreen()).release(0, QPoint(20, 10)).release(1, QPoint(100, 50));
+    EXPECT_EQ(w.pointsPerEvent, (std::vector<std::size_t>{2, 2, 2}));
 }
 
 TEST_F(WidgetTestAppTest, ScreenshotsGoIntoTheBuildsFolder) {
