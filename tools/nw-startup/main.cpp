@@ -1,10 +1,12 @@
-// nw-startup HOME [--pause-in settings-load|project-load]: runs the real
-// application delegate offscreen in HOME on the null audio driver and prints
-// "step N" as each start-up step starts. With --pause-in it prints "paused in
-// settings-load" (or project-load) inside that load, once the guard's NO is
+// nw-startup HOME [--pause-in settings-load|project-load] [--dump]: runs the
+// real application delegate offscreen in HOME on the null audio driver and
+// prints "step N" as each start-up step starts, and "in settings-load" (or
+// project-load) as a guarded load begins. With --pause-in it prints "paused
+// in settings-load" (or project-load) inside that load, once the guard's NO is
 // in the defaults file, and waits to be killed, so a test can crash the
 // start-up exactly there. Without it, it quits after step 9 and prints both
-// guards ("app_settings_load_result true" …).
+// guards ("app_settings_load_result true" …); --dump then lists the project
+// the start-up left live, as `nw-project dump` lists a file.
 // Exit status 0, 2 for bad usage, otherwise 1 with one line on standard
 // error (tools/common/Tool.h).
 #include <unistd.h>
@@ -15,21 +17,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "app/StoreWiring.h"
 #include "app/shell/AppDelegate.h"
+#include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tools/common/Tool.h"
+#include "tools/nw-project/ProjectDump.h"
 
 namespace {
 
 constexpr nw::tools::ToolSpec kSpec{
-    "nw-startup", "nw-startup HOME [--pause-in settings-load|project-load]",
+    "nw-startup", "nw-startup HOME [--pause-in settings-load|project-load] [--dump]",
     "  runs the start-up in HOME (offscreen, null audio driver), a line as each step starts;\n"
-    "  --pause-in stops inside that load after its guard was written, until killed"};
+    "  --pause-in stops inside that load after its guard was written, until killed;\n"
+    "  --dump lists the live project at the end, as nw-project dump does"};
 
 bool say(const std::string& line) {
     return std::printf("%s\n", line.c_str()) >= 0 && std::fflush(stdout) == 0;
@@ -38,10 +44,16 @@ bool say(const std::string& line) {
 int run(const nw::tools::Args& a) {
     if (a.empty()) return nw::tools::usageError(kSpec, "no home folder");
     std::string pauseIn;
-    if (a.size() == 3 && a[1] == "--pause-in" && (a[2] == "settings-load" || a[2] == "project-load"))
-        pauseIn = a[2];
-    else if (a.size() != 1)
-        return nw::tools::usageError(kSpec, "expected HOME [--pause-in settings-load|project-load]");
+    bool dump = false;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--dump" && !dump)
+            dump = true;
+        else if (a[i] == "--pause-in" && pauseIn.empty() && i + 1 < a.size() &&
+                 (a[i + 1] == "settings-load" || a[i + 1] == "project-load"))
+            pauseIn = a[++i];
+        else
+            return nw::tools::usageError(kSpec, "expected HOME [--pause-in settings-load|project-load] [--dump]");
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(a[0], ec))
         return nw::tools::failure(kSpec, "cannot use home " + a[0] + ": " +
@@ -62,6 +74,7 @@ int run(const nw::tools::Args& a) {
     nw::app::AppDelegate delegate(nw::app::realAppServices());
     delegate.setStepObserver([&](const std::string& step) { outputFailed |= !say(step); });
     delegate.setLoadObserver([&](const std::string& load) {
+        outputFailed |= !say("in " + load);
         if (load != pauseIn) return;
         say("paused in " + load);
         for (;;) ::pause();  // until killed
@@ -72,6 +85,11 @@ int run(const nw::tools::Args& a) {
     auto& defaults = nw::foundation::UserDefaults::standardUserDefaults();
     for (const char* guard : {"app_settings_load_result", "project_load_result"})
         outputFailed |= !say(std::string(guard) + (defaults.boolForKey(guard, false) ? " true" : " false"));
+    if (dump) {
+        nw::tools::dumpProject(nw::model::ModelManager::sharedManager().project(), std::cout);
+        std::cout.flush();
+        outputFailed |= !std::cout;
+    }
     if (outputFailed) return nw::tools::failure(kSpec, "cannot write to standard output");
     return 0;
 }

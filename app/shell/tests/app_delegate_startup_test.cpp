@@ -34,7 +34,10 @@ TEST_F(StartUp, FirstStartRunsEveryStepInOnePassInTheirOrder) {
     EXPECT_EQ(fakes.at("model.registerAllObservers"), -1);
     EXPECT_TRUE(delegate->viewController()->launching());
     ASSERT_NE(delegate->splashView(), nullptr);
+    std::vector<std::string> screenWhenTheTickStarts;
+    fakes.whenMidiTimerStarts = [&] { screenWhenTheTickStarts = delegate->viewController()->calls(); };
     time.drain();
+    EXPECT_EQ(screenWhenTheTickStarts, std::vector<std::string>{"enginesDidStart"});
     const std::vector<std::string> order = {
             "model.registerAllObservers", "content.AppPurchaseManager", "analysis.removeUnnecessaryData",
             "library.updateDefaultDataForced:YES", "cloud.enterForeground", "engine.create", "seq.create",

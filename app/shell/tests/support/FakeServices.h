@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct FakeServices final : ModelService, FileStoreService, EngineService, Seque
     bool uploaderAnswer = false;
     std::shared_ptr<platform::routing::AudioSenderPort> enginePort;
     std::unique_ptr<foundation::UserDefaults> defaults;
+    std::function<void()> whenMidiTimerStarts;  // a test's look at the moment the tick begins
 
     explicit FakeServices(const std::filesystem::path& defaultsFile)
         : defaults(std::make_unique<foundation::UserDefaults>(defaultsFile)) {}
@@ -113,7 +115,10 @@ struct FakeServices final : ModelService, FileStoreService, EngineService, Seque
     // SequencerService
     void createSequencer() override { note("seq.create"); }
     void setExternalInstrumentHostBlocks() override { note("seq.setExternalInstrumentHostBlocks"); }
-    void startMidiTimer() override { note("seq.startMidiTimer"); }
+    void startMidiTimer() override {
+        note("seq.startMidiTimer");
+        if (whenMidiTimerStarts) whenMidiTimerStarts();
+    }
     void stopMidiTimer() override { note("seq.stopMidiTimer"); }
     void start() override { note("seq.start"); }
     void stop() override { note("seq.stop"); }
