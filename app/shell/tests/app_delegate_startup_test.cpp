@@ -3,7 +3,10 @@
 // routing sender port from the bundle information and the trigger timer.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "app/shell/AppDelegate.h"
+#include "model/AppUtility.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "platform/testing/TestHome.h"
 #include "support/FakeServices.h"
@@ -67,6 +70,31 @@ TEST_F(StartUp, FirstStartRunsEveryStepInOnePassInTheirOrder) {
     EXPECT_EQ(fakes.enginePort, nullptr);
     EXPECT_TRUE(delegate->routingController()->audioSenderPorts().empty());
     EXPECT_EQ(delegate->routingController()->triggers().size(), 2u);
+}
+
+TEST_F(StartUp, SplashShowsTheBundlePictureOfTheDeviceOverTheWholeRoot) {
+    struct RestoreTablet {
+        ~RestoreTablet() { model::setDeviceClass(model::DeviceClass::Tablet); }
+    } restore;
+    struct Case {
+        model::DeviceClass device;
+        QSize root;
+    } const cases[] = {{model::DeviceClass::Tablet, {1024, 768}},
+                       {model::DeviceClass::Phone, {568, 320}},
+                       {model::DeviceClass::ShortPhone, {480, 320}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.device));
+        model::setDeviceClass(c.device);
+        auto delegate = launch();
+        auto* splash = dynamic_cast<QLabel*>(delegate->splashView());
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(splash->geometry(), QRect(QPoint(0, 0), c.root));
+        // The drawn picture, not the plain black behind a missing one.
+        const QImage shown = splash->pixmap().toImage();
+        ASSERT_EQ(shown.size(), c.root);
+        EXPECT_EQ(shown.pixelColor(c.root.width() / 2, c.root.height() / 2), QColor(0x18, 0x18, 0x1c));
+        time.drain();
+    }
 }
 
 TEST_F(StartUp, GuardsFoundNoAndRefusedWorkingCopy) {
