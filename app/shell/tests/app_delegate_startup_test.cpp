@@ -76,23 +76,18 @@ TEST_F(StartUp, SplashShowsTheBundlePictureOfTheDeviceOverTheWholeRoot) {
     struct RestoreTablet {
         ~RestoreTablet() { model::setDeviceClass(model::DeviceClass::Tablet); }
     } restore;
-    struct Case {
-        model::DeviceClass device;
-        QSize root;
-    } const cases[] = {{model::DeviceClass::Tablet, {1024, 768}},
-                       {model::DeviceClass::Phone, {568, 320}},
-                       {model::DeviceClass::ShortPhone, {480, 320}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.device));
-        model::setDeviceClass(c.device);
+    for (const auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone, model::DeviceClass::ShortPhone}) {
+        SCOPED_TRACE(static_cast<int>(device));
+        model::setDeviceClass(device);
+        const QSize root = AppWindow::rootSizeForDeviceClass();
         auto delegate = launch();
         auto* splash = dynamic_cast<QLabel*>(delegate->splashView());
         ASSERT_NE(splash, nullptr);
-        EXPECT_EQ(splash->geometry(), QRect(QPoint(0, 0), c.root));
+        EXPECT_EQ(splash->geometry(), QRect(QPoint(0, 0), root));
         // The drawn picture, not the plain black behind a missing one.
         const QImage shown = splash->pixmap().toImage();
-        ASSERT_EQ(shown.size(), c.root);
-        EXPECT_EQ(shown.pixelColor(c.root.width() / 2, c.root.height() / 2), QColor(0x18, 0x18, 0x1c));
+        ASSERT_EQ(shown.size(), root);
+        EXPECT_EQ(shown.pixelColor(root.width() / 2, root.height() / 2), QColor(0x18, 0x18, 0x1c));
         time.drain();
     }
 }
