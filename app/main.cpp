@@ -1,8 +1,7 @@
 // Noteweave's entry point: the command line and the home folder first, then
 // the Qt application with its one window, the event loop that runs the main
-// queue, and a clean exit on SIGTERM, SIGINT or when the window closes. The
-// staged start-up joins as the screens land; until then the window's root
-// stays empty.
+// queue, the staged start-up (app/LaunchHook.h), and a clean exit on
+// SIGTERM, SIGINT or when the window closes, after the project was saved.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,9 +15,9 @@
 #include <string>
 
 #include "Arrangio/MemoryInfo.h"
+#include "app/LaunchHook.h"
 #include "app/StoreWiring.h"
 #include "app/shell/Accessibility.h"
-#include "app/shell/AppWindow.h"
 #include "app/shell/MainQueuePump.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -72,9 +71,9 @@ int runApplication() {
 
     nw::app::Accessibility::installAdjustableActions();
     nw::app::MainQueuePump pump;
-    nw::app::AppWindow window;
-    window.show();
+    nw::app::LaunchHook launch;
     const int status = QApplication::exec();
+    launch.quit();
     pump.stop();
     // The handlers go before the pipe they write to.
     struct sigaction plain {};

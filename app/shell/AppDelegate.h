@@ -9,11 +9,17 @@
 #include <QColor>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/shell/AlertController.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/AppWindow.h"
+#include "app/shell/MainViewControllerStandin.h"
 #include "app/shell/SegmentedControl.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/routing/Routing.h"
 
 class QWidget;
 
@@ -47,6 +53,10 @@ public:
     // selected), tint-coloured dividers, near-white and tint backgrounds, a
     // blue border 1 wide.
     static void applyLegacySegmentCtrlView(SegmentedControl& control);
+
+    // ---- The instance side: launch, staged start-up and life cycle ----
+    // (AppDelegateInstance.inc, AppDelegateLaunch.cpp, AppDelegateLifeCycle.cpp)
+#include "app/shell/AppDelegateInstance.inc"
 };
 
 }  // namespace nw::app

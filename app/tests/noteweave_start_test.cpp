@@ -25,6 +25,7 @@ TEST(NoteweaveStart, CreatesHomeFoldersInEmptyHome) {
         SCOPED_TRACE(sig);
         nw::testing::TestHome home;
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("NOTEWEAVE_AUDIO", "null", 1);  // no sound device in tests
         nw::testing::ChildProcess app({NW_NOTEWEAVE_BIN}, std::chrono::seconds(30));
         ASSERT_TRUE(app.started());
         const auto ready = app.waitFor([](const std::string& l) { return l.find(" ready") != std::string::npos; },
@@ -38,6 +39,42 @@ TEST(NoteweaveStart, CreatesHomeFoldersInEmptyHome) {
         ASSERT_TRUE(app.signal(sig));
         EXPECT_EQ(app.wait(std::chrono::seconds(5)), 0) << "a clean exit within 5 s: " << app.standardError();
     }
+}
+
+// Reads the defaults file with the system python, independently of our plist code.
+std::string guardsOnDisk(const fs::path& home) {
+    const auto r = nw::testing::runPython(
+        "import plistlib, sys\n"
+        "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "print(d.get('app_settings_load_result'), d.get('project_load_result'))\n",
+        {(home / "Library/Preferences/noteweave.plist").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+TEST(NoteweaveStart, FirstStartLoadsTheDemoAndQuitSavesIt) {
+    NW_REQUIRE_PYTHON();
+    nw::testing::TestHome home;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("NOTEWEAVE_AUDIO", "null", 1);
+    {
+        nw::testing::ChildProcess app({NW_NOTEWEAVE_BIN}, std::chrono::seconds(60));
+        ASSERT_TRUE(app.waitForLine("noteweave: started", std::chrono::seconds(30))) << app.standardError();
+        const fs::path editing = home.home() / "Documents/.editing.nwv1";
+        EXPECT_FALSE(fs::exists(editing)) << "nothing is saved before the quit";
+        ASSERT_TRUE(app.signal(SIGTERM));
+        ASSERT_EQ(app.wait(std::chrono::seconds(10)), 0) << app.standardError();
+        ASSERT_TRUE(fs::exists(editing));
+        const auto saved = nw::testing::runProcess({NW_PROJECT_BIN, "dump", editing.string()});
+        const auto demo = nw::testing::runProcess({NW_PROJECT_BIN, "dump", NW_DEMO_PROJECT_FILE});
+        ASSERT_EQ(demo.exitCode, 0) << demo.err;
+        EXPECT_EQ(saved.out, demo.out);
+        EXPECT_EQ(guardsOnDisk(home.home()), "True True\n");
+    }
+    // The saved working copy is what the next start restores, through steps 6 to 8.
+    const auto next = nw::testing::runProcess({NW_STARTUP_BIN, home.home().string()});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    for (const char* step : {"step 6\n", "step 7\n", "step 8\n"}) EXPECT_NE(next.out.find(step), std::string::npos) << next.out;
 }
 
 TEST(NoteweaveStart, WithoutADisplayItExitsWithOneLine) {

@@ -35,6 +35,7 @@
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/routing/Routing.h"
 #include "sequencer/audio/AudioUnitDelegate.h"
 #include "sequencer/audio/ExternalInstrumentManager.h"
 #include "sequencer/audio/MidiByteRing.h"
@@ -158,6 +159,15 @@ public:
     bool isDeviceUsing22k() const { return uses22k_; }
     const std::string& machineName() const { return machineName_; }
     const platform::audio::StreamDescription& inputAudioFormat() const { return inputAudioFormat_; }
+    // Main thread. The routing host's sender port, handed over at the end of
+    // the start-up. Only held: this platform has no routing host, so the
+    // engine renders to no such port.
+    void setInterAppAudioSenderPort(std::shared_ptr<platform::routing::AudioSenderPort> port) {
+        interAppAudioSenderPort_ = std::move(port);
+    }
+    const std::shared_ptr<platform::routing::AudioSenderPort>& interAppAudioSenderPort() const {
+        return interAppAudioSenderPort_;
+    }
     SoftToneGenerator* softToneGenerator() { return softToneGenerator_.get(); }
     ExternalInstrumentManager* externalInstrumentManager() { return externalInstrumentManager_.get(); }
     MidiByteRing& recordRing() { return recordRing_; }
@@ -171,6 +181,7 @@ public:
     std::uint8_t voiceLsb(int ch) const { return voiceLsbLog_[ch & 15]; }
 
 private:
+    std::shared_ptr<platform::routing::AudioSenderPort> interAppAudioSenderPort_;
     struct ClickSounds {
         std::vector<std::int32_t> click, accent;
         std::uint64_t generation = 0;

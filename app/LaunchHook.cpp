@@ -1,0 +1,57 @@
+#include "app/LaunchHook.h"
+
+#include <QEvent>
+#include <QWindowStateChangeEvent>
+#include <cstdio>
+
+#include "app/shell/AppDelegate.h"
+
+namespace nw::app {
+
+LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(realAppServices())) {
+    delegate_->setStepObserver([this](const std::string& step) {
+        if (step != "step 9" || announced_) return;
+        announced_ = true;
+        // Step 9's own work follows this notice on the same pass; the line
+        // goes out once it has run.
+        dispatch::mainQueue()->async([] {
+            std::printf("noteweave: started\n");
+            std::fflush(stdout);
+        });
+    });
+    delegate_->didFinishLaunching();
+    delegate_->window()->installEventFilter(this);
+    if (delegate_->window()->isVisible()) delegate_->windowShown();
+}
+
+LaunchHook::~LaunchHook() {
+    // The window hides as the delegate tears it down; that is no life-cycle event.
+    delegate_->window()->removeEventFilter(this);
+}
+
+void LaunchHook::quit() {
+    if (quitted_) return;
+    quitted_ = true;
+    delegate_->quitting();
+}
+
+bool LaunchHook::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == delegate_->window() && !quitted_) {
+        switch (event->type()) {
+            // Qt closes the window when the loop is told to quit, so a quit
+            // by signal passes here too before quit() adds will-terminate.
+            case QEvent::Hide: delegate_->windowHidden(); break;
+            case QEvent::Show: delegate_->windowShown(); break;
+            case QEvent::WindowStateChange:
+                if (delegate_->window()->isMinimized())
+                    delegate_->windowHidden();
+                else if (delegate_->window()->isVisible())
+                    delegate_->windowShown();
+                break;
+            default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace nw::app
