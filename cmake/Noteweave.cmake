@@ -15,10 +15,11 @@
 #       A Google Benchmark program bench_<name>; the run-benchmarks target
 #       runs each once briefly.
 #
-#   nw_check_qt_stays_in_screens([FOLDERS <folders>...])
+#   nw_check_qt_stays_in_screens([FOLDERS <folders>...] [SCREENS <folders>...])
 #       Stops the configure step when a target of the named folders (default:
 #       the platform layers, the engines and the content catalogue), or of
 #       their subfolders, links Qt directly or through any target it links.
+#       SCREENS names subfolders that are screens (default: content/views).
 #       nw_finish() runs it.
 
 set(NW_PYTHON3 /usr/bin/python3)
@@ -73,12 +74,16 @@ function(nw_benchmark name)
   set_property(GLOBAL APPEND PROPERTY NW_BENCHMARKS bench_${name})
 endfunction()
 
-# Every target defined in `dir` and its subfolders, into `out`.
-function(_nw_targets_below dir out)
+# Every target defined in `dir` and its subfolders, but for the folders
+# `skip` lists (absolute paths), into `out`.
+function(_nw_targets_below dir skip out)
   get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
-    _nw_targets_below(${sub} below)
+    if(sub IN_LIST skip)
+      continue()
+    endif()
+    _nw_targets_below(${sub} "${skip}" below)
     list(APPEND found ${below})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
@@ -130,16 +135,23 @@ endfunction()
 # Qt belongs to the screens: an engine that links it (even through a helper
 # target) would tie the tools and the framework to a GUI library.
 function(nw_check_qt_stays_in_screens)
-  cmake_parse_arguments(A "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(A "" "" "FOLDERS;SCREENS" ${ARGN})
   if(NOT A_FOLDERS)
     set(A_FOLDERS platform model sequencer sources_softsynth Arrangio midi instrument analysis uEffect content)
   endif()
+  if(NOT A_SCREENS)
+    set(A_SCREENS content/views)
+  endif()
+  set(skip)
+  foreach(screen IN LISTS A_SCREENS)
+    list(APPEND skip ${CMAKE_SOURCE_DIR}/${screen})
+  endforeach()
   set(offenders)
   foreach(folder IN LISTS A_FOLDERS)
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
       continue()
     endif()
-    _nw_targets_below(${CMAKE_SOURCE_DIR}/${folder} targets)
+    _nw_targets_below(${CMAKE_SOURCE_DIR}/${folder} "${skip}" targets)
     foreach(t IN LISTS targets)
       _nw_qt_link_of(${t} qt chain)
       if(qt)

@@ -1,6 +1,9 @@
 // The one window: its root in points by the device class, the key window
-// while it lives, never shown by being made.
+// while it lives, never shown by being made, and closing it ends the loop.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
@@ -48,6 +51,23 @@ TEST_F(AppWindowTest, TheFirstWindowIsKeyUntilItGoes) {
         EXPECT_EQ(AppWindow::keyWindow(), nullptr) << "no dangling key window";
     }
     EXPECT_EQ(AppWindow::keyWindow(), nullptr);
+}
+
+TEST_F(AppWindowTest, ClosingTheWindowEndsTheLoop) {
+    AppWindow window;
+    window.show();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool watchdogFired = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogFired = true;
+        QCoreApplication::quit();
+    });
+    watchdog.start(5000);
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(watchdogFired) << "the last window closing quits the application's loop";
+    EXPECT_EQ(AppWindow::keyWindow(), &window) << "closed, not gone";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a small project of the same folders: a clean tree configures; a target of
 // an engine folder that reaches Qt, directly, through a helper target, from
 // a subfolder, inside a generator expression or as a raw library file, stops
-// the configure step with the chain named.
+// the configure step with the chain named; a screen folder inside a checked
+// one (content/views) may link it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +33,7 @@ TEST(QtLinkCheck, OnlyScreenTargetsMayLinkQt) {
           "add_library(Qt6::Core INTERFACE IMPORTED)\n"
           "add_subdirectory(helper)\n"
           "add_subdirectory(model)\n"
+          "add_subdirectory(content)\n"
           "add_subdirectory(app)\n"
           "nw_check_qt_stays_in_screens()\n");
     write(src / "helper/CMakeLists.txt",
@@ -41,6 +43,13 @@ TEST(QtLinkCheck, OnlyScreenTargetsMayLinkQt) {
           "add_library(nw_model INTERFACE)\n"
           "target_link_libraries(nw_model INTERFACE ${MODEL_LINK})\n"
           "add_subdirectory(store)\n");
+    // A screen folder inside a checked one: its Qt is allowed.
+    write(src / "content/CMakeLists.txt",
+          "add_library(nw_content INTERFACE)\n"
+          "add_subdirectory(views)\n");
+    write(src / "content/views/CMakeLists.txt",
+          "add_library(nw_content_views INTERFACE)\n"
+          "target_link_libraries(nw_content_views INTERFACE nw_content Qt6::Widgets)\n");
     write(src / "model/store/CMakeLists.txt",
           "add_library(nw_model_store INTERFACE)\n"
           "target_link_libraries(nw_model_store INTERFACE nw_model ${STORE_LINK})\n");
@@ -74,6 +83,7 @@ TEST(QtLinkCheck, OnlyScreenTargetsMayLinkQt) {
         EXPECT_NE(r.err.find("Only screen targets may link Qt"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.err.find("nw_app_screen"), std::string::npos) << "screens are not named: " << r.err;
+        EXPECT_EQ(r.err.find("nw_content_views"), std::string::npos) << "screens are not named: " << r.err;
     }
 }
 
