@@ -1,4 +1,5 @@
 #include "model/AppUtility.h"
+#include "model/ViewStates.h"
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PreferredLanguages.h"
@@ -200,7 +201,7 @@ std::int64_t currentTargetTrack() {
 }
 
 void updateCurrentEditTarget() {
-    const std::int64_t view = standin::ViewStates::selectedView();
+    const std::int64_t view = ViewStates::sharedInstance().selectedView();
     if (view == 6) {
         ui().editTarget = kEditTargetSongBlock;
     } else if (view < 0 || view > 2) {
@@ -214,15 +215,15 @@ std::int32_t currentEditTarget() { return ui().editTarget; }
 bool isEditTargetMidiData() { return ui().editTarget == kEditTargetMidiData || ui().editTarget == kEditTargetSongBlock; }
 
 bool canDragSectionOnSongView(std::int64_t section) {
-    return standin::ViewStates::selectedView() == 6 && (draggedSectionIndex() == -1 || draggedSectionIndex() == section);
+    return ViewStates::sharedInstance().selectedView() == 6 && (draggedSectionIndex() == -1 || draggedSectionIndex() == section);
 }
 bool canDragSectionOnPhraseView(std::int64_t section) {
-    return standin::ViewStates::selectedView() == 0 && (draggedSectionIndex() == -1 || draggedSectionIndex() == section);
+    return ViewStates::sharedInstance().selectedView() == 0 && (draggedSectionIndex() == -1 || draggedSectionIndex() == section);
 }
-bool isDraggingSectionInPhraseView() { return draggedSectionIndex() != -1 && standin::ViewStates::selectedView() == 0; }
+bool isDraggingSectionInPhraseView() { return draggedSectionIndex() != -1 && ViewStates::sharedInstance().selectedView() == 0; }
 namespace {
 bool phraseOrSongView() {
-    const std::int64_t view = standin::ViewStates::selectedView();
+    const std::int64_t view = ViewStates::sharedInstance().selectedView();
     return view == 0 || view == 6;
 }
 }  // namespace

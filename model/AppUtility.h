@@ -19,17 +19,6 @@ namespace nw::model {
 enum EditTarget : std::int32_t { kEditTargetPart = 0, kEditTargetStylePhrase = 1, kEditTargetMidiData = 2,
                                  kEditTargetSongBlock = 3 };
 
-// Stand-in until the main screen lands (it owns the shown view): the view
-// type shown, as the main screen numbers them (0 phrase view, 1 phrase
-// select, 2 phrase edit, 6 song screen).
-namespace standin {
-struct ViewStates {
-    static std::int64_t& selectedView() {
-        static std::int64_t view = 0;
-        return view;
-    }
-};
-}  // namespace standin
 
 // UI state.
 std::int64_t playingPhraseOfTrack(std::int64_t track);                 // -1 outside parts 0..7

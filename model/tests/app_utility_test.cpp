@@ -1,6 +1,7 @@
 // The app-wide helpers: conversions, UI state rules, spoken names, edit
 // targets and model queries, as one table where they are plain values.
 #include "model/AppUtility.h"
+#include "model/ViewStates.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class Helpers : public ::testing::Test {
 protected:
     void SetUp() override {
         mm.newProject();
-        standin::ViewStates::selectedView() = 0;
+        ViewStates::sharedInstance().setSelectedView(0);
         setSelectedSongPhraseIndex(-1);
     }
     ModelManager& mm = ModelManager::sharedManager();
@@ -77,13 +78,13 @@ TEST_F(Helpers, EditTargetFollowsTheScreenAndThePhrase) {
     // Song screen with a block selected: target 3 and the block's part.
     mm.project().songPhrase(20)->setTrackNumber(5);
     setSelectedSongPhraseIndex(20);
-    standin::ViewStates::selectedView() = 6;
+    ViewStates::sharedInstance().setSelectedView(6);
     updateCurrentEditTarget();
     EXPECT_EQ(currentEditTarget(), kEditTargetSongBlock);
     EXPECT_EQ(currentTargetTrack(), 5);
     EXPECT_TRUE(isEditTargetMidiData());
     // Phrase view: an empty phrase 2, a style phrase 1; another screen 0.
-    standin::ViewStates::selectedView() = 0;
+    ViewStates::sharedInstance().setSelectedView(0);
     mm.appModel().setCrPhrase(10);
     updateCurrentEditTarget();
     EXPECT_EQ(currentEditTarget(), kEditTargetMidiData);
@@ -92,7 +93,7 @@ TEST_F(Helpers, EditTargetFollowsTheScreenAndThePhrase) {
     mm.project().phrase(10)->setPhraseFile(std::string("Rock.sty"));
     updateCurrentEditTarget();
     EXPECT_EQ(currentEditTarget(), kEditTargetStylePhrase);
-    standin::ViewStates::selectedView() = 4;
+    ViewStates::sharedInstance().setSelectedView(4);
     updateCurrentEditTarget();
     EXPECT_EQ(currentEditTarget(), kEditTargetPart);
 
