@@ -8,16 +8,9 @@
 #include <QSizeF>
 #include <string>
 
-class QWidget;
-
 namespace nw::app {
 
 QImage deviceImage(const std::string& name);
 inline QSizeF pointSize(const QImage& image) { return image.isNull() ? QSizeF() : QSizeF(image.size()); }
-
-// Whether the view and every view that holds it, up to its window, are shown.
-// The window itself counts as shown: tests build screens on a window that is
-// never put on a display.
-bool isShownInWindow(const QWidget* view);
 
 }  // namespace nw::app

@@ -33,6 +33,7 @@ public:
     const std::string& message() const { return message_; }
     Style preferredStyle() const { return style_; }
     const std::vector<AlertAction>& actions() const { return actions_; }
+    // Before presentOn: the buttons are made when the alert is shown.
     void addAction(AlertAction action);
 
     // Lays the alert over `host`, in front of its other children, and gives

@@ -30,9 +30,9 @@ TEST_F(BundleImageTest, LoadsTheBuildsArtUnderTheDevicePrefix) {
     struct Case {
         model::DeviceClass device;
         QSize size;
-    } const cases[] = {{model::DeviceClass::Tablet, {200, 200}},
-                       {model::DeviceClass::Phone, {100, 100}},
-                       {model::DeviceClass::ShortPhone, {100, 100}}};
+    } const cases[] = {{model::DeviceClass::Tablet, {520, 300}},
+                       {model::DeviceClass::Phone, {260, 150}},
+                       {model::DeviceClass::ShortPhone, {260, 150}}};
     for (const Case& c : cases) {
         model::setDeviceClass(c.device);
         const QImage image = BundleImage::named("nw_bg_popup_notice.png");

@@ -1,5 +1,6 @@
 // nw-artgen end to end: each entry as "ipad_" at its size and "iphone_" at
-// half, shared images once and unprefixed, no "iphone5_" set; a bad manifest
+// half, shared images once and unprefixed, no "iphone5_" set, shaded by
+// state; a bad manifest
 // line stops it with the file and line named and nothing written; and the
 // build's bundle holds every entry of the real manifest. The images are read
 // back with Qt's PNG reader.
@@ -67,6 +68,37 @@ TEST_F(ArtgenTest, WritesEachEntryForTabletAndPhone) {
     EXPECT_EQ(qAlpha(read(out() / "common_nw_btn_clear.png").pixel(0, 0)), 0);
     const QImage button = read(out() / "ipad_nw_btn_play_on.png");
     EXPECT_GT(qAlpha(button.pixel(37, 25)), 0) << "a button is drawn, not left clear";
+}
+
+TEST_F(ArtgenTest, TheStateShadesTheImage) {
+    const auto m = manifest(
+        "[\n"
+        "{\"name\": \"off.png\", \"size\": [40, 40], \"kind\": \"fill\", \"color\": \"#808080\", \"state\": \"off\"},\n"
+        "{\"name\": \"on.png\", \"size\": [40, 40], \"kind\": \"fill\", \"color\": \"#808080\", \"state\": \"on\"},\n"
+        "{\"name\": \"dis.png\", \"size\": [40, 40], \"kind\": \"fill\", \"color\": \"#808080\", \"state\": \"dis\"},\n"
+        "{\"name\": \"sel.png\", \"size\": [40, 40], \"kind\": \"fill\", \"color\": \"#808080\", \"state\": \"sel\"}\n"
+        "]\n");
+    ASSERT_EQ(nw::testing::runProcess({NW_ARTGEN_BIN, m.string(), out().string()}).exitCode, 0);
+    struct Case {
+        const char* file;
+        bool lighter;
+        int alpha;       // at the centre
+        bool blueRim;    // a selection rim along the edge
+    } const cases[] = {{"ipad_off.png", false, 255, false},
+                       {"ipad_on.png", true, 255, false},
+                       {"ipad_dis.png", false, 102, false},
+                       {"ipad_sel.png", false, 255, true}};
+    for (const Case& c : cases) {
+        const QImage image = read(out() / c.file).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << c.file;
+        const QColor centre = image.pixelColor(20, 20);
+        EXPECT_NEAR(centre.alpha(), c.alpha, 2) << c.file;
+        if (c.alpha == 255) {
+            EXPECT_EQ(centre.red() > 0x80, c.lighter) << c.file << " " << centre.name().toStdString();
+        }
+        const QColor rim = image.pixelColor(20, 1);
+        EXPECT_EQ(rim.blue() > 200 && rim.red() < 60, c.blueRim) << c.file << " " << rim.name().toStdString();
+    }
 }
 
 TEST_F(ArtgenTest, ABadManifestLineStopsItNamingFileAndLine) {
