@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/controls/ControlImages.h"
-#include "app/controls/CustomButton.h"
+#include "app/controls/knobs/CustomButton.h"
 #include "app/controls/chordinfo/ChordLabel.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"

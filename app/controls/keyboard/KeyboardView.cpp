@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/controls/ControlImages.h"
-#include "app/controls/ViewTags.h"
+#include "app/controls/views/ViewTags.h"
 #include "midi/NoteweaveMidiSender.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"

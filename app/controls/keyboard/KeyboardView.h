@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "app/controls/CustomButton.h"
+#include "app/controls/knobs/CustomButton.h"
 #include "app/controls/gestures/ScrollView.h"
 #include "app/controls/gestures/SlideGestureRecognizer.h"
 #include "app/controls/keyboard/KeyboardLayout.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "StoreOnHub.h"
-#include "app/controls/CustomButton.h"
+#include "app/controls/knobs/CustomButton.h"
 #include "app/controls/chordinfo/ChordInfoView.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "model/AppModel.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <string>
 
-#include "app/controls/ModalDialogFormRules.h"
+#include "app/controls/dialog/ModalDialogFormRules.h"
 #include "app/shell/Localization.h"
 #include "app/shell/testing/WidgetTestApp.h"
 

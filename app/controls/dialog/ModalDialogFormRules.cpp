@@ -1,4 +1,4 @@
-#include "app/controls/ModalDialogFormRules.h"
+#include "app/controls/dialog/ModalDialogFormRules.h"
 
 #include <QDateTime>
 #include <QLocale>
