@@ -5,6 +5,7 @@
 // labels, content sizes, the small recording keyboard, the saved offset.
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QPointingDevice>
 #include <QTest>
 #include <memory>
@@ -60,9 +61,7 @@ protected:
     void SetUp() override {
         auto& mm = model::ModelManager::sharedManager();
         // Part 3 plays channel 12.
-        plist::Array positions;
-        for (int p = 0; p < 8; ++p) positions.push_back(plist::Value(std::int64_t{p == 3 ? 12 : p}));
-        mm.commonModel().setTrackPositions(positions);
+        mm.commonModel().setTrackPositions(plist::Array{0, 1, 2, 12, 4, 5, 6, 7});
         mm.appModel().setCrTrack(3);
         mm.appModel().setVelocityRangeMax(110);
         root_ = std::make_unique<QWidget>();
@@ -245,6 +244,47 @@ TEST_F(KeyboardViewTest, LabelsSizesSmallKeysAndTheSavedOffsetPerDevice) {
         EXPECT_EQ(model::ViewStates::sharedInstance().simpleKeyboardOffsetX(), 1234);
         delete roll;
         delete rec;
+    }
+}
+
+// Each layout with a held key (the chord keyboard with chord tones selected
+// and the on-chord marker), as <build>/screenshots/keyboard-<layout>-<device>.png.
+TEST_F(KeyboardViewTest, Screenshots) {
+    for (const bool phone : {false, true}) {
+        model::setDeviceClass(phone ? model::DeviceClass::Phone : model::DeviceClass::Tablet);
+        const int s = phone ? 2 : 1;
+        struct Layout {
+            KeyboardViewType type;
+            const char* name;
+            QRect frame;
+            std::int64_t held;
+        };
+        const Layout layouts[] = {
+            {KeyboardViewTypeSimple, "simple", QRect(0, 0, 1024 / s, 220 / s), 64},
+            {KeyboardViewTypeChord, "chord", QRect(0, 0, 700 / s, 220 / s), -1},
+            {KeyboardViewTypePianoRoll, "pianoroll", QRect(0, 0, 110 / s, 600 / s), 62},
+            {KeyboardViewTypeRecording, "recording", QRect(0, 0, 1024 / s, 250 / s), 61},
+        };
+        for (const Layout& l : layouts) {
+            root_->resize(l.frame.size());
+            KeyboardView* kb = make(l.type, l.frame);
+            if (l.type == KeyboardViewTypeChord) {
+                for (std::int64_t k : {0, 4, 7}) kb->setKeyAtIndex(k, true);
+                kb->setHighlightedKeyIndex(7);
+            } else if (l.type == KeyboardViewTypePianoRoll) {
+                kb->setContentOffset(QPointF(0, kb->key(l.held)->y() - 300.0 / s));
+            } else {
+                showKey(*kb, 60);
+            }
+            if (l.held >= 0) touch().press(0, on(*kb, l.held));
+            const std::string name =
+                std::string("keyboard-") + l.name + "-" + (phone ? "phone" : "tablet") + ".png";
+            const auto path = testing::screenshotPath(name);
+            ASSERT_TRUE(kb->grab().save(QString::fromStdString(path.string()))) << path;
+            EXPECT_EQ(QImageReader(QString::fromStdString(path.string())).size(), l.frame.size());
+            if (l.held >= 0) touch().release(0, on(*kb, l.held));
+            delete kb;
+        }
     }
 }
 
