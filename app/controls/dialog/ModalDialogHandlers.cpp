@@ -17,6 +17,24 @@ bool ModalDialogHandlers::ok(const Values& v) {
     } else if (fileNameResult) {
         auto h = std::exchange(fileNameResult, nullptr);
         h(false, v.name);
+    } else if (exportResult) {
+        auto h = std::exchange(exportResult, nullptr);
+        h(false, v.song, v.toCantor, v.formatIndex);
+    } else if (normalTrackSettingsResult) {
+        auto h = std::exchange(normalTrackSettingsResult, nullptr);
+        h(false, v.name, v.colorIndex, v.voiceLink);
+    } else if (instAppTrackSettingsResult) {
+        auto h = std::exchange(instAppTrackSettingsResult, nullptr);
+        h(false, v.colorIndex);
+    } else if (sectionLoadConfigResult) {
+        auto h = std::exchange(sectionLoadConfigResult, nullptr);
+        h(v.loadPhrases, v.loadChords);
+    } else if (conflictResolutionResult) {
+        auto h = std::exchange(conflictResolutionResult, nullptr);
+        h(v.conflict);
+    } else if (newProjectResult) {
+        auto h = std::exchange(newProjectResult, nullptr);
+        h(v.sectionLength, v.voiceLink);
     } else {
         return false;
     }
@@ -34,6 +52,15 @@ bool ModalDialogHandlers::cancel(const Values& v) {
     } else if (fileNameResult) {
         auto h = std::exchange(fileNameResult, nullptr);
         h(true, std::nullopt);
+    } else if (exportResult) {
+        auto h = std::exchange(exportResult, nullptr);
+        h(true, false, false, -1);
+    } else if (normalTrackSettingsResult) {
+        auto h = std::exchange(normalTrackSettingsResult, nullptr);
+        h(true, std::nullopt, -1, false);
+    } else if (instAppTrackSettingsResult) {
+        auto h = std::exchange(instAppTrackSettingsResult, nullptr);
+        h(true, -1);
     } else {
         return false;
     }
@@ -45,10 +72,18 @@ void ModalDialogHandlers::clear() {
     confirmationResult = nullptr;
     checkableConfirmationResult = nullptr;
     fileNameResult = nullptr;
+    exportResult = nullptr;
+    normalTrackSettingsResult = nullptr;
+    instAppTrackSettingsResult = nullptr;
+    sectionLoadConfigResult = nullptr;
+    conflictResolutionResult = nullptr;
+    newProjectResult = nullptr;
 }
 
 bool ModalDialogHandlers::anySet() const {
-    return completion || confirmationResult || checkableConfirmationResult || fileNameResult;
+    return completion || confirmationResult || checkableConfirmationResult || fileNameResult || exportResult ||
+           normalTrackSettingsResult || instAppTrackSettingsResult || sectionLoadConfigResult ||
+           conflictResolutionResult || newProjectResult;
 }
 
 ModalDialogHandlers::Escape ModalDialogHandlers::escapeFor(ModalDialogType type) {

@@ -1,12 +1,14 @@
 // The modal dialog's result handlers and how OK, Cancel and escape pick one:
 // the first slot that is set, in slot order, gets the values its type gives.
-// The form types' slots come with those types. Main thread only.
+// The form types' slots follow the simple ones. Main thread only.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "platform/foundation/PropertyList.h"
 
 namespace nw::app {
 
@@ -29,11 +31,27 @@ struct ModalDialogHandlers {
     std::function<void(bool cancelled)> confirmationResult;
     std::function<void(bool cancelled, bool checked)> checkableConfirmationResult;
     std::function<void(bool cancelled, std::optional<QString> name)> fileNameResult;
+    std::function<void(bool cancelled, bool song, bool toCantor, std::int64_t formatIndex)> exportResult;
+    std::function<void(bool cancelled, std::optional<QString> name, std::int64_t colorIndex, bool voiceLink)>
+        normalTrackSettingsResult;
+    std::function<void(bool cancelled, std::int64_t colorIndex)> instAppTrackSettingsResult;
+    std::function<void(bool loadPhrases, bool loadChords)> sectionLoadConfigResult;
+    std::function<void(std::optional<plist::Value> entry)> conflictResolutionResult;
+    std::function<void(std::int64_t sectionLengthBeats, bool voiceLink)> newProjectResult;
 
     // What the dialog holds when OK or Cancel is pressed.
     struct Values {
         bool checked = false;
         QString name;
+        bool song = false;
+        bool toCantor = false;
+        std::int64_t formatIndex = 0;
+        std::int64_t colorIndex = 0;
+        bool voiceLink = false;
+        bool loadPhrases = false;
+        bool loadChords = false;
+        std::optional<plist::Value> conflict{};
+        std::int64_t sectionLength = 16;
     };
     // Each takes the handler out of its slot before calling it, so a handler
     // that opens another dialog or closes this one finds a clean state;

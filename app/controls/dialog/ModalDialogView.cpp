@@ -7,6 +7,7 @@
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/dialog/FileNameRule.h"
+#include "app/controls/dialog/ModalDialogForm.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
@@ -161,6 +162,8 @@ ModalDialogView::ModalDialogView(ModalDialogType type, const QString& title,
     const int okX = hasCancel ? pw / 2 + between / 2 : (pw - buttonSize.width()) / 2;
     okButton_->setGeometry(QRect(QPoint(okX, y), buttonSize));
     okButton_->setAction([this](CustomButton&) { okButtonDidTap(); });
+    if (static_cast<int>(type) >= static_cast<int>(ModalDialogType::ModalDialogTypeExport))
+        form_ = std::make_unique<ModalDialogForm>(*this, panel_);
 }
 
 ModalDialogView::~ModalDialogView() {
@@ -296,6 +299,7 @@ void ModalDialogView::slidePanelTo(int y) {
 
 void ModalDialogView::okButtonDidTap() {
     ModalDialogHandlers::Values v;
+    if (form_) form_->fillValues(v);
     if (checkbox_) v.checked = checkbox_->isSelected();
     if (nameField_) v.name = nameField_->text();
     QPointer<ModalDialogView> self(this);
@@ -305,6 +309,7 @@ void ModalDialogView::okButtonDidTap() {
 
 void ModalDialogView::cancelButtonDidTap() {
     ModalDialogHandlers::Values v;
+    if (form_) form_->fillValues(v);
     if (checkbox_) v.checked = checkbox_->isSelected();
     QPointer<ModalDialogView> self(this);
     handlers_.cancel(v);

@@ -18,6 +18,7 @@
 
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/dialog/ModalDialogHandlers.h"
+#include "platform/foundation/PropertyList.h"
 #include "app/controls/views/TouchBlockingView.h"
 
 namespace nw::dispatch {
@@ -25,6 +26,8 @@ class Timer;
 }
 
 namespace nw::app {
+
+class ModalDialogForm;
 
 class ModalDialogView : public TouchBlockingView {
 public:
@@ -49,6 +52,36 @@ public:
     void showWithConfirmationResult(std::function<void(bool cancelled)> result);
     void showWithCheckableConfirmationResult(std::function<void(bool cancelled, bool checked)> result);
     void showWithFileNameResult(std::function<void(bool cancelled, std::optional<QString> name)> result);
+
+    // The form types' show operations, each for its own type only.
+    void showWithExportResult(std::function<void(bool cancelled, bool song, bool toCantor, std::int64_t format)> result);
+    void showWithNormalTrackSettingsResult(
+        std::function<void(bool cancelled, std::optional<QString> name, std::int64_t color, bool voiceLink)> result);
+    // `update` hears every change of the channel (0 to 15) before OK or Cancel.
+    void showWithInstAppTrackSettingsUpdate(std::function<void(std::int64_t channel)> update,
+                                            std::function<void(bool cancelled, std::int64_t color)> result);
+    void showWithSectionLoadConfigResult(std::function<void(bool loadPhrases, bool loadChords)> result);
+    // Only once a conflict list is set; row 0 comes selected.
+    void showWithConflictResolutionResult(std::function<void(std::optional<plist::Value> entry)> result);
+    void showWithNewProjectResult(std::function<void(std::int64_t sectionLengthBeats, bool voiceLink)> result);
+
+    // The form types' setters; each does nothing on a type without its control.
+    void setSectionExportFirstSectionID(char first, char last);
+    void updateExportMessageLebelAndOKButton();
+    void setTrackColorIndex(std::int64_t index);
+    void setVoiceLinkButtonSelected(bool selected);
+    void setTransmitChannel(std::int64_t channel);
+    void setPhraseLoadable(bool phrase, bool chord);
+    // None and an empty list are ignored; the rows are a copy, newest first.
+    void setConflictDataList(const std::optional<plist::Array>& list);
+    // 32 selects the 8-measure length, 16 the 4-measure one; others nothing.
+    void setSectionLength(std::int64_t beats);
+    ModalDialogForm* form() const { return form_.get(); }
+
+    // Whether the cloud-storage link is signed in, for the export message;
+    // the shell names the uploader's answer, NO until it does.
+    static void setCloudLinkSignedInQuery(std::function<bool()> query);
+    static bool cloudLinkSignedIn();
 
     void show();
     void hide();
@@ -100,6 +133,7 @@ private:
     CustomButton* cancelButton_ = nullptr;
     QPoint panelHome_;
     std::shared_ptr<dispatch::Timer> slide_;
+    std::unique_ptr<ModalDialogForm> form_;
 };
 
 }  // namespace nw::app
