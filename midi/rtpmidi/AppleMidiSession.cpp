@@ -464,16 +464,23 @@ std::int32_t appleMidiInviteAppleMidi(std::int32_t index, const StackAddress* pe
     return rc;
 }
 
+namespace {
+
+// Caller holds gLock.
+void byeLocked(ControlSlot& s) {
+    if (s.state.load() != 2) return;
+    teardown(s);
+    std::uint8_t b[16];
+    packByFormat(b, sizeof b, "cccclll", {0xFF, 0xFF, 'B', 'Y', 2, 0, s.ssrc});
+    if (s.controlSocket >= 0) udpSendTo(s.controlSocket, b, sizeof b, &s.peerControl, 0);
+}
+
+}  // namespace
+
 std::int32_t appleMidiBye(std::int32_t index) {
     if (index < 0 || index > 3) return kFail;
-    ControlSlot& s = gSlots[index];
     stackMutexLock(gLock);
-    if (s.state.load() == 2) {
-        teardown(s);
-        std::uint8_t b[16];
-        packByFormat(b, sizeof b, "cccclll", {0xFF, 0xFF, 'B', 'Y', 2, 0, s.ssrc});
-        if (s.controlSocket >= 0) udpSendTo(s.controlSocket, b, sizeof b, &s.peerControl, 0);
-    }
+    byeLocked(gSlots[index]);
     stackMutexUnlock(gLock);
     return 0;
 }
@@ -482,8 +489,11 @@ std::int32_t appleMidiCloseSession(std::int32_t index) {
     if (index < 0 || index > 3) return kFail;
     ControlSlot& s = gSlots[index];
     if (s.state.load() == 0) return 0;
-    if (s.state.load() == 2) appleMidiBye(index);
     stackMutexLock(gLock);
+    // Whether a session is open is asked under the lock: the control thread
+    // may be opening one for this slot right now, and it must end with the
+    // slot, not run on (its peer's MIDI still delivered) after the close.
+    byeLocked(s);
     closeSockets(s);
     s.state.store(0);
     stackMutexUnlock(gLock);
