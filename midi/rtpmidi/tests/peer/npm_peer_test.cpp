@@ -268,9 +268,15 @@ TEST_F(NpmPeer, AnInvitationOneSecondAfterAStrayKiIsAnsweredWithinOneSecond) {
         testing::UdpPeer stray;
         stray.sendTo(strayOnControl ? 5014 : 5015, testing::kiPacket("KI", 10));
         stackSleepMs(1000);
+        if (strayOnControl) {
+            ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; })) << "the stray KI opened no session";
+        }
         auto p = peer(pcap);
         if (strayOnControl) {
-            ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; }));
+            // The peer invites as soon as it says "listening" (node may take
+            // seconds to start on a busy machine); the stray's session must
+            // outlast that invitation's answer.
+            ASSERT_TRUE(p->waitForLine("listening", 15000ms)) << p->standardError();
             EXPECT_FALSE(p->waitForLine("connected", 2500ms));
             appleMidiBye(0);  // the stray's session
         } else {
