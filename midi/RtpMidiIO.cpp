@@ -20,6 +20,7 @@ RtpMidiIO* gTarget = nullptr;
 RtpMidiIO::RtpMidiIO() : RtpMidiIO(rtpmidi::kRtpMidiControlPort) {}
 
 RtpMidiIO::RtpMidiIO(std::uint16_t controlPort) {
+    liveness_->io = this;
     {
         std::lock_guard lock(gTargetMutex);
         gTarget = this;
@@ -28,6 +29,10 @@ RtpMidiIO::RtpMidiIO(std::uint16_t controlPort) {
 }
 
 RtpMidiIO::~RtpMidiIO() {
+    {
+        std::unique_lock lock(liveness_->mutex);
+        liveness_->io = nullptr;
+    }
     removeAllSession();
     {
         std::lock_guard lock(gTargetMutex);
@@ -103,8 +108,13 @@ bool RtpMidiIO::startSession(const std::string&, const std::string& address, std
 
 void RtpMidiIO::startSessionCompletion(const std::string& name, const std::string& address, std::uint64_t port,
                                        std::function<void(bool)> completion) {
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, name, address, port, completion] {
-        const bool ok = startSession(name, address, port);
+    dispatch::globalQueue(dispatch::Priority::Default)->async([life = liveness_, name, address, port, completion] {
+        bool ok = false;
+        {
+            std::shared_lock lock(life->mutex);
+            if (life->io != nullptr) ok = life->io->startSession(name, address, port);
+        }
+        // Outside the lock: the completion may end this transport.
         if (completion) completion(ok);
     });
 }

@@ -6,10 +6,14 @@
 // so it is never called from the render thread; concurrent sends are
 // serialised here. Input and session notices arrive on the stack's command
 // thread. Invitations and ends block the caller (an invitation up to ~3 s).
+// startSessionCompletion's block runs on a global queue and may run after
+// the transport is gone: it then reports false and touches nothing of it.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "midi/MidiIO.h"
 
@@ -44,6 +48,16 @@ private:
     static void sessionNotice(bool connected);
     void sessionEnded();
 
+    // What a queued invitation holds instead of `this`. An invitation block
+    // holds `mutex` shared while it runs; the destructor clears `io` under it
+    // exclusively, so it waits for a block already inside and every later
+    // block finds null.
+    struct Liveness {
+        std::shared_mutex mutex;
+        RtpMidiIO* io = nullptr;
+    };
+
+    std::shared_ptr<Liveness> liveness_ = std::make_shared<Liveness>();
     std::int32_t _sid = -1;
     std::atomic<std::int32_t> _sessions{0};
     std::mutex sendMutex_;     // one producer for the stack's tokenizer and send queue

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "instrument/oxa/OxaCodec.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "sequencer/audio/MultiChannelAUPlayer.h"
 
 namespace nw::instrument::oxa {
 namespace {
@@ -42,7 +42,9 @@ MIDISysExIO::~MIDISysExIO() {
 }
 
 void MIDISysExIO::send(const std::uint8_t* bytes, std::uint16_t length, std::int32_t port) {
-    standin::MultiChannelAUPlayer::instance().outMidiForOxaWithMessage(bytes, length, port);
+    // The engine's file-transfer queue copies the message; its render cycle
+    // hands it to the output thread, which sends it through the hub.
+    sequencer::MultiChannelAUPlayer::instance().outMidiForOxaWithMessage(bytes, length, port);
 }
 
 void MIDISysExIO::sendToPorts(const std::uint8_t* bytes, std::uint16_t length, bool local, bool network) {

@@ -5,8 +5,8 @@
 #include "instrument/oxa/MIDISysExIO.h"
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaResult.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "midi/NoteweaveMidiPort.h"
+#include "sequencer/audio/MultiChannelAUPlayer.h"
 
 namespace nw::instrument::oxa {
 
@@ -32,7 +32,7 @@ void MidiModuleCtrl::reqMidiSend(const std::uint8_t* bytes, std::uint16_t length
         if (_rcvWaitTimer) _rcvWaitTimer->cancel();
         _rcvWaitTimer.reset();
     }
-    standin::MultiChannelAUPlayer::instance().outMidiForOxaWithMessage(bytes, length, kInstrumentPort);
+    sequencer::MultiChannelAUPlayer::instance().outMidiForOxaWithMessage(bytes, length, kInstrumentPort);
 }
 
 void MidiModuleCtrl::outPutInfo(const char* text) { midi::NoteweaveMidiPort::instance().outputLog(text); }

@@ -283,7 +283,7 @@ void OXAFileSender::endDeleteFile(const ConnectResult& r) {
 void OXAFileSender::sendRequest() {
     std::string protocol = kProtocolOxa;
     if (networkRouteKnown()) {
-        connectIf.setKfpSetting(hub().connectedHostIp(), kKfpPort);
+        connectIf.setKfpSetting(hub().connectedHostIp(), std::to_string(kfpPort()));
         protocol = kProtocolKfp;
     }
     std::string name, drive;

@@ -41,6 +41,13 @@ public:
     static constexpr double kDiscoveryInterval = 0.5;
     static constexpr double kIdentityTimeout = 5.0;
     static constexpr const char* kKfpPort = "10501";
+    static constexpr std::uint16_t kKfpPortNumber = 10501;
+    // The instrument's TCP file-protocol port for the network route's sends:
+    // kKfpPort, which every instrument serves. Tests point it at a simulated
+    // instrument on a port the kernel picked, so runs side by side never
+    // meet on one number. Any thread; read when a send starts its transfer.
+    void setKfpPort(std::uint16_t port) { kfpPort_.store(port); }
+    std::uint16_t kfpPort() const { return kfpPort_.load(); }
 
     // Registers itself with the hub and the facade when first used.
     static OXAFileSender& instance();
@@ -97,6 +104,7 @@ private:
     std::atomic<std::uint64_t> identityRequest_{0};  // numbers the send's identity requests
     std::atomic<bool> isTransmitting_{false};
     std::atomic<std::int32_t> basePortNo_{0};
+    std::atomic<std::uint16_t> kfpPort_{kKfpPortNumber};
     std::atomic<std::int32_t> endProcFlag_{0};
     std::atomic<std::int32_t> connectType_{0};
     std::atomic<std::int32_t> devFamilyCode_{-1};

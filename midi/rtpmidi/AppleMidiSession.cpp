@@ -18,6 +18,11 @@ constexpr std::uint32_t kMaxLatencyMs = 1000;
 struct ControlSlot {
     std::atomic<std::int32_t> state{0};  // 0 free, 1 listening, 2 connected
     std::uint32_t flags = 0;             // 1 "IN" answered on the control port, 2 on the data port
+    // Whose invitation the flags belong to: the first "IN"'s source and token.
+    // The other port's "IN" counts only when it comes from the same address
+    // with the same token, so two peers' halves never open one session.
+    StackAddress inviter;
+    std::uint32_t inviterToken = 0;
     std::atomic<std::int32_t> handle{-1};
     std::uint32_t ssrc = 0;
     // Read by the poll thread's socket callback.
@@ -27,6 +32,10 @@ struct ControlSlot {
     RtpHostCallbacks callbacks;
     std::uint16_t port = 0;
     std::uint32_t kiValue = 0;
+    // Where our last "KI" went: only its "KO" connects, so that a stray "KO"
+    // from anyone cannot take the slot.
+    StackAddress kiPeer;
+    bool kiSent = false;
     std::atomic<std::uint32_t> openFailures{0};
     // Our own "IN": 0 none, 1 waiting for the control port's "OK", 2 for the data port's, 3 both came.
     std::atomic<std::int32_t> invitePhase{0};
@@ -156,6 +165,20 @@ void handleDatagram(std::int32_t index, ControlSlot& s, std::int32_t socket, con
         if (len < 16) return;
         std::uint32_t token = 0, ssrc = 0;
         unpackByFormat(b + 8, 8, "ll", {&token, &ssrc});
+        const std::uint32_t bit = control ? 1u : 2u;
+        const bool sameInviter = token == s.inviterToken && rtpAddressEqual(&from, &s.inviter);
+        if (s.flags != 0 && !sameInviter) {
+            if ((s.flags & ~bit) != 0) {
+                // The other half of an invitation this slot is not holding.
+                appleMidiRefuse(socket, token, s.ssrc, &from);
+                return;
+            }
+            // A new invitation on the port the held one began on replaces
+            // it: a peer that went away half-way must not keep the slot.
+            s.flags = 0;
+        }
+        s.inviter = from;
+        s.inviterToken = token;
         // SSRC + 1 must not wrap to 0, which peers refuse.
         std::uint32_t answer = ssrc + 1;
         if (answer == 0) answer = 1;
@@ -194,7 +217,9 @@ void handleDatagram(std::int32_t index, ControlSlot& s, std::int32_t socket, con
         }
         return;
     }
-    if (len != 20) return;  // "KI" and "KO" are 20 bytes
+    // "KI" and "KO" are 20 bytes and belong to the control port; the data
+    // port carries neither.
+    if (len != 20 || !control) return;
     if (isCommand(b, len, "KI")) {
         std::uint32_t value = 0;
         unpackByFormat(b + 16, 4, "l", {&value});
@@ -203,7 +228,7 @@ void handleDatagram(std::int32_t index, ControlSlot& s, std::int32_t socket, con
         s.peerData = from;
         s.peerData.port = static_cast<std::uint16_t>(from.port + 1);
         post(kVendorAccepted, index, -1, value, -1);
-    } else if (isCommand(b, len, "KO")) {
+    } else if (isCommand(b, len, "KO") && s.kiSent && from.port == s.kiPeer.port && rtpAddressEqual(&from, &s.kiPeer)) {
         s.peerControl = from;
         s.peerData = from;
         s.peerData.port = static_cast<std::uint16_t>(from.port + 1);
@@ -339,6 +364,7 @@ std::int32_t appleMidiOpenSession(const RtpSendLink* link, const RtpHostCallback
     ControlSlot& s = gSlots[index];
     s.flags = 0;
     s.ssrc = 0;
+    s.kiSent = false;
     s.handle.store(-1);
     s.link = link != nullptr ? *link : RtpSendLink{};
     s.callbacks = callbacks != nullptr ? *callbacks : RtpHostCallbacks{};
@@ -362,6 +388,8 @@ std::int32_t appleMidiInvite(std::int32_t index, const StackAddress* peer, std::
         return kFail;
     }
     s.kiValue = value;
+    s.kiPeer = *peer;
+    s.kiSent = true;
     const std::uint32_t failuresBefore = s.openFailures.load();
     sendKiKo(s.controlSocket, "KI", value, *peer);
     stackMutexUnlock(gLock);
@@ -436,16 +464,23 @@ std::int32_t appleMidiInviteAppleMidi(std::int32_t index, const StackAddress* pe
     return rc;
 }
 
+namespace {
+
+// Caller holds gLock.
+void byeLocked(ControlSlot& s) {
+    if (s.state.load() != 2) return;
+    teardown(s);
+    std::uint8_t b[16];
+    packByFormat(b, sizeof b, "cccclll", {0xFF, 0xFF, 'B', 'Y', 2, 0, s.ssrc});
+    if (s.controlSocket >= 0) udpSendTo(s.controlSocket, b, sizeof b, &s.peerControl, 0);
+}
+
+}  // namespace
+
 std::int32_t appleMidiBye(std::int32_t index) {
     if (index < 0 || index > 3) return kFail;
-    ControlSlot& s = gSlots[index];
     stackMutexLock(gLock);
-    if (s.state.load() == 2) {
-        teardown(s);
-        std::uint8_t b[16];
-        packByFormat(b, sizeof b, "cccclll", {0xFF, 0xFF, 'B', 'Y', 2, 0, s.ssrc});
-        if (s.controlSocket >= 0) udpSendTo(s.controlSocket, b, sizeof b, &s.peerControl, 0);
-    }
+    byeLocked(gSlots[index]);
     stackMutexUnlock(gLock);
     return 0;
 }
@@ -454,12 +489,21 @@ std::int32_t appleMidiCloseSession(std::int32_t index) {
     if (index < 0 || index > 3) return kFail;
     ControlSlot& s = gSlots[index];
     if (s.state.load() == 0) return 0;
-    if (s.state.load() == 2) appleMidiBye(index);
     stackMutexLock(gLock);
+    // Whether a session is open is asked under the lock: the control thread
+    // may be opening one for this slot right now, and it must end with the
+    // slot, not run on (its peer's MIDI still delivered) after the close.
+    byeLocked(s);
     closeSockets(s);
     s.state.store(0);
     stackMutexUnlock(gLock);
     return 0;
+}
+
+void appleMidiRefuse(std::int32_t socket, std::uint32_t token, std::uint32_t ssrc, const StackAddress* to) {
+    std::uint8_t no[16];
+    packByFormat(no, sizeof no, "cccclll", {0xFF, 0xFF, 'N', 'O', 2, token, ssrc});
+    udpSendTo(socket, no, sizeof no, to, 0);
 }
 
 std::int32_t appleMidiState(std::int32_t index) {

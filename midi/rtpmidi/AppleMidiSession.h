@@ -1,9 +1,10 @@
 // The session protocol: a listening slot answers the AppleMIDI invitation
-// ("IN" with "OK" on both ports) and the vendor invitation ("KI" with "KO"),
-// invites peers with "KI" or, as AppleMIDI peers expect, with "IN" on both
-// ports, and once a peer is accepted opens an RTP-MIDI
-// session on the same ports through the command layer; ending the session
-// returns the slot to listening. States are written down in SESSIONS.md.
+// ("IN" with "OK" on both ports, the two matched by address and token) and
+// the vendor invitation ("KI" with "KO", control port only); a busy slot
+// answers other peers' "IN" with "NO". It invites peers with "KI" or, as
+// AppleMIDI peers expect, with "IN" on both ports, and once a peer is
+// accepted opens an RTP-MIDI session on the same ports through the command
+// layer; ending the session returns the slot to listening. States are written down in SESSIONS.md.
 //
 // Threads: the session-control thread (normal priority) owns the sockets of
 // listening slots; appleMidiInvite and appleMidiBye run on the host's thread.
@@ -30,6 +31,11 @@ std::int32_t appleMidiInvite(std::int32_t slot, const StackAddress* peerControl,
 std::int32_t appleMidiInviteAppleMidi(std::int32_t slot, const StackAddress* peerControl);
 std::int32_t appleMidiBye(std::int32_t slot);
 std::int32_t appleMidiCloseSession(std::int32_t slot);
+
+// "NO" (16 bytes: version 2, the invitation's token, our SSRC) from `socket`
+// to an AppleMIDI peer whose "IN" cannot be taken because the slot is busy
+// with another peer. Control thread (listening) or command thread (open).
+void appleMidiRefuse(std::int32_t socket, std::uint32_t token, std::uint32_t ssrc, const StackAddress* to);
 
 // 0 free, 1 listening, 2 connected; -1 for a bad slot.
 std::int32_t appleMidiState(std::int32_t slot);

@@ -39,10 +39,10 @@ public:
             whyNot = "the RTP-MIDI stack does not start";
             return false;
         }
-        events_.store(events);
+        setEvents(events);
         const std::int32_t slot = appleMidiOpenSession(&link_, &callbacks_, name.c_str(), controlPort);
         if (slot < 0) {
-            events_.store(nullptr);
+            setEvents(nullptr);
             rtpMidiLayersStop();
             whyNot = "the ports are in use or cannot be bound";
             return false;
@@ -58,7 +58,9 @@ public:
         appleMidiCloseSession(slot_);
         rtpCoreSkipPair(0);
         slot_ = -1;
-        events_.store(nullptr);
+        // The session's end was reported above; once this returns, no event
+        // reaches the events object, which its owner may then destroy.
+        setEvents(nullptr);
         sendFn_.store(nullptr);
         rtpMidiLayersStop();
     }
@@ -96,6 +98,18 @@ public:
     }
 
 private:
+    // Any thread but the command thread: waits for an event being delivered.
+    void setEvents(coremidi::NetworkSessionEvents* events) {
+        std::lock_guard lock(eventsMutex_);
+        events_ = events;
+    }
+    // Command thread: the events object is called under eventsMutex_, so
+    // stopListening cannot return while a delivery to it is in flight.
+    template <class F>
+    void withEvents(F call) {
+        std::lock_guard lock(eventsMutex_);
+        if (events_ != nullptr) call(*events_);
+    }
     static StackSessionDriver* self(void* user) { return static_cast<StackSessionDriver*>(user); }
     static std::int32_t registerSender(RtpSendFunction fn, void* handle, void* user) {
         self(user)->sendHandle_.store(handle);
@@ -111,24 +125,25 @@ private:
         char text[INET_ADDRSTRLEN] = {};
         if (appleMidiPeer(d->slot_.load(), &peer) == 0 && peer.family == 4)
             ::inet_ntop(AF_INET, peer.address, text, sizeof text);
-        if (coremidi::NetworkSessionEvents* e = d->events_.load()) e->networkPeerConnected(text, peer.port);
+        d->withEvents([&](coremidi::NetworkSessionEvents& e) { e.networkPeerConnected(text, peer.port); });
         return 0;
     }
     static std::int32_t onDisconnected(void* user) {
         StackSessionDriver* d = self(user);
         d->connected_.store(false);
-        if (coremidi::NetworkSessionEvents* e = d->events_.load()) e->networkPeerDisconnected();
+        d->withEvents([](coremidi::NetworkSessionEvents& e) { e.networkPeerDisconnected(); });
         return 0;
     }
     static std::int32_t deliver(const std::uint8_t* bytes, std::uint32_t length, void* user) {
-        if (coremidi::NetworkSessionEvents* e = self(user)->events_.load()) e->networkReceived(bytes, length);
+        self(user)->withEvents([&](coremidi::NetworkSessionEvents& e) { e.networkReceived(bytes, length); });
         return 0;
     }
 
     std::mutex mutex_;      // listen, stop and the slot
     std::mutex sendMutex_;  // one send at a time
     std::atomic<std::int32_t> slot_{-1};
-    std::atomic<coremidi::NetworkSessionEvents*> events_{nullptr};
+    std::mutex eventsMutex_;  // the events object and every call into it
+    coremidi::NetworkSessionEvents* events_ = nullptr;
     std::atomic<RtpSendFunction> sendFn_{nullptr};
     std::atomic<void*> sendHandle_{nullptr};
     std::atomic<bool> connected_{false};
@@ -139,8 +154,9 @@ private:
 }  // namespace
 
 std::shared_ptr<coremidi::NetworkSessionDriver> platformSessionDriver() {
-    static const auto driver = std::make_shared<StackSessionDriver>();
-    return driver;
+    // Never destroyed: the stack's threads may call it until the process ends.
+    static const auto* driver = new std::shared_ptr<StackSessionDriver>(std::make_shared<StackSessionDriver>());
+    return *driver;
 }
 
 }  // namespace nw::rtpmidi

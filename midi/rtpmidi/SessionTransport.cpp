@@ -3,6 +3,7 @@
 // clock exchange on the data port, the "CK" sender and the "RS" feedback.
 #include <cstring>
 
+#include "midi/rtpmidi/AppleMidiSession.h"
 #include "midi/rtpmidi/Codes.h"
 #include "midi/rtpmidi/FieldPacker.h"
 #include "midi/rtpmidi/RtpApiSession.h"
@@ -36,15 +37,30 @@ void sendCk(Slot& s, std::uint8_t count, std::uint32_t ts1High, std::uint32_t ts
     udpSendTo(s.dataSocket, b, sizeof b, &s.request.peerData, 0);
 }
 
+// The lengths the protocol gives "IN" and "BY": 16 bytes, or a name ending in NUL.
+bool sessionPacketLength(const std::uint8_t* b, std::uint32_t len) { return len == 16 || (len >= 17 && b[len - 1] == 0); }
+
+// An open session is busy: another peer's "IN", on either port, is refused
+// with "NO" at once rather than left unanswered until the session ends.
+void refuseOtherInviter(Slot& s, std::int32_t socket, const std::uint8_t* b, std::uint32_t len, const StackAddress* from) {
+    if (from == nullptr || !command(b, len, "IN") || !sessionPacketLength(b, len)) return;
+    std::uint32_t token = 0;
+    unpackByFormat(b + 8, 4, "l", {&token});
+    appleMidiRefuse(socket, token, ownSsrc(s), from);
+}
+
 }  // namespace
 
 void transportControl(Slot& s, const std::uint8_t* b, std::uint32_t len, const StackAddress* from) {
-    if (!fromAddress(from, s.request.peerControl)) return;
+    if (!fromAddress(from, s.request.peerControl)) {
+        refuseOtherInviter(s, s.controlSocket, b, len, from);
+        return;
+    }
     if (len == 20 && command(b, len, "KI")) {
         raiseEvent(s, kEventInvitedWhileOpen);
         return;
     }
-    if (len == 16 || (len >= 17 && b[len - 1] == 0)) {
+    if (sessionPacketLength(b, len)) {
         if (command(b, len, "BY")) {
             raiseEvent(s, kEventBye);
             return;
@@ -62,8 +78,11 @@ void transportControl(Slot& s, const std::uint8_t* b, std::uint32_t len, const S
 }
 
 void transportData(Slot& s, const std::uint8_t* b, std::uint32_t len, const StackAddress* from) {
+    if (!fromAddress(from, s.request.peerData)) {
+        refuseOtherInviter(s, s.dataSocket, b, len, from);
+        return;
+    }
     if (!s.profile->appleMidi || len != 36 || !command(b, len, "CK")) return;
-    if (!fromAddress(from, s.request.peerData)) return;
     std::uint32_t t = 0;
     if (slotRtpNow(s, &t) != 0) return;
     std::uint32_t ssrc = 0, h1 = 0, t1 = 0, h2 = 0, t2 = 0, h3 = 0, t3 = 0;

@@ -3,6 +3,7 @@
 // stream checked against python3-mido's parser.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <string>
@@ -10,7 +11,10 @@
 
 #include "midi/MidiMessageCollector.h"
 #include "midi/MidiParser.h"
+#include "platform/testing/Bytes.h"
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
+#include "platform/testing/TestHome.h"
 
 namespace nw::midi {
 namespace {
@@ -286,7 +290,31 @@ for m in p:
         for (std::string line; std::getline(lines, line);) theirs.push_back(line);
         ASSERT_GT(ours.size(), 4000u);
         EXPECT_EQ(ours, theirs) << "seed " << seed;
+        // The harness reads the stream in pieces of at most 4096 bytes; the
+        // parser's state carries across them, so its lines are mido's too.
+        ASSERT_GT(stream.size(), 3u * 4096u);
+        // From a file: the harness prints while it reads, and a pipe written
+        // in one blocking write would wait on its full output pipe.
+        nw::testing::TestHome home;
+        const auto path = home.root() / "stream.bin";
+        nw::testing::writeFile(path, stream);
+        const auto tool = testing::runProcess({"/bin/sh", "-c", std::string(NW_MIDIPARSE_BIN) + " < '" + path.string() + "'"});
+        ASSERT_EQ(tool.exitCode, 0) << tool.err;
+        EXPECT_EQ(tool.out, r.out) << "seed " << seed;
     }
+}
+
+// Each message is printed as soon as its bytes have come, while the input is
+// still open: the harness streams instead of reading to the end first.
+TEST(NwMidiparse, PrintsWhatHasComeBeforeTheInputEnds) {
+    testing::ChildProcess parse({NW_MIDIPARSE_BIN}, std::chrono::milliseconds(20000));
+    // Each line's newline (0A) is the message's last data byte.
+    ASSERT_TRUE(parse.writeLine("\x90\x3C"));
+    EXPECT_TRUE(parse.waitForLine("90 3C 0A", std::chrono::milliseconds(3000))) << parse.standardError();
+    ASSERT_TRUE(parse.writeLine("\x3E"));  // running status
+    EXPECT_TRUE(parse.waitForLine("90 3E 0A", std::chrono::milliseconds(3000))) << parse.standardError();
+    parse.closeInput();
+    EXPECT_EQ(parse.wait(std::chrono::milliseconds(3000)), 0);
 }
 
 TEST(NwMidiparse, PrintsOneMessagePerLineWithStatusRestored) {

@@ -119,6 +119,9 @@ public:
     // MIDI queues.
     void outMidiMessage(const std::uint8_t* bytes, std::uint16_t length, std::uint8_t options, std::int32_t queueID);
     void outMidiForOxaWithMessage(const std::uint8_t* bytes, std::uint16_t length, std::int64_t port);
+    // File-transfer messages taken into the queue so far (a message over 250
+    // bytes, or one the full queue had no room for, is not). Any thread.
+    std::uint64_t fileTransferAccepted() const { return oxaAccepted_.load(std::memory_order_acquire); }
     // Render thread: external MIDI in drain order (the tick drive's F8 and FE).
     bool sendExternalFromRenderThread(const std::uint8_t* bytes, std::uint16_t length) {
         return midiOut_.send(bytes, length);
@@ -225,6 +228,7 @@ private:
     MidiByteRing oxaRing_;
     std::mutex queue2ProducerMutex_;  // MIDI input threads; never the render thread
     std::mutex oxaProducerMutex_;     // file-transfer producers; never the render thread
+    std::atomic<std::uint64_t> oxaAccepted_{0};
     std::uint8_t drainScratch_[kDrainBytes] = {};
     std::uint8_t voiceMsbLog_[16] = {}, voiceLsbLog_[16] = {};
     MidiOutputThread midiOut_;

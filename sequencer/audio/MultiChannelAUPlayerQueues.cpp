@@ -35,7 +35,8 @@ void MultiChannelAUPlayer::outMidiForOxaWithMessage(const std::uint8_t* bytes, s
     record[3 + length] = static_cast<std::uint8_t>(p >> 8);
     record[4 + length] = static_cast<std::uint8_t>(p);
     std::lock_guard lock(oxaProducerMutex_);
-    MidiByteRingWrite(&oxaRing_, record, length + 5u, true);
+    if (MidiByteRingWrite(&oxaRing_, record, length + 5u, true) != 0)
+        oxaAccepted_.fetch_add(1, std::memory_order_release);
 }
 
 void MultiChannelAUPlayer::processQueue(MidiByteRing& ring) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "EngineDrain.h"
+
 #include "instrument/oxa/MidiModuleCtrl.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "platform/coremidi/MidiServer.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -34,8 +35,8 @@ coremidi::VirtualMidi& hubMidi() {
 void prepareHub(midi::NoteweaveMidiPort& hub, const std::shared_ptr<midi::MidiPortFileSender>& sender) {
     hub.resetupMidiPorts();  // no port of the last test's devices
     hub.setOxaFileSender(sender);
-    standin::MultiChannelAUPlayer::instance().reset();
-    standin::MultiChannelAUPlayer::instance().setOutputPort(&hub);
+    engineSettled();  // nothing the last test queued reaches this one's devices
+    setEngineOutput(&hub);
     hub.setMRcvOxaDtDelegate(&MidiModuleCtrl::instance());
 }
 
@@ -43,7 +44,7 @@ OxaHubTest::OxaHubTest() : midi(hubMidi()), hub(midi::NoteweaveMidiPort::instanc
 
 OxaHubTest::~OxaHubTest() {
     hub.disconnectAllNetworkPorts();  // the hub outlives the test: no session of it is left for the next
-    standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
+    setEngineOutput(nullptr);
     dispatch::drainMainQueue();
 }
 

@@ -1,6 +1,6 @@
 // The app's MIDI hub on a fresh virtual MIDI system, for the instrument link's
-// tests: this thread as the main thread, a manual clock, and the stand-in
-// engine queue sending into the hub. Devices are added by the test.
+// tests: this thread as the main thread, a manual clock, and the audio
+// engine's file-transfer queue sending into the hub (EngineDrain.h). Devices are added by the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ coremidi::DeviceSpec makeDevice(const std::string& name, int sources, int destin
 coremidi::VirtualMidi& hubMidi();
 
 // The hub as each test begins with it: ports for the devices present now,
-// `sender` as its file sender, the stand-in engine queue emptied and sending
+// `sender` as its file sender, the engine's queue sent out and then sending
 // into it, and the module controller receiving the file protocol's replies.
 // The controller makes itself the receiver only when it is first made, so a
 // test that set a receiver of its own would leave every later one deaf.

@@ -7,7 +7,7 @@
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "EngineDrain.h"
 #include "OxaHub.h"
 #include "SimNetworkTransport.h"
 #include "platform/dispatch/Dispatch.h"
@@ -39,7 +39,7 @@ SimInstrumentTest::~SimInstrumentTest() {
     }
     ended.reset();  // outside the lock: its reader thread may still send through toSim
     oxaHooks() = hooks_;  // a test that replaced a hook leaves the next one the bridge's
-    standin::MultiChannelAUPlayer::instance().setOutputPort(nullptr);
+    setEngineOutput(nullptr);
     dispatch::drainMainQueue();
 }
 
@@ -166,6 +166,7 @@ std::vector<std::string> SimInstrumentTest::requestKinds() const {
 }
 
 std::vector<std::vector<std::uint8_t>> SimInstrumentTest::sentToDevice() const {
+    EXPECT_TRUE(engineSettled()) << "the engine's queue did not send all it took";
     return midi.sent(midi.destination(device));
 }
 

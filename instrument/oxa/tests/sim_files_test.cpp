@@ -8,7 +8,7 @@
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "instrument/oxa/testing/EngineDrain.h"
 #include "platform/testing/Bytes.h"
 #include "instrument/oxa/testing/SimInstrument.h"
 
@@ -150,9 +150,9 @@ TEST_F(SimFilesTest, AMakeFolderPastTheEngineQueueIsRefusedUnsent) {
     // 251 bytes; one of 208 packs to 239, a message of 250.
     const std::string tooLong = "0:\\" + std::string(206, 'A');
     const std::string fits = "0:\\" + std::string(205, 'B');
-    const std::size_t before = standin::MultiChannelAUPlayer::instance().acceptedCount();
+    const std::uint64_t before = testing::testEngine().fileTransferAccepted();
     EXPECT_EQ(run([&] { return oxaExeMakeDirectoryEx(tooLong.c_str(), 0); }), kOxaBadReply);
-    EXPECT_EQ(standin::MultiChannelAUPlayer::instance().acceptedCount(), before);
+    EXPECT_EQ(testing::testEngine().fileTransferAccepted(), before);
     EXPECT_EQ(run([&] { return oxaExeMakeDirectoryEx(fits.c_str(), 0); }), kOxaOk);
     EXPECT_EQ(sentToDevice().back().size(), 250u);
     EXPECT_TRUE(fs::is_directory(drive(0) / std::string(205, 'B')));

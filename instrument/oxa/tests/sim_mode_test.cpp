@@ -6,7 +6,7 @@
 #include "instrument/oxa/OxaModuleBridge.h"
 #include "instrument/oxa/OxaModuleState.h"
 #include "instrument/oxa/OxaTransaction.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
+#include "instrument/oxa/testing/EngineDrain.h"
 #include "instrument/oxa/testing/SimInstrument.h"
 
 namespace nw::instrument::oxa {
@@ -102,10 +102,10 @@ TEST_F(SimModeTest, ModeOffLeavesTheModeAndTheNoWaitFormAwaitsNothing) {
     EXPECT_EQ(run([] { return oxaExeModeOff(false); }), kOxaOk);
     auto kinds = requestKinds();
     EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()), (std::vector<std::string>{"mode-query", "mode-off"}));
-    const std::size_t before = standin::MultiChannelAUPlayer::instance().acceptedCount();
+    const std::uint64_t before = testing::testEngine().fileTransferAccepted();
     oxaHooks().receiveMessage = nullptr;  // anything awaited would now fail
     EXPECT_EQ(oxaExeModeOff(true), kOxaOk);
-    EXPECT_EQ(standin::MultiChannelAUPlayer::instance().acceptedCount(), before + 1);
+    EXPECT_EQ(testing::testEngine().fileTransferAccepted(), before + 1);
 }
 
 TEST_F(SimModeTest, IdentityReplyReachesItsBlockOnceWithTheSourcePort) {

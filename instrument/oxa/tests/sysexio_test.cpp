@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "instrument/oxa/MIDISysExIO.h"
-#include "instrument/oxa/standin/MultiChannelAUPlayer.h"
 #include "midi/MidiIO.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/Bytes.h"
+#include "instrument/oxa/testing/EngineDrain.h"
 #include "instrument/oxa/testing/OxaHub.h"
 
 namespace nw::instrument::oxa {
@@ -57,7 +57,15 @@ protected:
         ASSERT_TRUE(hub.connectNetworkPortWithAddress("10.0.0.7", 5004, 1));
     }
     ~SysExIOTest() override { midi::MidiPort::setRtpMidiIOFactory(nullptr); }
-    std::vector<Bytes> sentTo(coremidi::MIDIDeviceRef d) { return midi.sent(midi.destination(d)); }
+    // What reached a device, and the network session, once the engine's queue has sent all it took.
+    std::vector<Bytes> sentTo(coremidi::MIDIDeviceRef d) {
+        EXPECT_TRUE(testing::engineSettled());
+        return midi.sent(midi.destination(d));
+    }
+    static std::vector<Bytes> networkSent() {
+        EXPECT_TRUE(testing::engineSettled());
+        return NetworkSessionIO::last->sent;
+    }
     void in(const Bytes& b, coremidi::MIDIDeviceRef d) { midi.inject(midi.source(d), b); }
 
     coremidi::MIDIDeviceRef keys = 0, synth = 0;
@@ -157,9 +165,9 @@ TEST_F(SysExIOTest, IdentityRequestGoesToEachLocalDestinationOnly) {
     const std::vector<Bytes> once = {hexBytes("F0 7E 7F 06 01 F7")};
     EXPECT_EQ(sentTo(keys), once);
     EXPECT_EQ(sentTo(synth), once);
-    EXPECT_TRUE(NetworkSessionIO::last->sent.empty());
+    EXPECT_TRUE(networkSent().empty());
     io.sendIdentityRequestToNetworkPort();
-    EXPECT_EQ(NetworkSessionIO::last->sent, once);
+    EXPECT_EQ(networkSent(), once);
     EXPECT_EQ(sentTo(keys), once);
 }
 
@@ -167,9 +175,10 @@ TEST_F(SysExIOTest, IdentityRequestWithOnlyANetworkPortSendsNothing) {
     withNetworkSession();
     ASSERT_EQ(hub.numberOfDestinationPorts(), 1);
     NoteweaveMIDISysExIO io(hub);
+    const std::uint64_t accepted = testing::testEngine().fileTransferAccepted();
     io.sendIdentityRequestToLocalPort();
-    EXPECT_TRUE(NetworkSessionIO::last->sent.empty());
-    EXPECT_EQ(standin::MultiChannelAUPlayer::instance().acceptedCount(), 0u);
+    EXPECT_TRUE(networkSent().empty());
+    EXPECT_EQ(testing::testEngine().fileTransferAccepted(), accepted);  // nothing even queued
 }
 
 TEST_F(SysExIOTest, ModeOffSendsTheCancelThenModeOffInPortOrder) {
@@ -180,7 +189,7 @@ TEST_F(SysExIOTest, ModeOffSendsTheCancelThenModeOffInPortOrder) {
     io.sendModeOffWithTimeout(true, true);
     EXPECT_EQ(sentTo(keys), std::vector<Bytes>{hexBytes("F0 43 50 00 00 01 00 00 F7")});
     EXPECT_EQ(sentTo(synth), (std::vector<Bytes>{hexBytes("F0 43 50 00 03 04 F7"), hexBytes("F0 43 50 00 00 01 00 00 F7")}));
-    EXPECT_TRUE(NetworkSessionIO::last->sent.empty());
+    EXPECT_TRUE(networkSent().empty());
 }
 
 TEST_F(SysExIOTest, ModeOffWatchReportsOnceEitherWay) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "instrument/oxa/testing/EngineDrain.h"
 #include "instrument/oxa/testing/OxaHub.h"
 #include "instrument/sender/OXAFileSender.h"
 #include "platform/testing/Bytes.h"
@@ -27,6 +28,7 @@ protected:
         sender.disconnectedDeviceWithRoute(OXAFileSender::kRouteNetwork);
     }
     std::size_t identityRequests(coremidi::MIDIDeviceRef d) {
+        EXPECT_TRUE(oxa::testing::engineSettled());  // the requests leave through the engine's render cycle
         const auto sent = midi.sent(midi.destination(d));
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), hexBytes("F0 7E 7F 06 01 F7")));
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "instrument/oxa/testing/EngineDrain.h"
 #include "instrument/sender/tests/support/SenderSimFixture.h"
 #include "platform/clock/Clock.h"
 
@@ -30,10 +31,16 @@ TEST_F(SenderSimTest, OverTheCableTheSongLandsInTheUserDrivesSongFolder) {
     ASSERT_TRUE(discover());
     const std::size_t before = requestKinds().size();
     const std::int32_t routes = sender.connectType();
+    const std::uint64_t queuedBefore = oxa::testing::testEngine().fileTransferAccepted();
+    const std::size_t sentBefore = sentToDevice().size();
     bool started = false;
     EXPECT_EQ(send(data, "A.mid", &started), std::vector<std::int32_t>{0});
     EXPECT_TRUE(started);
     EXPECT_EQ(readFile(drive(0) / "SONG" / "A.mid"), data);
+    // Every message the instrument got went through the audio engine's queue.
+    const std::size_t sent = sentToDevice().size() - sentBefore;
+    EXPECT_GT(sent, 3u);
+    EXPECT_EQ(oxa::testing::testEngine().fileTransferAccepted() - queuedBefore, sent);
     EXPECT_EQ(sender.destinationDrive(), "0:");
     EXPECT_EQ(sender.connectType(), routes);
     EXPECT_FALSE(sender.isTransmitting());

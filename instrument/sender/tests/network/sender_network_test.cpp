@@ -1,11 +1,12 @@
 // The song file sender on the network route: the instrument's MIDI stream
 // behind a test transport in the RTP-MIDI transport's place, its TCP file
-// protocol on 127.0.0.1 at the sender's own port, the platform's network
-// session accepting connections on the virtual backend. These tests share
-// that port and run one at a time.
+// protocol on 127.0.0.1 at a port the kernel picks (the sender is pointed
+// at it), the platform's network session accepting connections on the
+// virtual backend. Nothing binds a fixed number, so runs go side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "instrument/oxa/testing/SimNetworkTransport.h"
@@ -30,22 +31,37 @@ protected:
         midi.setNetworkSessionAcceptsConnections(true);
     }
     ~SenderNetworkTest() override {
+        sender.setKfpPort(OXAFileSender::kKfpPortNumber);
         hub.disconnectAllNetworkPorts();
         midi.setNetworkSessionAcceptsConnections(false);
     }
 
     // The instrument with drive 0 (the user drive, "C:") and drive 1 ("D:"),
-    // its TCP side on the sender's port (NW_START_SIM starts it).
+    // its TCP side on a port the kernel picks, where the sender then sends
+    // (NW_START_SIM starts it).
     bool startSim(std::vector<std::string> options = {}) {
-        sim.reset();  // the port is free again before the next instrument takes it
+        sim.reset();
         options.insert(options.begin(), {"--media", "2", "--media-types", "66,3", "--drive-letters", "C,D",
-                                         "--kfp-port", OXAFileSender::kKfpPort});
+                                         "--kfp-port", "0"});
         if (!SimInstrumentTest::startSim(options)) return false;
-        const std::string want = std::string("kfp-port ") + OXAFileSender::kKfpPort;
-        if (!sim->waitForErrorLine([&](const std::string& l) { return l == want; }, 20)) {
+        const std::string prefix = "kfp-port ";
+        std::string taken;
+        if (!sim->waitForErrorLine(
+                [&](const std::string& l) {
+                    if (l.rfind(prefix, 0) != 0) return false;
+                    taken = l.substr(prefix.size());
+                    return true;
+                },
+                20)) {
             ADD_FAILURE() << "the instrument took no TCP port: " << ::testing::PrintToString(sim->errorLines());
             return false;
         }
+        const int port = std::atoi(taken.c_str());
+        if (port <= 0 || port > 65535) {
+            ADD_FAILURE() << "the instrument names no port: " << taken;
+            return false;
+        }
+        sender.setKfpPort(static_cast<std::uint16_t>(port));
         fs::create_directories(drive(0) / "SONG");
         return true;
     }

@@ -26,6 +26,7 @@
 #include "platform/testing/TestHome.h"
 #include "support/LossRelay.h"
 #include "support/NpmPeer.h"
+#include "support/UdpPeer.h"
 
 namespace nw::rtpmidi {
 namespace {
@@ -250,6 +251,63 @@ TEST_F(NpmPeer, OurInvitationByInOpensASessionThePeerAccepts) {
     const auto invitations = tshark(pcap, "applemidi.command == 0x494e", {"udp.dstport", "applemidi.protocol_version", "applemidi.name"});
     EXPECT_EQ(invitations, (std::vector<std::string>{"6020\t2\tsession", "6021\t2\tsession"}));
     EXPECT_EQ(tshark(pcap, "applemidi.command == 0x4259", {"udp.dstport"}), std::vector<std::string>{"6020"});
+}
+
+// A stray 20-byte "KI" (from an address that never speaks again) one second
+// before the peer invites: sent to the data port it is dropped and the peer
+// gets its session; sent to the control port it opens a vendor session, and
+// the peer's invitation is refused with "NO" instead of going unanswered. In
+// the peer's own capture its first "IN" is answered within one second.
+TEST_F(NpmPeer, AnInvitationOneSecondAfterAStrayKiIsAnsweredWithinOneSecond) {
+    NW_REQUIRE_TOOL(missing());
+    NW_REQUIRE_TOOL(std::system("tshark --version > /dev/null 2>&1") == 0 ? "" : "tshark is not installed");
+    for (const bool strayOnControl : {false, true}) {
+        SCOPED_TRACE(strayOnControl ? "stray KI to the control port" : "stray KI to the data port");
+        nw::testing::TestHome home;
+        const std::string pcap = (home.root() / "peer.pcap").string();
+        testing::UdpPeer stray;
+        stray.sendTo(strayOnControl ? 5014 : 5015, testing::kiPacket("KI", 10));
+        stackSleepMs(1000);
+        if (strayOnControl) {
+            ASSERT_TRUE(eventually([] { return appleMidiState(0) == 2; })) << "the stray KI opened no session";
+        }
+        auto p = peer(pcap);
+        if (strayOnControl) {
+            // The peer invites as soon as it says "listening" (node may take
+            // seconds to start on a busy machine); the stray's session must
+            // outlast that invitation's answer.
+            ASSERT_TRUE(p->waitForLine("listening", 15000ms)) << p->standardError();
+            EXPECT_FALSE(p->waitForLine("connected", 2500ms));
+            appleMidiBye(0);  // the stray's session
+        } else {
+            ASSERT_TRUE(p->waitForLine("connected", 8000ms)) << p->standardError();
+            rtpMidiEndSession(slot);
+        }
+        p->closeInput();
+        p->wait(5000ms);
+        // Time, command and token of the peer's invitations and our answers to them.
+        const auto lines = tshark(pcap, "applemidi.command == 0x494e || applemidi.command == 0x4f4b || applemidi.command == 0x4e4f",
+                                  {"frame.time_epoch", "applemidi.command", "applemidi.initiator_token"});
+        double askedAt = -1, answeredAt = -1;
+        std::string token, answer;
+        for (const auto& line : lines) {
+            std::istringstream in(line);
+            double t = 0;
+            std::string command, tok;
+            in >> t >> command >> tok;
+            if (command == "0x494e" && askedAt < 0) {
+                askedAt = t;
+                token = tok;
+            } else if (command != "0x494e" && askedAt >= 0 && tok == token && answeredAt < 0) {
+                answeredAt = t;
+                answer = command;
+            }
+        }
+        ASSERT_GE(askedAt, 0) << "the peer never invited";
+        ASSERT_GE(answeredAt, 0) << "the peer's invitation was never answered";
+        EXPECT_LE(answeredAt - askedAt, 1.0);
+        EXPECT_EQ(answer, strayOnControl ? "0x4e4f" : "0x4f4b");
+    }
 }
 
 }  // namespace

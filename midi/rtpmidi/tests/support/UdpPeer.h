@@ -24,14 +24,16 @@ public:
     ~UdpPeer() { ::close(fd_); }
 
     // Moves to another port (0: one the kernel picks); true when it bound.
-    bool bind(std::uint16_t port) {
+    // `host` is a loopback address other than 127.0.0.1 for a peer that must
+    // come from another address (Linux answers the whole 127/8 on lo).
+    bool bind(std::uint16_t port, std::uint32_t host = INADDR_LOOPBACK) {
         if (fd_ >= 0) ::close(fd_);
         port_ = port;
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_addr.s_addr = htonl(host);
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         socklen_t len = sizeof a;
         if (bound_ && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0) port_ = ntohs(a.sin_port);
