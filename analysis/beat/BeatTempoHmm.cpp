@@ -161,17 +161,22 @@ void BeatTempoHmm::decode() {
     if (count == 0) return;
     const auto t = static_cast<std::size_t>(tempoCount_);
     std::vector<std::uint16_t> backpointer(t * count);
-    std::vector<float> current, previous, best(t);
+    std::vector<float> current, previous, best(t), heads(t);
     initialScores(current);
     previous = current;
+    const auto columns = static_cast<std::size_t>(2 * lutHalfWidth_ + 2);
     for (std::size_t obs = 0; obs < count; ++obs) {
         std::swap(current, previous);
         observationScores(observations_[obs].onset, current);
+        // Each tempo's beat state, where a tempo change enters, side by side.
+        for (std::size_t s = 0; s < t; ++s) heads[s] = previous[static_cast<std::size_t>(blockStart_[s])];
         for (int tau = 0; tau < tempoCount_; ++tau) {
-            int arg = transitionFrom(tau);
+            const int from = transitionFrom(tau), to = transitionTo(tau);
+            const float* weight = weights_.data() + static_cast<std::size_t>(tau) * columns - from;
+            int arg = from;
             float top = -std::numeric_limits<float>::infinity();
-            for (int s = transitionFrom(tau); s < transitionTo(tau); ++s) {
-                const float v = previous[static_cast<std::size_t>(blockStart(s))] + transitionWeight(tau, s);
+            for (int s = from; s < to; ++s) {
+                const float v = heads[static_cast<std::size_t>(s)] + weight[s];
                 if (v > top) {
                     top = v;
                     arg = s;
