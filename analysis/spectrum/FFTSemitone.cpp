@@ -62,8 +62,28 @@ void interpolateByThree(const float* ls, int m, const float* t1, const float* t2
 
 // Negative values become 0, in place: here, where the loop vectorises,
 // rather than through the library's call.
+__attribute__((target_clones("avx2", "default")))
 void clampBelowAtZero(float* v, int n) {
     for (int i = 0; i < n; ++i) v[i] = v[i] >= 0.0f ? v[i] : 0.0f;
+}
+
+// o[i] - background[i], negative differences as 0.
+__attribute__((target_clones("avx2", "default")))
+void subtractClamped(float* __restrict o, const float* __restrict background, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float d = o[i] - background[i];
+        o[i] = d >= 0.0f ? d : 0.0f;
+    }
+}
+
+// peak[i] = 1 where v[i] stands above both neighbours either side, else 0,
+// for i in [begin, end): in one branch-free pass.
+__attribute__((target_clones("avx2", "default")))
+void markPeaks(const float* v, int begin, int end, unsigned char* __restrict peak) {
+    for (int i = begin; i < end; ++i) {
+        const float x = v[i];
+        peak[i] = static_cast<unsigned char>((x > v[i - 2]) & (x > v[i - 1]) & (x > v[i + 1]) & (x > v[i + 2]));
+    }
 }
 
 }  // namespace
@@ -235,30 +255,28 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     }
 
     if (subtract) {
-        // The pads either side stay zero from `rebuild`: only positions
-        // inside [0, c2) are ever written.
-        const int copyBegin = std::max(0, subtractBegin - kKernelHalf);
-        const int copyEnd = std::min(c2, subtractEnd + kKernelHalf);
-        std::copy(os + copyBegin, os + copyEnd, padded_.begin() + kKernelHalf + copyBegin);
+        // The kernel reads kKernelHalf positions either side, as zero outside
+        // [0, c2). Where it stays inside, it reads the positions in place;
+        // else a copy with zero pads (they stay zero from `rebuild`: only
+        // positions inside [0, c2) are ever written).
+        const bool inside = subtractBegin >= kKernelHalf && subtractEnd + kKernelHalf <= c2;
+        const float* window = inside ? os + (subtractBegin - kKernelHalf) : padded_.data() + subtractBegin;
+        if (!inside) {
+            const int copyBegin = std::max(0, subtractBegin - kKernelHalf);
+            const int copyEnd = std::min(c2, subtractEnd + kKernelHalf);
+            std::copy(os + copyBegin, os + copyEnd, padded_.begin() + kKernelHalf + copyBegin);
+        }
         const auto len = static_cast<std::size_t>(subtractEnd - subtractBegin);
-        nw::dsp::correlate(padded_.data() + subtractBegin, kernel_.data(), kKernelLength,
-                           background_.data() + subtractBegin, len);
-        float* o = os + subtractBegin;
-        const float* background = background_.data() + subtractBegin;
-        for (std::size_t i = 0; i < len; ++i) o[i] -= background[i];
-        clampBelowAtZero(o, static_cast<int>(len));
+        nw::dsp::correlate(window, kernel_.data(), kKernelLength, background_.data() + subtractBegin, len);
+        subtractClamped(os + subtractBegin, background_.data() + subtractBegin, static_cast<int>(len));
     }
 
-    // Which positions stand above both neighbours either side, in one
-    // branch-free pass; the walk below then only stops at those. Two peaks
-    // are at least three positions apart (a peak stands above the next two),
-    // so visiting every marked position is the same as stepping three on
-    // from each peak.
+    // Which positions stand above both neighbours either side; the walk
+    // below then only stops at those. Two peaks are at least three positions
+    // apart (a peak stands above the next two), so visiting every marked
+    // position is the same as stepping three on from each peak.
     unsigned char* peak = peakMask_.data();
-    for (int i = walkBegin; i < walkEnd; ++i) {
-        const float v = os[i];
-        peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
-    }
+    markPeaks(os, walkBegin, walkEnd, peak);
     // Eight marks a word: the walk costs a step per peak, not a guessed
     // branch per position. Marks from `walkEnd` on are cleared so the last
     // word reads no stale ones.
