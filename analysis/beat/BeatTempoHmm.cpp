@@ -122,22 +122,19 @@ void BeatTempoHmm::initialScores(std::vector<float>& out) const {
     }
 }
 
-void BeatTempoHmm::advance(std::vector<float>& current, const std::vector<float>& previous,
-                           const std::vector<float>& entry) const {
-    // Every state takes its successor's score in one pass over all blocks;
-    // then each block's last state gets its entry score added to the value
-    // it had, which is kept aside first.
-    const auto n = static_cast<std::size_t>(stateCount_);
-    float* __restrict c = current.data();
-    const float* __restrict p = previous.data();
-    float* kept = lastScores_.data();
-    for (int tau = 0; tau < tempoCount_; ++tau)
-        kept[tau] = c[static_cast<std::size_t>(blockStart(tau) + blockLength(tau) - 1)];
+namespace {
+
+// The numeric part of `advance` over n scores and `tempos` blocks, with
+// eight lanes where the processor has AVX2 (the maximum keeps its four
+// lanes, so that a tie between zeros of either sign settles as it always has).
+__attribute__((target_clones("avx2", "default")))
+void advanceScores(float* __restrict c, const float* __restrict p, std::size_t n, const int* blockStart,
+                   const int* blockLength, int tempos, const float* entry, float* kept) {
+    for (int tau = 0; tau < tempos; ++tau) kept[tau] = c[static_cast<std::size_t>(blockStart[tau] + blockLength[tau] - 1)];
     for (std::size_t i = 0; i + 1 < n; ++i) c[i] += p[i + 1];
-    for (int tau = 0; tau < tempoCount_; ++tau)
-        c[static_cast<std::size_t>(blockStart(tau) + blockLength(tau) - 1)] =
-            kept[tau] + entry[static_cast<std::size_t>(tau)];
-    // The largest score, four lanes at a time (the maximum is exact in any order).
+    for (int tau = 0; tau < tempos; ++tau)
+        c[static_cast<std::size_t>(blockStart[tau] + blockLength[tau] - 1)] = kept[tau] + entry[tau];
+    // The largest score, four lanes at a time.
     typedef float Lanes __attribute__((vector_size(16)));
     float top = c[0];
     std::size_t i = 0;
@@ -155,23 +152,39 @@ void BeatTempoHmm::advance(std::vector<float>& current, const std::vector<float>
     for (std::size_t j = 0; j < n; ++j) c[j] -= top;
 }
 
+}  // namespace
+
+void BeatTempoHmm::advance(std::vector<float>& current, const std::vector<float>& previous,
+                           const std::vector<float>& entry) const {
+    // Every state takes its successor's score in one pass over all blocks;
+    // then each block's last state gets its entry score added to the value
+    // it had, which is kept aside first.
+    advanceScores(current.data(), previous.data(), static_cast<std::size_t>(stateCount_), blockStart_.data(),
+                  blockLength_.data(), tempoCount_, entry.data(), lastScores_.data());
+}
+
 void BeatTempoHmm::decode() {
     const std::size_t count = observations_.size();
     path_.clear();
     if (count == 0) return;
     const auto t = static_cast<std::size_t>(tempoCount_);
     std::vector<std::uint16_t> backpointer(t * count);
-    std::vector<float> current, previous, best(t);
+    std::vector<float> current, previous, best(t), heads(t);
     initialScores(current);
     previous = current;
+    const auto columns = static_cast<std::size_t>(2 * lutHalfWidth_ + 2);
     for (std::size_t obs = 0; obs < count; ++obs) {
         std::swap(current, previous);
         observationScores(observations_[obs].onset, current);
+        // Each tempo's beat state, where a tempo change enters, side by side.
+        for (std::size_t s = 0; s < t; ++s) heads[s] = previous[static_cast<std::size_t>(blockStart_[s])];
         for (int tau = 0; tau < tempoCount_; ++tau) {
-            int arg = transitionFrom(tau);
+            const int from = transitionFrom(tau), to = transitionTo(tau);
+            const float* weight = weights_.data() + static_cast<std::size_t>(tau) * columns - from;
+            int arg = from;
             float top = -std::numeric_limits<float>::infinity();
-            for (int s = transitionFrom(tau); s < transitionTo(tau); ++s) {
-                const float v = previous[static_cast<std::size_t>(blockStart(s))] + transitionWeight(tau, s);
+            for (int s = from; s < to; ++s) {
+                const float v = heads[static_cast<std::size_t>(s)] + weight[s];
                 if (v > top) {
                     top = v;
                     arg = s;

@@ -59,7 +59,8 @@ void CBeatDetect::addData(const float* samples, int count) {
         throw std::out_of_range("Input audio exceeds max. allowed duration");
     if (!samples || count == 0) return;
 
-    std::fill_n(magnitudes_.get(), framelen_, 0.0f);
+    // The transform writes the first framelen / 4 magnitudes; the rest stay
+    // zero from `reset`.
     const int h = hop_ / 2, f = framelen_ / 2, n = count / 2;
     if (n == h) {
         shiftFrame();

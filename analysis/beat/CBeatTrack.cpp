@@ -42,7 +42,8 @@ void CBeatTrack::addData(const float* samples, int count) {
     if (count % 2 != 0) throw std::invalid_argument("lenData must be even");
     if (!samples || count == 0) return;
     if (count < 0) throw std::invalid_argument("lenData must be positive");
-    std::fill(magnitudes_.begin(), magnitudes_.end(), 0.0f);
+    // The transform writes only the first framelen / 4 magnitudes: the rest
+    // stay zero from construction.
     pending_ = appendPairSums(frame_.data(), framelen_ / 2, hop_ / 2, pending_, samples, count / 2,
                               [this] { processFrame(); });
 }

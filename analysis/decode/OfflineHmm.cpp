@@ -13,36 +13,53 @@ constexpr double kNoScore = -1e60;
 constexpr double kFloor = -1e30;
 constexpr int kLanes = 4;
 
-// The first source of the largest logp[i] + previous[i] over i < count (a
-// multiple of kLanes), and that score; kNoScore and -1 when none beats it.
-// Each lane keeps its own first best and ties between lanes go to the smaller
-// source, so the answer is the plain loop's.
-__attribute__((target_clones("avx2", "default")))
-double bestSource(const double* logp, const double* previous, int count, int* source) {
+// For the V * kLanes destinations from d on, the first source of the largest
+// table[i * stride + d] + previous[i] over sources i < count, and that score;
+// kNoScore and -1 when none beats it. Sources are taken in rising order and
+// only a larger sum replaces the best, so the answer is the plain loop's.
+// The bests and sources stay in registers.
+template <int V>
+__attribute__((always_inline)) inline void bestSourcesFrom(int d, const double* table, const double* previous,
+                                                           int count, int stride, double* best, int* source) {
     typedef double Lanes __attribute__((vector_size(8 * kLanes)));
     typedef long long Indexes __attribute__((vector_size(8 * kLanes)));
-    Lanes best = {kNoScore, kNoScore, kNoScore, kNoScore};
-    Indexes arg = {-1, -1, -1, -1}, at = {0, 1, 2, 3};
-    const Indexes step = {kLanes, kLanes, kLanes, kLanes};
-    for (int i = 0; i < count; i += kLanes) {
-        Lanes l, p;
-        std::memcpy(&l, logp + i, sizeof l);
-        std::memcpy(&p, previous + i, sizeof p);
-        const Lanes candidate = l + p;
-        const Indexes better = candidate > best;
-        best = better ? candidate : best;
-        arg = better ? at : arg;
-        at += step;
+    Lanes top[V];
+    Indexes arg[V];
+    for (int v = 0; v < V; ++v) {
+        top[v] = Lanes{kNoScore, kNoScore, kNoScore, kNoScore};
+        arg[v] = Indexes{-1, -1, -1, -1};
     }
-    double top = kNoScore;
-    long long index = -1;
-    for (int lane = 0; lane < kLanes; ++lane)
-        if (arg[lane] >= 0 && (best[lane] > top || (best[lane] == top && arg[lane] < index))) {
-            top = best[lane];
-            index = arg[lane];
+    Indexes at = {0, 0, 0, 0};
+    const Indexes one = {1, 1, 1, 1};
+    const double* row = table + d;
+    for (int i = 0; i < count; ++i, row += stride) {
+        const double p = previous[i];
+        for (int v = 0; v < V; ++v) {
+            Lanes l;
+            std::memcpy(&l, row + v * kLanes, sizeof l);
+            const Lanes candidate = l + p;
+            const Indexes better = candidate > top[v];
+            top[v] = better ? candidate : top[v];
+            arg[v] = better ? at : arg[v];
         }
-    *source = static_cast<int>(index);
-    return top;
+        at += one;
+    }
+    for (int v = 0; v < V; ++v)
+        for (int lane = 0; lane < kLanes; ++lane) {
+            best[d + v * kLanes + lane] = top[v][lane];
+            source[d + v * kLanes + lane] = static_cast<int>(arg[v][lane]);
+        }
+}
+
+// The same for every destination d < stride (a multiple of kLanes), sixteen
+// at a time.
+__attribute__((target_clones("avx2", "default")))
+void bestSources(const double* table, const double* previous, int count, int stride, double* best, int* source) {
+    constexpr int kGroup = 4;
+    int d = 0;
+    for (; d + kGroup * kLanes <= stride; d += kGroup * kLanes)
+        bestSourcesFrom<kGroup>(d, table, previous, count, stride, best, source);
+    for (; d < stride; d += kLanes) bestSourcesFrom<1>(d, table, previous, count, stride, best, source);
 }
 
 }  // namespace
@@ -108,8 +125,8 @@ void OfflineHmm::flatten() {
                        -std::numeric_limits<double>::infinity());
         for (int to = 0; to < states_; ++to)
             for (int i = f.first[static_cast<std::size_t>(to)]; i < f.first[static_cast<std::size_t>(to) + 1]; ++i)
-                f.dense[static_cast<std::size_t>(to) * static_cast<std::size_t>(stride_) +
-                        static_cast<std::size_t>(f.from[static_cast<std::size_t>(i)])] = f.logp[static_cast<std::size_t>(i)];
+                f.dense[static_cast<std::size_t>(f.from[static_cast<std::size_t>(i)]) * static_cast<std::size_t>(stride_) +
+                        static_cast<std::size_t>(to)] = f.logp[static_cast<std::size_t>(i)];
     }
     flatStale_ = false;
 }
@@ -151,6 +168,8 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
     // directly; emissions and back pointers stay absolute.
     // Padded to whole lanes; the padding meets -inf transitions only.
     std::vector<double> previous(static_cast<std::size_t>(stride_), 0.0), current(static_cast<std::size_t>(stride_), 0.0);
+    std::vector<double> bests(static_cast<std::size_t>(stride_));
+    std::vector<int> sources(static_cast<std::size_t>(stride_));
     for (int rel = 0; rel < s; ++rel)
         previous[static_cast<std::size_t>(rel)] = emissions[static_cast<std::size_t>(toAbsolute[static_cast<std::size_t>(rel)])];
     for (int t = 1; t < steps; ++t) {
@@ -162,13 +181,15 @@ double OfflineHmm::viterbi(int mode, int start, int key, const std::vector<doubl
         const double* prev = previous.data();
         const double* e = emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
         unsigned char* b = back.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(s);
+        const bool dense = !table.dense.empty();
+        if (dense) bestSources(table.dense.data(), prev, s, stride_, bests.data(), sources.data());
         for (int rel = 0; rel < s; ++rel) {
             const int dest = toAbsolute[static_cast<std::size_t>(rel)];
             double best = kNoScore;
             int source = -1;
-            if (!table.dense.empty()) {
-                best = bestSource(table.dense.data() + static_cast<std::size_t>(rel) * static_cast<std::size_t>(stride_),
-                                  prev, stride_, &source);
+            if (dense) {
+                best = bests[static_cast<std::size_t>(rel)];
+                source = sources[static_cast<std::size_t>(rel)];
             } else {
                 for (int i = first[rel], end = first[rel + 1]; i < end; ++i) {
                     const double candidate = logp[i] + prev[from[i]];

@@ -58,8 +58,9 @@ private:
         std::vector<int> from;
         std::vector<double> logp;
         // When every list runs by strictly rising source, the same table as
-        // rows of `stride` log probabilities per destination (-inf where there
-        // is no transition), so the best source is found lanes at a time.
+        // rows of `stride` log probabilities per source, one a destination
+        // (-inf where there is no transition), so that the best sources of
+        // many destinations are found lanes at a time.
         std::vector<double> dense;
     };
     int stride_ = 0;  // states rounded up to whole lanes

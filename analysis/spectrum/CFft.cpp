@@ -15,6 +15,15 @@ std::size_t floorLog2(std::size_t n) {
     return bits;
 }
 
+// w[i] = input[i * 4] * window[i]: the semitone spectrum's frames, every
+// fourth sample. A known stride lets the compiler vectorise the gather, with
+// eight lanes where the processor has AVX2.
+__attribute__((target_clones("avx2", "default")))
+void windowEveryFourth(const float* __restrict input, const float* __restrict window, float* __restrict w,
+                       std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) w[i] = input[i * 4] * window[i];
+}
+
 }  // namespace
 
 CFft::CFft(std::size_t n)
@@ -45,9 +54,7 @@ void CFft::fillFrame(const float* input, std::size_t count, std::size_t stride) 
         for (; i < n && i * stride < count; ++i) w[i] = input[i * stride] * win[i];
         std::fill(w + i, w + n, 0.0f);
     } else if (stride == 4) {
-        // The semitone spectrum's frames, every fourth sample: a known
-        // stride lets the compiler vectorise the gather.
-        for (; i < n; ++i) w[i] = input[i * 4] * win[i];
+        windowEveryFourth(input, win, w, n);
     } else if (stride == 1) {
         for (; i < n; ++i) w[i] = input[i] * win[i];
     } else {

@@ -25,11 +25,9 @@ constexpr int kFirstPeakSemitone = 13;
 static_assert(std::endian::native == std::endian::little);
 
 // Cubic interpolation of the log spectrum at r positions per bin, from bin 1
-// on: position (i + 1) r + k between bins i + 1 and i + 2. R is r when it is
-// known at compile time, else 0.
-template <int R>
-void interpolate(const float* ls, int m, const float* t1, const float* t2, const float* t3, float* os, int r = R) {
-    if constexpr (R > 0) r = R;
+// on: position (i + 1) r + k between bins i + 1 and i + 2, each the sum
+// p1 + c1 t + cq t^2 + cc t^3 taken in that order.
+void interpolate(const float* ls, int m, const float* t1, const float* t2, const float* t3, float* os, int r) {
     for (int i = 0; i < m; ++i) {
         const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
         const float c1 = -0.5f * p0 + 0.5f * p2;
@@ -40,10 +38,52 @@ void interpolate(const float* ls, int m, const float* t1, const float* t2, const
     }
 }
 
+// The same for r = 3, the ratio of every profile the analysis makes: with
+// the three positions' powers in scalars the compiler vectorises across bins
+// (eight at a time where the processor has AVX2, which brings no fused
+// multiply-add to change the sums).
+__attribute__((target_clones("avx2", "default")))
+void interpolateByThree(const float* ls, int m, const float* t1, const float* t2, const float* t3,
+                        float* __restrict os) {
+    const float a1 = t1[0], a2 = t2[0], a3 = t3[0];
+    const float b1 = t1[1], b2 = t2[1], b3 = t3[1];
+    const float d1 = t1[2], d2 = t2[2], d3 = t3[2];
+    for (int i = 0; i < m; ++i) {
+        const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
+        const float c1 = -0.5f * p0 + 0.5f * p2;
+        const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+        float* o = os + 3 * (i + 1);
+        o[0] = p1 + c1 * a1 + cq * a2 + cc * a3;
+        o[1] = p1 + c1 * b1 + cq * b2 + cc * b3;
+        o[2] = p1 + c1 * d1 + cq * d2 + cc * d3;
+    }
+}
+
 // Negative values become 0, in place: here, where the loop vectorises,
 // rather than through the library's call.
+__attribute__((target_clones("avx2", "default")))
 void clampBelowAtZero(float* v, int n) {
     for (int i = 0; i < n; ++i) v[i] = v[i] >= 0.0f ? v[i] : 0.0f;
+}
+
+// o[i] - background[i], negative differences as 0.
+__attribute__((target_clones("avx2", "default")))
+void subtractClamped(float* __restrict o, const float* __restrict background, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float d = o[i] - background[i];
+        o[i] = d >= 0.0f ? d : 0.0f;
+    }
+}
+
+// peak[i] = 1 where v[i] stands above both neighbours either side, else 0,
+// for i in [begin, end): in one branch-free pass.
+__attribute__((target_clones("avx2", "default")))
+void markPeaks(const float* v, int begin, int end, unsigned char* __restrict peak) {
+    for (int i = begin; i < end; ++i) {
+        const float x = v[i];
+        peak[i] = static_cast<unsigned char>((x > v[i - 2]) & (x > v[i - 1]) & (x > v[i + 1]) & (x > v[i + 2]));
+    }
 }
 
 }  // namespace
@@ -144,6 +184,13 @@ void FFTSemitone::rebuild() {
         if (lo >= mapLength) break;
         for (std::size_t p = lo; p <= std::min(hi, mapLength - 1); ++p) binMap_[p] = i;
     }
+    searchBegin_ = static_cast<int>(mapLength);
+    searchEnd_ = 0;
+    for (std::size_t p = 0; p < mapLength; ++p)
+        if (binMap_[p] >= kFirstPeakSemitone) {
+            searchBegin_ = std::min(searchBegin_, static_cast<int>(p));
+            searchEnd_ = static_cast<int>(p) + 1;
+        }
 }
 
 void FFTSemitone::process(const float* signal, int length) {
@@ -166,64 +213,76 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     const int positions = static_cast<int>(oversampled_.size());
     if (h < 1 || q <= 0.0f || binMap_.empty()) return;
 
-    // Bins past the interpolated range (up to 2640 Hz and three bins of
-    // support) are never read, so their logs are not taken.
+    // The interpolated range ends at 2640 Hz (c2 positions, m bins, three
+    // more of support). Only positions mapped to a semitone a peak may land
+    // on, [walkBegin, walkEnd), are searched; their neighbours two either
+    // side are freed of their background, which reads a kernel's half
+    // further on each side. Values past that are never read, so they are
+    // neither taken nor interpolated.
     const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
-    const int logged = r == 1 ? h : std::clamp(m + 3, 0, h);
-    decibelsOfMagnitudes(magnitudes, logSpectrum_.data(), logged);
-
     const int c2 = std::min(static_cast<int>(std::floor(static_cast<float>(r * h) * kHighestFrequency / q)), positions);
+    const int end = std::min(c2, positions - 2);
+    const int walkBegin = std::max(2, searchBegin_), walkEnd = std::min(end, searchEnd_);
+    if (walkBegin >= walkEnd) return;
+    const bool subtract = subtractBackground_ && c2 > 0;
+    const int subtractBegin = std::max(0, walkBegin - 2), subtractEnd = std::min(c2, walkEnd + 2);
+    const int needed = std::min(positions, std::max(walkEnd + 2, subtract ? std::min(c2, subtractEnd + kKernelHalf) : 0));
 
     float* os = oversampled_.data();
     if (r == 1) {
+        decibelsOfMagnitudes(magnitudes, logSpectrum_.data(), h);
         std::copy(logSpectrum_.begin(), logSpectrum_.begin() + h, os);
     } else {
+        // Bins from `used` on would only fill positions past `needed`.
+        const int used = std::max(0, std::min(needed / r + 1, m));
+        decibelsOfMagnitudes(magnitudes, logSpectrum_.data(), std::clamp(used + 3, 0, h));
         // Only the positions the interpolation leaves alone are cleared.
         std::fill(os, os + std::min(r, positions), 0.0f);
-        std::fill(os + std::min(std::max((m + 1) * r, r), positions), os + positions, 0.0f);
+        std::fill(os + std::min(std::max((used + 1) * r, r), needed), os + needed, 0.0f);
         const float* ls = logSpectrum_.data();
-        // The positions' powers in locals: stores to `os` cannot change them.
-        float t1[64], t2[64], t3[64];
-        std::copy(t1_.begin(), t1_.end(), t1);
-        std::copy(t2_.begin(), t2_.end(), t2);
-        std::copy(t3_.begin(), t3_.end(), t3);
-        // The analysis's profiles all oversample by 3: that ratio gets a loop
-        // whose inner positions the compiler unrolls.
-        if (r == 3)
-            interpolate<3>(ls, m, t1, t2, t3, os);
-        else
-            interpolate<0>(ls, m, t1, t2, t3, os, r);
-        clampBelowAtZero(os, r * m);
+        if (r == 3) {
+            interpolateByThree(ls, used, t1_.data(), t2_.data(), t3_.data(), os);
+        } else {
+            // The positions' powers in locals: stores to `os` cannot change them.
+            float t1[64], t2[64], t3[64];
+            std::copy(t1_.begin(), t1_.end(), t1);
+            std::copy(t2_.begin(), t2_.end(), t2);
+            std::copy(t3_.begin(), t3_.end(), t3);
+            interpolate(ls, used, t1, t2, t3, os, r);
+        }
+        // The last bin's positions, from r m on, stay as interpolated.
+        clampBelowAtZero(os, std::min(r * m, (used + 1) * r));
     }
 
-    if (subtractBackground_ && c2 > 0) {
-        const auto len = static_cast<std::size_t>(c2);
-        // The pads either side stay zero from `rebuild`: only the middle is written.
-        std::copy(os, os + len, padded_.begin() + kKernelHalf);
-        nw::dsp::correlate(padded_.data(), kernel_.data(), kKernelLength, background_.data(), len);
-        const float* background = background_.data();
-        for (std::size_t i = 0; i < len; ++i) os[i] -= background[i];
-        clampBelowAtZero(os, static_cast<int>(len));
+    if (subtract) {
+        // The kernel reads kKernelHalf positions either side, as zero outside
+        // [0, c2). Where it stays inside, it reads the positions in place;
+        // else a copy with zero pads (they stay zero from `rebuild`: only
+        // positions inside [0, c2) are ever written).
+        const bool inside = subtractBegin >= kKernelHalf && subtractEnd + kKernelHalf <= c2;
+        const float* window = inside ? os + (subtractBegin - kKernelHalf) : padded_.data() + subtractBegin;
+        if (!inside) {
+            const int copyBegin = std::max(0, subtractBegin - kKernelHalf);
+            const int copyEnd = std::min(c2, subtractEnd + kKernelHalf);
+            std::copy(os + copyBegin, os + copyEnd, padded_.begin() + kKernelHalf + copyBegin);
+        }
+        const auto len = static_cast<std::size_t>(subtractEnd - subtractBegin);
+        nw::dsp::correlate(window, kernel_.data(), kKernelLength, background_.data() + subtractBegin, len);
+        subtractClamped(os + subtractBegin, background_.data() + subtractBegin, static_cast<int>(len));
     }
 
-    // Which positions stand above both neighbours either side, in one
-    // branch-free pass; the walk below then only stops at those. Two peaks
-    // are at least three positions apart (a peak stands above the next two),
-    // so visiting every marked position is the same as stepping three on
-    // from each peak.
-    const int end = std::min(c2, positions - 2);
+    // Which positions stand above both neighbours either side; the walk
+    // below then only stops at those. Two peaks are at least three positions
+    // apart (a peak stands above the next two), so visiting every marked
+    // position is the same as stepping three on from each peak.
     unsigned char* peak = peakMask_.data();
-    for (int i = 2; i < end; ++i) {
-        const float v = os[i];
-        peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
-    }
-    if (end < 2) return;
+    markPeaks(os, walkBegin, walkEnd, peak);
     // Eight marks a word: the walk costs a step per peak, not a guessed
-    // branch per position. Marks from `end` on are cleared so the last word
-    // reads no stale ones.
-    std::fill(peak + end, peak + std::min<std::size_t>(peakMask_.size(), static_cast<std::size_t>(end) + 8), 0);
+    // branch per position. Marks from `walkEnd` on are cleared so the last
+    // word reads no stale ones.
+    std::fill(peak + walkEnd, peak + std::min<std::size_t>(peakMask_.size(), static_cast<std::size_t>(walkEnd) + 8), 0);
     const int mapped = static_cast<int>(binMap_.size());
-    for (int base = 2; base < end; base += 8) {
+    for (int base = walkBegin; base < walkEnd; base += 8) {
         std::uint64_t word;
         std::memcpy(&word, peak + base, sizeof word);
         while (word != 0) {

@@ -75,6 +75,9 @@ private:
     float reference_ = 440.0f;
     std::vector<float> centres_;
     std::vector<int> binMap_;
+    // The positions whose semitone a peak may land on: [searchBegin_, searchEnd_).
+    int searchBegin_ = 0;
+    int searchEnd_ = 0;
     std::vector<float> logSpectrum_;
     std::vector<float> oversampled_;
     std::vector<float> background_;

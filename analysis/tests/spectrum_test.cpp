@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -220,6 +221,90 @@ TEST_F(SemitoneSpectrum, BinMapSharesEdgesWithTheHigherSemitone) {
     const auto before = map;
     semitone.setSampleRate(0.0f);
     EXPECT_EQ(semitone.binMap(), before);
+}
+
+// The semitone powers of the plain pipeline over the whole interpolated
+// range: every bin logged, every position interpolated, every background
+// taken and every position up to 2640 Hz tested for a peak. The spectrum
+// computes only what its peak search can reach and must give the same floats.
+std::vector<float> plainSemitonePowers(const std::vector<float>& magnitudes, int ratio, const std::vector<int>& map,
+                                       int count) {
+    const int h = static_cast<int>(magnitudes.size()), r = ratio, positions = h * r;
+    const float q = 44100.0f / 8.0f;
+    const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * 2640.0f / q)), h - 1);
+    const int c2 = std::min(static_cast<int>(std::floor(static_cast<float>(r * h) * 2640.0f / q)), positions);
+    std::vector<float> ls(static_cast<std::size_t>(h));
+    Hpcp::decibelsOfMagnitudes(magnitudes.data(), ls.data(), h);
+    std::vector<float> os(static_cast<std::size_t>(positions), 0.0f);
+    if (r == 1) {
+        os = ls;
+    } else {
+        for (int i = 0; i < m; ++i) {
+            const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
+            const float c1 = -0.5f * p0 + 0.5f * p2;
+            const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+            const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+            for (int k = 0; k < r; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(r);
+                os[static_cast<std::size_t>((i + 1) * r + k)] = p1 + c1 * t + cq * (t * t) + cc * (t * t * t);
+            }
+        }
+        for (int i = 0; i < r * m; ++i) os[static_cast<std::size_t>(i)] = std::max(os[static_cast<std::size_t>(i)], 0.0f);
+    }
+    float kernel[65], sum = 0.0f;
+    for (int i = 0; i < 65; ++i) sum += kernel[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 6.28318 / 64));
+    for (float& k : kernel) k /= sum;
+    std::vector<float> background(static_cast<std::size_t>(c2), 0.0f);
+    for (int j = 0; j < c2; ++j)
+        for (int p = 0; p < 65; ++p)
+            if (j + p - 32 >= 0 && j + p - 32 < c2) background[j] += os[static_cast<std::size_t>(j + p - 32)] * kernel[p];
+            else background[j] += 0.0f * kernel[p];
+    for (int j = 0; j < c2; ++j) os[j] = std::max(os[j] - background[j], 0.0f);
+    std::vector<float> power(static_cast<std::size_t>(count), 0.0001f);
+    for (int i = 2; i < std::min(c2, positions - 2); ++i) {
+        const float v = os[i];
+        const int s = i < static_cast<int>(map.size()) ? map[i] : -1;
+        if (v > os[i - 2] && v > os[i - 1] && v > os[i + 1] && v > os[i + 2] && s >= 13 && s < count)
+            power[s] = std::max(power[s], v);
+    }
+    return power;
+}
+
+TEST_F(SemitoneSpectrum, PowersAreThePlainPipelinesBitForBit) {
+    // Ragged spectra, peaks on about every third bin, so that each value
+    // depends on its whole neighbourhood; many in turn, so that now and then
+    // a semitone's largest peak sits on the first or last position the
+    // search reaches, and so that a value left over from one frame would
+    // show in the next.
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int ratio : {3, 2, 1}) {
+        Hpcp::CHpcp profile{12, 6, "C0", kFrame, 0, 10, 0, 44100.0f, 48, ratio, 0, true};
+        auto& semitone = profile.semitone();
+        std::vector<int> found(static_cast<std::size_t>(semitone.count()), 0);
+        int mismatches = 0;
+        for (int frame = 0; frame < 256; ++frame) {
+            std::vector<float> magnitudes(2048);
+            for (float& v : magnitudes) v = next() < 0.35f ? 100.0f + 300.0f * next() : 3.0f * next();
+            semitone.processSpectrum(magnitudes.data());
+            const std::vector<float> got(semitone.power(), semitone.power() + semitone.count());
+            const auto want = plainSemitonePowers(magnitudes, ratio, semitone.binMap(), semitone.count());
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t s = 0; s < got.size(); ++s) {
+                if (got[s] != want[s] && ++mismatches <= 5)
+                    ADD_FAILURE() << "ratio " << ratio << " frame " << frame << " semitone " << s << ": " << got[s]
+                                  << " against " << want[s];
+                found[s] += want[s] > 0.0001f ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "ratio " << ratio;
+        // Every semitone the search reaches had peaks; those below it none.
+        for (std::size_t s = 0; s < found.size(); ++s)
+            EXPECT_EQ(found[s] > 0, s >= 13) << "ratio " << ratio << " semitone " << s;
+    }
 }
 
 }  // namespace
