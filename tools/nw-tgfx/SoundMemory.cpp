@@ -1,5 +1,7 @@
 #include "SoundMemory.h"
 
+#include "platform/audio/AudioFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -48,9 +50,13 @@ bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::
     std::vector<std::uint8_t> copy = bytes;
     Memory m {&copy};
     SF_INFO info {};
-    SNDFILE* f = sf_open_virtual(&kIo, SFM_READ, &info, &m);
+    SNDFILE* f = nullptr;
+    {
+        const nw::platform::audio::DecoderNotesMuted muted;  // the MPEG decoder's notes
+        f = sf_open_virtual(&kIo, SFM_READ, &info, &m);
+    }
     if (f == nullptr) {
-        *error = sf_strerror(nullptr);
+        *error = nw::platform::audio::unreadableAudioReason(sf_error(nullptr));
         return false;
     }
     if (info.channels < 1 || info.channels > 2) {
@@ -59,7 +65,11 @@ bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::
         return false;
     }
     std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
+    sf_count_t got = 0;
+    {
+        const nw::platform::audio::DecoderNotesMuted muted;
+        got = sf_readf_float(f, frames.data(), info.frames);
+    }
     sf_close(f);
     out->rate = info.samplerate;
     out->left.resize(static_cast<size_t>(got));
