@@ -2,7 +2,9 @@
 
 #include "mainscreen/MainViewIndex.h"
 #include "mainscreen/SelectionTargets.h"
+#include "mainscreen/TransportSequencer.h"
 #include "model/AppUtility.h"
+#include "model/UndoRedoManager.h"
 
 namespace nw::mainscreen {
 
@@ -41,6 +43,19 @@ BarUpdate barUpdateForShownPlace(std::int64_t place, const BarUndoSources& s) {
         }
     }
     return u;
+}
+
+BarUndoSources currentBarUndoSources(const TransportSequencer& sequencer, std::int32_t editTarget) {
+    const model::UndoRedoManager& undo = model::UndoRedoManager::sharedManager();
+    BarUndoSources s;
+    s.modelUndoCount = undo.undoCount();
+    s.modelRedoCount = undo.redoCount();
+    s.editTarget = editTarget;
+    s.patternUndoCount = sequencer.availableUndoCount(TransportSequence::Pattern);
+    s.patternRedoCount = sequencer.availableRedoCount(TransportSequence::Pattern);
+    s.songUndoCount = sequencer.availableUndoCount(TransportSequence::Song);
+    s.songRedoCount = sequencer.availableRedoCount(TransportSequence::Song);
+    return s;
 }
 
 }  // namespace nw::mainscreen

@@ -1,6 +1,7 @@
 // How the transport bar follows the place just shown: the selection target
 // code it offers and whether undo and redo are enabled. A plain function of
-// the place and the undo counts. Any thread (plain values).
+// the place and the undo counts (any thread), and the counts as they stand
+// now (main thread).
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,10 @@ struct BarUpdate {
 };
 
 BarUpdate barUpdateForShownPlace(std::int64_t place, const BarUndoSources& sources);
+
+class TransportSequencer;
+// Main thread: the shared snapshot undo manager's counts and both
+// sequences' edit histories, for the given edit target.
+BarUndoSources currentBarUndoSources(const TransportSequencer& sequencer, std::int32_t editTarget);
 
 }  // namespace nw::mainscreen

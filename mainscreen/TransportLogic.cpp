@@ -31,6 +31,17 @@ TransportVisibility transportVisibility(const TransportContext& c) {
     return v;
 }
 
+RecStateLook recStateLook(std::int32_t recState) {
+    constexpr std::int32_t kStandby = 1, kRecording = 3;
+    RecStateLook look;
+    look.standbyShown = recState == kStandby;
+    look.recordSelected = recState == kRecording;
+    const bool armed = recState == kStandby || recState == kRecording;
+    look.locateEnabled = !armed;
+    look.modeMaskShown = armed;
+    return look;
+}
+
 namespace {
 std::string format(std::int64_t shownMeasure, std::int64_t shownBeat) {
     char text[48];

@@ -40,6 +40,19 @@ struct TransportVisibility {
 
 TransportVisibility transportVisibility(const TransportContext& context);
 
+// How the bar shows a record state: 1 standby shows the standby button, 3
+// recording selects the record button; in both the locate buttons (top,
+// rewind, fast forward) and chord are disabled and the record-mode mask
+// covers replace and overdub.
+struct RecStateLook {
+    bool standbyShown = false;
+    bool recordSelected = false;
+    bool locateEnabled = true;
+    bool modeMaskShown = false;
+    bool operator==(const RecStateLook&) const = default;
+};
+RecStateLook recStateLook(std::int32_t recState);
+
 // The bar's own label: measure and beat counted from 0, shown from 1
 // ("001:01" on the first beat).
 std::string timeLabelText(std::int64_t measure, std::int64_t beat);
