@@ -8,9 +8,10 @@
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
-#include "support/HubFixture.h"
-
 #include <gtest/gtest.h>
+
+#include "support/HubFixture.h"
+#include "support/RecordingHub.h"
 
 #include <vector>
 
@@ -64,6 +65,34 @@ TEST_F(HubTransport, ARecordTapWithoutATrackStillCountsIn) {
     actions.playTapped();  // stops the count-in
     f.cycles(2);
     EXPECT_FALSE(actions.isPlayingOrCountingIn());
+}
+
+TEST(HubRecordTransport, RecordArmsThePhraseWithACountInAndASecondTapStopsOnlyTheRecording) {
+    sequencer::test::RecHub f;
+    HubTransportSequencer seq{*f.hub};
+    Listener listener;
+    model::ModelManager& models = model::ModelManager::sharedManager();
+    models.appModel().setMetroCount(1);
+    models.appModel().setCrPhrase(0);
+    TransportActions actions{seq, models, listener, [] { return model::kEditTargetMidiData; }};
+    actions.setType(kTransportRecording);
+    f.hub->recEntryWithSeqMode(sequencer::kSeqModePattern, 0);
+
+    actions.recordTapped();
+    f.cycle();
+    EXPECT_TRUE(seq.isTrackRecordingOrStandby(TransportSequence::Pattern, 0));
+    EXPECT_TRUE(f.hub->isRecordingStandby());
+    EXPECT_TRUE(f.hub->isPreCount());
+    for (int i = 0; i < 400 && !f.hub->isPlaying(); ++i) f.cycle();  // one measure of count-in
+    ASSERT_TRUE(f.hub->isPlaying());
+
+    actions.recordTapped();
+    for (int i = 0; i < 50 && seq.isTrackRecordingOrStandby(TransportSequence::Pattern, 0); ++i) f.cycle();
+    EXPECT_FALSE(seq.isTrackRecordingOrStandby(TransportSequence::Pattern, 0));
+    EXPECT_TRUE(f.hub->isPlaying());  // playback goes on
+    f.hub->stop();
+    f.hub->recExitWithSeqMode(sequencer::kSeqModePattern, 0, false);
+    for (int i = 0; i < 50 && f.hub->isRecordingStandby(); ++i) f.cycle();
 }
 
 TEST_F(HubTransport, SeekStepsAndTopMoveTheLabelByMeasures) {
