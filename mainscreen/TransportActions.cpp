@@ -145,6 +145,10 @@ void TransportActions::redoTapped() {
     }
 }
 
+void TransportActions::recModeTapped(bool overdub) { models_.appModel().setRecMode(overdub ? 1 : 0); }
+
+bool TransportActions::replaceSelected() const { return models_.appModel().recMode() == 0; }
+
 std::string TransportActions::timeLabel() const {
     const MeasureAndBeat mb =
         sequencer_.currentMeasureAndBeat(phraseTransport_ ? TransportSequence::Pattern : TransportSequence::Song);

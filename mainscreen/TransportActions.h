@@ -68,6 +68,10 @@ public:
     void undoTapped();
     void redoTapped();
 
+    // Replace (recMode 0) or overdub (1); the buttons follow the app settings.
+    void recModeTapped(bool overdub);
+    bool replaceSelected() const;
+
     // The position of the sequence the label follows, "%03d:%02d" from 1.
     std::string timeLabel() const;
 

@@ -255,6 +255,21 @@ TEST_F(Transport, UndoAndRedoGoToTheSequenceOrToTheSnapshotUndo) {
     EXPECT_TRUE(log.empty());  // the sequences were not asked
 }
 
+TEST_F(Transport, RecordModeButtonsWriteAndFollowTheAppSettings) {
+    struct Case {
+        std::int64_t before;
+        bool overdubTapped;
+        std::int64_t after;
+    };
+    for (const Case c : {Case{0, true, 1}, Case{1, false, 0}, Case{1, true, 1}, Case{0, false, 0}}) {
+        models.appModel().setRecMode(c.before);
+        EXPECT_EQ(actions.replaceSelected(), c.before == 0);
+        actions.recModeTapped(c.overdubTapped);
+        EXPECT_EQ(models.appModel().recMode(), c.after);
+        EXPECT_EQ(actions.replaceSelected(), c.after == 0);
+    }
+}
+
 TEST_F(Transport, TheLabelFollowsThePatternOrTheSongSequence) {
     seq.pattern = {11, 2};
     seq.song = {0, 0};
