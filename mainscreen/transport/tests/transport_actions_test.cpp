@@ -236,7 +236,7 @@ TEST_F(Transport, UndoAndRedoGoToTheSequenceOrToTheSnapshotUndo) {
         EXPECT_EQ(log, c.calls) << c.target;
     }
 
-    // Model mode: one saved step of part 2's volume goes back and comes again.
+    // Model mode: one saved step of a part's volume goes back and comes again.
     EXPECT_TRUE(actions.setSequencerUndoable(false));
     model::UndoRedoManager& undo = model::UndoRedoManager::sharedManager();
     undo.clear();
