@@ -1,0 +1,181 @@
+#include "mainscreen/MainScreenModelObserver.h"
+
+#include "model/AppModel.h"
+#include "model/CommonModel.h"
+#include "model/EffectModel.h"
+#include "model/ModelManager.h"
+
+#include <map>
+#include <set>
+
+namespace nw::mainscreen {
+
+namespace {
+
+constexpr std::uint8_t kSystemMasterTune = 0x00;
+constexpr std::uint8_t kSystemMasterVolume = 0x04;
+constexpr std::uint8_t kSystemTranspose = 0x06;
+
+// The part keys that sound, and their messages.
+const std::map<std::string, MainScreenModelObserver::TrackMessage>& trackMessages() {
+    static const std::map<std::string, MainScreenModelObserver::TrackMessage> table = {
+        {"volume", {true, 7}},         {"pan", {true, 10}},           {"revSend", {true, 91}},
+        {"choSend", {true, 93}},       {"varSend", {true, 94}},       {"filterCutoff", {true, 74}},
+        {"filterReso", {true, 71}},    {"aegAttack", {true, 73}},     {"aegDecay", {true, 75}},
+        {"aegRelease", {true, 72}},    {"vibratoRate", {true, 76}},   {"vibratoDepth", {true, 77}},
+        {"vibratoDelay", {true, 78}},  {"portamentTime", {true, 5}},  {"portamentSwitch", {true, 65}},
+        {"varDry", {false, 0x11}},     {"monoPoly", {false, 0x05}},   {"pitchBendRange", {false, 0x23}},
+    };
+    return table;
+}
+
+// The effect keys and their low addresses. Each block's 16 parameters are
+// numbered from 1; reverb and chorus put 1-10 and 11-16 in two runs of one
+// byte each, the variation puts 1-10 at even addresses (two bytes each).
+const std::map<std::string, std::uint8_t>& effectAddresses() {
+    static const std::map<std::string, std::uint8_t> table = [] {
+        std::map<std::string, std::uint8_t> t = {
+            {"efxRevTypeIndex", 0x00}, {"efxReturnRev", 0x0C}, {"efxRevPan", 0x0D},
+            {"efxChoTypeIndex", 0x20}, {"efxReturnCho", 0x2C}, {"efxChoPan", 0x2D}, {"efxChoToRev", 0x2E},
+            {"efxVarTypeIndex", 0x40}, {"efxReturnVar", 0x56}, {"efxVarPan", 0x57}, {"efxVarToRev", 0x58},
+            {"efxVarToCho", 0x59},
+        };
+        for (int n = 1; n <= 16; ++n) {
+            const std::string suffix = "Param" + std::to_string(n);
+            const bool low = n <= 10;
+            t["efxRev" + suffix] = static_cast<std::uint8_t>(low ? 0x02 + (n - 1) : 0x10 + (n - 11));
+            t["efxCho" + suffix] = static_cast<std::uint8_t>(low ? 0x22 + (n - 1) : 0x30 + (n - 11));
+            t["efxVar" + suffix] = static_cast<std::uint8_t>(low ? 0x42 + 2 * (n - 1) : 0x70 + (n - 11));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The app settings the main screen shows or acts on; the others (the
+// edited mark, the active file, the recording target ...) reach no view.
+bool isScreenAppKey(const std::string& key) {
+    static const std::set<std::string> keys = {
+        "crTrack",    "crSection",    "crPhrase",      "networkPortName", "midiPortMaps",      "externalDevice",
+        "localMidi",  "isBackgroundPlay", "recTempo",  "recIsOneLoop",    "operationKnob",     "operationFader",
+        "recMode",    "recQuantize",  "largeKeyboard", "sectionLoadTarget", "clockOut",        "midiSync",
+        "metroPlySw", "metroRecSw",   "metroVolume",   "metroBeat",       "metroCount",        "isReceivingF8",
+        "iCloudEnabled", "mixdownSyncMode", "acaAudioVolume",
+    };
+    return keys.count(key) != 0;
+}
+
+std::int64_t typeBlockOfKey(const std::string& key) {
+    if (key == "efxRevTypeIndex") return kEffectBlockReverb;
+    if (key == "efxChoTypeIndex") return kEffectBlockChorus;
+    if (key == "efxVarTypeIndex") return kEffectBlockVariation;
+    return -1;
+}
+
+model::ModelChange changeTo(std::int64_t value) {
+    model::ModelChange change;
+    change.newValue = model::toValue(value);
+    return change;
+}
+
+}  // namespace
+
+MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages,
+                                                 MainScreenModelView* view)
+    : models_(models), messages_(messages), view_(view) {}
+
+std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
+    const std::string& key) {
+    const auto it = trackMessages().find(key);
+    if (it == trackMessages().end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::uint8_t> MainScreenModelObserver::effectLowAddressForKey(const std::string& key) {
+    const auto it = effectAddresses().find(key);
+    if (it == effectAddresses().end()) return std::nullopt;
+    return it->second;
+}
+
+void MainScreenModelObserver::observeValueForKeyOfAppModel(const std::string& key, model::AppModel& model,
+                                                           const model::ModelChange& change) {
+    if (!isScreenAppKey(key)) return;
+    if (view_) view_->appModelDidChange(key, change);
+    if (key == "localMidi") {
+        // Off silences the built-in tone generator through its master
+        // volume; on gives the project's volume back.
+        messages_.sendSysExMessageForProjectWithLowAddress(
+            kSystemMasterVolume, changeTo(model.localMidi() ? models_.commonModel().masterVolume() : 0));
+    }
+}
+
+void MainScreenModelObserver::observeValueForKeyOfCommonModel(const std::string& key, model::CommonModel&,
+                                                              const model::ModelChange& change) {
+    if (view_) view_->commonModelDidChange(key, change);
+    if (key == "masterVolume") {
+        if (models_.appModel().localMidi()) messages_.sendSysExMessageForProjectWithLowAddress(kSystemMasterVolume, change);
+    } else if (key == "noteShift") {
+        messages_.sendSysExMessageForProjectWithLowAddress(kSystemTranspose, change);
+    } else if (key == "masterTune") {
+        messages_.sendSysExMessageForProjectWithLowAddress(kSystemMasterTune, change);
+    } else if (key == "tempo") {
+        // The tempo delay's times depend on the tempo: re-setting parameters
+        // 1-4 to their own note lengths resends them converted anew.
+        model::EffectModel& effect = models_.effectModel();
+        if (effect.efxVarTypeIndex() == kTempoDelayTypeIndex) {
+            for (std::int64_t i = 0; i < 4; ++i)
+                effect.setValue(effect.valueOfParameterAtIndex(i, kEffectBlockVariation), i, kEffectBlockVariation);
+        }
+    }
+}
+
+void MainScreenModelObserver::observeValueForKeyOfEffectModel(const std::string& key, model::EffectModel&,
+                                                              const model::ModelChange& change) {
+    if (view_) view_->effectModelDidChange(key, change);
+    const auto low = effectLowAddressForKey(key);
+    if (!low) return;
+    messages_.sendSysExMessageForEffectWithLowAddress(*low, change);
+    if (const std::int64_t block = typeBlockOfKey(key); block >= 0) resetAllEffectParametersInBlockAtIndex(block);
+}
+
+void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& key, model::TrackModel&,
+                                                             std::int64_t index, const model::ModelChange& change) {
+    if (view_) view_->trackModelDidChange(key, index, change);
+    const auto message = trackMessageForKey(key);
+    if (!message) return;
+    if (message->controlChange)
+        messages_.sendControlChangeMessageWithNumber(message->number, index, change);
+    else
+        messages_.sendSysExMessageForTrackWithLowAddress(message->number, index, change);
+}
+
+void MainScreenModelObserver::observeValueForKeyOfSectionModel(const std::string& key, model::SectionModel&,
+                                                               std::int64_t index, const model::ModelChange& change) {
+    if (view_) view_->sectionModelDidChange(key, index, change);
+}
+
+void MainScreenModelObserver::observeValueForKeyOfPhraseModel(const std::string& key, model::PhraseModel&,
+                                                              std::int64_t index, const model::ModelChange& change) {
+    if (view_) view_->phraseModelDidChange(key, index, change);
+}
+
+void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::string& key, model::SongPhraseModel&,
+                                                                  std::int64_t index,
+                                                                  const model::ModelChange& change) {
+    if (view_) view_->songPhraseModelDidChange(key, index, change);
+}
+
+void MainScreenModelObserver::resetAllEffectParametersInBlockAtIndex(std::int64_t block) {
+    model::EffectModel& effect = models_.effectModel();
+    std::int64_t type = 0;
+    switch (block) {
+        case kEffectBlockReverb: type = effect.efxRevTypeIndex(); break;
+        case kEffectBlockChorus: type = effect.efxChoTypeIndex(); break;
+        case kEffectBlockVariation: type = effect.efxVarTypeIndex(); break;
+        default: return;
+    }
+    for (std::int64_t i = 0; i < 16; ++i)
+        effect.setValue(model::EffectModel::defaultValueFromEffectBlock(block, type, i), i, block);
+}
+
+}  // namespace nw::mainscreen
