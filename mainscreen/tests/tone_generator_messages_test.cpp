@@ -28,25 +28,58 @@ Bytes sysEx(std::initializer_list<std::uint8_t> body) {
     return m;
 }
 
-// Part 2 sits on display row 5 (and so on channel 5) for these checks.
-void movePartTwoToRowFive(ScreenOnHub& f) {
+// The low addresses of the 16 variation parameters, in parameter order.
+std::vector<std::uint8_t> variationAddresses() {
+    std::vector<std::uint8_t> a;
+    for (std::uint8_t n = 0; n < 10; ++n) a.push_back(static_cast<std::uint8_t>(0x42 + 2 * n));
+    for (std::uint8_t n = 0; n < 6; ++n) a.push_back(static_cast<std::uint8_t>(0x70 + n));
+    return a;
+}
+
+Bytes variation(std::uint8_t low, std::int64_t value) {
+    if (low >= 0x42 && low <= 0x55)
+        return sysEx({0x02, 0x01, low, static_cast<std::uint8_t>((value >> 7) & 0x7F),
+                      static_cast<std::uint8_t>(value & 0x7F)});
+    return sysEx({0x02, 0x01, low, static_cast<std::uint8_t>(value & 0x7F)});
+}
+
+// What a switch to the tempo delay sends at 120 bpm: its type, then its 16
+// defaults, parameters 1-4 as delay times (note lengths 7, 10, 7, 7). An
+// eighth at 120 bpm is 250 ms, 2500 in 0.1 ms units (13 44); the unused
+// parameters 7-12 carry whatever the type table keeps for them.
+Messages tempoDelaySwitchAt120() {
+    std::vector<std::int64_t> values = {2500, model::EffectModel::delayTimeFromIndex(10, 120), 2500, 2500, 87, 10};
+    for (std::int64_t i = 6; i < 12; ++i) values.push_back(model::EffectModel::defaultValueFromEffectBlock(2, 9, i));
+    for (std::int64_t v : {28, 64, 46, 64}) values.push_back(v);
+    Messages m = {sysEx({0x02, 0x01, 0x40, 0x06, 0x00})};
+    const std::vector<std::uint8_t> addresses = variationAddresses();
+    for (std::size_t i = 0; i < 16; ++i) m.push_back(variation(addresses[i], values[i]));
+    return m;
+}
+
+// Each setting, set in turn on one project, and every message the tone
+// generator's core received for it, in order. Part 2 sits on display row 5
+// (and so on channel 5); the rows run in order and some set up the next.
+TEST(ToneGeneratorMessages, EachSettingReachesTheToneGeneratorAsItsBytes) {
+    ScreenOnHub f;
     plist::Array rows;
     for (long long r : {0, 1, 5, 3, 4, 2, 6, 7}) rows.emplace_back(r);
     f.mm.commonModel().setTrackPositions(rows);
+    f.mm.commonModel().setTempo(120);
+    f.mm.appModel().setLocalMidi(true);
     f.received();
-}
-
-TEST(ToneGeneratorMessages, EveryPartKeySendsItsMessageOnThePartsDisplayChannel) {
-    ScreenOnHub f;
-    movePartTwoToRowFive(f);
     model::TrackModel& part = *f.mm.trackModelAtIndex(2);
+    model::CommonModel& common = f.mm.commonModel();
+    model::EffectModel& effect = f.mm.effectModel();
+    model::AppModel& app = f.mm.appModel();
     struct Case {
-        const char* key;
+        const char* name;
         std::function<void()> set;
         Messages expected;
     };
     const std::vector<Case> cases = {
-        {"volume", [&] { part.setVolume(200); }, {{0xB5, 7, 0x48}}},  // 200 & 7F
+        // Part controllers, on the part's display channel.
+        {"volume 200", [&] { part.setVolume(200); }, {{0xB5, 7, 0x48}}},  // 200 & 7F
         {"pan", [&] { part.setPan(10); }, {{0xB5, 10, 10}}},
         {"revSend", [&] { part.setRevSend(91); }, {{0xB5, 91, 91}}},
         {"choSend", [&] { part.setChoSend(1); }, {{0xB5, 93, 1}}},
@@ -62,20 +95,72 @@ TEST(ToneGeneratorMessages, EveryPartKeySendsItsMessageOnThePartsDisplayChannel)
         {"portamentTime", [&] { part.setPortamentTime(12); }, {{0xB5, 5, 12}}},
         {"portamentSwitch on", [&] { part.setPortamentSwitch(true); }, {{0xB5, 0x41, 0x7F}}},
         {"portamentSwitch off", [&] { part.setPortamentSwitch(false); }, {{0xB5, 0x41, 0x00}}},
+        // Part parameters, the part byte of the address its channel.
         {"varDry", [&] { part.setVarDry(99); }, {sysEx({0x08, 5, 0x11, 99})}},
         {"monoPoly on", [&] { part.setMonoPoly(true); }, {sysEx({0x08, 5, 0x05, 0x7F})}},
         {"monoPoly off", [&] { part.setMonoPoly(false); }, {sysEx({0x08, 5, 0x05, 0x00})}},
         {"pitchBendRange -24", [&] { part.setPitchBendRange(-24); }, {sysEx({0x08, 5, 0x23, 0x28})}},
         {"pitchBendRange 0", [&] { part.setPitchBendRange(0); }, {sysEx({0x08, 5, 0x23, 0x40})}},
         {"pitchBendRange +24", [&] { part.setPitchBendRange(24); }, {sysEx({0x08, 5, 0x23, 0x58})}},
-        // Keys that do not sound send nothing.
+        // Part keys that do not sound.
         {"trackColor", [&] { part.setTrackColor(3); }, {}},
         {"muteSwitch", [&] { part.setMuteSwitch(true); }, {}},
+        // The write-back window: control changes held back, part parameters go.
+        {"volume, gate closed", [&] { f.messages.setCcMessageSendable(false); part.setVolume(50); }, {}},
+        {"portamentSwitch, gate closed", [&] { part.setPortamentSwitch(true); }, {}},
+        {"pitchBendRange, gate closed", [&] { part.setPitchBendRange(2); }, {sysEx({0x08, 5, 0x23, 0x42})}},
+        {"volume, gate open", [&] { f.messages.setCcMessageSendable(true); part.setVolume(51); }, {{0xB5, 7, 51}}},
+        // System parameters.
+        {"noteShift -12", [&] { common.setNoteShift(-12); }, {sysEx({0x00, 0x00, 0x06, 0x34})}},
+        {"noteShift +24", [&] { common.setNoteShift(24); }, {sysEx({0x00, 0x00, 0x06, 0x58})}},
+        {"masterTune 1024", [&] { common.setMasterTune(1024); }, {sysEx({0x00, 0x00, 0x00, 0, 4, 0, 0})}},
+        {"masterTune 2047", [&] { common.setMasterTune(2047); }, {sysEx({0x00, 0x00, 0x00, 0, 7, 0xF, 0xF})}},
+        {"masterTune 4096", [&] { common.setMasterTune(4096); }, {sysEx({0x00, 0x00, 0x00, 0, 0, 0, 0})}},
+        {"masterVolume, local MIDI on", [&] { common.setMasterVolume(100); }, {sysEx({0x00, 0x00, 0x04, 100})}},
+        {"local MIDI off silences", [&] { app.setLocalMidi(false); }, {sysEx({0x00, 0x00, 0x04, 0})}},
+        {"masterVolume, local MIDI off", [&] { common.setMasterVolume(90); }, {}},
+        {"local MIDI on restores", [&] { app.setLocalMidi(true); }, {sysEx({0x00, 0x00, 0x04, 90})}},
+        // Effect parameters: one byte, or two 7-bit bytes for variation 1-10.
+        {"efxRevParam1", [&] { effect.setEfxRevParam1(1); }, {sysEx({0x02, 0x01, 0x02, 1})}},
+        {"efxRevParam10", [&] { effect.setEfxRevParam10(2); }, {sysEx({0x02, 0x01, 0x0B, 2})}},
+        {"efxReturnRev", [&] { effect.setEfxReturnRev(3); }, {sysEx({0x02, 0x01, 0x0C, 3})}},
+        {"efxRevPan", [&] { effect.setEfxRevPan(4); }, {sysEx({0x02, 0x01, 0x0D, 4})}},
+        {"efxRevParam11", [&] { effect.setEfxRevParam11(5); }, {sysEx({0x02, 0x01, 0x10, 5})}},
+        {"efxRevParam16", [&] { effect.setEfxRevParam16(6); }, {sysEx({0x02, 0x01, 0x15, 6})}},
+        {"efxChoParam1", [&] { effect.setEfxChoParam1(7); }, {sysEx({0x02, 0x01, 0x22, 7})}},
+        {"efxReturnCho", [&] { effect.setEfxReturnCho(8); }, {sysEx({0x02, 0x01, 0x2C, 8})}},
+        {"efxChoPan", [&] { effect.setEfxChoPan(9); }, {sysEx({0x02, 0x01, 0x2D, 9})}},
+        {"efxChoToRev", [&] { effect.setEfxChoToRev(10); }, {sysEx({0x02, 0x01, 0x2E, 10})}},
+        {"efxChoParam16", [&] { effect.setEfxChoParam16(11); }, {sysEx({0x02, 0x01, 0x35, 11})}},
+        {"efxVarParam10, two bytes", [&] { effect.setEfxVarParam10(300); }, {sysEx({0x02, 0x01, 0x54, 0x02, 0x2C})}},
+        {"efxVarParam11, one byte", [&] { effect.setEfxVarParam11(100); }, {sysEx({0x02, 0x01, 0x70, 100})}},
+        {"efxVarParam16", [&] { effect.setEfxVarParam16(12); }, {sysEx({0x02, 0x01, 0x75, 12})}},
+        {"efxReturnVar", [&] { effect.setEfxReturnVar(13); }, {sysEx({0x02, 0x01, 0x56, 13})}},
+        {"efxVarPan", [&] { effect.setEfxVarPan(14); }, {sysEx({0x02, 0x01, 0x57, 14})}},
+        {"efxVarToRev", [&] { effect.setEfxVarToRev(15); }, {sysEx({0x02, 0x01, 0x58, 15})}},
+        {"efxVarToCho", [&] { effect.setEfxVarToCho(16); }, {sysEx({0x02, 0x01, 0x59, 16})}},
+        // A type change: the type, then the block's 16 defaults under it.
+        {"efxVarTypeIndex 9 at 120 bpm", [&] { effect.setEfxVarTypeIndex(9); }, tempoDelaySwitchAt120()},
+        {"efxVarParam1 under the tempo delay", [&] { effect.setEfxVarParam1(7); }, {variation(0x42, 2500)}},
+        // The tempo delay follows the tempo: an eighth at 90 bpm is 3333.
+        {"eighths on 2-4",
+         [&] { for (std::int64_t i = 1; i < 4; ++i) effect.setValue(7, i, kEffectBlockVariation); },
+         {variation(0x44, 2500), variation(0x46, 2500), variation(0x48, 2500)}},
+        {"tempo 90",
+         [&] { common.setTempo(90); },
+         {variation(0x42, 3333), variation(0x44, 3333), variation(0x46, 3333), variation(0x48, 3333)}},
     };
     for (const Case& c : cases) {
         c.set();
-        EXPECT_EQ(f.received(), c.expected) << c.key;
+        EXPECT_EQ(f.received(), c.expected) << c.name;
     }
+    EXPECT_EQ(part.volume(), 51) << "the write-back itself is kept";
+    EXPECT_EQ(effect.efxVarParam1(), 7) << "the model keeps the note length";
+    // Under another variation type a tempo change resends nothing.
+    effect.setEfxVarTypeIndex(0);
+    f.received();
+    common.setTempo(100);
+    EXPECT_EQ(f.received(), Messages{});
 }
 
 TEST(ToneGeneratorMessages, NonZeroSwitchValuesSendTheirFullOnValue) {
@@ -86,146 +171,6 @@ TEST(ToneGeneratorMessages, NonZeroSwitchValuesSendTheirFullOnValue) {
         EXPECT_EQ(ToneGeneratorMessages::partParameter(4, 0x05, v), sysEx({0x08, 4, 0x05, 0x7F})) << v;
     }
     EXPECT_EQ(ToneGeneratorMessages::controlChange(15, 65, 0), (Bytes{0xBF, 0x41, 0x00}));
-}
-
-TEST(ToneGeneratorMessages, SystemParametersCarryTuneNibblesCentredShiftAndVolume) {
-    ScreenOnHub f;
-    model::CommonModel& common = f.mm.commonModel();
-    f.mm.appModel().setLocalMidi(true);
-    f.received();
-    struct Case {
-        const char* name;
-        std::function<void()> set;
-        Messages expected;
-    };
-    const std::vector<Case> cases = {
-        {"noteShift -12", [&] { common.setNoteShift(-12); }, {sysEx({0x00, 0x00, 0x06, 0x34})}},
-        {"noteShift +24", [&] { common.setNoteShift(24); }, {sysEx({0x00, 0x00, 0x06, 0x58})}},
-        {"masterTune 1024", [&] { common.setMasterTune(1024); }, {sysEx({0x00, 0x00, 0x00, 0, 4, 0, 0})}},
-        {"masterTune 2047", [&] { common.setMasterTune(2047); }, {sysEx({0x00, 0x00, 0x00, 0, 7, 0xF, 0xF})}},
-        {"masterTune 4096", [&] { common.setMasterTune(4096); }, {sysEx({0x00, 0x00, 0x00, 0, 0, 0, 0})}},
-        {"masterVolume", [&] { common.setMasterVolume(100); }, {sysEx({0x00, 0x00, 0x04, 100})}},
-    };
-    for (const Case& c : cases) {
-        c.set();
-        const Messages got = f.received();
-        EXPECT_EQ(got, c.expected) << c.name;
-    }
-    EXPECT_EQ(sysEx({0x00, 0x00, 0x00, 0, 4, 0, 0}).size(), 12u);
-}
-
-TEST(ToneGeneratorMessages, MasterVolumeSoundsOnlyWhileLocalMidiIsOn) {
-    ScreenOnHub f;
-    f.mm.appModel().setLocalMidi(false);
-    f.received();
-    f.mm.commonModel().setMasterVolume(90);
-    EXPECT_EQ(f.received(), Messages{}) << "local MIDI off: the volume is kept, not sent";
-    f.mm.appModel().setLocalMidi(true);
-    EXPECT_EQ(f.received(), Messages{sysEx({0x00, 0x00, 0x04, 90})}) << "on again: the project's volume returns";
-    f.mm.appModel().setLocalMidi(false);
-    EXPECT_EQ(f.received(), Messages{sysEx({0x00, 0x00, 0x04, 0})}) << "off: the built-in sound is silenced";
-}
-
-// The low addresses of the 16 variation parameters, in parameter order.
-std::vector<std::uint8_t> variationAddresses() {
-    std::vector<std::uint8_t> a;
-    for (std::uint8_t n = 0; n < 10; ++n) a.push_back(static_cast<std::uint8_t>(0x42 + 2 * n));
-    for (std::uint8_t n = 0; n < 6; ++n) a.push_back(static_cast<std::uint8_t>(0x70 + n));
-    return a;
-}
-
-TEST(ToneGeneratorMessages, ATypeChangeSendsTheTypeThenTheBlocksSixteenDefaultsUnderTheNewType) {
-    ScreenOnHub f;
-    f.mm.commonModel().setTempo(120);
-    model::EffectModel& effect = f.mm.effectModel();
-    f.received();
-    effect.setEfxVarTypeIndex(9);
-    const Messages got = f.received();
-    ASSERT_EQ(got.size(), 17u);
-    EXPECT_EQ(got[0], sysEx({0x02, 0x01, 0x40, 0x06, 0x00}));
-    const std::vector<std::uint8_t> addresses = variationAddresses();
-    for (std::size_t i = 0; i < 16; ++i) {
-        const Bytes& m = got[i + 1];
-        ASSERT_GE(m.size(), 9u) << i;
-        EXPECT_EQ(m[6], addresses[i]) << "parameter " << i + 1;
-        EXPECT_EQ(m.size(), i < 10 ? 10u : 9u) << "parameter " << i + 1;
-        EXPECT_EQ(effect.valueOfParameterAtIndex(static_cast<std::int64_t>(i), kEffectBlockVariation),
-                  model::EffectModel::defaultValueFromEffectBlock(kEffectBlockVariation, 9, static_cast<std::int64_t>(i)))
-            << "the model holds the type's default";
-    }
-    // Under the tempo delay parameter 1 is a note length: an eighth at 120
-    // bpm is 250 ms, sent in 0.1 ms units as 2500 (13 44).
-    effect.setEfxVarParam1(7);
-    EXPECT_EQ(f.received(), Messages{sysEx({0x02, 0x01, 0x42, 0x13, 0x44})});
-}
-
-TEST(ToneGeneratorMessages, EffectKeysSendAtTheirAddressesWithOneOrTwoDataBytes) {
-    ScreenOnHub f;
-    model::EffectModel& effect = f.mm.effectModel();
-    struct Case {
-        const char* key;
-        std::function<void()> set;
-        Bytes expected;
-    };
-    const std::vector<Case> cases = {
-        {"efxRevParam1", [&] { effect.setEfxRevParam1(1); }, sysEx({0x02, 0x01, 0x02, 1})},
-        {"efxRevParam10", [&] { effect.setEfxRevParam10(2); }, sysEx({0x02, 0x01, 0x0B, 2})},
-        {"efxReturnRev", [&] { effect.setEfxReturnRev(3); }, sysEx({0x02, 0x01, 0x0C, 3})},
-        {"efxRevPan", [&] { effect.setEfxRevPan(4); }, sysEx({0x02, 0x01, 0x0D, 4})},
-        {"efxRevParam11", [&] { effect.setEfxRevParam11(5); }, sysEx({0x02, 0x01, 0x10, 5})},
-        {"efxRevParam16", [&] { effect.setEfxRevParam16(6); }, sysEx({0x02, 0x01, 0x15, 6})},
-        {"efxChoParam1", [&] { effect.setEfxChoParam1(7); }, sysEx({0x02, 0x01, 0x22, 7})},
-        {"efxReturnCho", [&] { effect.setEfxReturnCho(8); }, sysEx({0x02, 0x01, 0x2C, 8})},
-        {"efxChoPan", [&] { effect.setEfxChoPan(9); }, sysEx({0x02, 0x01, 0x2D, 9})},
-        {"efxChoToRev", [&] { effect.setEfxChoToRev(10); }, sysEx({0x02, 0x01, 0x2E, 10})},
-        {"efxChoParam16", [&] { effect.setEfxChoParam16(11); }, sysEx({0x02, 0x01, 0x35, 11})},
-        {"efxVarParam10 (two bytes)", [&] { effect.setEfxVarParam10(300); }, sysEx({0x02, 0x01, 0x54, 0x02, 0x2C})},
-        {"efxVarParam11 (one byte)", [&] { effect.setEfxVarParam11(100); }, sysEx({0x02, 0x01, 0x70, 100})},
-        {"efxVarParam16", [&] { effect.setEfxVarParam16(12); }, sysEx({0x02, 0x01, 0x75, 12})},
-        {"efxReturnVar", [&] { effect.setEfxReturnVar(13); }, sysEx({0x02, 0x01, 0x56, 13})},
-        {"efxVarPan", [&] { effect.setEfxVarPan(14); }, sysEx({0x02, 0x01, 0x57, 14})},
-        {"efxVarToRev", [&] { effect.setEfxVarToRev(15); }, sysEx({0x02, 0x01, 0x58, 15})},
-        {"efxVarToCho", [&] { effect.setEfxVarToCho(16); }, sysEx({0x02, 0x01, 0x59, 16})},
-    };
-    for (const Case& c : cases) {
-        c.set();
-        EXPECT_EQ(f.received(), Messages{c.expected}) << c.key;
-    }
-}
-
-TEST(ToneGeneratorMessages, ATempoChangeResendsTheTempoDelaysFourTimesAndNothingElse) {
-    ScreenOnHub f;
-    model::EffectModel& effect = f.mm.effectModel();
-    f.mm.commonModel().setTempo(120);
-    effect.setEfxVarTypeIndex(9);
-    for (std::int64_t i = 0; i < 4; ++i) effect.setValue(7, i, kEffectBlockVariation);  // eighths
-    effect.setEfxVarParam5(20);
-    f.received();
-    f.mm.commonModel().setTempo(90);
-    // An eighth at 90 bpm: 333.3 ms, 3333 in 0.1 ms units (1A 05).
-    const Messages expected = {sysEx({0x02, 0x01, 0x42, 0x1A, 0x05}), sysEx({0x02, 0x01, 0x44, 0x1A, 0x05}),
-                               sysEx({0x02, 0x01, 0x46, 0x1A, 0x05}), sysEx({0x02, 0x01, 0x48, 0x1A, 0x05})};
-    EXPECT_EQ(f.received(), expected);
-    EXPECT_EQ(effect.efxVarParam1(), 7) << "the model keeps the note length";
-    // Another variation type: a tempo change resends nothing.
-    effect.setEfxVarTypeIndex(0);
-    f.received();
-    f.mm.commonModel().setTempo(100);
-    EXPECT_EQ(f.received(), Messages{});
-}
-
-TEST(ToneGeneratorMessages, AClosedGateHoldsBackControlChangesOnlyWhilePartParametersStillGo) {
-    ScreenOnHub f;
-    model::TrackModel& part = *f.mm.trackModelAtIndex(1);
-    f.messages.setCcMessageSendable(false);
-    part.setVolume(50);
-    part.setPortamentSwitch(true);
-    part.setPitchBendRange(2);
-    EXPECT_EQ(f.received(), Messages{sysEx({0x08, 1, 0x23, 0x42})});
-    EXPECT_EQ(part.volume(), 50) << "the write-back itself is kept";
-    f.messages.setCcMessageSendable(true);
-    part.setVolume(51);
-    EXPECT_EQ(f.received(), (Messages{{0xB1, 7, 51}}));
 }
 
 TEST(ToneGeneratorMessages, BadTypeIndexesAndPartsWithoutAChannelSendNothing) {
