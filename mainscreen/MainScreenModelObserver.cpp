@@ -4,6 +4,9 @@
 #include "model/CommonModel.h"
 #include "model/EffectModel.h"
 #include "model/ModelManager.h"
+#include "model/PhraseModel.h"
+#include "model/SongPhraseModel.h"
+#include "model/TrackModel.h"
 
 #include <map>
 #include <set>
@@ -15,6 +18,8 @@ namespace {
 constexpr std::uint8_t kSystemMasterTune = 0x00;
 constexpr std::uint8_t kSystemMasterVolume = 0x04;
 constexpr std::uint8_t kSystemTranspose = 0x06;
+constexpr std::int64_t kSectionCount = 26;
+constexpr std::int64_t kPartCount = 8;
 
 // The part keys that sound, and their messages.
 const std::map<std::string, MainScreenModelObserver::TrackMessage>& trackMessages() {
@@ -65,6 +70,13 @@ bool isScreenAppKey(const std::string& key) {
     return keys.count(key) != 0;
 }
 
+// The project settings the main screen shows or acts on (not the file version).
+bool isScreenCommonKey(const std::string& key) { return key != "fileVersion"; }
+
+// A write of the value a selection or solo already holds: the views stay
+// as they are.
+bool isUnchanged(const model::ModelChange& change) { return change.newValue == change.oldValue; }
+
 std::int64_t typeBlockOfKey(const std::string& key) {
     if (key == "efxRevTypeIndex") return kEffectBlockReverb;
     if (key == "efxChoTypeIndex") return kEffectBlockChorus;
@@ -81,8 +93,8 @@ model::ModelChange changeTo(std::int64_t value) {
 }  // namespace
 
 MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages,
-                                                 MainScreenModelView* view)
-    : models_(models), messages_(messages), view_(view) {}
+                                                 MainScreenModelView* view, ObservedSequencer& sequencer)
+    : models_(models), messages_(messages), view_(view), sequencer_(sequencer) {}
 
 std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
     const std::string& key) {
@@ -100,17 +112,22 @@ std::optional<std::uint8_t> MainScreenModelObserver::effectLowAddressForKey(cons
 void MainScreenModelObserver::observeValueForKeyOfAppModel(const std::string& key, model::AppModel& model,
                                                            const model::ModelChange& change) {
     if (!isScreenAppKey(key)) return;
+    if ((key == "crTrack" || key == "crSection" || key == "crPhrase") && isUnchanged(change)) return;
     if (view_) view_->appModelDidChange(key, change);
     if (key == "localMidi") {
         // Off silences the built-in tone generator through its master
         // volume; on gives the project's volume back.
         messages_.sendSysExMessageForProjectWithLowAddress(
             kSystemMasterVolume, changeTo(model.localMidi() ? models_.commonModel().masterVolume() : 0));
+    } else if (key == "iCloudEnabled") {
+        if (!models_.isLoading()) cloudSwitchDidChange(model.iCloudEnabled());
     }
 }
 
 void MainScreenModelObserver::observeValueForKeyOfCommonModel(const std::string& key, model::CommonModel&,
                                                               const model::ModelChange& change) {
+    if (!isScreenCommonKey(key)) return;
+    if (key == "soloTrack" && isUnchanged(change)) return;
     if (view_) view_->commonModelDidChange(key, change);
     if (key == "masterVolume") {
         if (models_.appModel().localMidi()) messages_.sendSysExMessageForProjectWithLowAddress(kSystemMasterVolume, change);
@@ -140,7 +157,27 @@ void MainScreenModelObserver::observeValueForKeyOfEffectModel(const std::string&
 
 void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& key, model::TrackModel&,
                                                              std::int64_t index, const model::ModelChange& change) {
+    if (key == "activePhrase") {
+        if (isUnchanged(change)) return;
+        // A part that stops playing leaves its old phrase's cell lit as
+        // "has a phrase", not as playing or waiting.
+        const std::int64_t now = change.newValue.integerValue().value_or(-1);
+        const std::int64_t before = change.oldValue.integerValue().value_or(-1);
+        if (view_ && now < 0 && before >= 0) {
+            const auto state = view_->phraseCellState(before);
+            if (state && *state != 0) view_->setPhraseCellState(before, 1);
+        }
+    }
     if (view_) view_->trackModelDidChange(key, index, change);
+    if (key == "trackColor") {
+        // -1 is "the part's own colour": that of its index.
+        std::int64_t colour = change.newValue.integerValue().value_or(-1);
+        if (colour == -1) colour = index;
+        if (view_)
+            for (std::int64_t s = 0; s < kSectionCount; ++s) view_->updatePhraseCellImages(index + s * kPartCount, colour);
+        needsRedrawingSongView_ = true;
+        return;
+    }
     const auto message = trackMessageForKey(key);
     if (!message) return;
     if (message->controlChange)
@@ -149,20 +186,30 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         messages_.sendSysExMessageForTrackWithLowAddress(message->number, index, change);
 }
 
-void MainScreenModelObserver::observeValueForKeyOfSectionModel(const std::string& key, model::SectionModel&,
+void MainScreenModelObserver::observeValueForKeyOfSectionModel(const std::string& key, model::SectionModel& model,
                                                                std::int64_t index, const model::ModelChange& change) {
+    if (key == "sectionChords") {
+        sectionChordsDidChange(model, index, change);
+        return;
+    }
     if (view_) view_->sectionModelDidChange(key, index, change);
 }
 
-void MainScreenModelObserver::observeValueForKeyOfPhraseModel(const std::string& key, model::PhraseModel&,
+void MainScreenModelObserver::observeValueForKeyOfPhraseModel(const std::string& key, model::PhraseModel& model,
                                                               std::int64_t index, const model::ModelChange& change) {
     if (view_) view_->phraseModelDidChange(key, index, change);
+    if (key == "isValid") phraseValidityDidChange(model, index, model.isValid());
 }
 
-void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::string& key, model::SongPhraseModel&,
+void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::string& key, model::SongPhraseModel& model,
                                                                   std::int64_t index,
                                                                   const model::ModelChange& change) {
     if (view_) view_->songPhraseModelDidChange(key, index, change);
+    if (key == "isValid") {
+        songPhraseValidityDidChange(model, index, model.isValid());
+    } else if (key == "trackNumber" || key == "startPosition" || key == "songPhLength" || key == "loopSwitch") {
+        if (model.isValid()) needsRedrawingSongView_ = true;
+    }
 }
 
 void MainScreenModelObserver::resetAllEffectParametersInBlockAtIndex(std::int64_t block) {
@@ -176,6 +223,12 @@ void MainScreenModelObserver::resetAllEffectParametersInBlockAtIndex(std::int64_
     }
     for (std::int64_t i = 0; i < 16; ++i)
         effect.setValue(model::EffectModel::defaultValueFromEffectBlock(block, type, i), i, block);
+}
+
+void MainScreenModelObserver::redrawSongViewIfNeeded() {
+    if (!needsRedrawingSongView_) return;
+    needsRedrawingSongView_ = false;
+    if (view_) view_->drawSongData();
 }
 
 }  // namespace nw::mainscreen

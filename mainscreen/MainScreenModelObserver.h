@@ -2,13 +2,19 @@
 // It turns each sound-relevant change of the parts, the effect blocks, the
 // project's master settings and the local-MIDI switch into the tone
 // generator's message, resets an effect block's parameters when its type
-// changes, resends the tempo delay's times when the tempo moves, and hands
-// every change to the view side (MainScreenModelView). A change reaches it
-// the same way from an edit, a paste, an undo or a load, so all four send
-// the same messages. Main thread, inside the model's setter.
+// changes, resends the tempo delay's times when the tempo moves; it keeps
+// the hub's pattern phrases and song blocks in step with their validity,
+// keeps every section holding a valid first chord and its category in step
+// with its phrases, answers the cloud switch, and hands the rest to the
+// view side (MainScreenModelView). A change reaches it the same way from an
+// edit, a paste, an undo or a load, so all four send the same messages; only
+// the category rule, the song blocks and the cloud switch look at a load.
+// Main thread, inside the model's setter; redrawSongViewIfNeeded on the
+// screen timer.
 #pragma once
 
 #include "mainscreen/MainScreenModelView.h"
+#include "mainscreen/ObservedSequencer.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "model/ModelManagerDelegate.h"
 
@@ -20,9 +26,10 @@ namespace nw::mainscreen {
 
 class MainScreenModelObserver : public model::ModelManagerDelegate {
 public:
-    // Neither is owned; both outlive the observer. `view` may be null (no
-    // view side yet).
-    MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages, MainScreenModelView* view);
+    // None is owned; all outlive the observer. `view` may be null (no view
+    // side yet).
+    MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages, MainScreenModelView* view,
+                            ObservedSequencer& sequencer);
 
     void observeValueForKeyOfAppModel(const std::string& key, model::AppModel& model,
                                       const model::ModelChange& change) override;
@@ -44,6 +51,11 @@ public:
     // observed in turn and sends its own message.
     void resetAllEffectParametersInBlockAtIndex(std::int64_t block);
 
+    // The screen timer's tick: the song view redraws its data once however
+    // many changes asked for it since the last tick.
+    bool needsRedrawingSongView() const { return needsRedrawingSongView_; }
+    void redrawSongViewIfNeeded();
+
     // The message a part key sends: a control change or a part parameter.
     struct TrackMessage {
         bool controlChange;
@@ -54,9 +66,17 @@ public:
     static std::optional<std::uint8_t> effectLowAddressForKey(const std::string& key);
 
 private:
+    // The rules (MainScreenModelObserverRules.cpp).
+    void phraseValidityDidChange(model::PhraseModel& phrase, std::int64_t index, bool valid);
+    void songPhraseValidityDidChange(model::SongPhraseModel& block, std::int64_t index, bool valid);
+    void sectionChordsDidChange(model::SectionModel& section, std::int64_t index, const model::ModelChange& change);
+    void cloudSwitchDidChange(bool on);
+
     model::ModelManager& models_;
     ToneGeneratorMessages& messages_;
     MainScreenModelView* view_;
+    ObservedSequencer& sequencer_;
+    bool needsRedrawingSongView_ = false;
 };
 
 }  // namespace nw::mainscreen

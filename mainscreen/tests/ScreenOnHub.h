@@ -1,14 +1,17 @@
 // The main screen's model observer on the real hub and the offline engine:
 // the store's hub fixture (live model observed, store wired as in the app)
-// with the observer added as a model delegate and its messages sent through
-// the shared hub, as the app sends them. What the tone generator receives is
+// with the observer added as a model delegate, its messages sent through
+// the shared hub, as the app sends them, and its hub calls made on the
+// shared hub and written down. What the tone generator receives is
 // read from the capturing core after one render cycle. Main thread.
 #pragma once
 
 #include "StoreOnHub.h"
 #include "mainscreen/MainScreenModelObserver.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,18 @@ namespace nw::mainscreen::testing {
 
 using sequencer::test::Bytes;
 
-// Records each view call as "class key index".
+// Records each plain view call as "class key index", and the worked-out
+// calls each in its own list.
 struct RecordingView : MainScreenModelView {
     std::vector<std::string> calls;
+    std::vector<std::pair<std::int64_t, std::int64_t>> cellImages;  // phrase, colour
+    std::map<std::int64_t, std::int32_t> cellStates;                 // the grid's cells as set
+    std::vector<std::int64_t> blockInfos;
+    std::vector<std::string> dialogs;
+    std::vector<bool> cloudTurns;
+    int songDraws = 0;
+    std::optional<SongViewPasteState> songView = SongViewPasteState{};
+
     void note(const char* cls, const std::string& key, std::int64_t index = -1) {
         calls.push_back(std::string(cls) + " " + key + (index >= 0 ? " " + std::to_string(index) : ""));
     }
@@ -37,12 +49,62 @@ struct RecordingView : MainScreenModelView {
     void songPhraseModelDidChange(const std::string& k, std::int64_t i, const model::ModelChange&) override {
         note("songPhrase", k, i);
     }
+    void updatePhraseCellImages(std::int64_t phrase, std::int64_t colour) override {
+        cellImages.emplace_back(phrase, colour);
+    }
+    std::optional<std::int32_t> phraseCellState(std::int64_t phrase) const override {
+        const auto it = cellStates.find(phrase);
+        return it == cellStates.end() ? 0 : it->second;
+    }
+    void setPhraseCellState(std::int64_t phrase, std::int32_t state) override { cellStates[phrase] = state; }
+    void phraseValidityDidChange(std::int64_t phrase, const model::OptString&) override { note("valid", "", phrase); }
+    void selectedPhraseDidUpdate(std::int64_t phrase) override { note("selected", "", phrase); }
+    std::optional<SongViewPasteState> songViewPasteState() const override { return songView; }
+    void updateSongBlockInfoAtIndex(std::int64_t block) override { blockInfos.push_back(block); }
+    void drawSongData() override { ++songDraws; }
+    void showErrorDialog(const std::string& textKey) override { dialogs.push_back(textKey); }
+    void cloudSwitchDidTurn(bool on) override { cloudTurns.push_back(on); }
+};
+
+// The real hub's calls, each also written down as "name arg arg ...".
+struct RecordingSequencer : HubSequencer {
+    std::vector<std::string> calls;
+    void note(std::string name, std::initializer_list<long long> args) {
+        for (long long a : args) name += " " + std::to_string(a);
+        calls.push_back(std::move(name));
+    }
+    bool createPatternPhraseAtIndex(int slot, const std::optional<std::string>& path) override {
+        note("createPatternPhrase", {slot});
+        return HubSequencer::createPatternPhraseAtIndex(slot, path);
+    }
+    void clearPatternPhraseAtIndex(int slot, bool directly) override {
+        note("clearPatternPhrase", {slot});
+        HubSequencer::clearPatternPhraseAtIndex(slot, directly);
+    }
+    bool createSongPhraseAtIndex(int block) override {
+        note("createSongPhrase", {block});
+        return HubSequencer::createSongPhraseAtIndex(block);
+    }
+    bool createSongPhraseAtIndex(int block, int phrase, int section) override {
+        note("createSongPhrase", {block, phrase, section});
+        return HubSequencer::createSongPhraseAtIndex(block, phrase, section);
+    }
+    void clearSongPhraseAtIndex(int block) override {
+        note("clearSongPhrase", {block});
+        HubSequencer::clearSongPhraseAtIndex(block);
+    }
+    void requestEventsOfSongPhraseAtIndex(int block, int eventType) override {
+        note("requestEvents", {block, eventType});
+        HubSequencer::requestEventsOfSongPhraseAtIndex(block, eventType);
+    }
 };
 
 struct ScreenOnHub : model::store::testing::StoreOnHub {
     RecordingView view;
+    RecordingSequencer sequencer;
     ToneGeneratorMessages messages{mm, ToneGeneratorMessages::forSequenceManager()};
-    std::shared_ptr<MainScreenModelObserver> observer = std::make_shared<MainScreenModelObserver>(mm, messages, &view);
+    std::shared_ptr<MainScreenModelObserver> observer =
+        std::make_shared<MainScreenModelObserver>(mm, messages, &view, sequencer);
 
     ScreenOnHub() {
         mm.addDelegate(observer);

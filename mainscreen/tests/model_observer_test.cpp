@@ -1,8 +1,16 @@
 // The observer's sound through the four roads a change can take: a setter,
 // a paste of the part, an undo and a load of a saved project must give the
-// tone generator the same bytes in the same order. And every change also
-// reaches the view side, sound or not.
+// tone generator the same bytes in the same order. Every change also
+// reaches the view side, sound or not, except equal writes of a selection;
+// and the rules the observer works out itself: the part colour on the
+// grid, section categories and first chords, where a new song block's
+// notes come from, the loop before it, one song redraw per tick, the cloud
+// switch.
 #include "ScreenOnHub.h"
+#include "StoreFakes.h"
+#include "model/PhraseModel.h"
+#include "model/SectionModel.h"
+#include "model/SongPhraseModel.h"
 #include "model/TrackModel.h"
 #include "model/UndoRedoManager.h"
 #include "model/store/ClipboardManager.h"
@@ -124,6 +132,222 @@ TEST(MainScreenModelObserver, TheViewHearsAChangeBeforeItsMessageAndTheResetsAft
     ASSERT_EQ(got.size(), 17u);
     EXPECT_EQ(got[0][6], 0x00) << "the reverb type first";
     EXPECT_EQ(got[16][6], 0x15) << "reverb parameter 16 last";
+}
+
+TEST(MainScreenModelObserver, AnEqualWriteOfASelectionOrTheSoloReachesNoView) {
+    ScreenOnHub f;
+    model::AppModel& app = f.mm.appModel();
+    model::TrackModel& part = *f.mm.trackModelAtIndex(2);
+    struct Case {
+        const char* key;
+        std::function<void()> same, other;
+    };
+    const std::vector<Case> cases = {
+        {"crTrack", [&] { app.setCrTrack(app.crTrack()); }, [&] { app.setCrTrack(app.crTrack() + 1); }},
+        {"crSection", [&] { app.setCrSection(app.crSection()); }, [&] { app.setCrSection(app.crSection() + 1); }},
+        {"crPhrase", [&] { app.setCrPhrase(app.crPhrase()); }, [&] { app.setCrPhrase(app.crPhrase() + 8); }},
+        {"soloTrack", [&] { f.mm.commonModel().setSoloTrack(f.mm.commonModel().soloTrack()); },
+         [&] { f.mm.commonModel().setSoloTrack(4); }},
+        {"activePhrase", [&] { part.setActivePhrase(part.activePhrase()); }, [&] { part.setActivePhrase(10); }},
+    };
+    for (const Case& c : cases) {
+        f.view.calls.clear();
+        c.same();
+        EXPECT_EQ(f.view.calls, std::vector<std::string>{}) << c.key << " written with its own value";
+        c.other();
+        EXPECT_FALSE(f.view.calls.empty()) << c.key << " changed";
+    }
+}
+
+TEST(MainScreenModelObserver, PartColourMinusOnePaintsThePartsTwentySixCellsInTheColourOfItsIndex) {
+    ScreenOnHub f;
+    model::TrackModel& part = *f.mm.trackModelAtIndex(3);
+    part.setTrackColor(5);
+    f.observer->redrawSongViewIfNeeded();
+    f.view.cellImages.clear();
+    f.view.songDraws = 0;
+    part.setTrackColor(-1);
+    std::vector<std::pair<std::int64_t, std::int64_t>> expected;
+    for (std::int64_t s = 0; s < 26; ++s) expected.emplace_back(3 + 8 * s, 3);
+    EXPECT_EQ(f.view.cellImages, expected);
+    f.observer->redrawSongViewIfNeeded();
+    EXPECT_EQ(f.view.songDraws, 1) << "the song view shows the colour too";
+}
+
+TEST(MainScreenModelObserver, ASectionsCategoryFollowsItsPhrasesOutsideALoad) {
+    ScreenOnHub f;
+    model::SectionModel& section = *f.mm.sectionModelAtIndex(5);
+    model::PhraseModel& phrase = *f.mm.phraseModelAtIndex(5 * 8 + 1);
+    section.setCategory(6);
+    phrase.setIsValid(true);
+    EXPECT_EQ(section.category(), 0) << "a phrase added to an empty-marked section";
+    f.mm.phraseModelAtIndex(5 * 8 + 4)->setIsValid(true);
+    phrase.setIsValid(false);
+    EXPECT_EQ(section.category(), 0) << "one phrase is left";
+    f.mm.phraseModelAtIndex(5 * 8 + 4)->setIsValid(false);
+    EXPECT_EQ(section.category(), 6) << "the last phrase cleared";
+    EXPECT_EQ(f.sequencer.calls,
+              (std::vector<std::string>{"createPatternPhrase 41", "createPatternPhrase 44", "clearPatternPhrase 41",
+                                        "clearPatternPhrase 44"}));
+
+    // A load that empties the section keeps the category the file has.
+    section.setCategory(3);
+    std::int32_t error = -1;
+    ASSERT_TRUE(model::store::FileManager::saveProjectFileWithName(std::string("Empty"), model::kLocationDocuments,
+                                                                   &error))
+        << error;
+    phrase.setIsValid(true);
+    section.setCategory(2);
+    ASSERT_TRUE(model::store::FileManager::loadProjectFileWithInfo(
+        model::makeProjectFileInfo("Empty", model::kLocationDocuments), &error))
+        << error;
+    EXPECT_FALSE(f.mm.phraseModelAtIndex(5 * 8 + 1)->isValid());
+    EXPECT_EQ(f.mm.sectionModelAtIndex(5)->category(), 3);
+}
+
+TEST(MainScreenModelObserver, AnInvalidFirstChordSlotBecomesAValidCChordAtTimeZero) {
+    ScreenOnHub f;
+    const model::SectionChord invalid = {{"isValid", plist::Value(false)}, {"root", plist::Value(5)},
+                                         {"type", plist::Value(3)},        {"isThru", plist::Value(true)},
+                                         {"time", plist::Value(7)}};
+    struct Road {
+        const char* name;
+        std::function<void(model::SectionModel&)> write;
+    };
+    const std::vector<Road> roads = {
+        {"slot replaced", [&](model::SectionModel& s) { s.replaceObjectInSectionChordsAtIndex(0, invalid); }},
+        {"list set",
+         [&](model::SectionModel& s) {
+             plist::Array chords = model::SectionModel::defaultSectionChords();
+             chords[0] = invalid;
+             s.setSectionChords(chords);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        model::SectionModel& section = *f.mm.sectionModelAtIndex(4);
+        f.view.calls.clear();
+        road.write(section);
+        const plist::Value& slot = section.sectionChords().at(0);
+        ASSERT_NE(slot.asDictionary(), nullptr);
+        EXPECT_EQ(slot.find("isValid")->boolValue(), true);
+        EXPECT_EQ(slot.find("isThru")->boolValue(), false);
+        EXPECT_EQ(slot.find("root")->integerValue(), 0);
+        EXPECT_EQ(slot.find("type")->integerValue(), 0);
+        ASSERT_NE(slot.find("onChord"), nullptr);
+        EXPECT_EQ(slot.find("onChord")->integerValue(), -1);
+        EXPECT_EQ(slot.find("time")->integerValue(), 0);
+        EXPECT_EQ(f.view.calls, std::vector<std::string>{"section sectionChords 4"}) << "the valid list only";
+    }
+}
+
+TEST(MainScreenModelObserver, ABlockPastedFromTheClipboardsPhraseTakesItsSlotsAndVoiceByTheVoiceLink) {
+    ScreenOnHub f;
+    model::PhraseModel& source = *f.mm.phraseModelAtIndex(1 * 8 + 2);
+    source.setPhraseVceMSB(0);
+    source.setPhraseVceLSB(112);
+    source.setPhraseVcePgm(40);
+    source.setIsValid(true);
+    ASSERT_TRUE(model::store::ClipboardManager::sharedManager().copyPhraseToClipboard(1 * 8 + 2));
+    f.view.songView = SongViewPasteState{};
+    f.view.songView->pasting = true;
+    struct Case {
+        bool voiceLink;
+        std::int64_t msb, lsb, pgm;
+    };
+    const std::vector<Case> cases = {{false, -1, -1, -1}, {true, 0, 112, 40}};
+    std::int32_t blockIndex = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voiceLink ? "voice link on" : "voice link off");
+        f.mm.trackModelAtIndex(2)->setVoiceLink(c.voiceLink);
+        model::SongPhraseModel& block = *f.mm.songPhraseModelAtIndex(blockIndex);
+        f.sequencer.calls.clear();
+        f.view.blockInfos.clear();
+        block.setTrackNumber(2);
+        block.setStartPosition(16.0 * blockIndex);
+        block.setSongPhLength(4.0);
+        block.setIsValid(true);
+        ASSERT_FALSE(f.sequencer.calls.empty());
+        EXPECT_EQ(f.sequencer.calls.front(), "createSongPhrase " + std::to_string(blockIndex) + " 208 27");
+        EXPECT_EQ(block.voiceMSB(), c.msb);
+        EXPECT_EQ(block.voiceLSB(), c.lsb);
+        EXPECT_EQ(block.voicePgm(), c.pgm);
+        EXPECT_EQ(f.view.blockInfos, std::vector<std::int64_t>{blockIndex});
+        ++blockIndex;
+    }
+}
+
+TEST(MainScreenModelObserver, AValidBlockAfterALoopingOneSetsItsLoopAgainAndAsksForItsNotes) {
+    ScreenOnHub f;
+    auto place = [&](std::int32_t index, double start, bool loop) {
+        model::SongPhraseModel& b = *f.mm.songPhraseModelAtIndex(index);
+        b.setTrackNumber(1);
+        b.setStartPosition(start);
+        b.setSongPhLength(4.0);
+        b.setLoopSwitch(loop);
+        b.setIsValid(true);
+    };
+    place(40, 0.0, true);
+    f.view.calls.clear();
+    f.sequencer.calls.clear();
+    place(41, 16.0, false);
+    EXPECT_EQ(f.sequencer.calls, (std::vector<std::string>{"createSongPhrase 41", "requestEvents 40 144"}));
+    EXPECT_EQ(std::count(f.view.calls.begin(), f.view.calls.end(), "songPhrase loopSwitch 40"), 1);
+    EXPECT_TRUE(f.mm.songPhraseModelAtIndex(40)->loopSwitch());
+
+    // Behind a block that does not loop nothing more happens.
+    f.sequencer.calls.clear();
+    place(42, 32.0, false);
+    EXPECT_EQ(f.sequencer.calls, std::vector<std::string>{"createSongPhrase 42"});
+}
+
+TEST(MainScreenModelObserver, FiftyBlockChangesInOneTickRedrawTheSongViewOnce) {
+    ScreenOnHub f;
+    for (std::int32_t i = 0; i < 50; ++i) {
+        model::SongPhraseModel& b = *f.mm.songPhraseModelAtIndex(i);
+        b.setTrackNumber(i % 8);
+        b.setStartPosition(8.0 * (i / 8));
+        b.setSongPhLength(4.0);
+        b.setIsValid(true);
+    }
+    f.observer->redrawSongViewIfNeeded();
+    EXPECT_EQ(f.view.songDraws, 1) << "fifty new blocks";
+    for (std::int32_t i = 0; i < 50; ++i) f.mm.songPhraseModelAtIndex(i)->setStartPosition(8.0 * (i / 8) + 2.0);
+    EXPECT_EQ(f.view.songDraws, 1) << "nothing is drawn inside the setters";
+    f.observer->redrawSongViewIfNeeded();
+    f.observer->redrawSongViewIfNeeded();
+    EXPECT_EQ(f.view.songDraws, 2) << "fifty moves, then a tick with nothing new";
+    f.mm.songPhraseModelAtIndex(100)->setStartPosition(3.0);
+    f.observer->redrawSongViewIfNeeded();
+    EXPECT_EQ(f.view.songDraws, 2) << "an empty block moved";
+}
+
+TEST(MainScreenModelObserver, TheCloudSwitchWithoutAnAccountWarnsAndStaysOn) {
+    struct Case {
+        const char* name;
+        bool account;
+        std::vector<std::string> dialogs;
+        std::vector<bool> turns;
+    };
+    const std::vector<Case> cases = {
+        {"no account", false, {"iCloudUnusableWarning"}, {}},
+        {"an account", true, {}, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenOnHub f;
+        auto cloud = std::make_shared<model::store::testing::FakeCloud>();
+        cloud->account = c.account;
+        model::store::FileManager::setCloud(cloud);
+        f.mm.appModel().setICloudEnabled(false);
+        f.view.cloudTurns.clear();
+        f.mm.appModel().setICloudEnabled(true);
+        EXPECT_EQ(f.view.dialogs, c.dialogs);
+        EXPECT_EQ(f.view.cloudTurns, c.turns);
+        EXPECT_TRUE(f.mm.appModel().iCloudEnabled()) << "the switch is not turned back";
+        f.mm.appModel().setICloudEnabled(false);
+        model::store::FileManager::setCloud(nullptr);
+    }
 }
 
 }  // namespace
