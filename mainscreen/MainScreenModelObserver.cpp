@@ -93,8 +93,8 @@ model::ModelChange changeTo(std::int64_t value) {
 }  // namespace
 
 MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages,
-                                                 MainScreenModelView* view, ObservedSequencer& sequencer)
-    : models_(models), messages_(messages), view_(view), sequencer_(sequencer) {}
+                                                 MainScreenModelView* view, ObservedEngines& engines)
+    : models_(models), messages_(messages), view_(view), engines_(engines) {}
 
 std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
     const std::string& key) {
@@ -119,6 +119,9 @@ void MainScreenModelObserver::observeValueForKeyOfAppModel(const std::string& ke
         // volume; on gives the project's volume back.
         messages_.sendSysExMessageForProjectWithLowAddress(
             kSystemMasterVolume, changeTo(model.localMidi() ? models_.commonModel().masterVolume() : 0));
+    } else if (key == "isBackgroundPlay") {
+        // Playing in the background keeps the network sessions up.
+        engines_.setEnableAutoDisconnectWhenAppResignActive(!model.isBackgroundPlay());
     } else if (key == "iCloudEnabled") {
         if (!models_.isLoading()) cloudSwitchDidChange(model.iCloudEnabled());
     }
@@ -169,6 +172,10 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         }
     }
     if (view_) view_->trackModelDidChange(key, index, change);
+    if (key == "interAppAudioManufacturer") {
+        interAppAudioManufacturerDidChange(index, change);
+        return;
+    }
     if (key == "trackColor") {
         // -1 is "the part's own colour": that of its index.
         std::int64_t colour = change.newValue.integerValue().value_or(-1);
@@ -209,6 +216,18 @@ void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::str
         songPhraseValidityDidChange(model, index, model.isValid());
     } else if (key == "trackNumber" || key == "startPosition" || key == "songPhLength" || key == "loopSwitch") {
         if (model.isValid()) needsRedrawingSongView_ = true;
+    }
+}
+
+void MainScreenModelObserver::interAppAudioManufacturerDidChange(std::int64_t part, const model::ModelChange& change) {
+    // All bits set: no instrument app on the part.
+    static constexpr std::int64_t kNone = 0xFFFFFFFF;
+    const auto code = [](const plist::Value& v) { return v.integerValue().value_or(kNone) & kNone; };
+    if (code(change.newValue) != kNone) {
+        if (view_) view_->instrumentAppDidChangeOnTrack(part, true);
+    } else if (code(change.oldValue) != kNone) {
+        engines_.setEnableExternalInstrumentOnTGSlot(static_cast<int>(part), false);
+        if (view_) view_->instrumentAppDidChangeOnTrack(part, false);
     }
 }
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "mainscreen/MainScreenModelView.h"
-#include "mainscreen/ObservedSequencer.h"
+#include "mainscreen/ObservedEngines.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "model/ModelManagerDelegate.h"
 
@@ -29,7 +29,7 @@ public:
     // None is owned; all outlive the observer. `view` may be null (no view
     // side yet).
     MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages, MainScreenModelView* view,
-                            ObservedSequencer& sequencer);
+                            ObservedEngines& engines);
 
     void observeValueForKeyOfAppModel(const std::string& key, model::AppModel& model,
                                       const model::ModelChange& change) override;
@@ -71,11 +71,12 @@ private:
     void songPhraseValidityDidChange(model::SongPhraseModel& block, std::int64_t index, bool valid);
     void sectionChordsDidChange(model::SectionModel& section, std::int64_t index, const model::ModelChange& change);
     void cloudSwitchDidChange(bool on);
+    void interAppAudioManufacturerDidChange(std::int64_t part, const model::ModelChange& change);
 
     model::ModelManager& models_;
     ToneGeneratorMessages& messages_;
     MainScreenModelView* view_;
-    ObservedSequencer& sequencer_;
+    ObservedEngines& engines_;
     bool needsRedrawingSongView_ = false;
 };
 

@@ -51,9 +51,9 @@ void MainScreenModelObserver::phraseValidityDidChange(model::PhraseModel& phrase
     if (valid) {
         std::optional<std::string> path;
         if (phrase.phraseFile()) path = sequencer::contentsStyleFilePath(*phrase.phraseFile());
-        sequencer_.createPatternPhraseAtIndex(slot, path);
+        engines_.createPatternPhraseAtIndex(slot, path);
     } else {
-        sequencer_.clearPatternPhraseAtIndex(slot, model::isDirectPhraseClear());
+        engines_.clearPatternPhraseAtIndex(slot, model::isDirectPhraseClear());
         if (stillPlaying) model::setPlayingPhraseOfTrack(-1, part);
     }
     if (view_) {
@@ -75,7 +75,7 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
                                                           bool valid) {
     const int i = static_cast<int>(index);
     if (models_.isLoading()) {
-        if (valid) sequencer_.createSongPhraseAtIndex(i);
+        if (valid) engines_.createSongPhraseAtIndex(i);
     } else if (valid) {
         // Where the new block's notes come from: its own data, a section of
         // the pattern phrases, or the clipboard's phrase.
@@ -104,7 +104,7 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
         if (section) {
             const std::int64_t phraseIndex =
                 clipboardPhrase ? kClipboardPhraseSlot : block.trackNumber() + *section * kPartCount;
-            sequencer_.createSongPhraseAtIndex(i, static_cast<int>(phraseIndex), static_cast<int>(*section));
+            engines_.createSongPhraseAtIndex(i, static_cast<int>(phraseIndex), static_cast<int>(*section));
             const model::PhraseModel* source = models_.phraseModelAtIndex(static_cast<std::int32_t>(phraseIndex));
             const model::TrackModel* part = models_.trackModelAtIndex(static_cast<std::int32_t>(block.trackNumber()));
             const bool linked = part && part->voiceLink() && source;
@@ -112,10 +112,10 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
             block.setVoiceMSB(linked ? source->phraseVceMSB() : -1);
             block.setVoicePgm(linked ? source->phraseVcePgm() : -1);
         } else if (create) {
-            sequencer_.createSongPhraseAtIndex(i);
+            engines_.createSongPhraseAtIndex(i);
         }
     } else {
-        sequencer_.clearSongPhraseAtIndex(i);
+        engines_.clearSongPhraseAtIndex(i);
     }
     if (!models_.isLoading()) {
         if (view_) view_->updateSongBlockInfoAtIndex(index);
@@ -124,12 +124,12 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
     // A looping block loops up to the next block on its part: the block
     // before this one has a new end, so its loop and its notes are made anew.
     int prev = -1, next = -1;
-    sequencer_.prevPhraseIndex(&prev, &next, i);
+    engines_.prevPhraseIndex(&prev, &next, i);
     if (prev < 0) return;
     model::SongPhraseModel* before = models_.songPhraseModelAtIndex(prev);
     if (!before || !before->loopSwitch()) return;
     before->setLoopSwitch(before->loopSwitch());
-    sequencer_.requestEventsOfSongPhraseAtIndex(prev, kNoteEvents);
+    engines_.requestEventsOfSongPhraseAtIndex(prev, kNoteEvents);
 }
 
 void MainScreenModelObserver::sectionChordsDidChange(model::SectionModel& section, std::int64_t index,

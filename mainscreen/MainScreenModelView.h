@@ -59,6 +59,10 @@ public:
     virtual void updateSongBlockInfoAtIndex(std::int64_t block) = 0;
     virtual void drawSongData() = 0;
 
+    // A part now hosts an instrument app (the controller connects it to the
+    // part) or no longer does (the part's button shows none).
+    virtual void instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) = 0;
+
     // An error dialog (title "Error", button "OK") with the localised text of `textKey`.
     virtual void showErrorDialog(const std::string& textKey) = 0;
     // The cloud switch turned on with the cloud in reach, or off: the cloud

@@ -32,7 +32,10 @@ struct RecordingView : MainScreenModelView {
     std::optional<SongViewPasteState> songView = SongViewPasteState{};
 
     void note(const char* cls, const std::string& key, std::int64_t index = -1) {
-        calls.push_back(std::string(cls) + " " + key + (index >= 0 ? " " + std::to_string(index) : ""));
+        std::string line = cls;
+        if (!key.empty()) line += " " + key;
+        if (index >= 0) line += " " + std::to_string(index);
+        calls.push_back(line);
     }
     void appModelDidChange(const std::string& k, const model::ModelChange&) override { note("app", k); }
     void commonModelDidChange(const std::string& k, const model::ModelChange&) override { note("common", k); }
@@ -64,10 +67,13 @@ struct RecordingView : MainScreenModelView {
     void drawSongData() override { ++songDraws; }
     void showErrorDialog(const std::string& textKey) override { dialogs.push_back(textKey); }
     void cloudSwitchDidTurn(bool on) override { cloudTurns.push_back(on); }
+    void instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) override {
+        note(hosting ? "instrumentApp" : "noInstrumentApp", "", part);
+    }
 };
 
 // The real hub's calls, each also written down as "name arg arg ...".
-struct RecordingSequencer : HubSequencer {
+struct RecordingEngines : SharedEngines {
     std::vector<std::string> calls;
     void note(std::string name, std::initializer_list<long long> args) {
         for (long long a : args) name += " " + std::to_string(a);
@@ -75,36 +81,41 @@ struct RecordingSequencer : HubSequencer {
     }
     bool createPatternPhraseAtIndex(int slot, const std::optional<std::string>& path) override {
         note("createPatternPhrase", {slot});
-        return HubSequencer::createPatternPhraseAtIndex(slot, path);
+        return SharedEngines::createPatternPhraseAtIndex(slot, path);
     }
     void clearPatternPhraseAtIndex(int slot, bool directly) override {
         note("clearPatternPhrase", {slot});
-        HubSequencer::clearPatternPhraseAtIndex(slot, directly);
+        SharedEngines::clearPatternPhraseAtIndex(slot, directly);
     }
     bool createSongPhraseAtIndex(int block) override {
         note("createSongPhrase", {block});
-        return HubSequencer::createSongPhraseAtIndex(block);
+        return SharedEngines::createSongPhraseAtIndex(block);
     }
     bool createSongPhraseAtIndex(int block, int phrase, int section) override {
         note("createSongPhrase", {block, phrase, section});
-        return HubSequencer::createSongPhraseAtIndex(block, phrase, section);
+        return SharedEngines::createSongPhraseAtIndex(block, phrase, section);
     }
     void clearSongPhraseAtIndex(int block) override {
         note("clearSongPhrase", {block});
-        HubSequencer::clearSongPhraseAtIndex(block);
+        SharedEngines::clearSongPhraseAtIndex(block);
     }
     void requestEventsOfSongPhraseAtIndex(int block, int eventType) override {
         note("requestEvents", {block, eventType});
-        HubSequencer::requestEventsOfSongPhraseAtIndex(block, eventType);
+        SharedEngines::requestEventsOfSongPhraseAtIndex(block, eventType);
+    }
+    // Written down only: the fixture runs no MIDI hub and no hosted instrument.
+    void setEnableAutoDisconnectWhenAppResignActive(bool on) override { note("autoDisconnect", {on}); }
+    void setEnableExternalInstrumentOnTGSlot(int slot, bool enable) override {
+        note("externalInstrument", {slot, enable});
     }
 };
 
 struct ScreenOnHub : model::store::testing::StoreOnHub {
     RecordingView view;
-    RecordingSequencer sequencer;
+    RecordingEngines engines;
     ToneGeneratorMessages messages{mm, ToneGeneratorMessages::forSequenceManager()};
     std::shared_ptr<MainScreenModelObserver> observer =
-        std::make_shared<MainScreenModelObserver>(mm, messages, &view, sequencer);
+        std::make_shared<MainScreenModelObserver>(mm, messages, &view, engines);
 
     ScreenOnHub() {
         mm.addDelegate(observer);

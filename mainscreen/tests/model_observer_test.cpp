@@ -186,7 +186,7 @@ TEST(MainScreenModelObserver, ASectionsCategoryFollowsItsPhrasesOutsideALoad) {
     EXPECT_EQ(section.category(), 0) << "one phrase is left";
     f.mm.phraseModelAtIndex(5 * 8 + 4)->setIsValid(false);
     EXPECT_EQ(section.category(), 6) << "the last phrase cleared";
-    EXPECT_EQ(f.sequencer.calls,
+    EXPECT_EQ(f.engines.calls,
               (std::vector<std::string>{"createPatternPhrase 41", "createPatternPhrase 44", "clearPatternPhrase 41",
                                         "clearPatternPhrase 44"}));
 
@@ -261,14 +261,14 @@ TEST(MainScreenModelObserver, ABlockPastedFromTheClipboardsPhraseTakesItsSlotsAn
         SCOPED_TRACE(c.voiceLink ? "voice link on" : "voice link off");
         f.mm.trackModelAtIndex(2)->setVoiceLink(c.voiceLink);
         model::SongPhraseModel& block = *f.mm.songPhraseModelAtIndex(blockIndex);
-        f.sequencer.calls.clear();
+        f.engines.calls.clear();
         f.view.blockInfos.clear();
         block.setTrackNumber(2);
         block.setStartPosition(16.0 * blockIndex);
         block.setSongPhLength(4.0);
         block.setIsValid(true);
-        ASSERT_FALSE(f.sequencer.calls.empty());
-        EXPECT_EQ(f.sequencer.calls.front(), "createSongPhrase " + std::to_string(blockIndex) + " 208 27");
+        ASSERT_FALSE(f.engines.calls.empty());
+        EXPECT_EQ(f.engines.calls.front(), "createSongPhrase " + std::to_string(blockIndex) + " 208 27");
         EXPECT_EQ(block.voiceMSB(), c.msb);
         EXPECT_EQ(block.voiceLSB(), c.lsb);
         EXPECT_EQ(block.voicePgm(), c.pgm);
@@ -289,16 +289,16 @@ TEST(MainScreenModelObserver, AValidBlockAfterALoopingOneSetsItsLoopAgainAndAsks
     };
     place(40, 0.0, true);
     f.view.calls.clear();
-    f.sequencer.calls.clear();
+    f.engines.calls.clear();
     place(41, 16.0, false);
-    EXPECT_EQ(f.sequencer.calls, (std::vector<std::string>{"createSongPhrase 41", "requestEvents 40 144"}));
+    EXPECT_EQ(f.engines.calls, (std::vector<std::string>{"createSongPhrase 41", "requestEvents 40 144"}));
     EXPECT_EQ(std::count(f.view.calls.begin(), f.view.calls.end(), "songPhrase loopSwitch 40"), 1);
     EXPECT_TRUE(f.mm.songPhraseModelAtIndex(40)->loopSwitch());
 
     // Behind a block that does not loop nothing more happens.
-    f.sequencer.calls.clear();
+    f.engines.calls.clear();
     place(42, 32.0, false);
-    EXPECT_EQ(f.sequencer.calls, std::vector<std::string>{"createSongPhrase 42"});
+    EXPECT_EQ(f.engines.calls, std::vector<std::string>{"createSongPhrase 42"});
 }
 
 TEST(MainScreenModelObserver, FiftyBlockChangesInOneTickRedrawTheSongViewOnce) {
@@ -347,6 +347,39 @@ TEST(MainScreenModelObserver, TheCloudSwitchWithoutAnAccountWarnsAndStaysOn) {
         EXPECT_TRUE(f.mm.appModel().iCloudEnabled()) << "the switch is not turned back";
         f.mm.appModel().setICloudEnabled(false);
         model::store::FileManager::setCloud(nullptr);
+    }
+}
+
+TEST(MainScreenModelObserver, BackgroundPlayAndAPartsInstrumentAppReachTheirEngines) {
+    ScreenOnHub f;
+    model::TrackModel& part = *f.mm.trackModelAtIndex(3);
+    f.mm.appModel().setIsBackgroundPlay(false);
+    part.setInterAppAudioManufacturer(0xFFFFFFFFu);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::vector<std::string> engines, views;
+    };
+    const std::vector<Case> cases = {
+        {"background play on", [&] { f.mm.appModel().setIsBackgroundPlay(true); }, {"autoDisconnect 0"},
+         {"app isBackgroundPlay"}},
+        {"background play off", [&] { f.mm.appModel().setIsBackgroundPlay(false); }, {"autoDisconnect 1"},
+         {"app isBackgroundPlay"}},
+        {"an instrument app on part 3", [&] { part.setInterAppAudioManufacturer(0x4D444120u); }, {},
+         {"track interAppAudioManufacturer 3", "instrumentApp 3"}},
+        {"another app", [&] { part.setInterAppAudioManufacturer(0x4D444121u); }, {},
+         {"track interAppAudioManufacturer 3", "instrumentApp 3"}},
+        {"none again", [&] { part.setInterAppAudioManufacturer(0xFFFFFFFFu); }, {"externalInstrument 3 0"},
+         {"track interAppAudioManufacturer 3", "noInstrumentApp 3"}},
+        {"none written again", [&] { part.setInterAppAudioManufacturer(0xFFFFFFFFu); }, {},
+         {"track interAppAudioManufacturer 3"}},
+    };
+    for (const Case& c : cases) {
+        f.engines.calls.clear();
+        f.view.calls.clear();
+        c.set();
+        EXPECT_EQ(f.engines.calls, c.engines) << c.name;
+        EXPECT_EQ(f.view.calls, c.views) << c.name;
     }
 }
 
