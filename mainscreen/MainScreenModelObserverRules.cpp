@@ -151,7 +151,14 @@ void MainScreenModelObserver::cloudSwitchDidChange(bool on) {
         if (view_) view_->showErrorDialog("iCloudUnusableWarning");
         return;
     }
-    if (view_) view_->cloudSwitchDidTurn(on);
+    if (!view_) return;
+    view_->cloudSwitchDidTurn(on);
+    if (on || model::store::FileManager::cloud().metafileProjects().empty()) return;
+    // The projects in the cloud stay there unless the user takes a copy.
+    MainScreenModelView* view = view_;
+    view_->showConfirmationDialog("ProjectCopyConfirmation", [view](bool yes) {
+        if (yes && !model::store::FileManager::copyAllCloudProjectsToLocal()) view->showErrorDialog("FileDownloadError");
+    });
 }
 
 }  // namespace nw::mainscreen

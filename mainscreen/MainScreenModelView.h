@@ -5,13 +5,14 @@
 // crPhrase, soloTrack and activePhrase only real changes). The others are
 // the updates the observer works out itself: the phrase grid's cells, the
 // song view's paste state and block info, the song view's redraw, and the
-// error dialog. The widget side implements it; the tests record the calls.
+// dialogs. The widget side implements it; the tests record the calls.
 // Main thread, inside the model's setter (the redraw: on the screen timer).
 #pragma once
 
 #include "model/Model.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,8 +66,12 @@ public:
 
     // An error dialog (title "Error", button "OK") with the localised text of `textKey`.
     virtual void showErrorDialog(const std::string& textKey) = 0;
+    // A confirmation dialog (title "Confirmation", buttons "NO" and "YES")
+    // with the localised text of `textKey`; `answer` gets YES as true.
+    virtual void showConfirmationDialog(const std::string& textKey, std::function<void(bool)> answer) = 0;
     // The cloud switch turned on with the cloud in reach, or off: the cloud
-    // manager's side starts or stops the mirror of the user content.
+    // manager's side starts or stops the mirror of the user content (and,
+    // going off, brings the user content back).
     virtual void cloudSwitchDidTurn(bool on) = 0;
 };
 

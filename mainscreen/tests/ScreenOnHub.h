@@ -67,6 +67,12 @@ struct RecordingView : MainScreenModelView {
     void drawSongData() override { ++songDraws; }
     void showErrorDialog(const std::string& textKey) override { dialogs.push_back(textKey); }
     void cloudSwitchDidTurn(bool on) override { cloudTurns.push_back(on); }
+    // Confirmations are answered at once with `confirmationAnswer`.
+    bool confirmationAnswer = false;
+    void showConfirmationDialog(const std::string& textKey, std::function<void(bool)> answer) override {
+        dialogs.push_back(textKey);
+        answer(confirmationAnswer);
+    }
     void instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) override {
         note(hosting ? "instrumentApp" : "noInstrumentApp", "", part);
     }

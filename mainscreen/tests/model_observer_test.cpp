@@ -350,6 +350,41 @@ TEST(MainScreenModelObserver, TheCloudSwitchWithoutAnAccountWarnsAndStaysOn) {
     }
 }
 
+TEST(MainScreenModelObserver, TheCloudSwitchGoingOffOffersTheCloudsProjects) {
+    struct Case {
+        const char* name;
+        bool account;
+        std::vector<std::string> projects;
+        bool yes;
+        std::vector<std::string> dialogs;
+        std::vector<std::string> cloudCalls;
+    };
+    const std::string address = "file:///cloud/Documents/Song%201.nwv1";
+    const std::vector<Case> cases = {
+        {"nothing in the cloud", true, {}, true, {}, {}},
+        {"taken", true, {address}, true, {"ProjectCopyConfirmation"}, {"copyToLocal Song 1.nwv1"}},
+        {"declined", true, {address}, false, {"ProjectCopyConfirmation"}, {}},
+        {"the copy fails", false, {address}, true, {"ProjectCopyConfirmation", "FileDownloadError"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenOnHub f;
+        auto cloud = std::make_shared<model::store::testing::FakeCloud>();
+        model::store::FileManager::setCloud(cloud);
+        f.mm.appModel().setICloudEnabled(true);
+        cloud->account = c.account;
+        cloud->projects = c.projects;
+        f.view.dialogs.clear();
+        f.view.cloudTurns.clear();
+        f.view.confirmationAnswer = c.yes;
+        f.mm.appModel().setICloudEnabled(false);
+        EXPECT_EQ(f.view.cloudTurns, std::vector<bool>{false});
+        EXPECT_EQ(f.view.dialogs, c.dialogs);
+        EXPECT_EQ(cloud->calls, c.cloudCalls);
+        model::store::FileManager::setCloud(nullptr);
+    }
+}
+
 TEST(MainScreenModelObserver, BackgroundPlayAndAPartsInstrumentAppReachTheirEngines) {
     ScreenOnHub f;
     model::TrackModel& part = *f.mm.trackModelAtIndex(3);
