@@ -52,6 +52,8 @@ public:
     // cell's name, lock icons and length, the phrase list's selection and
     // the active section's chain icon follow.
     virtual void phraseValidityDidChange(std::int64_t phrase, const model::OptString& name) = 0;
+    // The phrase's slot changed: when it is the current phrase, the bars'
+    // buttons and the transport follow (the view compares with crPhrase).
     virtual void selectedPhraseDidUpdate(std::int64_t phrase) = 0;
 
     // The song view (place 26): its paste state (nullopt while it is not
