@@ -28,6 +28,12 @@ Bytes sysEx(std::initializer_list<std::uint8_t> body) {
     return m;
 }
 
+model::ModelChange record(std::int64_t value) {
+    model::ModelChange change;
+    change.newValue = model::toValue(value);
+    return change;
+}
+
 // The low addresses of the 16 variation parameters, in parameter order.
 std::vector<std::uint8_t> variationAddresses() {
     std::vector<std::uint8_t> a;
@@ -95,6 +101,12 @@ TEST(ToneGeneratorMessages, EachSettingReachesTheToneGeneratorAsItsBytes) {
         {"portamentTime", [&] { part.setPortamentTime(12); }, {{0xB5, 5, 12}}},
         {"portamentSwitch on", [&] { part.setPortamentSwitch(true); }, {{0xB5, 0x41, 0x7F}}},
         {"portamentSwitch off", [&] { part.setPortamentSwitch(false); }, {{0xB5, 0x41, 0x00}}},
+        // A record that carries another number than 0 or 1 (an old
+        // archive's integer) still means on.
+        {"portamentSwitch record 5", [&] { f.observer->observeValueForKeyOfTrackModel("portamentSwitch", part, 2, record(5)); },
+         {{0xB5, 0x41, 0x7F}}},
+        {"monoPoly record 3", [&] { f.observer->observeValueForKeyOfTrackModel("monoPoly", part, 2, record(3)); },
+         {sysEx({0x08, 5, 0x05, 0x7F})}},
         // Part parameters, the part byte of the address its channel.
         {"varDry", [&] { part.setVarDry(99); }, {sysEx({0x08, 5, 0x11, 99})}},
         {"monoPoly on", [&] { part.setMonoPoly(true); }, {sysEx({0x08, 5, 0x05, 0x7F})}},
