@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "model/ModelArchive.h"
@@ -199,6 +200,59 @@ TEST_F(NwSeqPlay, SectionsSwitchOnTheNextMeasureAndThePortGetsTheSameMessages) {
     for (const auto& [cycle, m] : c.port)
         if (!m.empty() && m[0] < 0xF0) portChannel.push_back(m);
     EXPECT_EQ(portChannel, tgChannel);
+}
+
+// Part 0 has a phrase in sections 0 (keys 60..75, one a beat) and 1 (keys
+// 80..95). A requested section takes over at the next bar line; until then the
+// playing phrase keeps sounding, however often the request changes. So the
+// note of beat b is the phrase of the last request made before b's measure
+// began, at b's place in the 16-beat loop.
+TEST_F(NwSeqPlay, SectionRequestsWithinAMeasureLeaveTheOldPhraseSoundingToTheBarLine) {
+    struct Request {
+        long tick;
+        int section;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Request> requests;  // after section 0 at tick 0
+    };
+    std::vector<Case> cases = {
+        {"away and back", {{168, 1}, {305, 0}}},
+        {"twice away, then back", {{200, 1}, {1100, 1}, {1300, 0}, {1500, 1}, {1700, 0}}},
+        {"away, back, away across bars", {{100, 1}, {500, 0}, {1000, 1}, {2100, 0}, {2500, 1}, {2700, 0}}},
+    };
+    // Thirty at random, none near a bar line (a request on the line itself
+    // takes effect at once, and the cycles cannot place it that finely).
+    std::mt19937 random(39);
+    Case thirty{"thirty at random", {}};
+    long tick = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick += 40 + static_cast<long>(random() % 400);
+        if (tick % 960 < 30) tick += 30;
+        if (tick % 960 > 930) tick += 60;
+        thirty.requests.push_back({tick, static_cast<int>(random() % 2)});
+    }
+    cases.push_back(thirty);
+    for (const Case& k : cases) {
+        const long lastTick = k.requests.back().tick;
+        const int beats = static_cast<int>(lastTick / 960 + 2) * 4;
+        std::vector<std::string> args{"--seconds", std::to_string(beats / 2 + 1), "--at", "0", "chain=off",
+                                      "--at", "0", "section=0", "--at", "0", "start"};
+        for (const Request& q : k.requests) {
+            args.insert(args.end(), {"--at", std::to_string(q.tick), "section=" + std::to_string(q.section)});
+        }
+        const auto r = play(args);
+        ASSERT_EQ(r.exitCode, 0) << k.name << ": " << r.err;
+        std::vector<std::pair<int, long>> want;
+        for (int b = 0; b < beats; ++b) {
+            int section = 0;
+            for (const Request& q : k.requests)
+                if (q.tick < (b / 4) * 960) section = q.section;
+            want.emplace_back((section == 0 ? 60 : 80) + b % 16, b * 240);
+        }
+        const std::vector<Note> ch0 = onChannel(parse(r.out), 0);
+        expectNotes(ch0, want, k.name);
+    }
 }
 
 TEST_F(NwSeqPlay, SongBlocksPlayTheirPartsAndALoopRunsToTheSongsEnd) {
