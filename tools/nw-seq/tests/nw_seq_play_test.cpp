@@ -35,13 +35,14 @@ void varLen(Bytes& b, std::uint32_t v) {
 
 // A format-0 file at 480 per quarter: one note per beat from `first`, each a
 // quarter of a beat long (120 ticks at 240 per quarter).
-Bytes oneNotePerBeat(std::uint8_t first, int count) {
+Bytes oneNotePerBeat(std::uint8_t first, int count, std::uint8_t channel = 0) {
     Bytes track;
+    const auto on = static_cast<std::uint8_t>(0x90 | channel), off = static_cast<std::uint8_t>(0x80 | channel);
     for (int i = 0; i < count; ++i) {
         varLen(track, i == 0 ? 0 : 240);
-        track.insert(track.end(), {0x90, static_cast<std::uint8_t>(first + i), 100});
+        track.insert(track.end(), {on, static_cast<std::uint8_t>(first + i), 100});
         varLen(track, 240);
-        track.insert(track.end(), {0x80, static_cast<std::uint8_t>(first + i), 0});
+        track.insert(track.end(), {off, static_cast<std::uint8_t>(first + i), 0});
     }
     varLen(track, 0);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
@@ -98,35 +99,52 @@ std::vector<Note> onChannel(const Capture& c, int channel) {
 // Cycles per tick at 120 bpm, 240 per quarter, 256-frame cycles at 44.1 kHz.
 constexpr double kCyclesPerTick = 91.875 / 256.0;
 
+// A 4/4 project at 120 bpm, 32 beats long, whose sections 0 and 1 are 16
+// beats long over C major.
+std::shared_ptr<Project> fourFourProject() {
+    auto project = std::make_shared<Project>();
+    project->defaultSetting();
+    CommonModel& common = *project->commonModel();
+    common.setTempo(120);
+    common.setCommonTimeSig(17);  // 4/4
+    common.setSongLength(32);
+    for (int s : {0, 1}) {
+        SectionModel& section = *project->section(static_cast<std::size_t>(s));
+        section.setSectionLength(16);
+        plist::Array chords = SectionModel::defaultSectionChords();
+        plist::Dictionary c = defaultSectionChord(0);
+        c["isValid"] = plist::Value(1);
+        c["root"] = plist::Value(0);
+        c["type"] = plist::Value(0);
+        c["time"] = plist::Value(0.0);
+        chords[0] = plist::Value(c);
+        section.setSectionChords(chords);
+    }
+    return project;
+}
+
+void setPhrase(Project& project, int slot, const Bytes& data) {
+    PhraseModel& p = *project.phrase(static_cast<std::size_t>(slot));
+    p.setIsValid(true);
+    p.setPhraseLength(16);
+    p.setSmfData(plist::Data(data.begin(), data.end()));
+}
+
+void saveProject(const std::shared_ptr<Project>& project, const std::string& path) {
+    foundation::ArchiveError error = foundation::ArchiveError::None;
+    const auto bytes = archivedModelData(std::shared_ptr<const Project>(project), &error);
+    ASSERT_TRUE(bytes);
+    std::string why;
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *bytes, &why)) << why;
+}
+
 class NwSeqPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         home = new nw::testing::TestHome;
         registerModelArchiveClasses();
-        auto project = std::make_shared<Project>();
-        project->defaultSetting();
-        CommonModel& common = *project->commonModel();
-        common.setTempo(120);
-        common.setCommonTimeSig(17);  // 4/4
-        common.setSongLength(32);
-        for (int s : {0, 1}) {
-            SectionModel& section = *project->section(static_cast<std::size_t>(s));
-            section.setSectionLength(16);
-            plist::Array chords = SectionModel::defaultSectionChords();
-            plist::Dictionary c = defaultSectionChord(0);
-            c["isValid"] = plist::Value(1);
-            c["root"] = plist::Value(0);
-            c["type"] = plist::Value(0);
-            c["time"] = plist::Value(0.0);
-            chords[0] = plist::Value(c);
-            section.setSectionChords(chords);
-        }
-        auto phrase = [&](int slot, const Bytes& data) {
-            PhraseModel& p = *project->phrase(static_cast<std::size_t>(slot));
-            p.setIsValid(true);
-            p.setPhraseLength(16);
-            p.setSmfData(plist::Data(data.begin(), data.end()));
-        };
+        auto project = fourFourProject();
+        auto phrase = [&](int slot, const Bytes& data) { setPhrase(*project, slot, data); };
         phrase(0, oneNotePerBeat(60, 16));
         phrase(8, oneNotePerBeat(80, 16));
         phrase(1, kTruncated);
@@ -143,11 +161,7 @@ protected:
         block(1, 2, 8, 8, false, oneNotePerBeat(50, 8));
         block(2, 3, 4, 4, true, oneNotePerBeat(30, 4));
         block(3, 4, 0, 8, false, kTruncated);
-        foundation::ArchiveError error = foundation::ArchiveError::None;
-        const auto bytes = archivedModelData(std::shared_ptr<const Project>(project), &error);
-        ASSERT_TRUE(bytes);
-        std::string why;
-        ASSERT_TRUE(foundation::writeFileAtomically(file(), *bytes, &why)) << why;
+        saveProject(project, file());
     }
     static void TearDownTestSuite() {
         delete home;
@@ -252,6 +266,34 @@ TEST_F(NwSeqPlay, SectionRequestsWithinAMeasureLeaveTheOldPhraseSoundingToTheBar
         }
         const std::vector<Note> ch0 = onChannel(parse(r.out), 0);
         expectNotes(ch0, want, k.name);
+    }
+}
+
+// Under the harmonised render a phrase is its part's, whatever channel its
+// file used: on channels 1, 2 and 16 it sounds alike, on the part's channel.
+// The source render drops what the harmonised one drops, so it must agree.
+TEST_F(NwSeqPlay, APhraseOnAnyChannelSoundsOnItsPartsChannel) {
+    for (const bool source : {false, true}) {
+        std::vector<std::vector<int>> keys;
+        for (const std::uint8_t channel : {0, 1, 15}) {
+            auto project = fourFourProject();
+            setPhrase(*project, 0, oneNotePerBeat(60, 16, channel));
+            const std::string path = (home->tmp() / ("channel" + std::to_string(channel) + ".nwv1")).string();
+            saveProject(project, path);
+            std::vector<std::string> argv{NW_SEQ_BIN, "play", path, "--seconds", "8"};
+            if (source) argv.insert(argv.end(), {"--render", "source"});
+            argv.insert(argv.end(), {"--at", "0", "section=0", "--at", "0", "start"});
+            const auto r = nw::testing::runProcess(argv);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const Capture c = parse(r.out);
+            std::vector<int> got;
+            for (const Note& n : onChannel(c, 0)) got.push_back(n.key);
+            EXPECT_EQ(c.notes.size(), got.size()) << "channel " << int{channel} << (source ? " source" : "");
+            keys.push_back(got);
+        }
+        EXPECT_GE(keys[0].size(), 16u) << (source ? "source" : "harmonised");
+        EXPECT_EQ(keys[1], keys[0]) << (source ? "source" : "harmonised");
+        EXPECT_EQ(keys[2], keys[0]) << (source ? "source" : "harmonised");
     }
 }
 
