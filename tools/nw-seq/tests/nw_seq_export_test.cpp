@@ -87,21 +87,23 @@ TEST_F(NwSeqExport, SongForDevice0IsFormat0WithEveryNoteAtTwiceItsSongTick) {
     EXPECT_TRUE(d.notes(0).empty());                    // pattern phrases are not in the song
 }
 
-TEST_F(NwSeqExport, SongForDevice1IsFormat1WithTheVoiceAtZeroAndTheMusicFromTheSecondMeasure) {
+// The content database holds no voice table: each part keeps its own voice
+// (parts 2 and 3: bank 0/0, programs 1 and 81).
+TEST_F(NwSeqExport, SongForDevice1IsFormat1WithThePartsVoicesAndTheMusicFromTheSecondMeasure) {
     NW_REQUIRE_PYTHON("mido");
     const Dump d = dump(exported("song", 1));
     EXPECT_EQ(d.type, 1);
-    for (int ch : {2, 3}) {
+    for (const auto& [ch, program] : {std::pair{2, 1}, std::pair{3, 81}}) {
         SCOPED_TRACE(ch);
         const std::string c = std::to_string(ch);
         bool found = false;
         for (const auto& t : d.tracks) {
-            if (std::find(t.begin(), t.end(), c + " pgm 0 0") == t.end()) continue;
+            if (std::find(t.begin(), t.end(), c + " pgm " + std::to_string(program) + " 0") == t.end()) continue;
             found = true;
             EXPECT_NE(std::find(t.begin(), t.end(), c + " cc 0 0 0"), t.end());
             EXPECT_NE(std::find(t.begin(), t.end(), c + " cc 32 0 0"), t.end());
         }
-        EXPECT_TRUE(found) << "no track with program 0 at 0 on channel " << ch;
+        EXPECT_TRUE(found) << "no track with program " << program << " at 0 on channel " << ch;
     }
     EXPECT_EQ(d.notes(2).front(), "40 1920");
     EXPECT_EQ(d.notes(3).front(), "30 " + std::to_string(1920 + 480 * 4));
