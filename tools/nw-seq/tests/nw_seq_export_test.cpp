@@ -119,6 +119,54 @@ TEST_F(NwSeqExport, PatternStringsTheChainTogether) {
     EXPECT_EQ(d.notes(0), ch0);
 }
 
+// The export project in 3/4: every export writes 3/4, and the set-up before
+// the music is whole 3/4 measures (device 2: the music from beat 6).
+TEST_F(NwSeqExport, A3By4ProjectExportsIn3By4WithTheMusicAfterWhole3By4Measures) {
+    NW_REQUIRE_PYTHON("mido");
+    auto& mm = model::ModelManager::sharedManager();
+    ASSERT_TRUE(test::buildExportProject());
+    mm.commonModel().setCommonTimeSig(16);  // 3/4
+    const auto waltz = home->tmp() / "waltz.nwv1";
+    ASSERT_TRUE(model::archiveModelFile(
+        std::shared_ptr<const foundation::Archivable>(std::shared_ptr<void>(), &mm.project()), waltz));
+    mm.newProject();
+    struct Case {
+        const char* what;
+        int device;
+        int firstPatternNote;  // ticks at 480 per quarter; -1: not checked
+    };
+    for (const Case c : {Case{"pattern", 0, 0}, Case{"pattern", 1, -1}, Case{"pattern", 2, 6 * 480},
+                         Case{"song", 1, -1}, Case{"song", 2, -1}}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.device));
+        const auto out = home->tmp() / ("waltz-" + std::string(c.what) + std::to_string(c.device) + ".mid");
+        const auto r = nw::testing::runProcess({NW_SEQ_BIN, "export", waltz.string(), c.what, std::to_string(c.device),
+                                                out.string(), "--render", "source"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = test::pythonLines(R"(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+first = None
+for t in f.tracks:
+    now = 0
+    for m in t:
+        now += m.time
+        if m.type == 'time_signature':
+            print('sig', m.numerator, m.denominator, now)
+        elif m.type == 'note_on' and m.velocity > 0 and (first is None or now < first):
+            first = now
+print('first', first)
+)",
+                                             out);
+        ASSERT_FALSE(lines.empty());
+        const std::vector<std::string> sigs(lines.begin(), lines.end() - 1);
+        ASSERT_FALSE(sigs.empty());
+        for (const std::string& sig : sigs) EXPECT_EQ(sig.substr(0, 8), "sig 3 4 ") << sig;
+        if (c.firstPatternNote >= 0) {
+            EXPECT_EQ(lines.back(), "first " + std::to_string(c.firstPatternNote));
+        }
+    }
+}
+
 TEST_F(NwSeqExport, FluidsynthRendersEveryExport) {
     NW_REQUIRE_PROGRAM("fluidsynth", "fluidsynth");
     NW_REQUIRE_PROGRAM("sox", "sox");
