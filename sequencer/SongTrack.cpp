@@ -708,6 +708,7 @@ void SongTrack::SEQTrackDidGoBackToLoopStartFromEnd() {
 
 void SongTrack::SEQSendNoteOnCh(std::uint8_t ch, std::uint8_t note, std::uint8_t velocity, std::uint16_t gateTime,
                                 std::uint32_t eventTag) {
+    if (SongTrackNoteDelegate* nd = noteOnDelegate()) nd->trackWillSendNoteOn(*this, ch, note);
     if (SongTrackDelegate* d = delegate()) d->trackSendNoteOnCh(*this, ch, note, velocity, gateTime, eventTag);
     if (SongTrackNoteDelegate* nd = noteOnDelegate()) nd->trackDidSendNoteOn(*this, ch, note, velocity, gateTime, eventTag);
 }
