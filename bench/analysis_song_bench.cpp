@@ -1,12 +1,21 @@
 // The whole analysis pipeline on a four-minute rendered song (read, mix to
 // mono, bridge type 2, end of data), beside Debian's `aubio beat` on the same
 // file (wall clock, best of three): counters aubio_s and x_aubio (our time
-// over aubio's). The song is made once into the build tree with mido,
-// fluidsynth and sox.
+// over aubio's). And the two tools as a user runs them, in the same run:
+// `nw-chords --beats` (chords, beats and bars) against `aubiotrack` (aubio's
+// C beat tracker, beats alone), each a whole process whose CPU time (user +
+// system, from wait4) is the best of three, taken in turns so that a load on
+// the machine falls on both alike; goal: nw-chords / aubiotrack <= 1.0. The
+// song is made once into the build tree with mido, fluidsynth and sox.
 #include <benchmark/benchmark.h>
 
 #include "analysis/bridge/HarvaIOSWrapper.h"
 #include "tools/nw-beats/AudioReader.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +86,29 @@ double aubioSeconds(const std::string& wav) {
     return best;
 }
 
+extern "C" char** environ;
+
+// The CPU time (user + system) of one run of `argv` with its output sent to
+// /dev/null; negative when it could not run or failed.
+double processCpuSeconds(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1.0;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 bool analyse(const std::string& wav) {
     HarvaIOSWrapper bridge;
     if (!bridge.setUpAnalysisWithSampleFreq(44100, 2, 0, 0, 15)) return false;
@@ -121,6 +153,31 @@ void BM_WholeSongAgainstAubio(benchmark::State& state) {
     state.counters["x_aubio"] = aubio > 0.0 ? ours / aubio : 0.0;
 }
 BENCHMARK(BM_WholeSongAgainstAubio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NwChordsAgainstAubiotrack(benchmark::State& state) {
+    const std::string wav = song();
+    if (wav.empty()) {
+        state.SkipWithError("the song could not be made (python3-mido, fluidsynth, sox)");
+        return;
+    }
+    double ours = 1e9, aubio = 1e9;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            const double a = processCpuSeconds({NW_CHORDS_BIN, "--beats", wav});
+            const double b = processCpuSeconds({"aubiotrack", "-i", wav});
+            if (a < 0.0 || b < 0.0) {
+                state.SkipWithError(a < 0.0 ? "nw-chords failed on the song" : "aubiotrack is missing (package aubio-tools)");
+                return;
+            }
+            ours = std::min(ours, a);
+            aubio = std::min(aubio, b);
+        }
+    }
+    state.counters["nw_chords_cpu_s"] = ours;
+    state.counters["aubiotrack_cpu_s"] = aubio;
+    state.counters["ratio_ours_over_aubio"] = ours / aubio;  // goal <= 1.0
+}
+BENCHMARK(BM_NwChordsAgainstAubiotrack)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

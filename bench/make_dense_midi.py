@@ -1,22 +1,24 @@
 """Writes the dense General MIDI file the tone generator benchmark plays.
 
-usage: make_dense_midi.py OUT.mid [ONE_NOTE.mid]
+usage: make_dense_midi.py OUT.mid [ONE_NOTE.mid [TEN_MINUTES.mid]]
 60 s at 120 bpm: fifteen melodic channels on fifteen programs, each keeping
 four notes sounding at once (64 notes asked for at every moment), a new note
 on every channel every eighth; drums on channel 10 on every sixteenth. The
-optional second file holds a single note (the start-up cost of a renderer).
+optional second file holds a single note (the start-up cost of a renderer);
+the optional third is the dense file ten times over, 600 s (a long render's
+memory).
 """
 import sys
 
 import mido
 
 
-def dense(path):
+def dense(path, bars=30):
     mid = mido.MidiFile(type=1, ticks_per_beat=480)
     tempo = mido.MidiTrack()
     tempo.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
     mid.tracks.append(tempo)
-    eighth, bars = 240, 30
+    eighth = 240
     melodic = [c for c in range(16) if c != 9]
     for i, ch in enumerate(melodic):
         t = mido.MidiTrack()
@@ -57,3 +59,5 @@ def one_note(path):
 dense(sys.argv[1])
 if len(sys.argv) > 2:
     one_note(sys.argv[2])
+if len(sys.argv) > 3:
+    dense(sys.argv[3], bars=300)

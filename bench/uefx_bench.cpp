@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "uEffect/frame/up_base_effect_type_manager.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_base_effect_type_manager.h"
 
 namespace {
 

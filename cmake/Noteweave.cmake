@@ -14,6 +14,13 @@
 #   nw_benchmark(<name> SOURCES <files>... [LIBS <libs>...])
 #       A Google Benchmark program bench_<name>; the run-benchmarks target
 #       runs each once briefly.
+#
+#   nw_check_qt_stays_in_screens([FOLDERS <folders>...] [SCREENS <folders>...])
+#       Stops the configure step when a target of the named folders (default:
+#       the platform layers, the engines and the content catalogue), or of
+#       their subfolders, links Qt directly or through any target it links.
+#       SCREENS names subfolders that are screens (default: content/views).
+#       nw_finish() runs it.
 
 set(NW_PYTHON3 /usr/bin/python3)
 
@@ -67,8 +74,100 @@ function(nw_benchmark name)
   set_property(GLOBAL APPEND PROPERTY NW_BENCHMARKS bench_${name})
 endfunction()
 
+# Every target defined in `dir` and its subfolders, but for the folders
+# `skip` lists (absolute paths), into `out`.
+function(_nw_targets_below dir skip out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    if(sub IN_LIST skip)
+      continue()
+    endif()
+    _nw_targets_below(${sub} "${skip}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The first Qt library `target` links, directly or through the targets it
+# links, into `out` (empty when none); the chain that leads there into `via`.
+function(_nw_qt_link_of target out via)
+  set(queue ${target})
+  set(seen ${target})
+  set(parent_of_${target} "")
+  while(queue)
+    list(POP_FRONT queue t)
+    set(items)
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(v ${t} ${prop})
+      if(v)
+        list(APPEND items ${v})
+      endif()
+    endforeach()
+    foreach(item IN LISTS items)
+      # Generator expressions and link flags wrap names: look at every word.
+      string(REGEX MATCHALL "[A-Za-z0-9_.+/-]+(::[A-Za-z0-9_.+-]+)?" words "${item}")
+      foreach(w IN LISTS words)
+        if(w MATCHES "^Qt[0-9]*::" OR w MATCHES "(^|/)libQt[0-9]")
+          set(chain ${t})
+          set(up ${t})
+          while(NOT "${parent_of_${up}}" STREQUAL "")
+            set(up ${parent_of_${up}})
+            list(PREPEND chain ${up})
+          endwhile()
+          string(JOIN " -> " chain ${chain})
+          set(${out} ${w} PARENT_SCOPE)
+          set(${via} "${chain}" PARENT_SCOPE)
+          return()
+        endif()
+        if(TARGET ${w} AND NOT w IN_LIST seen)
+          list(APPEND seen ${w})
+          list(APPEND queue ${w})
+          set(parent_of_${w} ${t})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+  set(${via} "" PARENT_SCOPE)
+endfunction()
+
+# Qt belongs to the screens: an engine that links it (even through a helper
+# target) would tie the tools and the framework to a GUI library.
+function(nw_check_qt_stays_in_screens)
+  cmake_parse_arguments(A "" "" "FOLDERS;SCREENS" ${ARGN})
+  if(NOT A_FOLDERS)
+    set(A_FOLDERS platform model sequencer sources_softsynth Arrangio midi instrument analysis uEffect content)
+  endif()
+  if(NOT A_SCREENS)
+    set(A_SCREENS content/views)
+  endif()
+  set(skip)
+  foreach(screen IN LISTS A_SCREENS)
+    list(APPEND skip ${CMAKE_SOURCE_DIR}/${screen})
+  endforeach()
+  set(offenders)
+  foreach(folder IN LISTS A_FOLDERS)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      continue()
+    endif()
+    _nw_targets_below(${CMAKE_SOURCE_DIR}/${folder} "${skip}" targets)
+    foreach(t IN LISTS targets)
+      _nw_qt_link_of(${t} qt chain)
+      if(qt)
+        list(APPEND offenders "${folder}/: ${chain} links ${qt}")
+      endif()
+    endforeach()
+  endforeach()
+  if(offenders)
+    string(JOIN "\n  " lines ${offenders})
+    message(FATAL_ERROR "Only screen targets may link Qt; these do:\n  ${lines}")
+  endif()
+endfunction()
+
 # Called once at the end of the top-level CMakeLists.
 function(nw_finish)
+  nw_check_qt_stays_in_screens()
   get_property(conc GLOBAL PROPERTY NW_CONCURRENCY_TESTS)
   add_custom_target(concurrency-tests)
   if(conc)

@@ -1,9 +1,11 @@
 #include "model/AppUtility.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/PreferredLanguages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace nw::model {
@@ -75,6 +77,39 @@ bool isJapaneseLanguage() {
         return !languages.empty() && languages.front().rfind("ja", 0) == 0;
     }();
     return japanese;
+}
+
+namespace {
+DeviceClass& deviceClassSetting() {
+    static DeviceClass device = DeviceClass::Tablet;
+    return device;
+}
+}  // namespace
+
+DeviceClass deviceClass() { return deviceClassSetting(); }
+void setDeviceClass(DeviceClass device) { deviceClassSetting() = device; }
+bool isPhone() { return deviceClass() != DeviceClass::Tablet; }
+bool isShortPhoneScreen() { return deviceClass() == DeviceClass::ShortPhone; }
+
+void deviceScaledSize(double& width, double& height) {
+    if (!isPhone()) return;
+    width /= 2.0;
+    height /= 2.0;
+}
+
+std::string deviceImageName(const std::string& name) {
+    switch (deviceClass()) {
+        case DeviceClass::Tablet: return "ipad_" + name;
+        case DeviceClass::Phone: {
+            // The taller phones have their own art where the bundle holds it.
+            const std::string tall = "iphone5_" + name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(foundation::resourceDirectory() / "images" / tall, ec)) return tall;
+            return "iphone_" + name;
+        }
+        case DeviceClass::ShortPhone: break;
+    }
+    return "iphone_" + name;
 }
 
 std::optional<std::string> noteValueIconImageName(std::int64_t index, bool white) {

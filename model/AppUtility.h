@@ -1,9 +1,9 @@
 // App-wide helpers every screen uses, and the transient UI state they keep
 // (never saved): the playing and reserved sections, each part's playing
 // phrase, the selected song block, drag state, the edit target and a few
-// flags; index and unit conversions; spoken names for accessibility labels;
-// shortcuts to the current part, phrase, section and block. A desktop counts
-// as a tablet. Main thread only. What of this reaches the sequencer hub or the
+// flags; the device class with its image names and sizes; index and unit
+// conversions; spoken names for accessibility labels; shortcuts to the
+// current part, phrase, section and block. Main thread only. What of this reaches the sequencer hub or the
 // cloud lives in model/store/StoreUtility.h.
 #pragma once
 
@@ -55,9 +55,23 @@ void setDirectPhraseClear(bool direct);
 // Device and language.
 inline bool isSystemVersionBelow7() { return false; }
 bool isJapaneseLanguage();  // kept from the first call
-// A desktop is a tablet: sizes unchanged, images with the "ipad_" prefix.
-inline void deviceScaledSize(double& width, double& height) { (void)width, (void)height; }
-inline std::string deviceImageName(const std::string& name) { return "ipad_" + name; }
+
+// The device class the screens lay themselves out for: one process-wide value.
+// The app runs as a tablet (a desktop window has a tablet's room); widget
+// tests set a phone class before they build a widget, so that the phone
+// layouts are built and checked too. Main thread only.
+enum class DeviceClass { Tablet, Phone, ShortPhone };
+DeviceClass deviceClass();
+void setDeviceClass(DeviceClass device);
+bool isPhone();             // either phone class
+bool isShortPhoneScreen();  // the phone whose long side is 480 points
+
+// Tablet: sizes unchanged. Phones: both halved.
+void deviceScaledSize(double& width, double& height);
+// "ipad_" + name on a tablet; on a phone that is not the short one,
+// "iphone5_" + name when that file is in the bundle's images/ folder; else
+// "iphone_" + name.
+std::string deviceImageName(const std::string& name);
 // The image name of a note-length icon (1..10), nullopt for another index.
 std::optional<std::string> noteValueIconImageName(std::int64_t index, bool white);
 

@@ -5,18 +5,51 @@
 #include "sources_softsynth/KsynIF.h"
 #include "sources_softsynth/WaveTableFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace nwtbl {
 
-void Scramble(uint8_t* image, size_t length) {
-    for (size_t p = kHeaderSize; p < length; ++p) image[p] ^= ScrambleKey(static_cast<uint32_t>(p));
+namespace {
+
+// Bytes [from, to) of an image XORed with their keys. The key's product
+// advances by the constant from one byte to the next (ScrambleKey's
+// position wraps at 32 bits, and so does the sum), so the keys come from
+// additions: the table's whole image is unscrambled at start-up, and a
+// byte-by-byte multiply was most of its load.
+void ScrambleRange(uint8_t* image, size_t from, size_t to) {
+    constexpr uint32_t kStep = 0x9E3779B1u;
+    uint32_t x = static_cast<uint32_t>(from) * kStep;
+    auto key = [](uint32_t v) { return static_cast<uint8_t>((v >> 24) ^ (v >> 11)); };
+    size_t p = from;
+    // Sixteen keys from one product and fixed offsets: a loop the compiler
+    // turns into vector additions and shifts.
+    for (; p + 16 <= to; p += 16, x += 16 * kStep) {
+        uint8_t k[16];
+        for (uint32_t i = 0; i < 16; ++i) k[i] = key(x + i * kStep);
+        for (size_t i = 0; i < 16; ++i) image[p + i] ^= k[i];
+    }
+    for (; p < to; ++p, x += kStep) image[p] ^= key(x);
 }
+
+// The CRC register after `data`, from `c` (no final inversion).
+uint32_t Crc32Run(uint32_t c, const uint8_t* data, size_t length);
+
+}  // namespace
+
+void Scramble(uint8_t* image, size_t length) {
+    if (length > kHeaderSize) ScrambleRange(image, kHeaderSize, length);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t length) { return Crc32Run(0xFFFFFFFFu, data, length) ^ 0xFFFFFFFFu; }
+
+namespace {
 
 // The reflected CRC-32 (polynomial 0xEDB88320, as zlib's), eight bytes a
 // step: table k holds the remainder of a byte followed by k zero bytes.
-uint32_t Crc32(const uint8_t* data, size_t length) {
+uint32_t Crc32Run(uint32_t c, const uint8_t* data, size_t length) {
     static const auto tables = [] {
         std::array<std::array<uint32_t, 256>, 8> t {};
         for (uint32_t i = 0; i < 256; ++i) {
@@ -28,7 +61,6 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
             for (int k = 1; k < 8; ++k) t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
         return t;
     }();
-    uint32_t c = 0xFFFFFFFFu;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         const uint32_t lo = c ^ (uint32_t(data[i]) | uint32_t(data[i + 1]) << 8 | uint32_t(data[i + 2]) << 16 |
@@ -39,8 +71,10 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
             tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF] ^ tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
     }
     for (; i < length; ++i) c = tables[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
 }
+
+}  // namespace
 
 void Seal(uint8_t* image, size_t length) {
     if (length < kHeaderSize) return;
@@ -117,12 +151,16 @@ private:
         return table(field, count * size);
     }
     bool curveOk(uint16_t id) const { return id == kNone16 || id < curves_; }
-    // A zone record: the key follow picks one of six percentages, the curves
+    // A zone record: the key follow picks one of six percentages or its own
+    // share (bit 3, the steps' bits clear, at most 200 percent), the curves
     // exist and the fine index has 7 bits.
     bool zoneOk(const uint8_t* z) const {
         const uint8_t* kr = z + kZoneKeyRange;
         const uint8_t* sub = z + kZoneSub;
-        return (kr[kKrFollow] & 7) <= 5 && curveOk(rd16(sub + kSubPanCurve)) && curveOk(rd16(sub + kSubPitchCurve)) &&
+        const uint8_t follow = kr[kKrFollow];
+        const bool followOk = (follow & kFollowByShare) ? (follow & 7) == 0 && kr[kKrFollowShare] <= kMaxFollowShare
+                                                        : (follow & 7) <= 5;
+        return followOk && curveOk(rd16(sub + kSubPanCurve)) && curveOk(rd16(sub + kSubPitchCurve)) &&
                !(sub[kSubFine] & 0x80);
     }
 
@@ -278,11 +316,17 @@ uint32_t PrepareWaveTable(uint8_t* image, size_t length, TgWaveConfig* config) {
     if (libOff != kHeaderSize || libLen < kLibHeaderSize || (flags & ~kFlagScrambled) ||
         waveOff != ((libOff + libLen + 15) & ~uint64_t(15)) || waveOff + waveLen != length)
         return kWtLayout;
-    if (flags & kFlagScrambled) {
-        Scramble(image, length);
-        wr32(image + kHdrFlags, flags & ~kFlagScrambled);
+    // Unscrambled and summed a block at a time, so that each byte comes from
+    // memory once and is summed while it is still in the cache.
+    constexpr size_t kBlock = 64 * 1024;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t at = kHeaderSize; at < length; at += kBlock) {
+        const size_t end = std::min(length, at + kBlock);
+        if (flags & kFlagScrambled) ScrambleRange(image, at, end);
+        crc = Crc32Run(crc, image + at, end - at);
     }
-    if (Crc32(image + kHeaderSize, length - kHeaderSize) != rd32(image + kHdrChecksum)) return kWtChecksum;
+    if (flags & kFlagScrambled) wr32(image + kHdrFlags, flags & ~kFlagScrambled);
+    if ((crc ^ 0xFFFFFFFFu) != rd32(image + kHdrChecksum)) return kWtChecksum;
     Validator v(image + libOff, libLen, waveLen);
     if (uint32_t r = v.run()) return r;
     config->waveData = image + waveOff;

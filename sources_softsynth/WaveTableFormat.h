@@ -120,7 +120,10 @@ inline constexpr size_t kZoneSub = 16;
 inline constexpr size_t kKrPan = 1;
 inline constexpr size_t kKrControl = 6;
 inline constexpr size_t kKrCentre = 7;  // signed centre key
-inline constexpr size_t kKrFollow = 8;  // bits 0-2: 0 the note, 1-4 50/20/10/5 percent, 5 the centre
+inline constexpr size_t kKrFollow = 8;  // bits 0-2: 0 the note, 1-4 50/20/10/5 percent, 5 the centre; bit 3: byte 9's
+inline constexpr size_t kKrFollowShare = 9;  // with follow bit 3 (bits 0-2 then 0): percent 0-200 of the distance
+inline constexpr uint8_t kFollowByShare = 0x08;
+inline constexpr int kMaxFollowShare = 200;
 inline constexpr size_t kKrDelay = 10; //u16, 11 bits: key-on delay, 1/100 s
 // ElementSubField
 inline constexpr size_t kSubExclusive = 1;

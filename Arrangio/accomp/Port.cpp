@@ -1,7 +1,7 @@
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/save/Saver.h"
 
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Tables.h"
 
 namespace Arrangio::accomp {

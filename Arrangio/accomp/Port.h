@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Arrangio/accomp/Loader.h"
-#include "Arrangio/accomp/StyleImage.h"
+#include "Arrangio/accomp/load/Loader.h"
+#include "Arrangio/accomp/load/StyleImage.h"
 
 namespace Arrangio::accomp {
 

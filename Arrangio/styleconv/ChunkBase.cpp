@@ -103,8 +103,11 @@ Result CChunkBase::getDeltaTime(const std::uint8_t* bytes, std::size_t len, std:
                                 std::uint64_t& value) const {
     value = 0;
     if (!bytes) return fail(1);
-    // No limit on the number of bytes (the value wraps); the data end bounds it.
-    while (pos < len) {
+    // At most four bytes (28 bits), as a MIDI file allows: a longer one is
+    // not MIDI data, and its value would wrap and put the events after it
+    // beyond any end a walk over the file could reach.
+    for (int n = 0; pos < len; ++n) {
+        if (n == 4) return fail(3);
         const std::uint8_t b = bytes[pos++];
         value = (value << 7) | (b & 0x7F);
         if (b < 0x80) return kOk;

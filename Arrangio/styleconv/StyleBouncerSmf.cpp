@@ -70,6 +70,10 @@ Result CStyleBouncerSmf::createTempoEvent(std::uint64_t tick, std::size_t length
 
 Result CStyleBouncerSmf::createTimeSignatureEvent(std::uint64_t tick, std::uint8_t numerator, std::uint8_t exponent,
                                                   CEvnt*& event) {
+    event = nullptr;
+    // A bar of no beats has no length (a reader divides by it): refused, as
+    // a tempo of 0 is.
+    if (numerator == 0) return fail(1);
     const std::uint8_t data[4] = {numerator, exponent, 0x18, 0x08};
     event = metaEvent(tick, 0x58, data, 4);
     return kOk;

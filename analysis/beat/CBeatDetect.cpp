@@ -103,6 +103,12 @@ void CBeatDetect::beatInfo(int frame, int* period, int* phase) const {
     if (*phase == 0 && frame % d != 0) *phase = 1;
 }
 
+bool CBeatDetect::onWholeBeat(int frame) const {
+    int tempo, k;
+    checkFrame(frame, &tempo, &k);
+    return k == 0;
+}
+
 void CBeatDetect::getInfoAtFrame(int frame, int* period, int* phase) const {
     int tempo, k;
     checkFrame(frame, &tempo, &k);
@@ -126,7 +132,7 @@ int CBeatDetect::getBeats(std::list<int>& beats, int every, int offset) const {
     for (int f = 0; f < frames; ++f) {
         int period, phase;
         beatInfo(f, &period, &phase);
-        if (phase != 0) continue;
+        if (phase != 0 || !tracker_->nearOnset(f)) continue;
         if (c == 0) beats.push_back(f);
         c = (c + 1) % every;
     }

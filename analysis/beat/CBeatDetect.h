@@ -33,9 +33,13 @@ public:
     // Beat period of a frame in frames (halved with the halving flag) and
     // its phase in observations; phase 0 marks a beat frame.
     void beatInfo(int frame, int* period, int* phase) const;
+    // Whether a beat frame lies on a beat of the decoded period itself rather
+    // than halfway between two (with halving, getBeats lists both).
+    bool onWholeBeat(int frame) const;
     // Period and phase in the form setStartState takes back.
     void getInfoAtFrame(int frame, int* period, int* phase) const;
     // Frame indexes carrying a beat: every `every`-th one, counted from `offset`.
+    // Only beats near an onset count: silence has none.
     int getBeats(std::list<int>& beats, int every, int offset) const;
     void setStartState(int period, int phase);
 

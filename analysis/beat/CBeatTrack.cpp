@@ -51,7 +51,9 @@ bool CBeatTrack::beatNow(bool halfBeats) {
     const int t = clock_.tick();
     const bool now = (t == 0 && lastTick_ != 0) || (halfBeats && t == 12 && lastTick_ != 12);
     lastTick_ = t;
-    return now;
+    // The clock runs on through silence; a beat with no onset near it is
+    // not one.
+    return now && tracker_->recentOnset();
 }
 
 }  // namespace Bexto

@@ -24,7 +24,8 @@ public:
     // An even number of samples; every completed hop is one frame. After the
     // call `beatFlag` tells whether a frame of it ended on tick 0.
     void addData(const float* samples, int count);
-    // True when the clock's tick has just become 0 (or 12, with half beats).
+    // True when the clock's tick has just become 0 (or 12, with half beats)
+    // and an onset came shortly before.
     bool beatNow(bool halfBeats);
 
     bool beatFlag() const { return beatFlag_ != 0; }

@@ -27,11 +27,18 @@ CombFilterBank::CombFilterBank(int nPeriod, float halfTime) : n_((validate(nPeri
 void CombFilterBank::update(float x) {
     row_.advance();
     if (n_ < 2) return;
-    const int current = row_(0);
-    for (int i = 1; i < n_; ++i) {
-        const auto ii = static_cast<std::size_t>(i);
-        out(current, i) = gain_[ii] * out(row_(-i), i) + input_[ii] * x;
-    }
+    // Lag i reads row current - i of the ring: rows current - 1 down to 0
+    // first, then from the last row down, so no index wraps in the loops
+    // (this runs every frame for every period).
+    const auto n = static_cast<std::size_t>(n_);
+    const auto current = static_cast<std::size_t>(row_(0));
+    float* rows = outputs_.data();
+    float* now = rows + current * n;
+    const float* gain = gain_.data();
+    const float* input = input_.data();
+    const std::size_t split = std::min(current, n - 1);
+    for (std::size_t i = 1; i <= split; ++i) now[i] = gain[i] * rows[(current - i) * n + i] + input[i] * x;
+    for (std::size_t i = split + 1; i < n; ++i) now[i] = gain[i] * rows[(current + n - i) * n + i] + input[i] * x;
 }
 
 void CombFilterBank::resonance(std::vector<float>& v) const {

@@ -44,6 +44,7 @@ QzBeatTrack::QzBeatTrack(int frameLength, int mfccDim, int decimFactor, float fs
     filterBank_ = std::make_unique<LogFreqFilterBank>(mfccDim, frameLength / 2, frameLength, fs, 50.0f, 8000.0f);
     const int hop = std::max(1, toInt(std::floor(static_cast<double>(fs) / static_cast<double>(fps))));
     history_ = std::max(1, frameLength / hop);
+    warmUpFrames_ = (frameLength + hop - 1) / hop + history_;
     energies_.assign(static_cast<std::size_t>(bands_), 0.0f);
     bandHistory_.assign(static_cast<std::size_t>(history_ * bands_), 0.0f);
     tempoDistribution_.assign(static_cast<std::size_t>(nPeriod_), 0.0f);
@@ -66,6 +67,7 @@ float QzBeatTrack::onsetValue(const float* spectrum) {
         bandHistory_[b] = rise;  // history frame 0 is dropped by the next shift
         onset += rise;
     }
+    lastOnset_ = onset >= kOnsetFloor && frameCount_ >= warmUpFrames_;
     const float z = stats_.push(onset);
     comb_->update(z);
     return z;

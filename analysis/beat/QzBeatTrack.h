@@ -5,6 +5,12 @@
 // with the same parameters. The trackers differ only in how they keep the
 // normalised values and what they do with one observation per D frames.
 //
+// The normalised values say nothing about level: silence, a constant offset
+// or denormal noise normalise to a flat line the model still lays a beat
+// grid over. So each frame also tells whether it holds an onset, a summed
+// rise of at least kOnsetFloor, and the detectors report a beat only near
+// one (within two of the longest beat periods).
+//
 // Threads: the analysis thread of the owning detector only.
 #pragma once
 
@@ -27,6 +33,18 @@ public:
     int historyLength() const { return history_; }
     int periodCount() const { return nPeriod_; }
     const LogFreqFilterBank& filterBank() const { return *filterBank_; }
+
+    // The summed band rise (natural log units) that makes a frame an onset:
+    // about what a click at -60 dBFS gives, above steady noise at -70 dBFS,
+    // and far above silence, a constant offset or denormal input (all 0).
+    static constexpr float kOnsetFloor = 1e-2f;
+    // How far (in frames) a beat may lie from the nearest onset: two of the
+    // longest beat periods, the farthest the model carries a grid on its own.
+    int onsetReach() const { return 2 * model_->fpbMax(); }
+    // Whether the frame last pushed is an onset. The first frames, while
+    // the frame and the band history still fill from the zeros before the
+    // first sample, never are: a constant signal would rise there.
+    bool lastFrameIsOnset() const { return lastOnset_; }
 
 protected:
     // Throws std::domain_error for parameters out of range (and the comb
@@ -59,6 +77,8 @@ private:
     int nPeriod_;
     Numeric::MovingAverageSD stats_;
     int frameCount_ = 0;
+    int warmUpFrames_ = 0;  // frames still filling from zeros
+    bool lastOnset_ = false;
     int bands_;
     std::unique_ptr<LogFreqFilterBank> filterBank_;
     std::vector<float> energies_;

@@ -7,6 +7,8 @@
 
 #include "analysis/beat/QzBeatTrack.h"
 
+#include <vector>
+
 namespace Bexto {
 
 class QzBeatTrackOffline : public QzBeatTrack {
@@ -19,9 +21,13 @@ public:
     void pushData(const float* spectrum);
     void infer();
     void setStartState(int period, int phase) { model_->setStartState(period, phase); }
+    // Whether an onset lies within onsetReach() frames of the frame.
+    bool nearOnset(int frame) const;
+    const std::vector<int>& onsetFrames() const { return onsetFrames_; }
 
 private:
     FloatRing decimationRing_;
+    std::vector<int> onsetFrames_;  // ascending
 };
 
 }  // namespace Bexto

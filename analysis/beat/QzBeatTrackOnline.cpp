@@ -12,6 +12,7 @@ QzBeatTrackOnline::QzBeatTrackOnline(int frameLength, int mfccDim, int onsetRing
 
 void QzBeatTrackOnline::process(const float* spectrum) {
     onsetRing_.pushPop(onsetValue(spectrum));
+    if (lastFrameIsOnset()) lastOnsetFrame_ = frameCount();
     if (observationDue()) {
         const float v = largestRecent(onsetRing_, decimation());
         tempoDistributionForObservation();  // kept current; the forward step does not read it

@@ -22,9 +22,13 @@ public:
     // Period FPB_MIN + tau and phase k of the model's best state; between
     // observations the last answer again.
     void current(int* period, int* phase) const;
+    // Whether an onset lies within onsetReach() frames before the newest
+    // frame (a stream cannot look ahead).
+    bool recentOnset() const { return lastOnsetFrame_ >= 0 && frameCount() - 1 - lastOnsetFrame_ <= onsetReach(); }
 
 private:
     FloatRing onsetRing_;
+    int lastOnsetFrame_ = -1;
 };
 
 }  // namespace Bexto

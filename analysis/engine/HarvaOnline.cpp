@@ -35,7 +35,7 @@ int HarvaOnline::init(int lag, const std::string& modelDirectory, int /*hop*/) {
             model_.reset();
             return status;
         }
-        beatTracker_ = std::make_shared<Bexto::CBeatTrack>(1024, kBlock, 3, sampleRate_, bpmMin_, bpmMax_);
+        beatTracker_ = std::make_shared<Bexto::CBeatTrack>(kTrackerFrame, kBlock, 3, sampleRate_, bpmMin_, bpmMax_);
         pitchProfile_ = std::make_shared<Hpcp::CHpcp>(12, 6, std::string("C0"), kFrameSize, 0, 10, 0, sampleRate_,
                                                       48, 3, 0, true);
         samplePosition_ = 0;
@@ -53,7 +53,7 @@ int HarvaOnline::init(int lag, const std::string& modelDirectory, int /*hop*/) {
     }
     filter_ = InputFilter{};
     previousType_ = previousRoot_ = previousBass_ = previousMode_ = previousKey_ = -1;
-    nextBeatIndex_ = trackedBeatCount_ = barCounter_ = 0;
+    nextBeatIndex_ = trackedBeatCount_ = beatsSeen_ = barCounter_ = 0;
     chordWindow_.clear();
     ready_ = true;
     setTempoType(0, 0);
@@ -73,10 +73,21 @@ int HarvaOnline::addData(const float* samples, int count) {
     return kSuccess;
 }
 
-bool HarvaOnline::isAnalysisBeat() const {
+bool HarvaOnline::isAnalysisBeat(int step) const {
     if (tempoType_ > 0) return true;
     const int mask = tempoType_ < 0 ? 3 : 1;
-    return (trackedBeatCount_ & mask) == (forcedHypothesis_ & mask);
+    return (step & mask) == (forcedHypothesis_ & mask);
+}
+
+int HarvaOnline::halfBeatStep(bool onBeat) {
+    // The clock's beats (tick 0) take the odd steps 1, 3, 5, ... and each
+    // half beat (tick 12) the even step between them. Numbering by the kind
+    // of tick rather than by counting events keeps a beat on an odd step even
+    // when the clock skips a half beat or touches tick 12 twice: so the
+    // bridge's hypothesis -1 takes the beats at normal tempo and every second
+    // beat at half tempo, never the half beats.
+    if (!onBeat) return 2 * beatsSeen_;
+    return 2 * beatsSeen_++ + 1;
 }
 
 void HarvaOnline::processBlock(const float* block) {
@@ -86,7 +97,7 @@ void HarvaOnline::processBlock(const float* block) {
         beatBufferFill_ += kBlock;
     }
     if (beatTracker_->beatNow(true)) {
-        const bool analysis = isAnalysisBeat();
+        const bool analysis = isAnalysisBeat(halfBeatStep(beatTracker_->clock().tick() == 0));
         ++trackedBeatCount_;
         if (analysis) {
             beatStep();
@@ -126,7 +137,12 @@ void HarvaOnline::beatStep() {
     if (beatBufferFill_ >= kMinimumBeatSamples) computeFeature(beatBufferFill_);
     decodingStep();
     std::rotate(beatHistory_.rbegin(), beatHistory_.rbegin() + 1, beatHistory_.rend());
-    beatHistory_.front() = samplePosition_;
+    // The clock reaches tick 0 about one tracker frame after the onset it
+    // follows (the onset rises only as the event moves into the frame's
+    // window, and three frames make one observation): the beat is placed at
+    // the first sample of the frame that ended with this block, which puts it
+    // within a few milliseconds of the onset instead of some 20 ms after it.
+    beatHistory_.front() = std::max<std::int64_t>(0, samplePosition_ + kBlock - kTrackerFrame);
 }
 
 void HarvaOnline::decodingStep() {
@@ -179,6 +195,9 @@ void HarvaOnline::decodingStep() {
 int HarvaOnline::endOfData() {
     if (!ready_) return kNotInitialised;
     std::fill(feature_.begin(), feature_.end(), 0.0f);
+    // A stream without one analysis beat (silence) has no beat to report;
+    // the flush would make one up at the history's placeholder.
+    if (beatHistory_.empty() || beatHistory_.front() < 0) beatHistory_.clear();
     while (!beatHistory_.empty()) {
         decodingStep();
         beatHistory_.pop_back();

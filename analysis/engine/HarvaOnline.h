@@ -4,6 +4,9 @@
 // Chords pass the triad/seventh hysteresis and a four-entry window that
 // drops an entry flanked by neighbours sharing its root and bass; bar lines
 // are reported as the decoder places them (the bridge votes on them).
+// The clock reports beats and half beats; with the bridge's hypothesis -1
+// the tempo type picks the analysis beats among them: the beats (0), every
+// second beat (-1) or beats and half beats (1).
 // Every operation answers 5 until init has succeeded.
 //
 // Threads: the thread that feeds it; callbacks run on it, from inside
@@ -33,6 +36,7 @@ class HarvaHmm;
 class HarvaOnline : public IHarva {
 public:
     static constexpr int kBlock = 180;
+    static constexpr int kTrackerFrame = 1024;  // the beat tracker's frame length
     static constexpr int kBufferLength = 70740;
     static constexpr int kMinimumBeatSamples = 7169;  // shorter spans reuse the previous feature
     static constexpr int kFrameSize = 8192;
@@ -58,7 +62,9 @@ public:
 
 private:
     void processBlock(const float* block);
-    bool isAnalysisBeat() const;
+    // The half-beat step of a tracked beat (true) or half beat (false).
+    int halfBeatStep(bool onBeat);
+    bool isAnalysisBeat(int step) const;
     void beatStep();
     void computeFeature(int n);
     void decodingStep();
@@ -81,7 +87,8 @@ private:
     std::vector<float> combined_, scratch_;
     int tempoType_ = 0;
     int forcedHypothesis_ = 0;
-    int trackedBeatCount_ = 0;
+    int trackedBeatCount_ = 0;  // beats and half beats the clock reported
+    int beatsSeen_ = 0;         // of which beats
     int nextBeatIndex_ = 0;
     int barCounter_ = 0;
     int previousType_ = -1, previousRoot_ = -1, previousBass_ = -1, previousMode_ = -1, previousKey_ = -1;

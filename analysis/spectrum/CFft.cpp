@@ -44,6 +44,12 @@ void CFft::fillFrame(const float* input, std::size_t count, std::size_t stride) 
     if (n * stride > count) {
         for (; i < n && i * stride < count; ++i) w[i] = input[i * stride] * win[i];
         std::fill(w + i, w + n, 0.0f);
+    } else if (stride == 4) {
+        // The semitone spectrum's frames, every fourth sample: a known
+        // stride lets the compiler vectorise the gather.
+        for (; i < n; ++i) w[i] = input[i * 4] * win[i];
+    } else if (stride == 1) {
+        for (; i < n; ++i) w[i] = input[i] * win[i];
     } else {
         for (; i < n; ++i) w[i] = input[i * stride] * win[i];
     }

@@ -1,9 +1,13 @@
 #include "analysis/spectrum/FFTSemitone.h"
 
+#include "analysis/spectrum/DecibelLog.h"
 #include "analysis/spectrum/NoteNames.h"
 #include "platform/dsp/Vector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -17,6 +21,30 @@ constexpr int kKernelHalf = 32;
 constexpr float kHighestFrequency = 2640.0f;
 constexpr float kPowerFloor = 0.0001f;
 constexpr int kFirstPeakSemitone = 13;
+// The peak walk reads eight marks as one word, the first in its lowest byte.
+static_assert(std::endian::native == std::endian::little);
+
+// Cubic interpolation of the log spectrum at r positions per bin, from bin 1
+// on: position (i + 1) r + k between bins i + 1 and i + 2. R is r when it is
+// known at compile time, else 0.
+template <int R>
+void interpolate(const float* ls, int m, const float* t1, const float* t2, const float* t3, float* os, int r = R) {
+    if constexpr (R > 0) r = R;
+    for (int i = 0; i < m; ++i) {
+        const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
+        const float c1 = -0.5f * p0 + 0.5f * p2;
+        const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+        const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
+        float* o = os + (i + 1) * r;
+        for (int k = 0; k < r; ++k) o[k] = p1 + c1 * t1[k] + cq * t2[k] + cc * t3[k];
+    }
+}
+
+// Negative values become 0, in place: here, where the loop vectorises,
+// rather than through the library's call.
+void clampBelowAtZero(float* v, int n) {
+    for (int i = 0; i < n; ++i) v[i] = v[i] >= 0.0f ? v[i] : 0.0f;
+}
 
 }  // namespace
 
@@ -79,7 +107,7 @@ void FFTSemitone::rebuild() {
     oversampled_.assign(positions, 0.0f);
     background_.assign(positions, 0.0f);
     padded_.assign(positions + 2 * kKernelHalf, 0.0f);
-    peakMask_.assign(positions, 0);
+    peakMask_.assign(positions + 8, 0);  // room for the last word the walk reads
     centres_.resize(static_cast<std::size_t>(count_));
 
     kernel_.resize(kKernelLength);
@@ -142,8 +170,7 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
     // support) are never read, so their logs are not taken.
     const int m = std::min(static_cast<int>(std::floor(static_cast<float>(h) * kHighestFrequency / q)), h - 1);
     const int logged = r == 1 ? h : std::clamp(m + 3, 0, h);
-    for (int i = 0; i < logged; ++i)
-        logSpectrum_[static_cast<std::size_t>(i)] = 10.0f * std::log10(magnitudes[i] + 1.0f);
+    decibelsOfMagnitudes(magnitudes, logSpectrum_.data(), logged);
 
     const int c2 = std::min(static_cast<int>(std::floor(static_cast<float>(r * h) * kHighestFrequency / q)), positions);
 
@@ -160,15 +187,13 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
         std::copy(t1_.begin(), t1_.end(), t1);
         std::copy(t2_.begin(), t2_.end(), t2);
         std::copy(t3_.begin(), t3_.end(), t3);
-        for (int i = 0; i < m; ++i) {
-            const float p0 = ls[i], p1 = ls[i + 1], p2 = ls[i + 2], p3 = ls[i + 3];
-            const float c1 = -0.5f * p0 + 0.5f * p2;
-            const float cq = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-            const float cc = -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3;
-            float* o = os + (i + 1) * r;
-            for (int k = 0; k < r; ++k) o[k] = p1 + c1 * t1[k] + cq * t2[k] + cc * t3[k];
-        }
-        nw::dsp::threshold(os, 0.0f, os, static_cast<std::size_t>(r * m));
+        // The analysis's profiles all oversample by 3: that ratio gets a loop
+        // whose inner positions the compiler unrolls.
+        if (r == 3)
+            interpolate<3>(ls, m, t1, t2, t3, os);
+        else
+            interpolate<0>(ls, m, t1, t2, t3, os, r);
+        clampBelowAtZero(os, r * m);
     }
 
     if (subtractBackground_ && c2 > 0) {
@@ -176,27 +201,37 @@ void FFTSemitone::processSpectrum(const float* magnitudes) {
         // The pads either side stay zero from `rebuild`: only the middle is written.
         std::copy(os, os + len, padded_.begin() + kKernelHalf);
         nw::dsp::correlate(padded_.data(), kernel_.data(), kKernelLength, background_.data(), len);
-        nw::dsp::subtract(os, background_.data(), os, len);
-        nw::dsp::threshold(os, 0.0f, os, len);
+        const float* background = background_.data();
+        for (std::size_t i = 0; i < len; ++i) os[i] -= background[i];
+        clampBelowAtZero(os, static_cast<int>(len));
     }
 
     // Which positions stand above both neighbours either side, in one
-    // branch-free pass; the walk below then only stops at those.
+    // branch-free pass; the walk below then only stops at those. Two peaks
+    // are at least three positions apart (a peak stands above the next two),
+    // so visiting every marked position is the same as stepping three on
+    // from each peak.
     const int end = std::min(c2, positions - 2);
     unsigned char* peak = peakMask_.data();
     for (int i = 2; i < end; ++i) {
         const float v = os[i];
         peak[i] = static_cast<unsigned char>((v > os[i - 2]) & (v > os[i - 1]) & (v > os[i + 1]) & (v > os[i + 2]));
     }
-    for (int i = 2; i < end;) {
-        const float v = os[i];
-        if (peak[i]) {
-            const int s = static_cast<std::size_t>(i) < binMap_.size() ? binMap_[static_cast<std::size_t>(i)] : -1;
+    if (end < 2) return;
+    // Eight marks a word: the walk costs a step per peak, not a guessed
+    // branch per position. Marks from `end` on are cleared so the last word
+    // reads no stale ones.
+    std::fill(peak + end, peak + std::min<std::size_t>(peakMask_.size(), static_cast<std::size_t>(end) + 8), 0);
+    const int mapped = static_cast<int>(binMap_.size());
+    for (int base = 2; base < end; base += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, peak + base, sizeof word);
+        while (word != 0) {
+            const int i = base + std::countr_zero(word) / 8;
+            word &= word - 1;  // each mark is 0 or 1: its lowest bit is the word's lowest set bit
+            const int s = i < mapped ? binMap_[static_cast<std::size_t>(i)] : -1;
             if (s >= kFirstPeakSemitone && s < count_)
-                power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], v);
-            i += 3;
-        } else {
-            i += 1;
+                power_[static_cast<std::size_t>(s)] = std::max(power_[static_cast<std::size_t>(s)], os[i]);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "analysis/beat/CBeatDetect.h"
+#include "analysis/beat/CBeatTrack.h"
 
 #include "support/Signals.h"
 
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,9 +97,9 @@ TEST_F(ClickTrack, CarryOverRoundTripsThePeriod) {
 }
 
 TEST(BeatDetect, CarriedStateContinuesTheGridIntoTheNextSegment) {
-    // Segment one: 20 s of clicks at 120 bpm. Segment two: 5 s of silence,
-    // which alone says nothing about the grid, so its beats can only come
-    // from the carried state.
+    // Segment one: 20 s of clicks at 120 bpm. Segment two: 5 s of steady
+    // noise, which has onsets but says nothing about the grid, so its beats
+    // can only follow the clicks' grid through the carried state.
     const int hops = 20 * 245;
     auto x = clickTrack(20.0, 120.0);
     x.resize(static_cast<std::size_t>(hops) * 180);
@@ -121,10 +124,14 @@ TEST(BeatDetect, CarriedStateContinuesTheGridIntoTheNextSegment) {
         }
         return true;
     };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
+    std::vector<float> noise(5 * 44100);
+    for (float& v : noise) v = uniform(random);
     for (bool carry : {true, false}) {
         auto second = appDetector();
         if (carry) second.setStartState(period, phase);
-        feed(second, std::vector<float>(5 * 44100, 0.0f), 180);
+        feed(second, noise, 180);
         second.infer();
         std::list<int> after;
         second.getBeats(after, 1, 0);
@@ -159,6 +166,56 @@ TEST(BeatDetect, OtherBlockSizesGiveTheSameBeats) {
         std::list<int> got;
         d.getBeats(got, 1, 0);
         EXPECT_EQ(got, want) << block;
+    }
+}
+
+TEST(BeatDetect, NoBeatFarFromAnOnset) {
+    // 10 s of clicks, 10 s without an onset, 10 s of clicks: the offline
+    // detector and the online clock give beats over the clicks and none in
+    // the middle beyond the tracker's reach of an onset (the online clock
+    // only looks back). Inputs without any onset give no beat at all.
+    std::vector<float> x = clickTrack(10.0, 120.0);
+    const std::vector<float> rest(10 * 44100, 0.0f), more = clickTrack(10.0, 120.0);
+    x.insert(x.end(), rest.begin(), rest.end());
+    x.insert(x.end(), more.begin(), more.end());
+    std::vector<float> dc(12 * 44100, 0.5f), denormal(12 * 44100, 1e-40f), silence(12 * 44100, 0.0f);
+    const double lastClick = 9.75, nextClick = 20.25;
+    const struct {
+        const char* what;
+        const std::vector<float>* input;
+        std::size_t fewestBeats;
+    } cases[] = {{"clicks with a gap", &x, 30}, {"silence", &silence, 0}, {"dc", &dc, 0}, {"denormal", &denormal, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto offline = appDetector();
+        feed(offline, *c.input, 180);
+        offline.infer();
+        std::list<int> frames;
+        offline.getBeats(frames, 1, 0);
+        const double offlineReach = offline.tracker().onsetReach() * 180 / 44100.0;
+        std::vector<double> offlineBeats, onlineBeats;
+        for (int f : frames) offlineBeats.push_back(f * 180 / 44100.0);
+
+        Bexto::CBeatTrack online(1024, 180, 3, 44100.0f, 75.0f, 190.0f);
+        for (std::size_t at = 0; at + 180 <= c.input->size(); at += 180) {
+            online.addData(c.input->data() + at, 180);
+            if (online.beatNow(false)) onlineBeats.push_back((at + 180) / 44100.0);
+        }
+        const double onlineReach = online.tracker().onsetReach() * 180 / 44100.0;
+        for (const auto& [beats, from, to] :
+             {std::tuple{&offlineBeats, lastClick + offlineReach + 0.05, nextClick - offlineReach - 0.05},
+              std::tuple{&onlineBeats, lastClick + onlineReach + 0.05, nextClick}}) {
+            EXPECT_GE(beats->size(), c.fewestBeats);
+            if (c.fewestBeats == 0) {
+                EXPECT_TRUE(beats->empty()) << beats->size() << " beats, the first at " << beats->front() << " s";
+                continue;
+            }
+            for (double b : *beats) {
+                EXPECT_FALSE(b > from && b < to) << "beat at " << b << " s in the gap";
+            }
+            EXPECT_TRUE(std::any_of(beats->begin(), beats->end(), [&](double b) { return b > nextClick + 2.0; }))
+                << "beats resume after the gap";
+        }
     }
 }
 

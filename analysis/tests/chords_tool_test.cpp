@@ -1,4 +1,5 @@
-// nw-chords as a tool: usage, unreadable and empty input, silence, stereo
+// nw-chords as a tool: usage, unreadable and empty input, input without
+// onsets, stereo
 // against its mono mix, an 8 kHz copy, and non-finite samples.
 #include "platform/testing/Process.h"
 #include "support/Oracles.h"
@@ -29,18 +30,6 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     for (std::string line; std::getline(in, line);)
         if (line.rfind(head, 0) == 0) out.push_back(line);
     return out;
-}
-
-std::vector<int> barBeats(const std::string& text) {
-    std::vector<int> beats;
-    for (const std::string& line : linesStartingWith(text, "bar ")) {
-        std::istringstream f(line.substr(4));
-        double t;
-        int beat;
-        f >> t >> beat;
-        beats.push_back(beat);
-    }
-    return beats;
 }
 
 // Overwrites `count` float samples from sample `first` of a mono 32-bit
@@ -76,28 +65,37 @@ TEST(ChordsTool, UsageAndUnreadableInput) {
     }
 }
 
-TEST(ChordsTool, NoFramesAndSilence) {
-    NW_REQUIRE_ORACLES({"sox"}, {"wave"});
+TEST(ChordsTool, NoFramesSilenceAndInputWithoutOnsets) {
+    // Files with no onset anywhere: no beat, no bar, no chord and tempo 0
+    // from every engine, and no beat from nw-beats.
+    NW_REQUIRE_ORACLES({}, {"wave"});
     TempDir dir;
-    ASSERT_EQ(runPython("import wave, sys\nw = wave.open(sys.argv[1], 'wb')\nw.setnchannels(1)\nw.setsampwidth(2)\n"
-                        "w.setframerate(44100)\nw.close()\n",
-                        {dir.path("none.wav")})
-                  .exitCode,
-              0);
-    const auto none = runProcess({NW_CHORDS_BIN, "--beats", dir.path("none.wav")});
-    EXPECT_EQ(none.exitCode, 0) << none.err;
-    EXPECT_EQ(none.out, "tempo 0.00\n");
-
-    ASSERT_EQ(runProcess({"sox", "-n", "-r", "44100", "-c", "1", dir.path("silence.wav"), "trim", "0", "10"}).exitCode, 0);
-    const auto silence = runProcess({NW_CHORDS_BIN, "--beats", dir.path("silence.wav")});
-    EXPECT_EQ(silence.exitCode, 0) << silence.err;
-    EXPECT_EQ(linesStartingWith(silence.out, "chord ").size(), 1u) << silence.out;
-    const std::vector<int> bars = barBeats(silence.out);
-    ASSERT_GE(bars.size(), 2u) << silence.out;
-    for (std::size_t i = 1; i < bars.size(); ++i) EXPECT_EQ(bars[i] - bars[i - 1], 4);
-    const auto tempo = linesStartingWith(silence.out, "tempo ");
-    ASSERT_EQ(tempo.size(), 1u);
-    EXPECT_GT(std::stod(tempo[0].substr(6)), 0.0);
+    const char* script = R"(
+import struct, sys, wave
+path, kind = sys.argv[1], sys.argv[2]
+if kind == 'none':
+    w = wave.open(path, 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100); w.close()
+    sys.exit(0)
+value = {'silence': 0.0, 'dc': 0.5, 'denormal': 1e-40}[kind]
+n = 44100 * 12
+data = struct.pack('<f', value) * n
+with open(path, 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVEfmt ')
+    f.write(struct.pack('<IHHIIHH', 16, 3, 1, 44100, 44100 * 4, 4, 32))
+    f.write(b'data' + struct.pack('<I', len(data)) + data)
+)";
+    for (const char* kind : {"none", "silence", "dc", "denormal"}) {
+        const std::string wav = dir.path(std::string(kind) + ".wav");
+        ASSERT_EQ(runPython(script, {wav, kind}).exitCode, 0) << kind;
+        for (const char* type : {"0", "1", "2"}) {
+            const auto r = runProcess({NW_CHORDS_BIN, "--beats", "--type", type, wav});
+            EXPECT_EQ(r.exitCode, 0) << kind << " type " << type << ": " << r.err;
+            EXPECT_EQ(r.out, "tempo 0.00\n") << kind << " type " << type;
+        }
+        const auto beats = runProcess({NW_BEATS_BIN, wav});
+        EXPECT_EQ(beats.exitCode, 0) << kind << ": " << beats.err;
+        EXPECT_EQ(beats.out, "") << kind;
+    }
 }
 
 TEST(ChordsTool, StereoMonoLowRateAndNonFiniteSamples) {

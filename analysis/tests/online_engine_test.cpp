@@ -131,16 +131,16 @@ void install(harva::IHarva& engine, Reports& r) {
 TEST(OnlineEngine, TempoTypesLagAndTheEndOfDataFlush) {
     useBuiltModel();
     const std::vector<float> clicks = clickTrack(24.0, 120.0);
-    // Which tracked beats are analysis beats, by tempo type, with the
-    // bridge's forced hypothesis -1.
+    // The clock's own count of beats and of beats with half beats, on the
+    // same blocks: with the bridge's forced hypothesis -1 the analysis beats
+    // are both kinds (double tempo), the beats (normal) or every second beat
+    // (half tempo).
+    const int beats = static_cast<int>(trackedBeats(clicks, false).size());
+    const int withHalves = static_cast<int>(trackedBeats(clicks, true).size());
     const struct {
         int tempoType;
-        std::function<bool(int)> analysisBeat;
-    } cases[] = {
-        {1, [](int) { return true; }},
-        {0, [](int i) { return (i & 1) == 1; }},
-        {-1, [](int i) { return (i & 3) == 3; }},
-    };
+        int analysisBeats;
+    } cases[] = {{1, withHalves}, {0, beats}, {-1, beats / 2}};
     for (const auto& c : cases) {
         harva::HarvaOnline engine;
         Reports r;
@@ -150,8 +150,8 @@ TEST(OnlineEngine, TempoTypesLagAndTheEndOfDataFlush) {
         // Odd lengths: the blocks are cut across calls.
         for (std::size_t at = 0; at < clicks.size(); at += 1001)
             ASSERT_EQ(engine.addData(clicks.data() + at, static_cast<int>(std::min<std::size_t>(1001, clicks.size() - at))), 0);
-        int analysisBeats = 0;
-        for (int i = 0; i < engine.trackedBeatCount(); ++i) analysisBeats += c.analysisBeat(i) ? 1 : 0;
+        const int analysisBeats = c.analysisBeats;
+        EXPECT_EQ(engine.trackedBeatCount(), withHalves);
         ASSERT_GE(analysisBeats, 10) << "tempo type " << c.tempoType;
         // Lag 8: the first seven analysis beats only feed the decoder.
         EXPECT_EQ(static_cast<int>(r.tatums.size()), analysisBeats - 7) << "tempo type " << c.tempoType;
@@ -172,6 +172,43 @@ TEST(OnlineEngine, TempoTypesLagAndTheEndOfDataFlush) {
         }
         EXPECT_EQ(r.done, std::vector<int>{0});
         EXPECT_EQ(engine.addData(clicks.data(), 180), harva::kNotInitialised) << "a finished stream takes no data";
+    }
+}
+
+TEST(OnlineEngine, AnalysisBeatsFallOnTheClicks) {
+    // Where the reported beats lie, not only how many there are: at normal
+    // tempo every click from the sixth second on has one beat within 20 ms,
+    // and no beat lies between clicks; at half tempo every second click does.
+    useBuiltModel();
+    const double seconds = 40.0;
+    const std::vector<float> clicks = clickTrack(seconds, 120.0);
+    const std::vector<double> times = clickTimes(seconds, 120.0);
+    for (const int tempoType : {0, -1}) {
+        SCOPED_TRACE(tempoType);
+        harva::HarvaOnline engine;
+        Reports r;
+        install(engine, r);
+        ASSERT_EQ(engine.init(8, "mixture", 180), 0);
+        ASSERT_EQ(engine.setTempoType(tempoType, -1), 0);
+        ASSERT_EQ(engine.addData(clicks.data(), static_cast<int>(clicks.size())), 0);
+        ASSERT_EQ(engine.endOfData(), 0);
+        std::vector<double> found;
+        for (const harva::t_tatum& t : r.tatums)
+            if (t.sample >= 6 * 44100) found.push_back(t.sample / 44100.0);
+        int onClick = 0, matchedClicks = 0;
+        for (double b : found) {
+            const double nearest = *std::min_element(times.begin(), times.end(), [&](double x, double y) {
+                return std::fabs(x - b) < std::fabs(y - b);
+            });
+            if (std::fabs(nearest - b) <= 0.020) ++onClick;
+            else ADD_FAILURE() << "beat at " << b << " s, " << (b - nearest) * 1000 << " ms from the nearest click";
+        }
+        for (double c : times)
+            if (c >= 6.1 && c < seconds - 0.5)
+                matchedClicks += std::any_of(found.begin(), found.end(), [&](double b) { return std::fabs(b - c) <= 0.020; });
+        const int wanted = static_cast<int>((seconds - 0.5 - 6.1) / 0.5) / (tempoType < 0 ? 2 : 1);
+        EXPECT_NEAR(matchedClicks, wanted, 1);
+        EXPECT_EQ(onClick, static_cast<int>(found.size()));
     }
 }
 

@@ -1,6 +1,7 @@
-// nw-beats and the pitch-class features against files made by independent
-// tools: click tracks written by python, MIDI written by mido and rendered
-// by fluidsynth, and Debian's aubiotrack as a peer on a groove.
+// nw-beats, the online engine's beats and the pitch-class features against
+// files made by independent tools: click tracks written by python, MIDI
+// written by mido and rendered by fluidsynth, and Debian's aubiotrack as a
+// peer on a groove.
 #include "analysis/spectrum/CHpcp.h"
 
 #include "platform/testing/Process.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -86,6 +88,23 @@ for i, n in enumerate((60, 64, 67)):
 mid.save(sys.argv[1])
 )";
 
+std::size_t parseLines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The times of the lines of `text` that start with `label` ("beat", "half").
+std::vector<double> labelled(const std::string& text, const std::string& label) {
+    std::vector<double> times;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string head;
+        double t;
+        if (fields >> head >> t && head == label) times.push_back(t);
+    }
+    return times;
+}
+
 bool render(const std::string& midi, const std::string& wav) {
     const auto r = runProcess({"fluidsynth", "-ni", "-F", wav, "-r", "44100", kSoundFont, midi});
     if (r.exitCode != 0) ADD_FAILURE() << "fluidsynth: " << r.err;
@@ -134,8 +153,9 @@ TEST(NwBeats, ClickTrackAt120Bpm) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const auto r = runProcess({NW_BEATS_BIN, wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto beats = parseTimes(r.out);
+    const auto beats = labelled(r.out, "beat"), halves = labelled(r.out, "half");
     ASSERT_FALSE(beats.empty());
+    EXPECT_EQ(beats.size() + halves.size(), parseLines(r.out)) << "every line is a beat or a half beat";
     EXPECT_TRUE(std::is_sorted(beats.begin(), beats.end()));
     const double window = 4 * 180 / 44100.0;
     int clicks = 0, matched = 0;
@@ -144,8 +164,38 @@ TEST(NwBeats, ClickTrackAt120Bpm) {
         matched += std::any_of(beats.begin(), beats.end(), [&](double b) { return std::fabs(b - c) <= window; });
     }
     EXPECT_GE(matched * 100, clicks * 95) << matched << " of " << clicks;
-    // With period halving the list holds beats and half-beats.
-    EXPECT_NEAR(double(beats.size()), 2.0 * 120, 10.0);
+    // The beats alone read 120 bpm; each half beat lies midway between clicks.
+    EXPECT_NEAR(double(beats.size()), 120, 5.0);
+    EXPECT_NEAR(double(halves.size()), 120, 5.0);
+    for (double h : halves) {
+        if (h < 5.0) continue;
+        EXPECT_NEAR(std::fmod(h, 0.5), 0.0, window) << "half beat at " << h;
+    }
+}
+
+TEST(OnlineEngine, ClickTrackBeatsThroughNwChords) {
+    // The online engine as the bridge drives it, on the clicks python wrote
+    // (48 kHz stereo, resampled by the reader): from the sixth second on,
+    // every reported beat lies within 20 ms of a click and every click has
+    // one.
+    NW_REQUIRE_ORACLES({}, {});
+    TempDir dir;
+    const std::string wav = dir.path("clicks.wav");
+    const auto made = runPython(kClickScript, {wav});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto r = runProcess({NW_CHORDS_BIN, "--type", "0", "--beats", wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<double> beats;
+    for (double b : labelled(r.out, "beat"))
+        if (b >= 6.0) beats.push_back(b);
+    int matched = 0, clicks = 0;
+    for (double b : beats) {
+        const double fromClick = std::fmod(b - 0.25 + 0.25, 0.5) - 0.25;
+        EXPECT_LE(std::fabs(fromClick), 0.020) << "beat at " << b;
+    }
+    for (double c = 6.25; c < 59.5; c += 0.5, ++clicks)
+        matched += std::any_of(beats.begin(), beats.end(), [&](double b) { return std::fabs(b - c) <= 0.020; });
+    EXPECT_GE(matched, clicks - 1) << matched << " of " << clicks;
 }
 
 TEST(NwBeats, GrooveRenderedByFluidsynthAgainstAubio) {
@@ -170,9 +220,28 @@ TEST(NwBeats, GrooveRenderedByFluidsynthAgainstAubio) {
     ASSERT_EQ(ours.exitCode, 0) << ours.err;
     const auto aubio = runProcess({"aubiotrack", "-i", wav});
     ASSERT_EQ(aubio.exitCode, 0) << aubio.err;
-    const double oursScore = score(parseTimes(ours.out)), aubioScore = score(parseTimes(aubio.out));
-    std::printf("groove beat F-measure (70 ms): nw-beats %.3f, aubiotrack %.3f\n", oursScore, aubioScore);
+    // Our beats against the beats, or beats and half beats against both.
+    const std::vector<double> ourBeats = labelled(ours.out, "beat");
+    std::vector<double> ourAll = ourBeats, ourHalves = labelled(ours.out, "half");
+    ourAll.insert(ourAll.end(), ourHalves.begin(), ourHalves.end());
+    std::sort(ourAll.begin(), ourAll.end());
+    const double oursScore = std::max(fMeasure(ourBeats, beats, 0.07), fMeasure(ourAll, withHalves, 0.07));
+    const double aubioScore = score(parseTimes(aubio.out));
+    // The online engine (analysis type 0) through nw-chords: its beats are
+    // the groove's beats, not the half beats between them.
+    const auto online = runProcess({NW_CHORDS_BIN, "--type", "0", "--beats", wav});
+    ASSERT_EQ(online.exitCode, 0) << online.err;
+    std::vector<double> onlineBeats;
+    for (double b : labelled(online.out, "beat"))
+        if (b >= 6.0) onlineBeats.push_back(b);
+    std::vector<double> laterBeats;
+    for (double b : beats)
+        if (b >= 6.0) laterBeats.push_back(b);
+    const double onlineScore = fMeasure(onlineBeats, laterBeats, 0.07);
+    std::printf("groove beat F-measure (70 ms): nw-beats %.3f, aubiotrack %.3f, online engine %.3f from 6 s\n",
+                oursScore, aubioScore, onlineScore);
     EXPECT_GE(oursScore, 0.9);
+    EXPECT_GE(onlineScore, 0.9);
 }
 
 TEST(PitchClassFeature, PianoTriadRenderedByFluidsynth) {

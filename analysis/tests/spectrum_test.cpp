@@ -1,5 +1,6 @@
 #include "analysis/spectrum/CFft.h"
 #include "analysis/spectrum/CHpcp.h"
+#include "analysis/spectrum/DecibelLog.h"
 #include "analysis/spectrum/NoteNames.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -81,6 +83,28 @@ TEST(CFft, FramesAreTakenByStrideAndZeroPaddedAtTheEnd) {
     CFft fft(n);
     EXPECT_EQ(fft.setWindow(n, 3), -1);
     EXPECT_EQ(fft.window()[n / 2], 0.0f);
+}
+
+TEST(DecibelLog, FollowsTheLibraryLogarithmToAFewUnitsInTheLastPlace) {
+    // Zero, tiny and huge magnitudes, the powers of two on either side (the
+    // exponent's edge), the square root of two (where the mantissa is
+    // halved) and a dense sweep over the magnitudes spectra hold, against
+    // log10 in double precision of the same rounded m + 1.
+    std::vector<float> in = {0.0f, 1e-30f, 1e-7f, 1e-3f, 0.41421354f, 0.41421357f, 0.41421360f, 1.0f, 3.0f,
+                             1e6f, 3.4e38f};
+    for (int e = -20; e <= 40; ++e) {
+        const float p = std::ldexp(1.0f, e);
+        in.insert(in.end(), {std::nextafter(p, 0.0f), p, std::nextafter(p, std::numeric_limits<float>::infinity())});
+    }
+    for (float m = 0.0f; m < 5000.0f; m = m * 1.001f + 1e-4f) in.push_back(m);
+    std::vector<float> out(in.size(), -1.0f);
+    Hpcp::decibelsOfMagnitudes(in.data(), out.data(), static_cast<int>(in.size()));
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const float x = in[i] + 1.0f;
+        const double want = 10.0 * std::log10(static_cast<double>(x));
+        const double ulp = std::nextafter(static_cast<float>(want), std::numeric_limits<float>::infinity()) - static_cast<float>(want);
+        ASSERT_NEAR(out[i], want, 4 * ulp + 1e-9) << "m = " << in[i];
+    }
 }
 
 TEST(NoteNames, NumbersAndFrequencies) {

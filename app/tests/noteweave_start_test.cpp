@@ -1,22 +1,61 @@
+// The app's start from outside: the home folders, the ready line, a window
+// that runs until a stop signal, the one-line refusals (no display, no home,
+// an unusable home) and the tool conventions of its command line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "platform/testing/ChildProcess.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 namespace fs = std::filesystem;
 
 TEST(NoteweaveStart, CreatesHomeFoldersInEmptyHome) {
+    // Offscreen, the app opens its window and runs until told to stop; each
+    // stop signal ends it cleanly.
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        nw::testing::TestHome home;
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        nw::testing::ChildProcess app({NW_NOTEWEAVE_BIN}, std::chrono::seconds(30));
+        ASSERT_TRUE(app.started());
+        const auto ready = app.waitFor([](const std::string& l) { return l.find(" ready") != std::string::npos; },
+                                       std::chrono::seconds(10));
+        ASSERT_TRUE(ready) << app.standardError();
+        EXPECT_NE(ready->find(home.home().string()), std::string::npos) << *ready;
+        for (const char* sub : {"Documents", "Library", "Library/Caches"})
+            EXPECT_TRUE(fs::is_directory(home.home() / sub)) << sub;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_TRUE(app.running()) << "the app keeps running with its window: " << app.standardError();
+        ASSERT_TRUE(app.signal(sig));
+        EXPECT_EQ(app.wait(std::chrono::seconds(5)), 0) << "a clean exit within 5 s: " << app.standardError();
+    }
+}
+
+TEST(NoteweaveStart, WithoutADisplayItExitsWithOneLine) {
     nw::testing::TestHome home;
-    const auto r = nw::testing::runProcess({NW_NOTEWEAVE_BIN});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find(home.home().string()), std::string::npos) << r.out;
-    for (const char* sub : {"Documents", "Library", "Library/Caches"})
-        EXPECT_TRUE(fs::is_directory(home.home() / sub)) << sub;
+    const auto r = nw::testing::runProcess(
+        {"env", "-u", "QT_QPA_PLATFORM", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", NW_NOTEWEAVE_BIN});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("noteweave: no display", 0), 0u) << r.err;
+    // An empty variable is no display either.
+    const auto empty = nw::testing::runProcess(
+        {"env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY", "DISPLAY=", NW_NOTEWEAVE_BIN});
+    EXPECT_EQ(empty.exitCode, 1) << empty.err;
+    // Help needs no display.
+    const auto help = nw::testing::runProcess(
+        {"env", "-u", "QT_QPA_PLATFORM", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", NW_NOTEWEAVE_BIN, "--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: noteweave", 0), 0u) << help.out;
 }
 
 TEST(NoteweaveStart, ReportsAnUnusableHome) {

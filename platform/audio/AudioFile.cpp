@@ -3,11 +3,19 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace nw::platform::audio {
 namespace {
+
+// libsndfile's "File does not exist or is not a regular file" (its code 7):
+// what it also answers when a decoder gives up on a file it did open.
+constexpr int kSndfileBadFile = 7;
 
 void setError(std::string* error, const std::filesystem::path& path, const char* reason) {
     if (error) *error = path.string() + ": " + reason;
@@ -15,16 +23,59 @@ void setError(std::string* error, const std::filesystem::path& path, const char*
 
 }  // namespace
 
+DecoderNotesMuted::DecoderNotesMuted() {
+    std::fflush(stderr);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet < 0) return;
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0 && ::dup2(quiet, STDERR_FILENO) < 0) {
+        ::close(saved_);
+        saved_ = -1;
+    }
+    ::close(quiet);
+}
+
+DecoderNotesMuted::~DecoderNotesMuted() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+}
+
+std::string unreadableAudioReason(int sndfileError) {
+    // The callers opened the file themselves, so "does not exist" is never
+    // the reason; libsndfile's other reasons say what is wrong with it.
+    if (sndfileError == kSndfileBadFile || sndfileError == SF_ERR_NO_ERROR) return "not readable audio";
+    std::string said = sf_error_number(sndfileError);
+    if (!said.empty() && said.back() == '.') said.pop_back();
+    return "not readable audio (" + said + ")";
+}
+
+std::string refusedLayoutReason(int channels, int sampleRate) {
+    if (channels < 1 || sampleRate < 1) return "not readable audio (no audio channels or sample rate)";
+    if (channels > kMaxReadChannels)
+        return "not readable audio (the header claims " + std::to_string(channels) + " channels, more than " +
+               std::to_string(kMaxReadChannels) + ")";
+    return "";
+}
+
 bool readMonoFile824(const std::filesystem::path& path, double sampleRate, std::vector<Sample824>& out,
                      std::string* error) {
     out.clear();
     SF_INFO info{};
+    // The app reads its click sounds here while other threads log: the
+    // decoders' notes are not muted.
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (f == nullptr) {
         setError(error, path, sf_strerror(nullptr));
         return false;
     }
-    if (info.frames <= 0 || info.channels <= 0 || info.frames > (1LL << 26)) {
+    if (const std::string refused = refusedLayoutReason(info.channels, info.samplerate); !refused.empty()) {
+        sf_close(f);
+        setError(error, path, refused.c_str());
+        return false;
+    }
+    if (info.frames <= 0 || info.frames > (1LL << 26)) {
         sf_close(f);
         setError(error, path, "no frames");
         return false;

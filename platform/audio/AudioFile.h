@@ -1,7 +1,10 @@
 // Audio files through libsndfile: reading a sound whole as mono 8.24 at a
-// given rate (resampled with libsamplerate when the file's rate differs), and
-// writing the graph's 8.24 stereo as a 16-bit WAVE file.
-// Any thread; nothing here is for the render thread.
+// given rate (resampled with libsamplerate when the file's rate differs),
+// writing the graph's 8.24 stereo as a 16-bit WAVE file, and what every
+// reader of sound files shares: the one-line reasons for a refused file and
+// the muting of the decoders' own notes.
+// Any thread, except DecoderNotesMuted (below); nothing here is for the
+// render thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,35 @@
 #include "platform/audio/AudioGraph.h"
 
 namespace nw::platform::audio {
+
+// The most channels a reader takes. libsndfile opens headers claiming up to
+// 1024, and a header whose channel field was damaged to 1000 over data
+// written for one channel "reads" as a few frames of noise.
+inline constexpr int kMaxReadChannels = 256;
+
+// Mutes standard error (file descriptor 2) while it lives. libsndfile's MPEG
+// decoder prints several lines of notes there when a file only looks like
+// an MPEG stream, ahead of the reader's own one-line reason. The descriptor
+// is the process's: only for a tool's main thread while no other thread
+// writes there, around libsndfile's open and read calls only.
+class DecoderNotesMuted {
+public:
+    DecoderNotesMuted();
+    ~DecoderNotesMuted();
+    DecoderNotesMuted(const DecoderNotesMuted&) = delete;
+    DecoderNotesMuted& operator=(const DecoderNotesMuted&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Why a regular, readable file that libsndfile would not open is refused,
+// from sf_error(nullptr): "not readable audio", with libsndfile's reason
+// when that reason is about the content.
+std::string unreadableAudioReason(int sndfileError);
+// Why a file libsndfile opened is refused, or "" when a reader takes its
+// channel count and rate.
+std::string refusedLayoutReason(int channels, int sampleRate);
 
 // Reads every frame of `path`, mixes its channels to mono and converts them
 // to 8.24 at `sampleRate`. False (with the reason) when the file cannot be

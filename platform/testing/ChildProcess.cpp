@@ -120,6 +120,12 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+bool ChildProcess::running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
 std::string ChildProcess::standardError() {
     std::string s;
     if (err_ < 0) return s;

@@ -36,6 +36,8 @@ public:
     // Waits for the exit (killing the child after `timeout`); the exit code, or -1.
     int wait(std::chrono::milliseconds timeout);
     std::string standardError();
+    // True while the child has not exited (it is reaped when it has).
+    bool running();
     // Sends `signal` to the child; false when it has gone or was never started.
     bool signal(int signal);
 

@@ -27,4 +27,19 @@ private:
     bool hadHome_ = false, hadTmp_ = false;
 };
 
+// Sets (or, with nullptr, unsets) an environment variable for the lifetime of
+// the object and puts the previous value back after: a test that points the
+// bundle (NOTEWEAVE_RESOURCES) elsewhere leaves the next test the build's.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
 }  // namespace nw::testing

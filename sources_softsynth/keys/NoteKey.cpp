@@ -21,13 +21,15 @@ int Signed7(uint8_t b) {
 void KeyPitch(const uint8_t* keyRange, int note, uint8_t* pitch, uint8_t* hundredths) {
     note = std::clamp(note, 0, 127);
     const int centre = keyRange ? static_cast<int8_t>(keyRange[kKrCentre]) : 60;
-    const int follow = keyRange ? keyRange[kKrFollow] & 7 : 0;
+    const int follow = keyRange ? keyRange[kKrFollow] & (7 | kFollowByShare) : 0;
     static constexpr int kPercent[6] = {100, 50, 20, 10, 5, 0};
     int p = note, h = 0;
     if (follow == 5) {
         p = centre;
-    } else if (follow >= 1 && follow <= 4) {
-        const int x = (note - centre) * kPercent[follow];  // hundredths of a semitone
+    } else if ((follow >= 1 && follow <= 4) || follow == kFollowByShare) {
+        const int share = follow == kFollowByShare ? std::min<int>(keyRange[kKrFollowShare], kMaxFollowShare)
+                                                   : kPercent[follow];
+        const int x = (note - centre) * share;  // hundredths of a semitone
         if (x >= 0) {
             p = centre + x / 100;
             h = x % 100;

@@ -39,7 +39,8 @@ struct KeyOnRecord {
 };
 
 // KeyPitch: the pitch note and hundredths of `note` under a key-range record
-// (byte 7 the signed centre, byte 8 bits 0-2 the follow).
+// (byte 7 the signed centre, byte 8 bits 0-2 the follow, or its bit 3 and
+// byte 9 the share in percent).
 void KeyPitch(const uint8_t* keyRange, int note, uint8_t* pitch, uint8_t* hundredths);
 
 class CKEY_C final : public ChgChMember {

@@ -1,4 +1,5 @@
 #include "sources_softsynth/parts/AdPart.h"
+#include "sources_softsynth/parts/TestTap.h"
 
 #include "sources_softsynth/CtrlState.h"
 #include "sources_softsynth/TgMain.h"
@@ -171,8 +172,10 @@ int ADP_C::RowOf(int family, int number) const {
     }
 }
 
+ADP_C::~ADP_C() { NW_TG_TAP_FORGET(this); }
+
 int ADP_C::AdpMsg(int family, int number, int value) {
-    calls.add({family, number, value, 0});
+    NW_TG_TAP(this, kAdpMsg, family, number, value, 0);
     if (family == 1) {
         if (number == cells_[kAc1Cell]) cells_[kAc1Value] = static_cast<uint8_t>(value & 0x7F);
         if (number == cells_[kAc2Cell]) cells_[kAc2Value] = static_cast<uint8_t>(value & 0x7F);

@@ -18,6 +18,10 @@ inline constexpr int kAdpPartNumber = 17;
 
 class ADP_C {
 public:
+    ADP_C() = default;
+    ~ADP_C();  // out of line: the tests' build forgets the part's tap records there
+    ADP_C(const ADP_C&) = delete;
+    ADP_C& operator=(const ADP_C&) = delete;
     void InitAdp(UTG_C* main, int partNumber = kAdpPartNumber);
     // family 0 program change, 1 control change, 2 A/D address 10 00 xx,
     // 3 items of address 11, 4 the row itself.
@@ -32,8 +36,6 @@ public:
 
     UTG_C* main = nullptr;
     const char* name = "";
-    // What it was handed, read by the main object's older tests.
-    Recorder<PartMsgCall> calls;
 
 private:
     int RowOf(int family, int number) const;

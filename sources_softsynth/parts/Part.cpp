@@ -1,4 +1,5 @@
 #include "sources_softsynth/parts/Part.h"
+#include "sources_softsynth/parts/TestTap.h"
 
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/TgMain.h"
@@ -56,8 +57,10 @@ void PART_C::AllKeys(void (VKEY_C::*op)()) {
     for (VKEY_C* k : keys_) (k->*op)();
 }
 
+PART_C::~PART_C() { NW_TG_TAP_FORGET(this); }
+
 int PART_C::PartMsg(int family, int num, int value, int value2) {
-    calls.add({family, num, value, value2});
+    NW_TG_TAP(this, kPartMsg, family, num, value, value2);
     switch (family) {
     case kFamilyVoice: ChannelVoice(num, value, value2); return 0;
     case kFamilyControl:
@@ -238,7 +241,7 @@ const uint8_t* PART_C::DrumNoteData(int note) const {
 bool PART_C::VariationInsertion() const { return main && main->resources.OnVariation(id); }
 
 void PART_C::ProgramChange(int msb, int lsb, int program) {
-    programChanges.add({msb, lsb, program, 0});
+    NW_TG_TAP(this, kProgramChange, msb, lsb, program, 0);
     pprg.ChgVce(msb, lsb, program, 1);  // the setup holds the kit already
 }
 

@@ -21,25 +21,13 @@ class UTG_C;
 class PartGroup;
 struct SetupBlock;
 
-// Call records that the main object's older tests read; they go once those
-// tests read the part's state instead. Preallocated, they stop when full.
-struct PartMsgCall {
-    int family, number, value, value2;
-};
-struct NoticeCall {
-    int kind, note;
-};
-template <class T>
-struct Recorder {
-    Recorder() { items.reserve(1024); }
-    void add(const T& t) {
-        if (items.size() < items.capacity()) items.push_back(t);
-    }
-    std::vector<T> items;
-};
-
 class PART_C {
 public:
+    PART_C() = default;
+    ~PART_C();  // out of line: the tests' build forgets the part's tap records there
+    PART_C(const PART_C&) = delete;
+    PART_C& operator=(const PART_C&) = delete;
+
     static constexpr int kCaptured = 128;
     static constexpr int kHooks = 6;
     static constexpr uint8_t kNotCapturing = 255;
@@ -105,9 +93,6 @@ public:
     PartGroup* group = nullptr;
     UTG_C* main = nullptr;
     int voiceCount = 0;
-    Recorder<PartMsgCall> calls;
-    Recorder<PartMsgCall> programChanges;
-    Recorder<PartMsgCall> resets;
 
 private:
     struct Hook {

@@ -1,4 +1,5 @@
 #include "sources_softsynth/parts/PartGroup.h"
+#include "sources_softsynth/parts/TestTap.h"
 
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/TgMain.h"
@@ -53,6 +54,18 @@ int GetGrpFirstDrNum(int groupNumber) {
     int first = 0;
     for (int g = 0; g < groupNumber; ++g) first += kGroupLayout[g].drumSetups;
     return first;
+}
+
+PartGroup::~PartGroup() { NW_TG_TAP_FORGET(this); }
+
+void PartGroup::HandleSystemWord(uint32_t word) {
+    NW_TG_TAP(this, kSystemWord, static_cast<int>(word), 0, 0, 0);
+    GrpMsg(word);
+}
+
+void PartGroup::HandleGmWord(uint32_t word) {
+    NW_TG_TAP(this, kGmWord, static_cast<int>(word), 0, 0, 0);
+    GrpSysMsg((word >> 8) & 0xFF, (word >> 16) & 0xFF);
 }
 
 void PartGroup::InitGroup(UTG_C* m, int groupNumber, int kind) {

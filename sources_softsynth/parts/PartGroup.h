@@ -44,6 +44,10 @@ struct PartList {
 
 class PartGroup {
 public:
+    PartGroup() = default;
+    ~PartGroup();  // out of line: the tests' build forgets the group's tap records there
+    PartGroup(const PartGroup&) = delete;
+    PartGroup& operator=(const PartGroup&) = delete;
     // kind: reset kind; bit 7 the power-on initialisation.
     void InitGroup(UTG_C* main, int groupNumber, int kind);
     void ResetGroup(int kind);
@@ -64,15 +68,9 @@ public:
     // 130 or a setup beyond the group's count the default block.
     SetupBlock* SetupForMode(int mode) const;
 
-    // Records of the words handed in, read by the main object's older tests.
-    void HandleSystemWord(uint32_t word) {
-        systemWords.add({static_cast<int>(word), 0, 0, 0});
-        GrpMsg(word);
-    }
-    void HandleGmWord(uint32_t word) {
-        gmWords.add({static_cast<int>(word), 0, 0, 0});
-        GrpSysMsg((word >> 8) & 0xFF, (word >> 16) & 0xFF);
-    }
+    // The main object's system and GM words (the tests' build taps both).
+    void HandleSystemWord(uint32_t word);
+    void HandleGmWord(uint32_t word);
 
     int number = 0;
     PartList parts;
@@ -83,8 +81,6 @@ public:
     uint8_t receiveFlags = 0;  // bit 0 a part's receive channel was written, bit 1 the A/D part's
     uint8_t lastReset = 0;
     UTG_C* main = nullptr;
-    Recorder<PartMsgCall> systemWords;
-    Recorder<PartMsgCall> gmWords;
 
 private:
     int NumberOf(int row, int low) const;

@@ -2,6 +2,7 @@
 // PART_PRM_TBL names for each row.
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/parts/Part.h"
+#include "sources_softsynth/parts/TestTap.h"
 
 #include <algorithm>
 
@@ -183,6 +184,6 @@ int PART_C::GetPrmByRow(int family, int number) const {
 }
 
 void PART_C::ResetRows(int first, int last, int kind) {
-    resets.add({first, last, kind, 0});
+    NW_TG_TAP(this, kResetRows, first, last, kind, 0);
     for (int r = std::max(first, 0); r <= std::min(last, kPartRows - 1); ++r) InitPrm(r, kind);
 }

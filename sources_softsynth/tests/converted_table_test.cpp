@@ -4,6 +4,7 @@
 #include "sources_softsynth/SvtgTables.h"
 #include "sources_softsynth/VoiceLibrary.h"
 #include "sources_softsynth/drivers/DrvCh.h"
+#include "sources_softsynth/keys/NoteKey.h"
 #include "sources_softsynth/keys/VoiceAssign.h"
 #include "sources_softsynth/WaveTableDump.h"
 #include "sources_softsynth/WaveTableFormat.h"
@@ -199,6 +200,26 @@ TEST(BuiltWaveTable, ConverterRefusesADamagedSoundFont) {
     }
 }
 
+// A sample chunk of no bytes (the headers name samples all the same): one
+// line, exit 1, no table and no voice list.
+TEST(BuiltWaveTable, ConverterRefusesAnEmptySampleChunk) {
+    NW_REQUIRE_PYTHON();
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    const std::filesystem::path sf2 = home.tmp() / "empty.sf2", out = home.tmp() / "out.tbl", voices = home.tmp() / "v.json";
+    std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/make_zone_sf2.py");
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    nw::testing::ProcessResult made = nw::testing::runPython(text, {sf2.string(), "--no-samples"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    nw::testing::ProcessResult r = nw::testing::runProcess({NW_SF2TBL_BIN, sf2.string(), out.string(), "--voices", voices.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("no sample data"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(sf2.string()), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(voices));
+}
+
 TEST(BuiltWaveTable, DumpRefusesADamagedFileWithOneLine) {
     nw::testing::TestHome home;
     std::filesystem::create_directories(home.tmp());
@@ -241,7 +262,8 @@ TEST(ConvertedZone, EnvelopeLfoAndModulationAmountsFollowTheSoundFont) {
     const uint8_t* w = sel[0].wave;
     using namespace nwtbl;
     const uint8_t* c = lib.pvd.BlockC(e, w);
-    const int att = 16, sustain = 16 + 32;  // 60 and 120 cB in 0.375 dB steps
+    // 0.4 of the 60 cB attenuation, then the 120 cB of the sustain, in 0.375 dB steps.
+    const int att = 6, sustain = 6 + 32;
     EXPECT_EQ(c[kAegLevel0], 255);
     EXPECT_EQ(c[kAegLevel1], att);
     EXPECT_EQ(c[kAegLevel2], att);  // the hold: a decay between equal levels
@@ -285,4 +307,52 @@ TEST(ConvertedZone, EnvelopeLfoAndModulationAmountsFollowTheSoundFont) {
     EXPECT_EQ(r->lfo.speed, DrvLfoSpeed(a[kLfoSpeed]));
     EXPECT_EQ(r->peg.level[0], 100);
     EXPECT_EQ(r->feg.level[0], 2400);
+}
+
+// A zone's attenuation at the share the table applies (0.4, in 0.375 dB
+// steps) and its scale tuning as the key follow: a share of the distance
+// from the sample's root key (60 in the script), fixed pitch at 0, the note
+// itself at 100, at most 200 percent.
+TEST(ConvertedZone, AttenuationShareAndScaleTuning) {
+    NW_REQUIRE_PYTHON();
+    nw::testing::TestHome home;
+    std::filesystem::create_directories(home.tmp());
+    std::ifstream script(NW_TEST_SOURCE_DIR "/scripts/make_zone_sf2.py");
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    struct Case {
+        int attenuation, scale;
+        int steps, follow, share, centre;
+        bool fixed;
+    } cases[] = {
+        {0, 100, 0, 0, 0, 60, false},      {60, 30, 6, 8, 30, 60, false},   {1440, 0, 154, 0, 0, 60, true},
+        {375, 50, 40, 8, 50, 60, false},   {100, 250, 11, 8, 200, 60, false}, {15, 17, 2, 8, 17, 60, false},
+    };
+    using namespace nwtbl;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attenuation " << c.attenuation << " scale " << c.scale);
+        const std::filesystem::path sf2 = home.tmp() / "z.sf2", tbl = home.tmp() / "z.tbl";
+        nw::testing::ProcessResult made = nw::testing::runPython(
+            text, {sf2.string(), "48=" + std::to_string(c.attenuation), "56=" + std::to_string(c.scale)});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        nw::testing::ProcessResult conv = nw::testing::runProcess(
+            {NW_SF2TBL_BIN, sf2.string(), tbl.string(), "--voices", (home.tmp() / "z.json").string()});
+        ASSERT_EQ(conv.exitCode, 0) << conv.err;
+        nwtest::PreparedTable table(readFile(tbl));
+        ASSERT_EQ(table.status, 0u);
+        SelectedElement sel[4];
+        ASSERT_EQ(table.selectFirstVoice(sel), 1);
+        const uint8_t* c0 = table.lib.pvd.BlockC(sel[0].element, sel[0].wave);
+        EXPECT_EQ(c0[kAegLevel1], c.steps);
+        const uint8_t* kr = table.lib.pvd.KeyRange(sel[0].wave);
+        EXPECT_EQ(kr[kKrFollow], c.follow);
+        if (c.follow) {
+            EXPECT_EQ(kr[kKrFollowShare], c.share);
+        }
+        EXPECT_EQ(static_cast<int8_t>(kr[kKrCentre]), c.centre);
+        uint8_t pitch = 0, hundredths = 0;
+        KeyPitch(kr, 72, &pitch, &hundredths);
+        if (!c.fixed) {
+            EXPECT_EQ(pitch * 100 + hundredths, 6000 + 12 * (c.follow ? c.share : 100)) << "note 72";
+        }
+    }
 }

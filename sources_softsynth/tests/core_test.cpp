@@ -1,3 +1,4 @@
+#include "sources_softsynth/tests/support/PartTaps.h"
 #include "sources_softsynth/Core.h"
 #include "sources_softsynth/TgMain.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
@@ -150,7 +151,7 @@ TEST(TgCore, SampleRateResetAndLevelParameters) {
     // through the parser, in that order.
     UTG_C& main = *core.main();
     for (int ch = 0; ch < 16; ++ch) {
-        const auto& calls = main.parts[static_cast<size_t>(ch)].calls.items;
+        const auto& calls = nwtest::Calls(main.parts[static_cast<size_t>(ch)]);
         ASSERT_GE(calls.size(), 2u) << ch;
         const auto& off = calls[calls.size() - 2];
         const auto& reset = calls[calls.size() - 1];
@@ -198,10 +199,10 @@ TEST(TgCore, AdditionalDataReachesTheMainObjectAndRefusesNullInnerPointers) {
     const uint8_t word[4] = {0x08, 0x01, 0x05, 0x00};  // part 0, multi-part parameter 1 = 5
     TgParameterBytes three {word, 3};
     EXPECT_EQ(core.SetAdditionalData(0, &three, 16), kKsynOk);
-    EXPECT_EQ(core.main()->parts[0].calls.items.size(), 0u);
+    EXPECT_EQ(nwtest::Calls(core.main()->parts[0]).size(), 0u);
     TgParameterBytes four {word, 4};
     EXPECT_EQ(core.SetAdditionalData(0, &four, 16), kKsynOk);
-    ASSERT_EQ(core.main()->parts[0].calls.items.size(), 1u);
+    ASSERT_EQ(nwtest::Calls(core.main()->parts[0]).size(), 1u);
     TgParameterBytes none {nullptr, 4};
     EXPECT_EQ(core.SetAdditionalData(0, &none, 16), kKsynBadArgument);
 

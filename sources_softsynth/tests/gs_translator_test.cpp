@@ -3,6 +3,7 @@
 // checksums, QV messages as mido writes System Exclusive), the GS reset's
 // whole output in order, and the translated messages reaching the main object
 // through the parser's re-parse entry.
+#include "sources_softsynth/tests/support/PartTaps.h"
 #include "sources_softsynth/midiin/GsTranslator.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
@@ -222,7 +223,7 @@ TEST(GsTranslator, TranslatedMessagesReachTheParts) {
     send({0xB2, 0x00, 0x05});
     send({0xC2, 0x10});
     auto got = [&](int part, int number, int value) {
-        for (const PartMsgCall& c : f.main->parts[static_cast<size_t>(part)].calls.items)
+        for (const PartMsgCall& c : nwtest::Calls(f.main->parts[static_cast<size_t>(part)]))
             if (c.family == kFamilyQv08 && c.number == number && c.value == value) return true;
         return false;
     };

@@ -1,3 +1,4 @@
+#include "sources_softsynth/tests/support/PartTaps.h"
 #include "sources_softsynth/CtrlState.h"
 #include "sources_softsynth/SetupMemory.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
@@ -51,8 +52,8 @@ TEST(SetupMemory, InitialisationCopiesTheStandardKitOrTheFallback) {
     f.main->parts[4].SetPrm(17, 2);
     ChangeSetupVoice(&s, &f.main->parts[9], 120, 3, 7);
     EXPECT_EQ(GetSetupVoice(&s, 120), (3 << 8) | 7);
-    ASSERT_EQ(f.main->parts[4].programChanges.items.size(), 1u);
-    EXPECT_EQ(f.main->parts[4].programChanges.items[0].family, 120);
+    ASSERT_EQ(nwtest::ProgramChanges(f.main->parts[4]).size(), 1u);
+    EXPECT_EQ(nwtest::ProgramChanges(f.main->parts[4])[0].family, 120);
     // (120, 3, 7) has no drum data: every note took the fallback bytes.
     EXPECT_EQ(GetNoteData(&s, 36)[2], kDrumFallbackPrm[2]);
     // The drum setup reset reloads the standard kit.

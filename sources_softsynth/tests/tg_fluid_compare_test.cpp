@@ -137,12 +137,8 @@ struct Renders {
     long bad = -1;
 };
 
-// Renders one file through both and measures it; `drums` picks the strongest
-// partial of the first 200 ms instead of the one near the note; a `held`
-// length (s) above 0 measures each note's release after it.
-Renders measure(const fs::path& dir, const std::string& tag, const std::string& file, const std::vector<int>& notes,
-                double spacing, int rate, bool drums = false, double held = 0) {
-    Renders run;
+// Renders one file through both, dry, into TAG-ours.wav and TAG-fs.wav.
+std::pair<fs::path, fs::path> renderBoth(const fs::path& dir, const std::string& tag, const std::string& file, int rate) {
     const fs::path mid = dir / (tag + ".mid"), ours = dir / (tag + "-ours.wav"), theirs = dir / (tag + "-fs.wav");
     std::ofstream(mid, std::ios::binary) << file;
     auto f = nw::testing::runProcess({"fluidsynth", "-ni", "-R", "0", "-C", "0", "-O", "float", "-F", theirs.string(), "-r",
@@ -150,6 +146,16 @@ Renders measure(const fs::path& dir, const std::string& tag, const std::string& 
     EXPECT_EQ(f.exitCode, 0) << f.err;
     auto o = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), ours.string(), "--rate", std::to_string(rate), "--dry"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
+    return {ours, theirs};
+}
+
+// Renders one file through both and measures it; `drums` picks the strongest
+// partial of the first 200 ms instead of the one near the note; a `held`
+// length (s) above 0 measures each note's release after it.
+Renders measure(const fs::path& dir, const std::string& tag, const std::string& file, const std::vector<int>& notes,
+                double spacing, int rate, bool drums = false, double held = 0) {
+    Renders run;
+    const auto [ours, theirs] = renderBoth(dir, tag, file, rate);
     std::vector<std::string> args = {ours.string(), theirs.string(), std::to_string(spacing), std::to_string(kLead)};
     if (drums) args.insert(args.begin(), "--drums");
     if (held > 0) args.insert(args.begin(), {"--release", std::to_string(held)});
@@ -246,7 +252,11 @@ TEST(TgAgainstFluidsynth, AClosedHiHatCutsTheOpenOne) {
     renderOurs(home.tmp() / "hh-closed.mid", b, eventsFile(closed));
     const std::vector<double> v = scriptValues({"--choke", a.string(), b.string(), "0.8"}, "choke");
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_LT(v[0], -40.0) << "the open hi-hat still sounds under the closed one";
+    // Measured against the open hit's peak: an open hi-hat left ringing reads
+    // about -10 dB here; cut, what is left is the closed hit's own small
+    // differences, about -34 dB with the open hat 7 dB below the closed as
+    // fluidsynth balances them.
+    EXPECT_LT(v[0], -25.0) << "the open hi-hat still sounds under the closed one";
 }
 
 TEST(TgAgainstFluidsynth, GsFileNotesAndADrumPartSetBySysEx) {
@@ -287,4 +297,85 @@ TEST(TgAgainstFluidsynth, GsFileNotesAndADrumPartSetBySysEx) {
     const std::vector<double> corr = scriptValues(args, "corr");
     ASSERT_EQ(corr.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_GE(corr[static_cast<size_t>(i)], 0.99) << "drum note " << hits[i];
+}
+
+// One note of every program and every drum note of the kit, each on its own
+// with the channel silenced between them: after one offset common to all
+// (the two players' output gains differ), each level sits where fluidsynth
+// puts it. A zone's attenuation applied at a share other than fluidsynth's
+// moves the loud and quiet voices apart (the piano by 8 dB, some cymbals by
+// over 10).
+TEST(TgAgainstFluidsynth, EveryProgramAndDrumNoteSitsAtFluidsynthsLevel) {
+    NW_REQUIRE_FLUID_COMPARISON();
+    nw::testing::TestHome home;
+    fs::create_directories(home.tmp());
+    struct Hit {
+        std::string name;
+        double at;
+    };
+    std::vector<Hit> hits;
+    std::vector<std::pair<double, std::vector<int>>> ev;
+    double t = kLead;
+    for (int program = 0; program < 128; ++program, t += 1.5) {
+        const int note = program == 43 ? 48 : 60;  // the contrabass has no zone at 60
+        ev.push_back({t - 0.2, {0xC0, program}});
+        ev.push_back({t, {0x90, note, 100}});
+        ev.push_back({t + 0.5, {0x80, note, 0}});
+        ev.push_back({t + 1.3, {0xB0, 120, 0}});  // all sound off: no tail reaches the next note
+        hits.push_back({"program " + std::to_string(program), t});
+    }
+    for (int note = 35; note <= 81; ++note, t += 1.0) {
+        ev.push_back({t, {0x99, note, 100}});
+        ev.push_back({t + 0.3, {0x89, note, 0}});
+        ev.push_back({t + 0.9, {0xB9, 120, 0}});
+        hits.push_back({"drum note " + std::to_string(note), t});
+    }
+    const auto [ours, theirs] = renderBoth(home.tmp(), "levels", eventsFile(ev), 44100);
+    std::vector<std::string> args = {"--levels", ours.string(), theirs.string(), "0.8"};
+    for (const Hit& h : hits) args.push_back(std::to_string(h.at));
+    std::istringstream in(runScript(args));
+    std::vector<double> diff;
+    std::string word;
+    double at, a, b;
+    while (in >> word >> at >> a >> b) {
+        ASSERT_GT(b, -60.0) << "fluidsynth is silent at " << at << " s";
+        diff.push_back(a - b);
+    }
+    ASSERT_EQ(diff.size(), hits.size());
+    std::vector<double> sorted = diff;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double offset = sorted[sorted.size() / 2];
+    size_t within = 0;
+    std::ostringstream far;
+    for (size_t i = 0; i < diff.size(); ++i) {
+        const double d = diff[i] - offset;
+        within += std::fabs(d) <= 3.0;
+        if (std::fabs(d) > 3.0) far << " " << hits[i].name << " (" << d << " dB)";
+        EXPECT_LE(std::fabs(d), 10.0) << hits[i].name << ": " << d << " dB from fluidsynth after the common offset";
+    }
+    EXPECT_GE(static_cast<double>(within), 0.9 * static_cast<double>(diff.size()))
+        << within << " of " << diff.size() << " within 3 dB (offset " << offset << " dB); beyond:" << far.str();
+}
+
+// Programs whose zones follow the key by a share of a semitone (the
+// SoundFont's scale tuning): each note where fluidsynth plays it over three
+// octaves, not at the note's own pitch. The two spectra's offset on a
+// log-frequency axis gives the interval: these drums have no clear
+// fundamental to pick.
+TEST(TgAgainstFluidsynth, ScaleTunedProgramsFollowTheKeyAsFluidsynth) {
+    NW_REQUIRE_FLUID_COMPARISON();
+    nw::testing::TestHome home;
+    fs::create_directories(home.tmp());
+    const std::vector<int> notes = {48, 60, 72, 84};
+    for (int program : {117, 118}) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        const auto [ours, theirs] = renderBoth(home.tmp(), "scale-" + std::to_string(program),
+                                               notesFile(0, program, 100, notes, kSpacing, 1.0), 44100);
+        std::vector<std::string> args = {"--shift", ours.string(), theirs.string(), "0.3"};
+        for (size_t k = 0; k < notes.size(); ++k) args.push_back(std::to_string(kLead + static_cast<double>(k) * kSpacing));
+        const std::vector<double> cents = scriptValues(args, "shift");
+        ASSERT_EQ(cents.size(), notes.size());
+        for (size_t k = 0; k < notes.size(); ++k)
+            EXPECT_NEAR(cents[k], 0.0, 10.0) << "note " << notes[k] << " against fluidsynth";
+    }
 }

@@ -201,16 +201,20 @@ TEST(TgKeys, SustainHoldsReleasedNotesUntilThePedalLifts) {
 
 TEST(TgKeys, KeyPitchFollowsTheCentreByItsPercentage) {
     struct Case {
-        int centre, follow, note, pitch, hundredths;
+        int centre, follow, note, pitch, hundredths, share;
     } cases[] = {
-        {60, 0, 70, 70, 0},  {60, 2, 70, 62, 0},  {60, 2, 50, 58, 0},  {60, 2, 61, 60, 20},
-        {60, 2, 59, 59, 80}, {60, 1, 61, 60, 50}, {60, 4, 40, 59, 0},  {60, 3, 55, 59, 50},
-        {60, 5, 10, 60, 0},  {-2, 0, 130, 127, 0},
+        {60, 0, 70, 70, 0, 0},  {60, 2, 70, 62, 0, 0},  {60, 2, 50, 58, 0, 0},  {60, 2, 61, 60, 20, 0},
+        {60, 2, 59, 59, 80, 0}, {60, 1, 61, 60, 50, 0}, {60, 4, 40, 59, 0, 0},  {60, 3, 55, 59, 50, 0},
+        {60, 5, 10, 60, 0, 0},  {-2, 0, 130, 127, 0, 0},
+        // Bit 3: byte 9's share, any percentage up to 200.
+        {60, 8, 72, 63, 60, 30}, {60, 8, 48, 56, 40, 30}, {47, 8, 83, 65, 0, 50}, {60, 8, 90, 60, 0, 0},
+        {60, 8, 61, 61, 55, 155}, {60, 8, 100, 127, 0, 200}, {60, 8, 72, 62, 40, 20},
     };
     for (const Case& c : cases) {
         uint8_t range[16] = {};
         range[7] = static_cast<uint8_t>(c.centre);
         range[8] = static_cast<uint8_t>(c.follow);
+        range[9] = static_cast<uint8_t>(c.share);
         uint8_t pitch = 0, hundredths = 0;
         KeyPitch(range, c.note, &pitch, &hundredths);
         EXPECT_EQ(pitch, c.pitch) << "centre " << c.centre << " follow " << c.follow << " note " << c.note;

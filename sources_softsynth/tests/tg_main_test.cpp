@@ -1,3 +1,4 @@
+#include "sources_softsynth/tests/support/PartTaps.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ using nwtest::TgMainFixture;
 
 namespace {
 bool hasCall(const PART_C& p, int family, int number, int value) {
-    for (const PartMsgCall& c : p.calls.items)
+    for (const PartMsgCall& c : nwtest::Calls(p))
         if (c.family == family && c.number == number && c.value == value) return true;
     return false;
 }
@@ -18,7 +19,7 @@ TEST(TgMain, WordsBeforeReadyOrOfAnotherSizeChangeNothing) {
     UTG_C fresh;
     const uint8_t w[4] = {0x08, 0x01, 0x05, 0x00};
     fresh.SetTgParameter(w, 4);
-    EXPECT_TRUE(fresh.parts[0].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(fresh.parts[0]).empty());
     EXPECT_EQ(fresh.GetTgParameter(w), 255);
 
     // Each message in a heap block of exactly its size, so that a read past
@@ -32,7 +33,7 @@ TEST(TgMain, WordsBeforeReadyOrOfAnotherSizeChangeNothing) {
     for (int size : {0, 1, 2, 3}) f.main->SetTgParameter(exact(size).get(), size);  // too short: nothing is read
     f.main->SetTgParameter(nullptr, 4);
     f.main->SetTgParameter(exact(8).get(), 8);  // formed and lock-checked, but not applied
-    EXPECT_TRUE(f.main->parts[0].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[0]).empty());
     EXPECT_TRUE(f.host.calls.empty());
     f.main->SetTgParameter(w, 4);
     EXPECT_TRUE(hasCall(f.main->parts[0], 4, 1, 5));
@@ -46,7 +47,7 @@ TEST(TgMain, LockDropsWordsUntilTheUnlockWord) {
     EXPECT_EQ(f.main->controlFlags() & 0x80, 0x80);
     f.clearRecords();
     f.word(0x08, 0x01, 0x00, 0x00);
-    EXPECT_TRUE(f.main->parts[0].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[0]).empty());
     f.word(0x7F, 0x00, 0x00, 0x33);  // unlocks, and is itself not applied
     EXPECT_EQ(f.main->controlFlags() & 0x80, 0);
     EXPECT_TRUE(f.host.calls.empty());
@@ -59,9 +60,9 @@ TEST(TgMain, NoteOnBlockKeepsNoteOffs) {
     f.word(0x7F, 0x01, 0x01, 0x00);
     f.word(0x90, 60, 0, 3);
     f.word(0x90, 61, 1, 3);
-    ASSERT_EQ(f.main->parts[3].calls.items.size(), 1u);
-    EXPECT_EQ(f.main->parts[3].calls.items[0].number, 0x90);
-    EXPECT_EQ(f.main->parts[3].calls.items[0].value, 60);
+    ASSERT_EQ(nwtest::Calls(f.main->parts[3]).size(), 1u);
+    EXPECT_EQ(nwtest::Calls(f.main->parts[3])[0].number, 0x90);
+    EXPECT_EQ(nwtest::Calls(f.main->parts[3])[0].value, 60);
 }
 
 TEST(TgMain, ChannelRoutingFollowsReceiveChannels) {
@@ -74,15 +75,15 @@ TEST(TgMain, ChannelRoutingFollowsReceiveChannels) {
     f.clearRecords();
     f.word(0xC3, 0, 12, 3);
     EXPECT_TRUE(hasCall(f.main->parts[5], 0, 0xC3, 12));
-    EXPECT_TRUE(f.main->parts[3].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[3]).empty());
     // Group 1's single part and the A/D part.
     f.word(0xB0, 10, 20, 64);
     EXPECT_TRUE(hasCall(f.main->parts[16], 1, 10, 20));
     f.word(0xB0, 11, 21, 0xE0);
-    ASSERT_EQ(f.main->adPart.calls.items.size(), 1u);
-    EXPECT_EQ(f.main->adPart.calls.items[0].number, 11);
+    ASSERT_EQ(nwtest::Calls(f.main->adPart).size(), 1u);
+    EXPECT_EQ(nwtest::Calls(f.main->adPart)[0].number, 11);
     f.word(0x90, 60, 100, 0xE0);  // the A/D part takes no notes
-    EXPECT_EQ(f.main->adPart.calls.items.size(), 1u);
+    EXPECT_EQ(nwtest::Calls(f.main->adPart).size(), 1u);
 }
 
 TEST(TgMain, Gm2BlockHandsMultiPartParameters) {
@@ -99,22 +100,22 @@ TEST(TgMain, Gm2BlockHandsMultiPartParameters) {
     }
     f.clearRecords();
     f.word(0x72, 63, 40, 0);  // not an assignable controller: nothing
-    EXPECT_TRUE(f.main->parts[0].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[0]).empty());
     f.word(0x72, 63, 16, 0);
     EXPECT_TRUE(hasCall(f.main->parts[0], 4, 96, 16));
-    ASSERT_EQ(f.main->parts[0].resets.items.size(), 1u);
-    EXPECT_EQ(f.main->parts[0].resets.items[0].family, 100);
+    ASSERT_EQ(nwtest::Resets(f.main->parts[0]).size(), 1u);
+    EXPECT_EQ(nwtest::Resets(f.main->parts[0])[0].family, 100);
 }
 
 TEST(TgMain, SystemBlocksAndReads) {
     TgMainFixture f;
     f.word(0x00, 0x04, 100, 0x40);  // group 1 only
-    EXPECT_TRUE(f.main->groups[0].systemWords.items.empty());
-    EXPECT_EQ(f.main->groups[1].systemWords.items.size(), 1u);
+    EXPECT_TRUE(nwtest::SystemWords(f.main->groups[0]).empty());
+    EXPECT_EQ(nwtest::SystemWords(f.main->groups[1]).size(), 1u);
     f.word(0x00, 0x01, 7, 0xC0);  // b1 0-3 reach both groups whatever the selector
-    EXPECT_EQ(f.main->groups[0].systemWords.items.size(), 1u);
+    EXPECT_EQ(nwtest::SystemWords(f.main->groups[0]).size(), 1u);
     f.word(0x00, 0x05, 1, 0x80);  // group 2 names none
-    EXPECT_EQ(f.main->groups[0].systemWords.items.size(), 1u);
+    EXPECT_EQ(nwtest::SystemWords(f.main->groups[0]).size(), 1u);
     EXPECT_EQ(f.read(0x00, 0x04, 0, 0x40), 100);
     EXPECT_EQ(f.read(0x00, 0x04, 0, 0xFF), 255);
     EXPECT_EQ(f.read(0x08, 0x01, 0, 0x40), 0);
@@ -129,7 +130,7 @@ TEST(TgMain, SystemBlocksAndReads) {
     EXPECT_EQ(f.host.calls[0].a, 0xE0);
     f.word(0x7A, 1, 2, 3);  // no operation for the voice library blocks
     f.word(0x7B, 1, 2, 3);
-    for (const PART_C& p : f.main->parts) EXPECT_TRUE(p.calls.items.empty());
+    for (const PART_C& p : f.main->parts) EXPECT_TRUE(nwtest::Calls(p).empty());
 }
 
 TEST(TgMain, EffectPartQueryReportsControllerSources) {

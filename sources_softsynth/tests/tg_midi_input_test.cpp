@@ -1,6 +1,7 @@
 // The tone generator's MIDI parser and its message handlers: mode switching,
 // System Exclusive classification, the records each handler makes and what
 // reaches the main object.
+#include "sources_softsynth/tests/support/PartTaps.h"
 #include "sources_softsynth/midiin/TgMidiParser.h"
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
@@ -108,8 +109,8 @@ TEST(TgMidiInput, ModeSwitchingFollowsTheModeTable) {
     // main object's groups.
     ASSERT_EQ(p->qvHandler().recordCount(), 1);
     EXPECT_EQ(p->qvHandler().record(0), R(0x00, 0x7E, 0x00, 0x00));
-    ASSERT_FALSE(f.main->groups[0].systemWords.items.empty());
-    EXPECT_EQ(static_cast<uint32_t>(f.main->groups[0].systemWords.items.back().family), R(0x00, 0x7E, 0x00, 0x00));
+    ASSERT_FALSE(nwtest::SystemWords(f.main->groups[0]).empty());
+    EXPECT_EQ(static_cast<uint32_t>(nwtest::SystemWords(f.main->groups[0]).back().family), R(0x00, 0x7E, 0x00, 0x00));
 }
 
 TEST(TgMidiInput, GsModeSendsEveryMessageThroughTheTranslator) {
@@ -125,7 +126,7 @@ TEST(TgMidiInput, GsModeSendsEveryMessageThroughTheTranslator) {
     Send(*p, {0x92, 0x3C, 0x64});
     ASSERT_EQ(p->channelHandler().recordCount(), 1);
     EXPECT_EQ(p->channelHandler().record(0), R(0x90, 0x3C, 0x64, 0x02));
-    const auto& calls = f.main->parts[2].calls.items;
+    const auto& calls = nwtest::Calls(f.main->parts[2]);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].family, 0);
     EXPECT_EQ(calls[0].number, 0x90);
@@ -137,7 +138,7 @@ TEST(TgMidiInput, GsModeSendsEveryMessageThroughTheTranslator) {
     Send(*p, {0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00, 0x07, 0x05, 0xF7});
     EXPECT_EQ(p->qvHandler().recordCount(), qvBefore);
     EXPECT_NE(p->qvHandler().record(0), R(0x08, 0x07, 0x05, 0x00));
-    EXPECT_TRUE(f.main->parts[0].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[0]).empty());
 }
 
 TEST(TgMidiInput, DeviceNumberFiltersQvAndUniversalMessages) {
@@ -342,10 +343,10 @@ TEST(TgMidiInput, RecordsReachTheMainObjectOnlyOnceItIsSet) {
     const Bytes change = {0xF0, 0x43, 0x10, 0x4C, 0x08, 0x01, 0x07, 0x05, 0xF7};
     Send(*p, change);
     EXPECT_EQ(p->qvHandler().recordCount(), 1);
-    EXPECT_TRUE(f.main->parts[1].calls.items.empty());
+    EXPECT_TRUE(nwtest::Calls(f.main->parts[1]).empty());
     p->SetMain(f.main.get());
     Send(*p, change);
-    const auto& calls = f.main->parts[1].calls.items;
+    const auto& calls = nwtest::Calls(f.main->parts[1]);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].family, 4);
     EXPECT_EQ(calls[0].number, 7);

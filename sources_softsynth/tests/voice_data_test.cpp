@@ -211,6 +211,16 @@ TEST(VoiceData, PrepareRefusesCyclesAndBadIndexes) {
         {"key follow 7 in the last zone record", [](uint8_t* lib) {
              lib[rd32(lib + kLibZoneTable) + (rd16(lib + kLibZones) - 1) * kZoneSize + kZoneKeyRange + kKrFollow] = 7;
          }},
+        {"a key-follow share over 200 percent", [](uint8_t* lib) {
+             uint8_t* kr = lib + rd32(lib + kLibZoneTable) + kZoneKeyRange;
+             kr[kKrFollow] = kFollowByShare;
+             kr[kKrFollowShare] = kMaxFollowShare + 1;
+         }},
+        {"a key-follow share beside a step", [](uint8_t* lib) {
+             uint8_t* kr = lib + rd32(lib + kLibZoneTable) + kZoneKeyRange;
+             kr[kKrFollow] = kFollowByShare | 1;
+             kr[kKrFollowShare] = 50;
+         }},
         {"wave entry's zone record past the table", [](uint8_t* lib) {
              uint8_t* e = lib + rd32(lib + rd32(lib + kLibElementTable));  // no block bits: blocks after the header
              wr16(e + kElementHeader + CommonBlocksSize(e[kElmBlockBits]) + kWeZone, rd16(lib + kLibZones));

@@ -1,5 +1,7 @@
 #include "tools/nw-beats/AudioReader.h"
 
+#include "platform/audio/AudioFile.h"
+
 #include <samplerate.h>
 #include <sndfile.h>
 
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace nwtools {
@@ -40,14 +44,19 @@ bool streamMono(const std::string& path, const MonoSink& sink, std::string& reas
         return false;
     }
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+    std::unique_ptr<SNDFILE, SndfileCloser> file;
+    {
+        const nw::platform::audio::DecoderNotesMuted muted;
+        file.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+    }
     if (!file) {
-        reason = sf_strerror(nullptr);
+        reason = nw::platform::audio::unreadableAudioReason(sf_error(nullptr));
         return false;
     }
     std::unique_ptr<SRC_STATE, ResamplerDeleter> resampler;
-    if (info.channels < 1 || info.samplerate < 1) {
-        reason = "no audio channels or sample rate";
+    if (std::string refused = nw::platform::audio::refusedLayoutReason(info.channels, info.samplerate);
+        !refused.empty()) {
+        reason = std::move(refused);
         return false;
     }
     const double ratio = static_cast<double>(kReaderRate) / info.samplerate;
@@ -65,18 +74,29 @@ bool streamMono(const std::string& path, const MonoSink& sink, std::string& reas
     std::vector<float> resampled(static_cast<std::size_t>(kChunk * ratio) + 64);
     bool end = false;
     while (!end) {
-        const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kChunk);
+        sf_count_t got = 0;
+        {
+            const nw::platform::audio::DecoderNotesMuted muted;
+            got = sf_readf_float(file.get(), interleaved.data(), kChunk);
+        }
         if (const int error = sf_error(file.get()); error != SF_ERR_NO_ERROR) {
             reason = sf_error_number(error);
             return false;
         }
         end = got <= 0;
         const auto n = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
-        for (std::size_t i = 0; i < n; ++i) {
-            float sum = 0.0f;
-            const float* frame = interleaved.data() + i * static_cast<std::size_t>(channels);
-            for (int c = 0; c < channels; ++c) sum += frame[c];
-            mono[i] = sum / static_cast<float>(channels);
+        if (channels == 2) {
+            // The common case in a loop of its own, which vectorises; the
+            // same sums as the general loop below.
+            const float* frames = interleaved.data();
+            for (std::size_t i = 0; i < n; ++i) mono[i] = (0.0f + frames[2 * i] + frames[2 * i + 1]) / 2.0f;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                float sum = 0.0f;
+                const float* frame = interleaved.data() + i * static_cast<std::size_t>(channels);
+                for (int c = 0; c < channels; ++c) sum += frame[c];
+                mono[i] = sum / static_cast<float>(channels);
+            }
         }
         if (!resampler) {
             sink(mono.data(), n);

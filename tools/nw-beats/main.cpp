@@ -2,7 +2,9 @@
 // resamples it to 44100 Hz (libsamplerate), runs it through the offline beat
 // detector set up as the analysis engine sets it up (frame 1024, hop 180,
 // decimation 3, period halving, 100-200 bpm), one hop at a time, and prints
-// the time of every tracked beat in seconds, one per line.
+// every tracked beat, one per line: "beat SECONDS" for a beat and
+// "half SECONDS" for the half beat the halving adds between two beats, so
+// that the beats alone give the tempo.
 #include "analysis/beat/CBeatDetect.h"
 
 #include "tools/common/Tool.h"
@@ -25,8 +27,9 @@ constexpr int kRate = 44100;
 
 constexpr nw::tools::ToolSpec kSpec{
     "nw-beats", "nw-beats IN",
-    "Prints the beat times (seconds, one per line) that the offline beat detector\n"
-    "finds in the audio file IN (any format libsndfile reads)."};
+    "Prints the beats that the offline beat detector finds in the audio file IN\n"
+    "(any format libsndfile reads), one per line: \"beat SECONDS\" for a beat,\n"
+    "\"half SECONDS\" for the half beat between two beats."};
 
 // Hands the detector whole hops of 180 samples; the last one is zero-padded.
 class HopFeeder {
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
         if (a[0].empty() || (a[0][0] == '-' && a[0].size() > 1)) return nw::tools::usageError(kSpec, "unknown option " + a[0]);
         const std::string& path = a[0];
         std::list<int> beats;
+        std::vector<bool> whole;
         try {
             Bexto::CBeatDetect detector(1024, kHop, 3, true, static_cast<float>(kRate), 100.0f, 200.0f);
             std::string reason;
@@ -71,10 +75,13 @@ int main(int argc, char** argv) {
             feeder.finish();
             detector.infer();
             detector.getBeats(beats, 1, 0);
+            for (int frame : beats) whole.push_back(detector.onWholeBeat(frame));
         } catch (const std::exception& e) {
             return nw::tools::failure(kSpec, path + ": " + e.what());
         }
-        for (int frame : beats) std::printf("%.6f\n", static_cast<double>(frame) * kHop / kRate);
+        std::size_t i = 0;
+        for (int frame : beats)
+            std::printf("%s %.6f\n", whole[i++] ? "beat" : "half", static_cast<double>(frame) * kHop / kRate);
         return 0;
     });
 }

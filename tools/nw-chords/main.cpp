@@ -10,6 +10,7 @@
 #include "tools/common/Tool.h"
 #include "tools/nw-beats/AudioReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -111,9 +112,13 @@ int run(const nw::tools::Args& args) {
         const bool read = nwtools::streamMono(
             path,
             [&](const float* samples, std::size_t n) {
-                for (std::size_t i = 0; i < n && !engineFailed; ++i) {
-                    if (!std::isfinite(samples[i])) ++nonFinite;
-                    block.push_back(samples[i]);
+                // Whole runs at a time: a call per sample was a few per cent
+                // of the tool's time.
+                for (std::size_t i = 0; i < n && !engineFailed;) {
+                    const std::size_t take = std::min(n - i, kFeedBlock - block.size());
+                    for (std::size_t j = i; j < i + take; ++j) nonFinite += std::isfinite(samples[j]) ? 0 : 1;
+                    block.insert(block.end(), samples + i, samples + i + take);
+                    i += take;
                     if (block.size() == kFeedBlock) flush();
                 }
             },

@@ -130,6 +130,8 @@ bool Read(const std::string& path, SoundFont* out, std::string* error) {
         !findChunks(pdta.p, pdta.size, "imod", &imod) || !findChunks(pdta.p, pdta.size, "igen", &igen) ||
         !findChunks(pdta.p, pdta.size, "shdr", &shdr))
         return fail("missing preset data chunks");
+    // An empty chunk has no sample to copy (and no buffer to copy into).
+    if (smpl.size < 2) return fail("no sample data");
     out->data.resize(smpl.size / 2);
     std::memcpy(out->data.data(), smpl.p, out->data.size() * 2);
 

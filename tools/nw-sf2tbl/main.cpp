@@ -2,8 +2,12 @@
 // Converts a General MIDI SoundFont into our wave table and writes the
 // built-in voice list beside it. Presets, zones, stereo pairs, attenuation,
 // pan, tuning, envelopes, LFOs, filters and exclusive classes are mapped as
-// far as the records hold them; what cannot be expressed is counted (one
-// summary line, the list with --verbose). Voices carry our General MIDI names.
+// far as the records hold them (scale tuning as a share of the key follow);
+// what cannot be expressed is counted (one summary line, the list with
+// --verbose). Voices carry our General MIDI names.
+// A zone's initial attenuation is applied at 0.4 of its value, as the players
+// the General MIDI SoundFonts are voiced on apply it: in full, a piano sits
+// about 8 dB and some cymbals over 10 dB below the rest of the set.
 // Both files are replaced together or not at all.
 #include "GeneralMidiNames.h"
 #include "Sf2Reader.h"
@@ -89,9 +93,11 @@ int LfoSpeedIndex(double centiHz) {
     return best;
 }
 double seconds(int32_t timecents) { return std::pow(2.0, std::clamp(timecents, -12000, 8000) / 1200.0); }
-uint8_t attenuationSteps(int32_t centibels) {
+uint8_t attenuationSteps(double centibels) {
     return static_cast<uint8_t>(std::clamp(std::lround(centibels / 3.75), 0L, 255L));
 }
+// The share of a zone's initial attenuation that the table applies.
+constexpr double kAttenuationShare = 0.4;
 int8_t clampS8(long v, long lo = -128, long hi = 127) { return static_cast<int8_t>(std::clamp(v, lo, hi)); }
 
 const char* kCategories[16] = {"Piano", "Chromatic Percussion", "Organ", "Guitar", "Bass", "Strings",
@@ -209,6 +215,13 @@ private:
         return out;
     }
 
+    // The zone's root key: its override, else the sample's original pitch.
+    uint8_t rootKey(const Merged& m) const {
+        const sf2::SampleHeader& h = sf_.samples[m.sample];
+        const int root = m.g[sf2::RootKey] >= 0 ? m.g[sf2::RootKey] : (h.pitch <= 127 ? h.pitch : 60);
+        return static_cast<uint8_t>(std::clamp(root, 0, 127));
+    }
+
     WaveSpec waveFor(WaveTableBuilder& b, const Merged& m) {
         const sf2::SampleHeader& h = sf_.samples[m.sample];
         WaveSpec w;
@@ -230,8 +243,7 @@ private:
                 log_.note("bad loops played one-shot");
             }
         }
-        int root = m.g[sf2::RootKey] >= 0 ? m.g[sf2::RootKey] : (h.pitch <= 127 ? h.pitch : 60);
-        w.rootKey = static_cast<uint8_t>(std::clamp(root, 0, 127));
+        w.rootKey = rootKey(m);
         // The nearest semitone, and the rest (within 50 cents) in the fine
         // index's steps of 25/32 cent.
         long cents = 100L * m.g[sf2::CoarseTune] + m.g[sf2::FineTune] + h.correction;
@@ -241,9 +253,7 @@ private:
         w.fine = clampS8(std::lround((cents - 100 * semitones) * 32 / 25.0), -64, 63);
         w.rate = h.rate ? h.rate : 44100;
         w.pan = static_cast<uint8_t>(std::clamp(64 + std::lround(std::clamp(m.g[sf2::Pan], -500, 500) * 63 / 500.0), 0L, 127L));
-        int scale = m.g[sf2::ScaleTuning];
-        if (scale == 0) w.fixedPitch = true;
-        else if (scale != 100) log_.note("scale tunings other than 0 and 100 cents not expressed");
+        if (m.g[sf2::ScaleTuning] == 0) w.fixedPitch = true;
         if (m.g[sf2::Keynum] >= 0 || m.g[sf2::Velocity] >= 0) log_.note("fixed key or velocity not expressed");
         w.noteLow = m.keyLo;
         w.noteHigh = m.keyHi;
@@ -259,9 +269,9 @@ private:
         // attenuation, held there (a first decay between equal levels: one
         // covers half a full range in its table time, so the rate whose time
         // is twice the hold), then the decay to the sustain level. The zone's
-        // attenuation rides on every level.
+        // attenuation, at its 0.4 share (see the header), rides on every level.
         uint8_t* c = blk.c.data();
-        const int att = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440));
+        const int att = attenuationSteps(std::clamp(g[sf2::Attenuation], 0, 1440) * kAttenuationShare);
         const int sustain = std::min(255, att + attenuationSteps(std::clamp(g[sf2::SustainVolEnv], 0, 1440)));
         const double hold = seconds(g[sf2::HoldVolEnv]);
         c[kAegRate1] = static_cast<uint8_t>(SvtgRateIndex(kSvtgTables.A, seconds(g[sf2::AttackVolEnv])));
@@ -344,6 +354,15 @@ private:
                                                    (g[sf2::ModLfoToFilterFc] < 0 ? 0x20 : 0));
             if (vib && mod && g[sf2::FreqVibLfo] != g[sf2::FreqModLfo]) log_.note("two LFO rates merged into one");
             if (vib && g[sf2::ModLfoToPitch]) log_.note("modulation LFO pitch depth dropped beside vibrato");
+        }
+        // Scale tuning other than a semitone a key: the pitch follows the key
+        // by that share of the distance from the zone's root key (0 is the
+        // wave's fixed pitch).
+        if (const int scale = g[sf2::ScaleTuning]; scale != 100 && scale != 0) {
+            if (scale < 0 || scale > kMaxFollowShare) log_.note("scale tunings beyond 0-200 cents limited");
+            blk.keyRange()[kKrCentre] = rootKey(m);
+            blk.keyRange()[kKrFollow] = kFollowByShare;
+            blk.keyRange()[kKrFollowShare] = static_cast<uint8_t>(std::clamp(scale, 0, kMaxFollowShare));
         }
         blk.sub()[kSubExclusive] = static_cast<uint8_t>(std::clamp(g[sf2::ExclusiveClass], 0, 127));
         if (g[sf2::ReverbSend] || g[sf2::ChorusSend]) ++sendZones_;

@@ -26,23 +26,6 @@ void prepare(sc::CStyleBounceMap& bouncer, LogLines& log) {
     bouncer.setOutAllCC(true);
 }
 
-// Decimal, or hexadecimal after "0x".
-std::optional<long> parseMask(const std::string& text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        long value = 0;
-        for (std::size_t i = 2; i < text.size(); ++i) {
-            const char c = text[i];
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F'               ? c - 'A' + 10
-                                                                   : -1;
-            if (digit < 0 || i > 8) return std::nullopt;
-            value = value * 16 + digit;
-        }
-        return value <= 0xFFFFFF ? std::optional<long>(value) : std::nullopt;
-    }
-    return nw::tools::parseInteger(text, 0, 0xFFFFFF);
-}
-
 // The map sections the style's channel-table segments name; none when the
 // style cannot be read (the bouncer then reports why).
 long sectionsOf(const std::string& path) {
@@ -59,6 +42,22 @@ long sectionsOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<long> parseNumber(const std::string& text, long max) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        long value = 0;
+        for (std::size_t i = 2; i < text.size(); ++i) {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F'               ? c - 'A' + 10
+                                                                   : -1;
+            if (digit < 0 || i > 8) return std::nullopt;
+            value = value * 16 + digit;
+        }
+        return value <= max ? std::optional<long>(value) : std::nullopt;
+    }
+    return nw::tools::parseInteger(text, 0, max);
+}
 
 int bounce(const nw::tools::Args& a) {
     if (a.size() != 3 && a.size() != 4) return nw::tools::usageError(kSpec, "wrong arguments for bounce");
@@ -100,7 +99,7 @@ int bounceSections(const nw::tools::Args& a) {
             param.fixedMeasures = true;
             param.measureCount = std::int32_t(*n);
         } else if (a[i] == "--sections") {
-            const auto m = parseMask(v);
+            const auto m = parseNumber(v, 0xFFFFFF);
             if (!m) return nw::tools::usageError(kSpec, "--sections must be a mask of 24 bits: " + v);
             mask = *m;
         } else {

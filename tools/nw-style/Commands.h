@@ -2,6 +2,7 @@
 // with main.cpp. Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Arrangio/StyleBouncer.h"
@@ -25,6 +26,11 @@ extern const nw::tools::ToolSpec kSpec;
 // "<what>: <verb> refused, status 0x8…" (and the log lines) as the one-line failure.
 int refused(const std::string& what, const char* verb, std::uint32_t status, const std::string& log);
 
+// Decimal, or hexadecimal after "0x", from 0 to `max`.
+std::optional<long> parseNumber(const std::string& text, long max);
+
+// nw-style phrase2style IN.mid TRACK OUT.sty [options] (Phrase2Style.cpp).
+int phrase2style(const nw::tools::Args& a);
 // nw-style bounce STYLE OUT.mid [MAP] (Bounce.cpp).
 int bounce(const nw::tools::Args& a);
 // nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] (Bounce.cpp).

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/Kernel.h"
+#include "Arrangio/accomp/frame/Kernel.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"

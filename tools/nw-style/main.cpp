@@ -1,7 +1,8 @@
 // nw-style: turn a phrase's MIDI file track into a one-section style, or show
 // what a style holds.
 //
-//   nw-style phrase2style IN.mid TRACK OUT.sty
+//   nw-style phrase2style IN.mid TRACK OUT.sty [--pattern-type 0xRRTTGG] [--source-chord ROOT TYPE]
+//                 [--limits LOW HIGH] [--highest-key K] [--time-signature N/D]
 //   nw-style dump FILE.sty
 //   nw-style render STYLE MAP OUT.mid [--kf]
 //   nw-style bounce STYLE OUT.mid [MAP]
@@ -26,12 +27,20 @@ namespace nw_style {
 
 const nw::tools::ToolSpec kSpec{
     "nw-style",
-    "nw-style phrase2style IN.mid TRACK OUT.sty | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf] | "
+    "nw-style phrase2style IN.mid TRACK OUT.sty [--pattern-type 0xRRTTGG] [--source-chord ROOT TYPE] "
+    "[--limits LOW HIGH] [--highest-key K] [--time-signature N/D] | nw-style dump FILE.sty | nw-style render STYLE MAP OUT.mid [--kf] | "
     "nw-style bounce STYLE OUT.mid [MAP] | "
     "nw-style bounce-sections STYLE OUT.mid ROOT TYPE [--bass ROOT] [--measures N] [--sections MASK] | "
     "nw-style save STYLE OUT.sty [--division N] [--buffer BYTES] [--pattern ORDER] [--ffs] [--records] "
     "[--preset NUMBER=FILE]... [--catalogue PATH=ID]... [--spread]",
-    "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style\n"
+    "  phrase2style  turn track TRACK (0-255, counted from 0) of a MIDI file into a one-section style,\n"
+    "                its channel table set as the app sets it: --pattern-type the transposition rule RR,\n"
+    "                the table TT and the retrigger rule GG (default 0x010001 with no retrigger: the\n"
+    "                phrase plays unchanged under every chord); --source-chord the chord the phrase is\n"
+    "                written in (ROOT 0-11, C = 0; TYPE 0-34; default C major); --limits the lowest and\n"
+    "                highest note (0-127 raise or lower by octaves, 128 added drops; default 0 127);\n"
+    "                --highest-key the highest root the notes move up to (0-11, default 7);\n"
+    "                --time-signature N/D (default: the phrase's own, else 4/4)\n"
     "  dump          list a style's header, segments, channel tables and section markers\n"
     "  render        play STYLE against the map text MAP (with --kf: a MIDI file of KF chord events)\n"
     "                through the accompaniment engine and write the result as a MIDI file\n"
@@ -68,21 +77,6 @@ int failWith(const std::string& reason) { return nw::tools::failure(kSpec, reaso
 Arrangio::Data readData(const std::string& path, std::string* error) {
     auto bytes = nw::tools::readInputFile(path, error);
     return bytes ? Arrangio::makeData(std::move(*bytes)) : nullptr;
-}
-
-int phrase2style(const std::string& in, const std::string& trackText, const std::string& out) {
-    const auto track = nw::tools::parseInteger(trackText, 0, 255);
-    if (!track) return nw::tools::usageError(kSpec, "track must be a number from 0 to 255: " + trackText);
-    std::string error;
-    const auto data = readData(in, &error);
-    if (!data) return failWith(error);
-    Arrangio::SMFToStyleConverter converter;
-    if (!converter.setSourcePatternSMFData(data, std::uint8_t(*track)))
-        return failWith(in + " is not a MIDI file whose tracks can be read up to track " + trackText);
-    const auto image = converter.convertToStyle();
-    if (!image) return failWith(in + " has no track " + trackText);
-    if (!nw::foundation::writeFileAtomically(out, *image, &error)) return failWith(error);
-    return 0;
 }
 
 int dump(const std::string& path) {
@@ -181,14 +175,14 @@ int render(const std::string& stylePath, const std::string& mapPath, const std::
 int main(int argc, char** argv) {
     return nw::tools::runTool(kSpec, argc, argv, [](const nw::tools::Args& a) {
         if (a.empty()) return nw::tools::usageError(kSpec, "no command");
-        if (a[0] == "phrase2style" && a.size() == 4) return phrase2style(a[1], a[2], a[3]);
+        if (a[0] == "phrase2style") return nw_style::phrase2style(a);
         if (a[0] == "dump" && a.size() == 2) return dump(a[1]);
         if (a[0] == "render" && a.size() == 4) return render(a[1], a[2], a[3], false);
         if (a[0] == "render" && a.size() == 5 && a[4] == "--kf") return render(a[1], a[2], a[3], true);
         if (a[0] == "bounce") return nw_style::bounce(a);
         if (a[0] == "bounce-sections") return nw_style::bounceSections(a);
         if (a[0] == "save") return nw_style::save(a);
-        if (a[0] == "phrase2style" || a[0] == "dump" || a[0] == "render") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
+        if (a[0] == "dump" || a[0] == "render") return nw::tools::usageError(kSpec, "wrong arguments for " + a[0]);
         return nw::tools::usageError(kSpec, "unknown command '" + a[0] + "'");
     });
 }

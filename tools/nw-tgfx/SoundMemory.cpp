@@ -1,8 +1,11 @@
 #include "SoundMemory.h"
 
+#include "platform/audio/AudioFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace nw::tgfx {
@@ -47,9 +50,13 @@ bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::
     std::vector<std::uint8_t> copy = bytes;
     Memory m {&copy};
     SF_INFO info {};
-    SNDFILE* f = sf_open_virtual(&kIo, SFM_READ, &info, &m);
+    SNDFILE* f = nullptr;
+    {
+        const nw::platform::audio::DecoderNotesMuted muted;  // the MPEG decoder's notes
+        f = sf_open_virtual(&kIo, SFM_READ, &info, &m);
+    }
     if (f == nullptr) {
-        *error = sf_strerror(nullptr);
+        *error = nw::platform::audio::unreadableAudioReason(sf_error(nullptr));
         return false;
     }
     if (info.channels < 1 || info.channels > 2) {
@@ -58,41 +65,20 @@ bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::
         return false;
     }
     std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
+    sf_count_t got = 0;
+    {
+        const nw::platform::audio::DecoderNotesMuted muted;
+        got = sf_readf_float(f, frames.data(), info.frames);
+    }
     sf_close(f);
     out->rate = info.samplerate;
     out->left.resize(static_cast<size_t>(got));
     out->right.resize(static_cast<size_t>(got));
     for (sf_count_t i = 0; i < got; ++i) {
         const size_t k = static_cast<size_t>(i) * static_cast<size_t>(info.channels);
-        out->left[static_cast<size_t>(i)] = frames[k];
-        out->right[static_cast<size_t>(i)] = frames[k + (info.channels == 2 ? 1 : 0)];
-    }
-    return true;
-}
-
-bool EncodeFloatWav(const StereoSound& sound, std::vector<std::uint8_t>* out, std::string* error) {
-    out->clear();
-    Memory m {out};
-    SF_INFO info {};
-    info.samplerate = sound.rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open_virtual(&kIo, SFM_WRITE, &info, &m);
-    if (f == nullptr) {
-        *error = sf_strerror(nullptr);
-        return false;
-    }
-    std::vector<float> frames(sound.left.size() * 2);
-    for (size_t i = 0; i < sound.left.size(); ++i) {
-        frames[2 * i] = sound.left[i];
-        frames[2 * i + 1] = sound.right[i];
-    }
-    const auto n = static_cast<sf_count_t>(sound.left.size());
-    const bool ok = sf_writef_float(f, frames.data(), n) == n;
-    if (sf_close(f) != 0 || !ok) {
-        *error = "cannot encode the output";
-        return false;
+        const float l = frames[k], r = frames[k + (info.channels == 2 ? 1 : 0)];
+        out->left[static_cast<size_t>(i)] = std::isfinite(l) ? l : 0.0f;
+        out->right[static_cast<size_t>(i)] = std::isfinite(r) ? r : 0.0f;
     }
     return true;
 }

@@ -1,5 +1,5 @@
-// WAV in and out of memory through libsndfile's virtual I/O, so the tool
-// reads only regular files and writes its output atomically. Main thread.
+// WAV input from memory through libsndfile's virtual I/O, so the tool reads
+// only regular files. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ struct StereoSound {
 };
 
 // Mono input is copied to both channels; more than two channels is refused.
+// A sample that is not finite is read as 0: one NaN would otherwise run
+// through every feedback path and leave the rest of the output NaN.
 bool DecodeSound(const std::vector<std::uint8_t>& bytes, StereoSound* out, std::string* error);
-// A 32-bit float stereo WAV.
-bool EncodeFloatWav(const StereoSound& sound, std::vector<std::uint8_t>* out, std::string* error);
 
 }  // namespace nw::tgfx

@@ -2,12 +2,15 @@
 // [--tail S]: runs one effect block (reverb, chorus or variation) from its
 // factory over a WAV file at the file's own rate, in calls of N frames, after
 // 0.1 s of silence that is not written (the block fades in over it), with S
-// seconds of silence appended; writes a float stereo WAV atomically.
+// seconds of silence appended; writes a float stereo WAV as it goes, through
+// a temporary renamed over OUT.wav at the end, so a long tail is never held.
+// Input samples that are not finite (NaN, infinities) are read as silence.
 #include "SoundMemory.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "sources_softsynth/effects/EffectIF.h"
 #include "tools/common/Tool.h"
+#include "tools/nw-tgrender/StreamedWav.h"
 
 #include <cmath>
 #include <memory>
@@ -109,23 +112,29 @@ int Run(const nw::tools::Args& args) {
     block->SetParameter(2, 0, static_cast<int16_t>(o.lsb));
     for (const auto& [n, v] : o.params) block->SetParameter(3, static_cast<unsigned>(n - 1), static_cast<int16_t>(v));
 
+    // The lead, the input and the tail as one timeline, processed in calls of
+    // `frames` from its start; only the frames past the lead are written.
     const size_t lead = static_cast<size_t>(sound.rate) / 10;
-    const size_t body = sound.left.size() + static_cast<size_t>(std::lround(o.tail * sound.rate));
-    std::vector<float> l(lead + body, 0.0f), r(lead + body, 0.0f);
-    std::copy(sound.left.begin(), sound.left.end(), l.begin() + static_cast<long>(lead));
-    std::copy(sound.right.begin(), sound.right.end(), r.begin() + static_cast<long>(lead));
-    for (size_t pos = 0; pos < l.size(); pos += static_cast<size_t>(o.frames)) {
-        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(o.frames), l.size() - pos));
-        keff::KeffBufferPair p {l.data() + pos, r.data() + pos};
-        block->Process(p, p, n);
+    const size_t input = sound.left.size();
+    const size_t total = lead + input + static_cast<size_t>(std::lround(o.tail * sound.rate));
+    nw::tgrender::StreamedWav wav;
+    if (!wav.open(o.out, sound.rate, &error)) return nw::tools::failure(kSpec, error);
+    const auto step = static_cast<size_t>(o.frames);
+    std::vector<float> l(step), r(step);
+    for (size_t pos = 0; pos < total; pos += step) {
+        const size_t n = std::min(step, total - pos);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = pos + i;
+            const bool in = at >= lead && at - lead < input;
+            l[i] = in ? sound.left[at - lead] : 0.0f;
+            r[i] = in ? sound.right[at - lead] : 0.0f;
+        }
+        keff::KeffBufferPair p {l.data(), r.data()};
+        block->Process(p, p, static_cast<int>(n));
+        const size_t skip = pos < lead ? std::min(n, lead - pos) : 0;
+        if (n > skip && !wav.write(l.data() + skip, r.data() + skip, n - skip)) break;  // commit names the reason
     }
-    nw::tgfx::StereoSound result;
-    result.rate = sound.rate;
-    result.left.assign(l.begin() + static_cast<long>(lead), l.end());
-    result.right.assign(r.begin() + static_cast<long>(lead), r.end());
-    std::vector<std::uint8_t> wav;
-    if (!nw::tgfx::EncodeFloatWav(result, &wav, &error)) return nw::tools::failure(kSpec, o.out + ": " + error);
-    if (!nw::foundation::writeFileAtomically(o.out, wav, &error)) return nw::tools::failure(kSpec, error);
+    if (!wav.commit(&error)) return nw::tools::failure(kSpec, error);
     return 0;
 }
 

@@ -44,17 +44,21 @@ long RenderCapacity(const std::vector<TimedMessage>& messages, int rate) {
     return static_cast<long>(std::ceil((last + kMaxTailSeconds) * rate)) + kMaxFrames;
 }
 
-long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
-                    const RenderOptions& options) {
-    const long cap = RenderCapacity(messages, rate);
-    out->left.assign(static_cast<size_t>(cap), 0.0f);
-    out->right.assign(static_cast<size_t>(cap), 0.0f);
+namespace {
+
+// The loop over the messages and the tail, writing each call's frames where
+// `out.lanes(frame)` says (room for kMaxFrames) and handing them to
+// `out.done(lanes, n)`, which answers false to stop; at most `cap` frames.
+template <class Out>
+long Render(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, long cap, Out& out,
+            const RenderOptions& options) {
     long frame = 0;
     long quietSince = 0;  // the first frame of the current run below the quiet level
+    bool stopped = false;
     auto process = [&](long frames) {
-        while (frames > 0 && frame < cap) {
+        while (frames > 0 && frame < cap && !stopped) {
             const int n = static_cast<int>(std::min<long>({frames, kMaxFrames, cap - frame}));
-            float* lanes[2] = {out->left.data() + frame, out->right.data() + frame};
+            float* const* lanes = out.lanes(frame);
             if (options.observer) options.observer(true);
             core->Process(lanes, n);
             if (options.observer) options.observer(false);
@@ -64,12 +68,14 @@ long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, in
                     quietSince = frame + i + 1;
                     break;
                 }
+            stopped = !out.done(lanes, n);
             frame += n;
             frames -= n;
         }
     };
     if (options.dry) SendDryEffectWords(core);
     for (const TimedMessage& m : messages) {
+        if (stopped) return frame;
         const long at = static_cast<long>(std::llround(m.seconds * rate));
         if (at > frame) process(at - frame);
         if (m.bytes.empty()) continue;
@@ -80,11 +86,51 @@ long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, in
     // quiet for 0.5 s.
     const long tailEnd = std::min(cap, frame + static_cast<long>(kMaxTailSeconds * rate));
     const long quietFrames = static_cast<long>(kQuietSeconds * rate);
-    while (frame < tailEnd && (SoundingChannels(core) > 0 || frame - quietSince < quietFrames))
+    while (!stopped && frame < tailEnd && (SoundingChannels(core) > 0 || frame - quietSince < quietFrames))
         process(std::min<long>(rate / 100, tailEnd - frame));
-    out->left.resize(static_cast<size_t>(frame));
-    out->right.resize(static_cast<size_t>(frame));
     return frame;
+}
+
+// Straight into the caller's buffers.
+struct BufferOut {
+    StereoBuffer* buffer;
+    float* pointers[2] = {nullptr, nullptr};
+    float* const* lanes(long frame) {
+        pointers[0] = buffer->left.data() + frame;
+        pointers[1] = buffer->right.data() + frame;
+        return pointers;
+    }
+    bool done(float* const*, int) { return true; }
+};
+
+// Into one block on the stack, then to the sink.
+struct SinkOut {
+    const BlockSink& sink;
+    float left[kMaxFrames] = {};
+    float right[kMaxFrames] = {};
+    float* pointers[2] = {left, right};
+    float* const* lanes(long) { return pointers; }
+    bool done(float* const* l, int n) { return sink(l[0], l[1], n); }
+};
+
+}  // namespace
+
+long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
+                    const RenderOptions& options) {
+    const long cap = RenderCapacity(messages, rate);
+    out->left.assign(static_cast<size_t>(cap), 0.0f);
+    out->right.assign(static_cast<size_t>(cap), 0.0f);
+    BufferOut to {out};
+    const long frames = Render(core, messages, rate, cap, to, options);
+    out->left.resize(static_cast<size_t>(frames));
+    out->right.resize(static_cast<size_t>(frames));
+    return frames;
+}
+
+long RenderMessagesTo(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, const BlockSink& sink,
+                      const RenderOptions& options) {
+    SinkOut to {sink};
+    return Render(core, messages, rate, RenderCapacity(messages, rate), to, options);
 }
 
 }  // namespace nw::tgrender

@@ -5,7 +5,8 @@
 // past the last message). A dry render keeps the three effect blocks at type
 // 0/0 throughout. Used by nw-tgrender and the render benchmark. Main thread
 // (the core's render thread here): the output buffers are sized before the
-// loop starts, so nothing in it allocates.
+// loop starts (or the sink takes one block at a time), so nothing in it
+// allocates.
 #pragma once
 
 #include "tools/nw-tgrender/MidiFileReader.h"
@@ -52,5 +53,13 @@ long RenderCapacity(const std::vector<TimedMessage>& messages, int rate);
 // message that turned a block on again (the caller sends the start-up messages).
 long RenderMessages(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, StereoBuffer* out,
                     const RenderOptions& options = {});
+// Sees each rendered call's frames (at most kMaxFrames), in order; the
+// pointers hold only until it returns. False stops the render there (the
+// output cannot take more).
+using BlockSink = std::function<bool(const float* left, const float* right, int frames)>;
+// The same render handed block by block to `sink`, holding no more than one
+// call's frames: for renders too long to hold. Answers the frames rendered.
+long RenderMessagesTo(CKsynIF* core, const std::vector<TimedMessage>& messages, int rate, const BlockSink& sink,
+                      const RenderOptions& options = {});
 
 }  // namespace nw::tgrender

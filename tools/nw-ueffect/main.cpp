@@ -2,6 +2,7 @@
 //   list                      one line per effect id, then the variants without one
 //   words ID [options] [steps] the host calls of one instance, one a line
 //   filter RATE FORM NS DS KIND F G Q   the five filter words
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "tools/common/Tool.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/frame/up_base_effect_type_manager.h"
+#include "uEffect/frame/up_modules.h"
+#include "uEffect/frame/up_table_memory.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_base_effect_type_manager.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_modules.h"
 
 using namespace keff::up;
 using keff::up::testing::HostCall;
@@ -31,6 +33,7 @@ constexpr nw::tools::ToolSpec kSpec{
     "                  [--param I=V]... [--extra I=V]...\n"
     "                  [--set I=V | --set-extra I=V | --ticks N | --event N]...\n"
     "list prints one line per effect id, then the variants without one.\n"
+    "--table WORDS is the table memory (default 4096); a size too small for the type is refused.\n"
     "words prints one line per host call word: coef SLOT WORD, addr SLOT VALUE,\n"
     "osc N W0 W1 KIND, table BASE COUNT, access ON, control REG MODE VALUE, restart,\n"
     "hold VALUE, read REGISTER; each step starts with a line naming it.\n"
@@ -174,6 +177,19 @@ int words(const std::vector<std::string>& args) {
             return 1;
         }
     }
+    // A module stops the program when its table memory is too small, so the
+    // size is checked against every state the steps pass through (a later
+    // step may select a curve) before the first word is printed.
+    Prm probe = host->prm();
+    uint32_t need = up_TableWordsNeeded(host->module(), probe);
+    for (const Step& s : steps) {
+        if (s.what == "--set") probe.param[s.index] = static_cast<uint16_t>(s.value);
+        if (s.what == "--set-extra") probe.extra[s.index] = static_cast<uint16_t>(s.value);
+        need = std::max(need, up_TableWordsNeeded(host->module(), probe));
+    }
+    if (o.tableSize < need)
+        throw UsageError{"--table " + std::to_string(o.tableSize) + " is too small for effect id " +
+                         std::to_string(id) + ", which needs " + std::to_string(need) + " words"};
     std::cout << "message 0\n";
     host->start();
     printLog(*host);

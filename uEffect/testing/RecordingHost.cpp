@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "uEffect/up_base_effect_type_manager.h"
-#include "uEffect/up_com.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/frame/up_base_effect_type_manager.h"
 
 namespace keff::up::testing {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "uEffect/up_frame.h"
+#include "uEffect/frame/up_frame.h"
 
 namespace keff::up::testing {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "uEffect/up_com.h"
-#include "uEffect/up_com_tables.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/com/up_com_tables.h"
 
 namespace keff::up {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "support/ModuleChecks.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {

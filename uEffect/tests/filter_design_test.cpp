@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/testing/Process.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_com_tables.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/com/up_com_tables.h"
 
 namespace keff::up {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "support/ModuleChecks.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "uEffect/frame/up_module.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_module.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "platform/testing/Process.h"
 #include "support/ModuleChecks.h"
+#include "uEffect/families/up_pitch.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_modules.h"
-#include "uEffect/up_pitch.h"
 
 namespace keff::up {
 namespace {

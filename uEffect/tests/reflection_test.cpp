@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/ModuleChecks.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/com/up_com_tables.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_com_tables.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {

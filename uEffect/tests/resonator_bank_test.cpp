@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/ModuleChecks.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "support/ModuleChecks.h"
+#include "uEffect/com/up_com.h"
+#include "uEffect/com/up_com_tables.h"
+#include "uEffect/families/up_reverb.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_com.h"
-#include "uEffect/up_com_tables.h"
-#include "uEffect/up_modules.h"
-#include "uEffect/up_reverb.h"
 
 namespace keff::up {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "platform/testing/Process.h"
 #include "support/ModuleChecks.h"
+#include "uEffect/com/up_com_tables.h"
+#include "uEffect/frame/up_modules.h"
 #include "uEffect/testing/RecordingHost.h"
-#include "uEffect/up_com_tables.h"
-#include "uEffect/up_modules.h"
 
 namespace keff::up {
 namespace {
@@ -93,7 +93,7 @@ TEST(RingMod, TooLittleTableMemoryStops) {
         int variant;
         uint32_t size;
         const char* text;
-    } cases[] = {{0, 256, "Prm->TableSize >= 257"}, {1, 1281, "Prm->TableSize >= \\( 1025 \\+ 257 \\)"}};
+    } cases[] = {{0, 256, "Prm->TableSize >= 257"}, {1, 1282, "Prm->TableSize >= \\( 1025 \\+ 258 \\)"}};
     for (const Case& c : cases) {
         HostOptions o;
         o.tableSize = c.size;
@@ -102,6 +102,8 @@ TEST(RingMod, TooLittleTableMemoryStops) {
         o.tableSize = c.size + 1;
         RecordingHost enough(RingModModule, c.variant, o);
         enough.start();
+        // The curve's last point sits at base + 1282: it must fit too.
+        EXPECT_TRUE(enough.fault().empty()) << enough.fault();
         EXPECT_EQ(enough.tableMemory()[0], 16845) << c.variant;  // trunc(32767 sin(2 pi 22/256))
     }
 }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "uEffect/up_com_tables.h"
+#include "uEffect/com/up_com_tables.h"
 
 namespace keff::up {
 namespace {

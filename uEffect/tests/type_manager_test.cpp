@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "uEffect/up_base_effect_type_manager.h"
-#include "uEffect/up_modules.h"
+#include "uEffect/frame/up_base_effect_type_manager.h"
+#include "uEffect/frame/up_modules.h"
 
 namespace keff::up {
 namespace {

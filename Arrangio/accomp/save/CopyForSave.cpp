@@ -8,8 +8,8 @@
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <cstring>
 
-#include "Arrangio/accomp/NeighbourStubs.h"
-#include "Arrangio/accomp/PanelControls.h"
+#include "Arrangio/accomp/frame/NeighbourStubs.h"
+#include "Arrangio/accomp/play/PanelControls.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/SaveState.h"
 

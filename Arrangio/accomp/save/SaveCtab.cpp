@@ -1,11 +1,13 @@
 // Stage 4 of the full save: the channel tables as CASM, one CSEG per
 // section (or per run of sections sharing one block), records in the form
-// of the style's version.
+// of the style's version. A section that takes part gets its CSEG even when
+// none of its records is written: the CSEG's Sdec is what names the section
+// to the loader, and a style without it loses the section on the next load.
 //
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <cstring>
 
-#include "Arrangio/accomp/Loader.h"
+#include "Arrangio/accomp/load/Loader.h"
 #include "Arrangio/accomp/Tables.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
@@ -111,9 +113,8 @@ void recordForm(const std::uint8_t* r, std::uint32_t n, std::uint8_t partEdit) {
     out(body, length);
 }
 
-// The CSEG of section j (and the sections it consumes) into acc_bCsegWk;
-// false when it holds no record (it is then left out).
-bool buildCseg(StyleHeader* h, int j) {
+// The CSEG of section j (and the sections it consumes) into acc_bCsegWk.
+void buildCseg(StyleHeader* h, int j) {
     csegSize = 0;
     csegOverflow = false;
     chunkHead("CSEG", 0);
@@ -133,7 +134,6 @@ bool buildCseg(StyleHeader* h, int j) {
             }
         }
     setBe32(acc_bCsegWk + sdecAt + 4, std::uint32_t(csegSize - sdecAt - 8));
-    const std::int64_t recordsAt = csegSize;
     records(h, h->ltSectCtabOfs[j], [&](std::uint8_t* r, std::uint32_t n) {
         if (r[kPartAt] < 8) r[kPartAt] = std::uint8_t(r[kPartAt] + 8);
         const std::uint8_t c = r[kChannelAt];
@@ -158,7 +158,6 @@ bool buildCseg(StyleHeader* h, int j) {
             out(body, 2);
         });
     setBe32(acc_bCsegWk + 4, std::uint32_t(csegSize - 8));
-    return csegSize > recordsAt;
 }
 
 std::uint32_t takingSections(const StyleHeader* h) {
@@ -174,12 +173,8 @@ std::uint8_t acc_BSaveStyleCtab() {
     StyleHeader* h = sv.acc_psStyleHeader;
     wkClear();
     if (!sv.casmOpen) {
-        // A CASM only when some CSEG holds a record.
-        bool any = false;
-        for (sv.ctabLeft = takingSections(h); sv.ctabLeft && !any;)
-            any = buildCseg(h, __builtin_ctz(sv.ctabLeft)) || csegOverflow;
         sv.ctabLeft = takingSections(h);
-        if (!any) {
+        if (!sv.ctabLeft) {
             sv.acc_bStylePart = 5;
             return kStageNext;
         }
@@ -191,10 +186,8 @@ std::uint8_t acc_BSaveStyleCtab() {
         if (acc_BSaveStyleWriteDisk() == kStageFull) return kStageFull;
     }
     while (sv.ctabLeft) {
-        const int j = __builtin_ctz(sv.ctabLeft);
-        const bool holdsRecords = buildCseg(h, j);
+        buildCseg(h, __builtin_ctz(sv.ctabLeft));
         if (csegOverflow) return kStageFailed;
-        if (!holdsRecords) continue;
         wkClear();
         if (acc_BSaveStyleWriteDisk(acc_bCsegWk, csegSize) == kStageFull) return kStageFull;
     }

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Arrangio/accomp/Loader.h"
-#include "Arrangio/accomp/NeighbourStubs.h"
-#include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/load/Loader.h"
+#include "Arrangio/accomp/frame/NeighbourStubs.h"
+#include "Arrangio/accomp/frame/SystemStubs.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
 namespace Arrangio::accomp {

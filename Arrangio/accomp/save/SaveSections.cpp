@@ -6,9 +6,9 @@
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <cstring>
 
-#include "Arrangio/accomp/Apm.h"
-#include "Arrangio/accomp/PartRecordBytes.h"
-#include "Arrangio/accomp/PubUtil.h"
+#include "Arrangio/accomp/frame/Apm.h"
+#include "Arrangio/accomp/load/PartRecordBytes.h"
+#include "Arrangio/accomp/frame/PubUtil.h"
 #include "Arrangio/accomp/save/SaveState.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
 #include "Arrangio/styleconv/HostCallbacks.h"

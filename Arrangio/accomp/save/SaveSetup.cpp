@@ -6,7 +6,7 @@
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <initializer_list>
 
-#include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/frame/SystemStubs.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
 namespace Arrangio::accomp {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "Arrangio/accomp/NeighbourStubs.h"
-#include "Arrangio/accomp/PanelControls.h"
+#include "Arrangio/accomp/frame/NeighbourStubs.h"
+#include "Arrangio/accomp/play/PanelControls.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
 namespace Arrangio::accomp {

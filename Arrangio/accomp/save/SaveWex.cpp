@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "Arrangio/accomp/NeighbourStubs.h"
-#include "Arrangio/accomp/SystemStubs.h"
-#include "Arrangio/accomp/WexLayout.h"
+#include "Arrangio/accomp/frame/NeighbourStubs.h"
+#include "Arrangio/accomp/frame/SystemStubs.h"
+#include "Arrangio/accomp/load/WexLayout.h"
 #include "Arrangio/accomp/save/SaveState.h"
 
 namespace Arrangio::accomp {

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "Arrangio/accomp/StyleImage.h"
+#include "Arrangio/accomp/load/StyleImage.h"
 
 namespace Arrangio::accomp {
 

@@ -7,7 +7,7 @@
 // Thread: the render thread that holds renderMutex() (see Kernel.h).
 #include <tuple>
 
-#include "Arrangio/accomp/LoaderState.h"
+#include "Arrangio/accomp/load/LoaderState.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/spread/Spread.h"
 

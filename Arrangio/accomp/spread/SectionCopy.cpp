@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Arrangio/accomp/PartObject.h"
+#include "Arrangio/accomp/tracks/PartObject.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
 
 namespace Arrangio::accomp {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Arrangio/accomp/PartRecordBytes.h"
-#include "Arrangio/accomp/PubUtil.h"
+#include "Arrangio/accomp/load/PartRecordBytes.h"
+#include "Arrangio/accomp/frame/PubUtil.h"
 
 namespace Arrangio::accomp {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "Arrangio/accomp/Apm.h"
-#include "Arrangio/accomp/PanelControls.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/frame/Apm.h"
+#include "Arrangio/accomp/play/PanelControls.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
 
 namespace Arrangio::accomp {

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Arrangio/accomp/StyleImage.h"
+#include "Arrangio/accomp/load/StyleImage.h"
 #include "Arrangio/accomp/spread/GhostPath.h"
 
 namespace Arrangio::accomp {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Arrangio/SMFToStyleConverter.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/Tables.h"
 #include "platform/testing/Process.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/PlayObject.h"
-#include "Arrangio/accomp/ChordChange.h"
+#include "Arrangio/accomp/play/PlayObject.h"
+#include "Arrangio/accomp/chord/ChordChange.h"
 #include "Arrangio/accomp/Tables.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"

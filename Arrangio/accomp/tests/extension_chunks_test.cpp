@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "Arrangio/accomp/LoaderState.h"
+#include "Arrangio/accomp/load/LoaderState.h"
 #include "Arrangio/accomp/Port.h"
-#include "Arrangio/accomp/SystemStubs.h"
+#include "Arrangio/accomp/frame/SystemStubs.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"
 

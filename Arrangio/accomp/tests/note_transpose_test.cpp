@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/ChordTypes.h"
-#include "Arrangio/accomp/NoteTranspose.h"
+#include "Arrangio/accomp/chord/ChordTypes.h"
+#include "Arrangio/accomp/chord/NoteTranspose.h"
 #include "Arrangio/accomp/Tables.h"
 
 using namespace Arrangio::accomp;

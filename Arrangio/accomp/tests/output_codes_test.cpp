@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/Mixer.h"
+#include "Arrangio/accomp/frame/Mixer.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Bytes.h"
 

@@ -2,9 +2,9 @@
 // pressed, and what the getters report of a playing style.
 #include <gtest/gtest.h>
 
-#include "Arrangio/accomp/PanelControls.h"
-#include "Arrangio/accomp/PlayControl.h"
-#include "Arrangio/accomp/PlayObject.h"
+#include "Arrangio/accomp/play/PanelControls.h"
+#include "Arrangio/accomp/play/PlayControl.h"
+#include "Arrangio/accomp/play/PlayObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"

@@ -2,11 +2,11 @@
 // ignoring chords, part switches and the mail-job dispatcher's routing.
 #include <gtest/gtest.h>
 
-#include "Arrangio/accomp/Effects.h"
-#include "Arrangio/accomp/PanelControls.h"
-#include "Arrangio/accomp/PanelSwitches.h"
-#include "Arrangio/accomp/PartObject.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/play/Effects.h"
+#include "Arrangio/accomp/play/PanelControls.h"
+#include "Arrangio/accomp/play/PanelSwitches.h"
+#include "Arrangio/accomp/tracks/PartObject.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/PartObject.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/tracks/PartObject.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "platform/testing/Bytes.h"
 #include "support/Capture.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Arrangio/accomp/PlayControl.h"
-#include "Arrangio/accomp/PlayObject.h"
-#include "Arrangio/accomp/ReadObject.h"
-#include "Arrangio/accomp/TrackObject.h"
+#include "Arrangio/accomp/play/PlayControl.h"
+#include "Arrangio/accomp/play/PlayObject.h"
+#include "Arrangio/accomp/play/ReadObject.h"
+#include "Arrangio/accomp/tracks/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"
 #include "platform/testing/Process.h"

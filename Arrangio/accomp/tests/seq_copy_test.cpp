@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Arrangio/accomp/PartObject.h"
+#include "Arrangio/accomp/tracks/PartObject.h"
 #include "Arrangio/accomp/spread/SeqCopy.h"
 
 using namespace Arrangio::accomp;

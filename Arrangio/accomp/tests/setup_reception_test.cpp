@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Arrangio/accomp/SetupReception.h"
-#include "Arrangio/accomp/TrackControllers.h"
+#include "Arrangio/accomp/tracks/SetupReception.h"
+#include "Arrangio/accomp/tracks/TrackControllers.h"
 #include "platform/testing/Bytes.h"
 #include "support/StyleFixtures.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/Loader.h"
-#include "Arrangio/accomp/LoaderState.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/load/Loader.h"
+#include "Arrangio/accomp/load/LoaderState.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "platform/testing/Process.h"
 #include "support/StyleFixtures.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/Loader.h"
+#include "Arrangio/accomp/load/Loader.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/Apm.h"
-#include "Arrangio/accomp/Loader.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/frame/Apm.h"
+#include "Arrangio/accomp/load/Loader.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"

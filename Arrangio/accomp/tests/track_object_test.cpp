@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/PlayObject.h"
-#include "Arrangio/accomp/TrackControllers.h"
-#include "Arrangio/accomp/TrackObject.h"
+#include "Arrangio/accomp/play/PlayObject.h"
+#include "Arrangio/accomp/tracks/TrackControllers.h"
+#include "Arrangio/accomp/tracks/TrackObject.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"
 #include "platform/testing/Bytes.h"

@@ -1,5 +1,7 @@
 // The captured engine output on its way into the track: notes a chord change
-// started and ended in one step are dropped, then every event takes its tick.
+// started and ended in one step are dropped, then every event takes its tick;
+// the finished track loses the notes that end in the tick they start.
+#include <algorithm>
 #include <cstring>
 
 #include "Arrangio/styleconv/EngineSinks.h"
@@ -73,6 +75,61 @@ Result removeGateTime0(std::vector<std::unique_ptr<CEvnt>>* list) {
             again = true;
             break;
         }
+    }
+    return kOk;
+}
+
+Result removeZeroLengthNotes(CTrk* track) {
+    if (!track) return fail(1);
+    EventList& events = track->getEvntList();
+    int sounding[16][128] = {};
+    // The note-ons of the tick being walked, oldest first.
+    struct Struck {
+        int channel, key;
+        EventList::iterator at;
+    };
+    std::vector<Struck> struck;
+    std::uint64_t tick = 0;
+    for (auto it = events.begin(); it != events.end();) {
+        const auto next = std::next(it);
+        const CEvnt& e = **it;
+        if (e.getTime() != tick) {
+            tick = e.getTime();
+            struck.clear();
+        }
+        const bool on = isChannel(e) && (e.getStatus() & 0xF0) == 0x90 && e.post(1) > 0;
+        if (!on && !isNoteEnd(e)) {
+            it = next;
+            continue;
+        }
+        const int ch = e.getCh() & 15, key = e.post(0) & 127;
+        if (on) {
+            ++sounding[ch][key];
+            struck.push_back({ch, key, it});
+            it = next;
+            continue;
+        }
+        const auto mine = [&](const Struck& s) { return s.channel == ch && s.key == key; };
+        const auto first = std::find_if(struck.begin(), struck.end(), mine);
+        if (first == struck.end()) {
+            if (sounding[ch][key] > 0) --sounding[ch][key];
+            it = next;
+            continue;
+        }
+        const auto last = std::find_if(struck.rbegin(), struck.rend(), mine);
+        const int strokes = int(std::count_if(struck.begin(), struck.end(), mine));
+        if (sounding[ch][key] > strokes) {
+            // A note struck before this tick is still sounding: the end is
+            // its own, and it goes before the stroke that sounds the key again.
+            events.splice(first->at, events, it);
+        } else {
+            // The end can only be that of the latest stroke, which never sounded.
+            events.erase(last->at);
+            struck.erase(std::next(last).base());
+            events.erase(it);
+        }
+        --sounding[ch][key];
+        it = next;
     }
     return kOk;
 }

@@ -4,9 +4,10 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
-#include "Arrangio/accomp/Kernel.h"
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/frame/Kernel.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/HostCallbacks.h"
@@ -246,8 +247,14 @@ Result CStyleBounceCore::analizeUsedTrack(const CStyleBouncerParam& p) {
     for (int s = 0; s < 24; ++s) {
         if (!p.usedSection[s] || !SectionMarkerStrings[s]) continue;
         std::uint8_t table[16];
-        if (const Result r = getChannelConvertTable(SectionMarkerStrings[s], p.chordRoot, p.chordType, 16, table))
+        if (const Result r = getChannelConvertTable(SectionMarkerStrings[s], p.chordRoot, p.chordType, 16, table)) {
+            // Said by name: a status code alone does not tell the caller which
+            // of the map's sections the style lacks.
+            CSection* section = nullptr;
+            if (getSection(SectionMarkerStrings[s], section) == kOk && !section)
+                writeLog((std::string("The style has no section ") + SectionMarkerStrings[s] + ".").c_str());
             return nest(r, 1);
+        }
         for (std::uint8_t part : table)
             if (part != 255) usedParts_[part & 15] = true;
     }

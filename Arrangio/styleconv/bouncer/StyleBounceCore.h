@@ -54,9 +54,17 @@ Result outEvent(std::uint64_t tick, CTrk* track, std::uint16_t styleDivision);
 // Drops every note a chord change started and ended within one engine step,
 // with the portamento control before it.
 Result removeGateTime0(std::vector<std::unique_ptr<CEvnt>>* list);
+// Drops every note of the finished track that ends in the tick it starts
+// (a synthesiser would end the key before it sounds), and moves the end of a
+// note still sounding before a stroke of its key in the same tick.
+Result removeZeroLengthNotes(CTrk* track);
 Result markChordChangeEvent(std::vector<std::unique_ptr<CEvnt>>* list, std::uint8_t tag);
 void removeAllEventRcv();
 void removeAllEventSetup();
+
+// The longest render: 9999 measures. A map may ask no more (of 4/4), and a
+// section the section render plays once may last no longer.
+constexpr std::uint64_t kLongestRenderMeasures = 9999;
 
 // The file forms' status when memory runs out: 0x8000000C.
 constexpr unsigned kOutOfMemoryStep = 12;

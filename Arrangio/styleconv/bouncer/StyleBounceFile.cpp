@@ -158,6 +158,9 @@ Result CStyleBounceCore::executeFiles(const char* stylePath, const char* outputP
     CStyleBouncerSmf file;
     if (const Result r = makeSmf(file, param)) return nest(r, 3);
     CStyleBouncerSmf::changeResolution(&file, styleDivision_);
+    // After the move to the style's division, which can bring a short
+    // note's two ends onto one tick.
+    if (const Result r = removeZeroLengthNotes(file.getTrk(0))) return nest(r, 5);
     if (const Result r = writeSmf(file, outputPath)) return nest(r, 4);
     return kOk;
 }

@@ -101,6 +101,9 @@ Result CStyleBounceMap::execute2(const std::uint8_t* style, std::size_t styleLen
     if (const Result r = analizeUsedTrack(param)) return nest(r, 5);
     if (const Result r = makeSmf(file)) return nest(r, 6);
     CStyleBouncerSmf::changeResolution(&file, styleDivision_);
+    // After the move to the style's division, which can bring a short
+    // note's two ends onto one tick.
+    if (const Result r = removeZeroLengthNotes(file.getTrk(0))) return nest(r, 7);
     if (const Result r = file.store(output)) return nest(r, 8);
     return kOk;
 }
@@ -128,8 +131,10 @@ Result CStyleBounceMap::makeSmf(CSmf& file) {
                 if (const Result r = appendTempoEvent(std::uint32_t(c.value0), c.tick, track)) return nest(r, 5);
                 break;
             case kCmdTimeSignature:
-                if (const Result r = appendTimeSignatureEvent(std::uint8_t(c.value0), std::uint8_t(c.value1), c.tick,
-                                                              track))
+                // A numerator past one byte would wrap, 256 to a bar of no
+                // beats; it goes on as 0, which the event refuses.
+                if (const Result r = appendTimeSignatureEvent(c.value0 > 255 ? 0 : std::uint8_t(c.value0),
+                                                              std::uint8_t(c.value1), c.tick, track))
                     return nest(r, 6);
                 break;
             case kCmdEndOfTrack: s.endTick = std::max(s.endTick, c.tick); break;

@@ -29,7 +29,7 @@ struct BounceStatus {
 
 // The longest render a map may ask: 9999 measures of 4/4 in engine ticks
 // (1920 per quarter). A map with a command past it is refused (step 11).
-constexpr std::uint64_t kLongestRenderTicks = 9999ull * 4 * 1920;
+constexpr std::uint64_t kLongestRenderTicks = kLongestRenderMeasures * 4 * 1920;
 
 class CStyleBounceMap : public CStyleBounceCore {
 public:

@@ -4,7 +4,7 @@
 // channel-to-part table of the used sections.
 //
 // Thread: the render thread that holds renderMutex() (BounceObject.h).
-#include "Arrangio/accomp/PlayControl.h"
+#include "Arrangio/accomp/play/PlayControl.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/styleconv/EngineSinks.h"
 #include "Arrangio/styleconv/ThinOut.h"
@@ -30,6 +30,13 @@ Result CStyleBounceCore::makeSmf(CSmf& file, CStyleBouncerParam& p) {
         if (info == sectionInfo_.end()) return fail(6);
         const std::uint64_t measures =
             p.fixedMeasures ? std::uint64_t(p.measureCount > 0 ? p.measureCount : 0) : info->second.measures;
+        // The render steps through the section measure by measure: a section
+        // past the longest render (a delta time that lies far beyond the
+        // music) is refused before the engine starts.
+        if (measures > kLongestRenderMeasures) {
+            writeLog((name + " is longer than 9999 measures.").c_str());
+            return fail(13);
+        }
         const std::uint64_t start = position;
         if (const Result r = setCtabBySectionName(name.c_str())) return nest(r, 7);
         if (const Result r = appendSectionMarker(track, position, name)) return nest(r, 6);

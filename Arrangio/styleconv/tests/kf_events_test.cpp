@@ -65,6 +65,8 @@ TEST(KFEvents, TempoAndTimeSignature) {
     ASSERT_EQ(CStyleBouncerSmf::createTimeSignatureEvent(5, 6, 3, e), 0u);
     std::unique_ptr<CEvnt> s(e);
     EXPECT_EQ(s->data(), (Bytes{6, 3, 0x18, 0x08}));
+    EXPECT_EQ(CStyleBouncerSmf::createTimeSignatureEvent(5, 0, 2, e), 0x80000001u) << "numerator 0 is refused";
+    EXPECT_EQ(e, nullptr);
     bool yes = false;
     EXPECT_EQ(CStyleBouncerSmf::isTimeSignatureEvent(s.get(), yes), 0u);
     EXPECT_TRUE(yes);

@@ -203,6 +203,12 @@ TEST(SmfModel, VariableLengthQuantities) {
         EXPECT_EQ(b, hexBytes(text)) << value;
         std::size_t pos = 0;
         std::uint64_t back = 1;
+        if (b.size() > 4) {
+            // Past 28 bits: five bytes, which no MIDI file holds.
+            EXPECT_EQ(base.getDeltaTime(b.data(), b.size(), pos, back), 0x80000003u) << value;
+            EXPECT_EQ(pos, 4u);
+            continue;
+        }
         EXPECT_EQ(base.getDeltaTime(b.data(), b.size(), pos, back), 0u);
         EXPECT_EQ(back, value);
         EXPECT_EQ(pos, b.size());
@@ -212,10 +218,15 @@ TEST(SmfModel, VariableLengthQuantities) {
     std::uint64_t v = 0;
     EXPECT_EQ(base.getDeltaTime(unterminated.data(), unterminated.size(), pos, v), 0x80000002u);
     EXPECT_EQ(v, 0x80u) << "the value so far";
+    // Four bytes at most, leading zero groups included: the fifth is refused
+    // before its value could wrap.
+    const Bytes four = hexBytes("80 80 80 01");
+    pos = 0;
+    EXPECT_EQ(base.getDeltaTime(four.data(), four.size(), pos, v), 0u);
+    EXPECT_EQ(v, 1u);
     const Bytes many = hexBytes("80 80 80 80 80 80 80 80 80 80 80 80 01");
     pos = 0;
-    EXPECT_EQ(base.getDeltaTime(many.data(), many.size(), pos, v), 0u);
-    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(base.getDeltaTime(many.data(), many.size(), pos, v), 0x80000003u);
 }
 
 TEST(SmfModel, EventOrdersWithinATick) {
@@ -288,8 +299,11 @@ TEST(SmfModel, DamagedFilesFailWithoutReadingOutsideTheData) {
         CSmf smf;
         EXPECT_TRUE(failed(smf.load(file.data(), file.size()))) << body;
     }
-    // A delta time of any length is read (its value wraps), no more.
+    // A delta time of more than four bytes is not MIDI data.
     const Bytes longDelta = cat(kHeader, track(hexBytes("FF FF FF FF FF FF FF FF FF 7F 90 3C 64")));
     CSmf smf;
-    EXPECT_EQ(smf.load(longDelta.data(), longDelta.size()), 0u);
+    EXPECT_TRUE(failed(smf.load(longDelta.data(), longDelta.size())));
+    const Bytes fourBytes = cat(kHeader, track(hexBytes("FF FF FF 7F 90 3C 64")));
+    CSmf four;
+    EXPECT_EQ(four.load(fourBytes.data(), fourBytes.size()), 0u);
 }

@@ -346,3 +346,39 @@ TEST(Render, ExtensionChunksPlayAndAGhostNeverHoldsTheStyleBack) {
     EXPECT_EQ(chord, wantChord);
     EXPECT_TRUE(bass.empty());  // the replacement section gives the bass no table
 }
+
+// No render holds a note that ends in the tick it starts: a synthesiser ends
+// such a key before it sounds. Every phrase under every transposition rule,
+// table kind and retrigger rule, against the core map and a map that changes
+// chord on every beat (retrigger points on the ticks of the phrase's note
+// ends), and the loader fixtures under the same chords. The check is the
+// independent reader's, on the files as written.
+TEST(Render, NoRenderHoldsANoteOfLengthZero) {
+    NW_REQUIRE_PYTHON("mido");
+    std::vector<std::vector<int>> everyBeat;
+    const int roots[] = {0, 5, 7, 9, 2, 4, 11, 1};
+    const int types[] = {0, 0, 19, 8, 10, 8, 11, 2};
+    for (int beat = 0; beat < 16; ++beat)
+        everyBeat.push_back({roots[beat % 8], types[beat % 8], -1, beat * 480 + (beat % 3 == 2 ? 240 : 0)});
+    const std::string beatMap = rig().map(480, {{0, 0}, {24, 4}}, everyBeat);
+    std::vector<std::string> files;
+    const auto keep = [&](const Rig::Result& r, const std::string& what) {
+        ASSERT_EQ(r.status, 0) << what << std::hex << " " << r.status << " " << r.log;
+        files.push_back(rig().write(r.file, "zero.mid"));
+    };
+    for (const char* phrase : {"P", "B", "H"})
+        for (std::int32_t ntr : {0, 1, 2})
+            for (std::int32_t ntt : {0, 1, 2, 0x81})
+                for (std::int32_t rtr = 0; rtr <= 4; ++rtr) {
+                    const Rig::Bytes style = rig().phraseStyle(phrase, ntr << 16 | ntt << 8 | rtr);
+                    for (const std::string& map : {rig().coreMap(), beatMap}) keep(rig().render(style, map), phrase);
+                }
+    const std::string mains = rig().map(480, {{0, 0}, {6, 2}, {24, 4}}, everyBeat);
+    for (const char* fixture : {"M", "M_ext", "multi", "ext_rtrk", "drum_revoice"})
+        keep(rig().render(rig().fixtureStyle(fixture), mains), fixture);
+    keep(rig().render(rig().fixtureStyle("dvn1"), beatMap), "dvn1");
+    ASSERT_GT(files.size(), 360u);
+    std::vector<std::string> args = {"zero"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(rig().python(args), "");
+}

@@ -7,6 +7,8 @@
 #   render_tool.py notes FILE.mid         one line per note: "channel start end pitch velocity"
 #   render_tool.py events FILE.mid        every other event: "tick kind bytes..." (hex)
 #   render_tool.py head FILE.mid          "type tracks division"
+#   render_tool.py zero FILE.mid...       one line per note that ends in the tick it starts:
+#                                          "file tick channel key"
 import sys
 
 import mido
@@ -94,6 +96,18 @@ def notes(path):
         print(*line)
 
 
+def zero_length(paths):
+    # A note end in the same tick as the latest note-on of its channel and
+    # key ends that note before it sounds (a synthesiser ends the key).
+    for path in paths:
+        struck = {}
+        for now, m in absolute(path):
+            if m.type == 'note_on' and m.velocity > 0:
+                struck[(m.channel, m.note)] = now
+            elif m.type in ('note_on', 'note_off') and struck.get((m.channel, m.note)) == now:
+                print(path, now, m.channel, m.note)
+
+
 def events(path):
     for now, m in absolute(path):
         if m.type in ('note_on', 'note_off'):
@@ -125,6 +139,8 @@ def main():
         notes(sys.argv[2])
     elif cmd == 'events':
         events(sys.argv[2])
+    elif cmd == 'zero':
+        zero_length(sys.argv[2:])
     elif cmd == 'head':
         f = mido.MidiFile(sys.argv[2])
         print(f.type, len(f.tracks), f.ticks_per_beat)

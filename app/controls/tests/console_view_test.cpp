@@ -12,26 +12,15 @@
 #include <memory>
 
 #include "app/controls/ConsoleView.h"
+#include "app/shell/testing/WidgetTestApp.h"
 #include "platform/dispatch/Dispatch.h"
-
-// The font library keeps its configuration cache to the end of the process;
-// the leak checker is told so, and reports every other leak of this program.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace nw::app {
 namespace {
 
 class ConsoleViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "console_view_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv);  // lives for the process
-        (void)app;
-    }
-    ConsoleViewTest() { dispatch::markMainThread(); }
+    static void SetUpTestSuite() { testing::widgetTestApp(); }
 
     // Columns of `image` within rows [top, bottom) that hold a light pixel.
     static std::vector<int> inkColumns(const QImage& image, int top, int bottom) {

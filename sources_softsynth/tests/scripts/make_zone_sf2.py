@@ -1,7 +1,8 @@
 """Writes a one-preset SoundFont (bank 0, program 0, one zone over a looped
 sine) whose zone sets the generators given as NUMBER=AMOUNT arguments.
 
-usage: make_zone_sf2.py OUT.sf2 [GEN=AMOUNT ...]
+usage: make_zone_sf2.py OUT.sf2 [--no-samples] [GEN=AMOUNT ...]
+With --no-samples the sample chunk is empty (the headers still name the sine).
 """
 import math
 import struct
@@ -23,10 +24,11 @@ def name20(s):
 
 def main():
     out = sys.argv[1]
-    gens = [tuple(int(x) for x in a.split("=")) for a in sys.argv[2:]]
+    no_samples = "--no-samples" in sys.argv[2:]
+    gens = [tuple(int(x) for x in a.split("=")) for a in sys.argv[2:] if a != "--no-samples"]
     frames = 1000
     samples = [int(12000 * math.sin(2 * math.pi * i * 441 / 44100)) for i in range(frames)]
-    smpl = struct.pack("<%dh" % frames, *samples) + b"\0\0" * 46
+    smpl = b"" if no_samples else struct.pack("<%dh" % frames, *samples) + b"\0\0" * 46
     info = riff_list(b"INFO", chunk(b"ifil", struct.pack("<HH", 2, 1)) + chunk(b"isng", b"EMU8000\0") +
                      chunk(b"INAM", b"zone fixture\0\0"))
     sdta = riff_list(b"sdta", chunk(b"smpl", smpl))

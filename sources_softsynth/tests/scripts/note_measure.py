@@ -13,7 +13,8 @@ theirs, in dB of the note's peak (the loudest 5 ms window, left and right
 summed), and the time in ms from the note-off until that level first falls
 below -60 dB of the peak (-1 when it never does). A last line "bad N" counts
 samples of ours at or beyond full scale, or not finite.
-The --choke and --correlate forms compare hits (see their functions).
+The --choke, --correlate, --levels and --shift forms compare hits (see their
+functions).
 """
 import struct
 import sys
@@ -104,6 +105,68 @@ def correlate(args):
         print("corr", float(np.corrcoef(a, b)[0, 1]) if np.std(a) > 0 and np.std(b) > 0 else 0.0)
 
 
+def levels(args):
+    """--levels OURS.wav THEIRS.wav LENGTH START...: for each START (s) one line
+    "level START ours_db theirs_db", the loudest 50 ms window's RMS (left and
+    right power summed) from START for LENGTH s, in dB of full scale."""
+    ours, rate = read_wav(args[0])
+    theirs, rate2 = read_wav(args[1])
+    if rate != rate2:
+        raise SystemExit("rates differ")
+    length, w = float(args[2]), int(0.05 * rate)
+
+    def loudest(x, start):
+        seg = x[int(start * rate):int((start + length) * rate)]
+        power = (seg ** 2).sum(axis=1)
+        if len(power) < w:
+            return -300.0
+        mean = np.convolve(power, np.ones(w) / w, mode="valid")
+        return float(10 * np.log10(np.max(mean) + 1e-30))
+
+    for start in args[3:]:
+        print("level", start, loudest(ours, float(start)), loudest(theirs, float(start)))
+
+
+def shift(args):
+    """--shift OURS.wav THEIRS.wav LENGTH START...: for each START (s) one line
+    "shift CENTS", how far ours sits above theirs in pitch: the lag of
+    the best match of the two magnitude spectra (LENGTH s from the first
+    sample above 1/100 of the peak, Hann window) on a log-frequency axis of
+    one-cent steps from 40 Hz to 8 kHz, searched within two octaves either
+    way and refined by a parabola. It needs no fundamental: the same sample
+    played at another rate moves every partial by the same interval."""
+    ours, rate = read_wav(args[0])
+    theirs, rate2 = read_wav(args[1])
+    if rate != rate2:
+        raise SystemExit("rates differ")
+    length = float(args[2])
+    n = 1 << 17
+    grid = 40.0 * 2 ** (np.arange(0, int(1200 * np.log2(8000 / 40.0))) / 1200.0)
+
+    def log_spectrum(x, start):
+        seg = x[int(start * rate):int((start + 2 * length) * rate)].sum(axis=1)
+        first = int(np.argmax(np.abs(seg) > np.max(np.abs(seg)) / 100))
+        seg = seg[first:first + int(length * rate)]
+        spec = np.abs(np.fft.rfft(seg * np.hanning(len(seg)), n))
+        s = np.interp(grid, np.arange(len(spec)) * rate / n, spec)
+        s = np.log(s + 1e-9 * np.max(s))
+        return s - np.mean(s)
+
+    span = 2400
+    for start in args[3:]:
+        a, b = log_spectrum(ours, float(start)), log_spectrum(theirs, float(start))
+        m = len(a)
+        score = np.array([np.dot(a[max(0, k):m + min(0, k)], b[max(0, -k):m - max(0, k)]) /
+                          (m - abs(k)) for k in range(-span, span + 1)])
+        k = int(np.argmax(score))
+        lag = float(k - span)
+        if 0 < k < len(score) - 1:
+            p, q, r = score[k - 1:k + 2]
+            if p - 2 * q + r != 0:
+                lag += 0.5 * (p - r) / (p - 2 * q + r)
+        print("shift", lag)
+
+
 def windows_db(x, rate, peak):
     """dB of the note's peak of each 5 ms window's largest sample."""
     w = int(0.005 * rate)
@@ -131,6 +194,10 @@ def main():
         return choke(args[1:])
     if args[0] == "--correlate":
         return correlate(args[1:])
+    if args[0] == "--levels":
+        return levels(args[1:])
+    if args[0] == "--shift":
+        return shift(args[1:])
     drums = args[0] == "--drums"
     if drums:
         args = args[1:]

@@ -1,5 +1,7 @@
 #include "sources_softsynth/tests/support/TgMainFixture.h"
 
+#include "sources_softsynth/tests/support/PartTaps.h"
+
 namespace nwtest {
 
 TgMainFixture::TgMainFixture(std::vector<uint8_t> table) : image(std::move(table)) {
@@ -16,16 +18,8 @@ void TgMainFixture::listen() {
 }
 
 void TgMainFixture::clearRecords() {
-    for (PART_C& p : main->parts) {
-        p.calls.items.clear();
-        p.programChanges.items.clear();
-        p.resets.items.clear();
-    }
+    ClearTaps();
     for (NoticeRecorder& n : notices) n.items.clear();
-    for (PartGroup& g : main->groups) {
-        g.systemWords.items.clear();
-        g.gmWords.items.clear();
-    }
     host.calls.clear();
 }
 

@@ -15,6 +15,11 @@
 #include <memory>
 #include <vector>
 
+// One change notice: its kind and note.
+struct NoticeCall {
+    int kind, note;
+};
+
 namespace nwtest {
 
 // Takes every change notice of the part it listens to.

@@ -163,13 +163,22 @@ TEST_F(ToolConventions, EveryToolAnswersBadInputWithItsStatusAndOneLine) {
                       chords = NW_BIN_NW_CHORDS,
                       model = NW_BIN_NW_THEORY_MODEL, tgrender = NW_BIN_NW_TGRENDER,
                       ueffect = NW_BIN_NW_UEFFECT, tgfx = NW_BIN_NW_TGFX, nwseq = NW_BIN_NW_SEQ,
-                      mixdown = NW_BIN_NW_MIXDOWN;
+                      mixdown = NW_BIN_NW_MIXDOWN, artgen = NW_BIN_NW_ARTGEN;
     const std::string out = at("out"), json = at("out.json");
     const std::vector<Case> cases = {
-        {"app start", app, {}, 0},
+        // The app runs its window until a stop signal, then exits 0.
+        {"app start", "timeout", {"--preserve-status", "-s", "TERM", "2", app}, 0},
         {"app help", app, {"--help"}, 0},
         {"app unknown option", app, {"--bogus"}, 2},
         {"app stdout full", app, {}, 1, "", true},
+
+        {"artgen no arguments", artgen, {}, 2},
+        {"artgen help", artgen, {"--help"}, 0},
+        {"artgen unknown option", artgen, {"--bogus"}, 2},
+        {"artgen missing", artgen, {missing, out}, 1, "", false, {out}},
+        {"artgen folder", artgen, {folder, out}, 1, "", false, {out}},
+        {"artgen empty", artgen, {empty, out}, 1, "", false, {out}},
+        {"artgen random", artgen, {noise, out}, 1, "", false, {out}},
 
         {"style no arguments", style, {}, 2},
         {"style help", style, {"--help"}, 0},

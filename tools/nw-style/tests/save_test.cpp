@@ -263,6 +263,9 @@ print('\n'.join(fields), file=sys.stderr)
                   "WEXc MTrk:252 MTrk:0 MTrk:0 MTrk:0\nrecords MTrk CASM WEXc MTrk MTrk MTrk MTrk\n"},
         {"ext_wex", "MThd MTrk CASM WEXc\nCSEG Main A,Main B,Main C Ctb2:57:8\n"
                     "WEXc MTrk:252 MTrk:252 MTrk:0 MTrk:0\nrecords MTrk CASM WEXc MTrk MTrk MTrk MTrk\n"},
+        // Main B's tracks hold tables of their own with no record: its
+        // segment holds its name alone.
+        {"ext_rtrk", "MThd MTrk CASM\nCSEG Main A,Main C Ctb2:57:8\nCSEG Main B \nrecords MTrk CASM\n"},
     };
     for (const Saved& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -290,6 +293,25 @@ print('\n'.join(fields), file=sys.stderr)
         }
         EXPECT_NE(model.find("  Ct"), std::string::npos) << dump.out;
         EXPECT_EQ(r.err, model);
+    }
+}
+
+// A section that takes part keeps its channel-table segment when none of its
+// records is written: the bouncer finds a map's section by that segment's
+// name, so a map that plays the original plays the saved style alike.
+TEST(NwStyleSave, ASectionWhoseSegmentHoldsNoRecordStillPlays) {
+    NW_REQUIRE_PYTHON("mido");
+    const Rig::Bytes style = rig().fixtureStyle("ext_rtrk");
+    const std::string map = mapFor(Case{"ext_rtrk", nullptr, true});
+    const auto original = rig().render(style, map);
+    ASSERT_EQ(original.status, 0) << original.log;
+    const auto expected = rig().events(original.file);
+    ASSERT_NE(std::find(expected.begin(), expected.end(), "3840 marker Main B"), expected.end());
+    for (const char* buffer : {"7", "100000"}) {
+        SCOPED_TRACE(buffer);
+        const auto again = rig().render(saved(style, {"--division", "480", "--buffer", buffer}), map);
+        ASSERT_EQ(again.status, 0) << again.log;
+        EXPECT_EQ(rig().events(again.file), expected);
     }
 }
 

@@ -62,6 +62,78 @@ TEST(NwUeffect, RefusesUnknownIdsAndValuesOutsideTheRange) {
     EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
+// A table memory too small for the type, at the start or for a later step
+// that selects a curve, is a usage error before any output; the exact need
+// runs (the host refuses any load past its memory, which would exit 1).
+TEST(NwUeffect, TablesTooSmallForTheTypeAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* table;
+        int exitCode;
+        const char* needs;
+    } cases[] = {
+        {{"83"}, "1024", 2, "needs 1025 words"},  // DynaFilter, start curve 7
+        {{"83"}, "0", 2, "needs 1025 words"},
+        {{"83"}, "1025", 0, ""},
+        {{"83", "--extra", "2=0"}, "0", 0, ""},  // no curve: no table
+        {{"83", "--extra", "2=0", "--set-extra", "2=3"}, "1024", 2, "needs 1025 words"},
+        {{"83", "--extra", "2=0", "--set", "1=3", "--set-extra", "2=1"}, "1025", 0, ""},
+        {{"82"}, "1024", 2, "needs 1025 words"},  // DynaFlanger
+        {{"89"}, "1024", 2, "needs 1025 words"},  // DynaPhaser
+        {{"199"}, "256", 2, "needs 257 words"},   // RingMod
+        {{"199"}, "257", 0, ""},
+        {{"200"}, "1282", 2, "needs 1283 words"},  // DynaRingMod: sine, then the curve from 258
+        {{"200", "--extra", "2=0"}, "1024", 2, "needs 1283 words"},
+        {{"200"}, "1283", 0, ""},
+        {{"239"}, "2143", 2, "needs 2144 words"},  // VFlanger
+        {{"239", "--memory-mode", "1"}, "0", 0, ""},
+        {{"51"}, "0", 0, ""},  // AutoPan2 has no table
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{NW_UEFFECT_BIN, "words"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.insert(argv.end(), {"--table", c.table});
+        std::string text;
+        for (const auto& a : argv) text += a + " ";
+        SCOPED_TRACE(text);
+        const auto r = runProcess(argv);
+        ASSERT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out.rfind("message 0\n", 0), 0u);
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(countLines(r.err), 1) << r.err;
+            EXPECT_NE(r.err.find(std::string("--table ") + c.table + " is too small"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.needs), std::string::npos) << r.err;
+        }
+    }
+}
+
+// No table size stops the program for any type: each run either prints its
+// words or refuses the size with exit 2.
+TEST(NwUeffect, NoTypeAbortsOnAnyTableSize) {
+    const auto listing = runProcess({NW_UEFFECT_BIN, "list"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::istringstream in(listing.out);
+    int ids = 0, refused = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("- ", 0) == 0) continue;
+        const std::string id = line.substr(0, line.find(' '));
+        ++ids;
+        for (const char* table : {"0", "256", "1024", "1282", "2143"}) {
+            const auto r = runProcess({NW_UEFFECT_BIN, "words", id, "--table", table});
+            ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 2) << id << " --table " << table << ": " << r.exitCode
+                                                            << " " << r.err;
+            refused += r.exitCode == 2;
+        }
+    }
+    EXPECT_EQ(ids, 99);
+    // Refused: 82, 83 and 89 below 1025 (three sizes each), 199 below 257
+    // (two), 200 below 1283 (four), 239 below 2144 (all five).
+    EXPECT_EQ(refused, 3 * 3 + 2 + 4 + 5);
+}
+
 TEST(NwUeffect, WordsFollowTheSteps) {
     const auto r = runProcess({NW_UEFFECT_BIN, "words", "53", "--set", "1=3", "--ticks", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ModuleChecks.h"
-#include "uEffect/up_modules.h"
+#include "uEffect/frame/up_modules.h"
 
 namespace keff::up::test {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "Arrangio/accomp/Kernel.h"
+#include "Arrangio/accomp/frame/Kernel.h"
 #include "Arrangio/accomp/Port.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Arrangio/accomp/StyleImage.h"
+#include "Arrangio/accomp/load/StyleImage.h"
 #include "platform/testing/Bytes.h"
 
 namespace accomp_test {

@@ -175,6 +175,68 @@ TEST(FileBounce, SectionMaskAndFixedMeasures) {
     EXPECT_EQ(onChannel(rig().notes(file), 8).size(), 8u);
 }
 
+// A delta time of more than four bytes is not style data (its value would
+// wrap and put Main B 7e16 ticks on): the engine's load and the style model
+// both refuse it, and the section render ends in one line. Four bytes are
+// still read, leading zero groups and all; a four-byte delta that puts Main
+// B past the longest render is refused by the section render, naming the
+// section, unless a fixed measure count keeps the render short.
+TEST(FileBounce, LongDeltaTimesAndSectionsPastTheLongestRender) {
+    NW_REQUIRE_PYTHON("mido");
+    const Rig::Bytes m = rig().fixtureStyle("M");
+    const Rig::Bytes marker = {0xFF, 0x06, 0x06, 'M', 'a', 'i', 'n', ' ', 'B'};
+    const auto at = std::search(m.begin(), m.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, m.end());
+    ASSERT_EQ(Rig::Bytes(at - 2, at), (Rig::Bytes{0x81, 0x70})) << "the delta of 240 before Main B";
+    // M with that delta written as `delta`, the track length to match.
+    const auto withDelta = [&](const Rig::Bytes& delta) {
+        Rig::Bytes b(m.begin(), at - 2);
+        b.insert(b.end(), delta.begin(), delta.end());
+        b.insert(b.end(), at, m.end());
+        const std::uint32_t length = (std::uint32_t(m[18]) << 24 | std::uint32_t(m[19]) << 16 |
+                                      std::uint32_t(m[20]) << 8 | m[21]) + std::uint32_t(delta.size()) - 2;
+        for (int i = 0; i < 4; ++i) b[std::size_t(18 + i)] = std::uint8_t(length >> (24 - 8 * i));
+        return b;
+    };
+    const std::string original = rig().write(m, "delta-M.sty"), plain = rig().write({}, "delta-M.mid");
+    ASSERT_EQ(tool({"bounce-sections", original, plain, "5", "0"}).exitCode, 0);
+    const struct {
+        const char* name;
+        Rig::Bytes delta;
+        std::vector<std::string> options;
+        int exitCode;      // of bounce-sections
+        const char* says;  // in its one line (the engine's load refused: 0x80000241)
+        bool modelReads;  // nw-style dump
+    } cases[] = {
+        {"nine bytes", {0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x70}, {}, 1, "bounce refused, status 0x80000241", false},
+        {"five bytes", {0x80, 0x80, 0x80, 0x81, 0x70}, {}, 1, "bounce refused, status 0x80000241", false},
+        {"four bytes", {0x80, 0x80, 0x81, 0x70}, {}, 0, "", true},
+        {"0x0FFFFFFF", {0xFF, 0xFF, 0xFF, 0x7F}, {}, 1, "Main A is longer than 9999 measures.", true},
+        {"0x0FFFFFFF for two measures each", {0xFF, 0xFF, 0xFF, 0x7F}, {"--measures", "2"}, 0, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string style = rig().write(withDelta(c.delta), "delta.sty");
+        const std::string out = style + ".mid";
+        std::vector<std::string> args = {"timeout", "60", NW_STYLE_BIN, "bounce-sections", style, out, "5", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = nw::testing::runProcess(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_FALSE(fs::exists(out));
+        } else if (c.options.empty()) {
+            EXPECT_EQ(nw::testing::readFile(out), nw::testing::readFile(plain));
+        }
+        const auto dump = tool({"dump", style});
+        EXPECT_EQ(dump.exitCode, c.modelReads ? 0 : 1) << dump.err;
+        if (!c.modelReads) {
+            EXPECT_NE(dump.err.find("not style data"), std::string::npos) << dump.err;
+        }
+    }
+}
+
 // A pipe (or a device such as /dev/null) named as the output gets the file
 // and is still a pipe afterwards, not replaced by a plain file.
 TEST(FileBounce, APipeAsTheOutputGetsTheFileAndStaysAPipe) {
@@ -309,6 +371,62 @@ TEST(FileBounce, RefusalsLeaveNoFile) {
     // No temporary file is left beside the targets.
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_NE(e.path().filename().string().rfind(".refused", 0), 0u) << e.path();
+}
+
+// A map's time signature of no beats would reach the file as 0/4, whose
+// reader divides by it: refused like a tempo of 0, in the map text and in a
+// KF map alike, before anything is written; a numerator of 256 does not wrap
+// round to 0.
+TEST(FileBounce, ABarOfNoBeatsIsRefusedAsATempoOfZeroIs) {
+    NW_REQUIRE_PYTHON("mido");
+    const std::string style = rig().write(rig().fixtureStyle("M"), "beats.sty");
+    const std::string text = rig().map(480, kMainAThenB, {{5, 0, -1, 0}});
+    const std::string meter = "$TimeSignature$,1,\n\t,0,4,2,\n";
+    ASSERT_NE(text.find(meter), std::string::npos) << text;
+    const struct {
+        const char* name;
+        std::string from, to;
+        const char* timeSignature;  // nullptr: refused
+    } cases[] = {
+        {"3/4", meter, "$TimeSignature$,1,\n\t,0,3,2,\n", "0 time_signature 3 4"},
+        {"0/4", meter, "$TimeSignature$,1,\n\t,0,0,2,\n", nullptr},
+        {"256/4", meter, "$TimeSignature$,1,\n\t,0,256,2,\n", nullptr},
+        {"tempo 0", "$Chord$", "$Tempo$,1,\n\t,0,0,\n$Chord$", nullptr},
+    };
+    const std::string out = (fs::path(style).parent_path() / "beats.mid").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string map = text;
+        map.replace(map.find(c.from), c.from.size(), c.to);
+        const auto r = rig().render(rig().fixtureStyle("M"), map);
+        const auto file = tool({"bounce", style, out, rig().write(bytesOf(map), "beats.map")});
+        if (!c.timeSignature) {
+            EXPECT_NE(r.status, 0);
+            EXPECT_TRUE(r.file.empty());
+            EXPECT_EQ(file.exitCode, 1);
+            EXPECT_EQ(std::count(file.err.begin(), file.err.end(), '\n'), 1) << file.err;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.log;
+        const auto events = rig().events(r.file);
+        EXPECT_NE(std::find(events.begin(), events.end(), c.timeSignature), events.end());
+        EXPECT_EQ(file.exitCode, 0) << file.err;
+        fs::remove(out);
+    }
+    // The KF form: mido writes the time-signature event with numerator 0.
+    const std::string kf = rig().write({}, "kf0.mid");
+    ASSERT_EQ(nw::testing::runPython(R"(
+import sys, mido
+t = mido.MidiTrack([mido.MetaMessage('time_signature', numerator=0, denominator=4),
+                    mido.MetaMessage('marker', text='Main A'),
+                    mido.MetaMessage('sequencer_specific', data=[0x43, 0x7B, 0x01, 0x34, 0, 0x7F, 0x7F]),
+                    mido.MetaMessage('marker', text='EndOfSection', time=1920)])
+mido.MidiFile(type=0, ticks_per_beat=480, tracks=[t]).save(sys.argv[1])
+)", {kf}).exitCode, 0);
+    const auto r = rig().render(rig().fixtureStyle("M"), nw::testing::readFile(kf), true);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.file.empty());
 }
 
 TEST(FileBounce, ToolRefusalsAreOneLineAndWriteNothing) {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <random>
 
-#include "Arrangio/accomp/Kernel.h"
+#include "Arrangio/accomp/frame/Kernel.h"
 #include "Arrangio/accomp/Port.h"
 #include "Arrangio/accomp/Providers.h"
 #include "Arrangio/accomp/save/Saver.h"

@@ -1,0 +1,64 @@
+// The view helpers on real widgets: visibility through every container,
+// frame edges, and the alternating row backgrounds as drawn.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "app/shell/ViewHelpers.h"
+#include "app/shell/testing/WidgetTestApp.h"
+
+namespace nw::app {
+namespace {
+
+class ViewHelpersTest : public testing::WidgetTest {};
+
+TEST_F(ViewHelpersTest, AViewIsVisibleOnlyWithAllItsContainers) {
+    QWidget window;
+    auto* parent = new QWidget(&window);
+    auto* child = new QWidget(parent);
+    struct Case {
+        const char* what;
+        bool windowHidden, parentHidden, childHidden;
+        bool visible;
+    } const cases[] = {
+        {"all shown", false, false, false, true},
+        {"a shown child of a hidden parent", false, true, false, false},
+        {"a hidden child", false, false, true, false},
+        {"a window hidden on purpose", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        window.show();
+        if (c.windowHidden) window.hide();
+        parent->setVisible(!c.parentHidden);
+        child->setVisible(!c.childHidden);
+        EXPECT_EQ(isViewVisible(child), c.visible) << c.what;
+    }
+    EXPECT_FALSE(isViewVisible(nullptr));
+    // Screens built offscreen sit in a window never shown, nor hidden.
+    QWidget fresh;
+    QWidget inFresh(&fresh);
+    EXPECT_TRUE(isViewVisible(&inFresh));
+    inFresh.hide();
+    EXPECT_FALSE(isViewVisible(&inFresh));
+}
+
+TEST_F(ViewHelpersTest, FrameEdges) {
+    QWidget parent;
+    QWidget view(&parent);
+    view.setGeometry(10, 20, 30, 45);
+    EXPECT_EQ(viewMaxX(&view), 40);
+    EXPECT_EQ(viewMaxY(&view), 65);
+}
+
+TEST_F(ViewHelpersTest, RowsAlternateBlackAndGrey) {
+    for (int row = 0; row < 4; ++row) {
+        QWidget cell;
+        cell.resize(20, 10);
+        setAlternatingCellBackground(&cell, row);
+        const QColor drawn = cell.grab().toImage().pixelColor(5, 5);
+        EXPECT_EQ(drawn, row % 2 ? QColor(51, 51, 51) : QColor(0, 0, 0)) << row;
+    }
+}
+
+}  // namespace
+}  // namespace nw::app
