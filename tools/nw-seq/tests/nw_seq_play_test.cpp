@@ -232,6 +232,8 @@ TEST_F(NwSeqPlay, SectionRequestsWithinAMeasureLeaveTheOldPhraseSoundingToTheBar
     };
     std::vector<Case> cases = {
         {"away and back", {{168, 1}, {305, 0}}},
+        {"twice away within a measure", {{168, 1}, {305, 1}, {1100, 0}}},
+        {"away and back twice within a measure", {{100, 1}, {300, 0}, {500, 1}, {700, 0}}},
         {"twice away, then back", {{200, 1}, {1100, 1}, {1300, 0}, {1500, 1}, {1700, 0}}},
         {"away, back, away across bars", {{100, 1}, {500, 0}, {1000, 1}, {2100, 0}, {2500, 1}, {2700, 0}}},
     };
