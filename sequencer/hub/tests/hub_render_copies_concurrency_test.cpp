@@ -34,7 +34,9 @@ TEST(HubRenderCopiesConcurrency, AnOwnersTrackAndVoiceAreReadAsOne) {
             }
         }
     });
-    for (std::uint32_t n = 1; n < 400000; ++n) {
+    // The writer goes on until the reader has read enough beside it: on a
+    // busy machine the reader may start late.
+    for (std::uint32_t n = 1; n < 400000 || reads.load(std::memory_order_relaxed) < 50000; ++n) {
         if (n % 2 == 0) {
             copies.setOwner(kSeqModePattern, 5, &a, voiceOf(kMarkA, n));
         } else {
@@ -44,7 +46,7 @@ TEST(HubRenderCopiesConcurrency, AnOwnersTrackAndVoiceAreReadAsOne) {
     }
     done.store(true);
     reader.join();
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_GE(reads.load(), 50000);
     EXPECT_EQ(mismatches.load(), 0) << "of " << reads.load() << " reads";
 }
 
