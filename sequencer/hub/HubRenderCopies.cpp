@@ -39,11 +39,10 @@ HubRenderCopies::Owner* HubRenderCopies::slot(SeqMode mode, int index) {
 void HubRenderCopies::Owner::store(const SongTrack* track, std::uint32_t voice) {
     const std::uint32_t next = generation.load(std::memory_order_relaxed) + 1;
     Pair& p = pairs[next & 1];
-    // Ordered after the last flip: a reader whose pair this was sees the
-    // generation move past the one it started with.
-    std::atomic_thread_fence(std::memory_order_release);
-    p.voice.store(voice, std::memory_order_relaxed);
-    p.track.store(track, std::memory_order_relaxed);
+    // Release stores: a reader that loads either of them also sees the flip
+    // to the generation before, and so retries if this was its pair.
+    p.voice.store(voice, std::memory_order_release);
+    p.track.store(track, std::memory_order_release);
     generation.store(next, std::memory_order_release);
 }
 
@@ -51,9 +50,8 @@ void HubRenderCopies::Owner::load(const SongTrack** track, std::uint32_t* voice)
     for (;;) {
         const std::uint32_t g = generation.load(std::memory_order_acquire);
         const Pair& p = pairs[g & 1];
-        *track = p.track.load(std::memory_order_relaxed);
-        *voice = p.voice.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        *track = p.track.load(std::memory_order_acquire);
+        *voice = p.voice.load(std::memory_order_acquire);
         if (generation.load(std::memory_order_relaxed) == g) return;
     }
 }
