@@ -17,6 +17,7 @@ void wireProjectStore() {
     content::ContentsManager& contents = content::ContentsManager::sharedManager();
     model::ModelManager::sharedManager().setContentCatalog(
         std::shared_ptr<const model::ContentCatalog>(std::shared_ptr<void>(), &contents));
+    content::ContentsManager::installSharedManagerForSequencer();
     FileManager::setInstalledProjectsDirectory(
         [] { return content::AppPurchaseManager::sharedManager().downloadedItemDirectoryPathForType(0); });
     // A project's hosted units are looked up among the LV2 instruments lilv finds.

@@ -19,6 +19,12 @@ ContentsManager& ContentsManager::sharedManager() {
     return manager;
 }
 
+void ContentsManager::installSharedManagerForSequencer() {
+    // The manager lives for the whole run; the sequencer only borrows it.
+    sequencer::setSequencerContents(
+        std::shared_ptr<sequencer::SequencerContents>(std::shared_ptr<void>(), &sharedManager()));
+}
+
 ContentsManager::ContentsManager(const std::filesystem::path& bundleFolder, const std::filesystem::path& packFolder) {
     addVoiceList(bundleFolder / kVoiceListName);
     std::error_code ec;
@@ -47,5 +53,13 @@ bool ContentsManager::containsVoiceWithMSB(std::int64_t msb, std::int64_t lsb, s
 }
 
 bool ContentsManager::containsStyleFileName(const std::string&) const { return false; }
+
+std::int32_t ContentsManager::styleSection(const std::string&) { return 0; }
+
+std::optional<std::string> ContentsManager::styleFilePathWithFileName(const std::string&) { return std::nullopt; }
+
+std::int32_t ContentsManager::externalVoiceNumberOfDevice(std::int32_t, std::int32_t) { return -1; }
+
+std::int32_t ContentsManager::octaveShiftForDevice(std::int32_t, std::int32_t) { return 0; }
 
 }  // namespace nw::content

@@ -107,7 +107,18 @@ std::optional<plist::Data> PatternPhrase::adjustLength(double length, const plis
     if (first == nullptr) return std::nullopt;
     audio::MusicSequence out;
     out.tempoTrack() = loaded.tempoTrack();
-    *out.newTrack() = *first;
+    audio::MusicTrack* track = out.newTrack();
+    *track = *first;
+    // A phrase is one part's, and the one-section style made of it has one
+    // channel table, for source channel 1: whatever channel the file used,
+    // its channel messages go there (the part's own channel is applied on
+    // output).
+    for (std::size_t i = 0; i < track->eventCount(); ++i) {
+        audio::MusicEventPayload& e = track->payloadAt(i);
+        if (auto* note = std::get_if<audio::MidiNoteMessage>(&e)) note->channel = 0;
+        if (auto* message = std::get_if<audio::MidiChannelMessage>(&e))
+            message->status = static_cast<std::uint8_t>(message->status & 0xF0);
+    }
     if (SequenceTool::setSequenceLength(length, &out) != audio::kSequenceNoErr) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     if (out.smfData(bytes, 480) != audio::kSequenceNoErr) return std::nullopt;

@@ -311,6 +311,7 @@ public:
     std::uint32_t totalProceededTick() const override { return totalSeqProceededTick(); }
     void trackDidSendNoteOn(SongTrack& track, std::uint8_t ch, std::uint8_t note, std::uint8_t velocity,
                             std::uint16_t gateTime, std::uint32_t eventTag) override;
+    void trackWillSendNoteOn(SongTrack& track, std::uint8_t ch, std::uint8_t note) override;
     void trackCleanupSound(SongTrack& track) override;
     bool respondsToDidChangeUndoBuf() const override { return true; }
     bool respondsToDidChangeRedoBuf() const override { return true; }

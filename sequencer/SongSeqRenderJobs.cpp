@@ -79,6 +79,10 @@ void SongSeq::trackDidSendNoteOn(SongTrack& track, std::uint8_t ch, std::uint8_t
                                                      &track);
 }
 
+void SongSeq::trackWillSendNoteOn(SongTrack&, std::uint8_t ch, std::uint8_t note) {
+    noteOffTrack_->SEQSendNoteOffOnSeqThreadOnlyForKey(ch, note);
+}
+
 // Only the main thread pushes render-thread jobs: from the render thread and
 // from workers the request hops there first.
 void SongSeq::trackCleanupSound(SongTrack& track) {

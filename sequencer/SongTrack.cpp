@@ -482,6 +482,10 @@ void SongTrack::SEQStartTrackOnMainThreadOnlyWithTimingTick(std::uint32_t grid) 
     }
 }
 
+bool SongTrack::SEQResumeTrackOnMainThreadOnly() {
+    return SEQChangeTrackStateFrom(kTrackStateWaitingToStop, kTrackStatePlaying, false);
+}
+
 void SongTrack::SEQStopTrackOnMainThreadOnlyWithTimingTick(std::uint32_t grid) {
     const TrackState s = trackState();
     if (s == kTrackStateStopped) return;
@@ -512,6 +516,27 @@ void SongTrack::SEQSetTrackState(TrackState state, bool automatically) {
     SEQNotifyTrackState(trackState(), automatically);
 }
 
+bool SongTrack::SEQChangeTrackStateFrom(TrackState from, TrackState to, bool automatically) {
+    std::uint32_t w = stateWord_.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<TrackState>(w & kStateMask) != from) return false;
+        std::uint32_t next = (w & ~kStateMask) | static_cast<std::uint32_t>(to);
+        // Only a track that was silent enters its block and sends its setup;
+        // one that kept sounding (waiting to stop) goes on as it was.
+        const bool wasSilent = from == kTrackStateStopped || from == kTrackStateWaitingToStart;
+        if (to == kTrackStatePlaying && wasSilent && trackBlockRange().contains(trackPositionTick())) {
+            next |= kNotifyEnterFlag;
+            next = isTrackChEnabled() ? (next | kSetupFlag) : (next & ~kSetupFlag);
+        }
+        if (stateWord_.compare_exchange_weak(w, next, std::memory_order_acq_rel)) break;
+    }
+    if (to == kTrackStateStopped) {
+        if (SongTrackNoteDelegate* nd = noteOnDelegate()) nd->trackCleanupSound(*this);
+    }
+    SEQNotifyTrackState(to, automatically);
+    return true;
+}
+
 void SongTrack::SEQSetTrackPosition(std::uint32_t pos) {
     if (pos >= trackTickLengthMax_) return;
     position_.store(pos, std::memory_order_release);
@@ -536,7 +561,7 @@ void SongTrack::SEQProceedTrackTimerForOneTickOnSeqThreadOnly() {
     if (s == kTrackStateWaitingToStart || s == kTrackStateWaitingToStop) {
         const std::uint32_t grid = transitionTick_.load(std::memory_order_relaxed);
         if (grid == 0 || pos % grid == 0) {
-            SEQSetTrackState(s == kTrackStateWaitingToStart ? kTrackStatePlaying : kTrackStateStopped, false);
+            SEQChangeTrackStateFrom(s, s == kTrackStateWaitingToStart ? kTrackStatePlaying : kTrackStateStopped, false);
         }
     }
     LoopStartEvent* loop = loopStartEvent_.get();
@@ -683,6 +708,7 @@ void SongTrack::SEQTrackDidGoBackToLoopStartFromEnd() {
 
 void SongTrack::SEQSendNoteOnCh(std::uint8_t ch, std::uint8_t note, std::uint8_t velocity, std::uint16_t gateTime,
                                 std::uint32_t eventTag) {
+    if (SongTrackNoteDelegate* nd = noteOnDelegate()) nd->trackWillSendNoteOn(*this, ch, note);
     if (SongTrackDelegate* d = delegate()) d->trackSendNoteOnCh(*this, ch, note, velocity, gateTime, eventTag);
     if (SongTrackNoteDelegate* nd = noteOnDelegate()) nd->trackDidSendNoteOn(*this, ch, note, velocity, gateTime, eventTag);
 }

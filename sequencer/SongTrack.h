@@ -156,6 +156,10 @@ public:
     virtual bool SEQSeekTrackPositionOnMainThreadOnly(std::uint32_t pos);
     virtual void SEQStartTrackOnMainThreadOnlyWithTimingTick(std::uint32_t grid);
     virtual void SEQStopTrackOnMainThreadOnlyWithTimingTick(std::uint32_t grid);
+    // A track still sounding while it waits to stop keeps playing as if never
+    // asked to stop: no seek, no setup events. False when it is not waiting to
+    // stop (the render thread may have stopped it at its grid already).
+    bool SEQResumeTrackOnMainThreadOnly();
     virtual bool SEQEnableLoopOnMainThreadOnly(bool on);
     virtual bool SEQSetLoopStartPositionOnMainThreadOnly(std::uint32_t start, std::uint32_t end);
     bool SEQIsLoopOn() const;
@@ -184,6 +188,10 @@ public:
 
     // ---- Either thread ----
     void SEQSetTrackState(TrackState state, bool automatically);
+    // As SEQSetTrackState, but only out of `from`: the render thread's grid
+    // transition and the main thread's resume both go through it, so neither
+    // overwrites a state the other has just set.
+    bool SEQChangeTrackStateFrom(TrackState from, TrackState to, bool automatically);
     void SEQSetTrackPosition(std::uint32_t pos);
     // Refuses an unset or unchained event.
     bool SEQSetLastFiredEvent(SongEvent* e);

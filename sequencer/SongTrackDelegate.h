@@ -73,6 +73,10 @@ public:
     // note-off can be scheduled.
     virtual void trackDidSendNoteOn(SongTrack&, std::uint8_t ch, std::uint8_t note, std::uint8_t velocity,
                                     std::uint16_t gateTime, std::uint32_t eventTag) = 0;
+    // Told before the track sends a note (render thread), so that a note-off
+    // still pending for that channel and key goes first and cannot end the
+    // note that strikes the key again.
+    virtual void trackWillSendNoteOn(SongTrack&, std::uint8_t, std::uint8_t) {}
     // The track stopped or was muted: silence what it left sounding. Any thread.
     virtual void trackCleanupSound(SongTrack&) = 0;
 };

@@ -106,6 +106,19 @@ void SongTrackNoteOff::SEQFlushNoteOffOnSeqThreadOnly() {
     SEQRemoveAllEventsOnMainThreadOnlyNotifyingToDelegate(false);
 }
 
+void SongTrackNoteOff::SEQSendNoteOffOnSeqThreadOnlyForKey(std::uint8_t ch, std::uint8_t note) {
+    if (pending_.load(std::memory_order_relaxed) == 0) return;
+    for (SongEvent* e = chainStart_.nextEvent(); e && e != &chainEnd_;) {
+        auto* off = static_cast<SongEventNoteOff*>(e);
+        SongEvent* next = e->nextEvent();
+        if (off->channel() == ch && off->note() == note) {
+            SEQSendNoteOffCh(off->channel(), off->note(), off->eventTag());
+            removeNoteOff(off);
+        }
+        e = next;
+    }
+}
+
 void SongTrackNoteOff::SEQFlushNoteOffOnSeqThreadOnlyOnTrack(const SongTrack* track) {
     for (SongEvent* e = chainStart_.nextEvent(); e && e != &chainEnd_;) {
         auto* off = static_cast<SongEventNoteOff*>(e);

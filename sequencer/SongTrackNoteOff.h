@@ -41,6 +41,9 @@ public:
     void SEQScheduleNoteOffOnSeqThreadOnly(std::uint32_t tick, std::uint8_t ch, std::uint8_t note,
                                            std::uint32_t eventTag, const SongTrack* noteOnTrack);
     void SEQFlushNoteOffOnSeqThreadOnly();
+    // Sends and drops every pending note-off for `ch` and `note` (the key is
+    // about to be struck again).
+    void SEQSendNoteOffOnSeqThreadOnlyForKey(std::uint8_t ch, std::uint8_t note);
     void SEQFlushNoteOffOnSeqThreadOnlyOnTrack(const SongTrack* track);
 
     // ---- Overrides of SongTrack ----

@@ -193,7 +193,13 @@ void SongTrackRec::completeNote(std::size_t i, std::uint32_t eventTag) {
     const std::uint32_t held = totalTick() - n.eventTag();
     n.setGateTimeTickLength(static_cast<std::uint16_t>(std::clamp<std::uint32_t>(held, 1, 0xFFFF)));
     n.setEventTag(eventTag);
-    n.SEQSetPosition(quantizeTickToGrid(n.positionTick(), static_cast<std::uint32_t>(std::max(0, recQuantizeTick()))));
+    std::uint32_t at = quantizeTickToGrid(n.positionTick(), static_cast<std::uint32_t>(std::max(0, recQuantizeTick())));
+    // Snapped onto the loop's end, the note would sit on a tick the looping
+    // track never plays (it jumps back from the tick before): it belongs to
+    // the loop's start, where that grid line sounds.
+    if (SEQIsLoopOn() && loopLengthTick() != 0 && at == loopEndPositionTick() && n.positionTick() < at)
+        at = loopStartPositionTick();
+    n.SEQSetPosition(at);
     // A refused note stays referenced until the main thread lets go of it.
     if (!insertRecorded(e)) letGo_.push(std::move(e));
 }

@@ -1,7 +1,8 @@
 // The start-up's project-store wiring, in-process: the load hooks reach the
 // hub through the store's sequencer, voices are checked against the content
 // catalogue, the installed-content projects folder heads location 1, and a
-// project's hosted units are looked up among the LV2 instruments installed.
+// project's hosted units are looked up among the LV2 instruments installed;
+// the sequencer asks the same catalogue.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "model/store/HubStoreSequencer.h"
 #include "platform/foundation/Paths.h"
 #include "platform/testing/TestHome.h"
+#include "sequencer/SequencerContents.h"
 #include "sequencer/audio/RemoteAU.h"
 
 namespace {
@@ -45,6 +47,13 @@ TEST(StoreWiring, TheStoreReachesTheHubTheCatalogueAndTheInstalledProjects) {
     nw::app::wireProjectStore();
     ::unsetenv("NOTEWEAVE_RESOURCES");
     EXPECT_NE(dynamic_cast<nw::model::store::HubStoreSequencer*>(FileManager::sequencer()), nullptr);
+    // The sequencer asks the same catalogue: it holds no voice table, so a
+    // target device's voice lookup keeps the part's voice.
+    nw::sequencer::SequencerContents* contents = nw::sequencer::sequencerContents();
+    ASSERT_NE(contents, nullptr);
+    const std::int32_t program81 = 80 << 16;
+    EXPECT_LT(contents->externalVoiceNumberOfDevice(1, program81), 0);
+    EXPECT_EQ(nw::sequencer::contentsOctaveShift(2, program81), 0);
     mm.createTemporaryProjectWithFilePath(installed / "Installed.nwv1");
     EXPECT_EQ(mm.checkAvailabilityOfTemporaryProject(), 0) << "the part voices are in the catalogue";
     mm.releaseTemporaryProject();

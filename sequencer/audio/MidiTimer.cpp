@@ -80,20 +80,26 @@ bool MidiTimer::setMidiTimerDelegate(MidiTimerDelegate* delegate) {
     if (!delegate || timerCallbackCount_ >= kMaxDelegates) return false;
     const auto used = timerDelegates_.begin() + timerCallbackCount_;
     if (std::find(timerDelegates_.begin(), used, delegate) != used) return false;
+    const bool wasRunning = isSourceRunning();
     stopMidiTimer();
     timerDelegates_[timerCallbackCount_++] = delegate;
+    if (wasRunning) startMidiTimer();
     return true;
 }
 
 bool MidiTimer::removeMidiTimerDelegate(MidiTimerDelegate* delegate) {
-    stopMidiTimer();
     const auto used = timerDelegates_.begin() + timerCallbackCount_;
     const auto it = std::find(timerDelegates_.begin(), used, delegate);
     if (timerCallbackCount_ == 0 || it == used) return false;
+    const bool wasRunning = isSourceRunning();
+    stopMidiTimer();
     std::copy(it + 1, used, it);
     timerDelegates_[--timerCallbackCount_] = nullptr;
+    if (wasRunning) startMidiTimer();
     return true;
 }
+
+bool MidiTimer::isSourceRunning() const { return timerSource_ && timerSource_->isTimerRunning(); }
 
 void MidiTimer::startMidiTimer() {
     isFirstTimerCallback_.store(true, std::memory_order_release);

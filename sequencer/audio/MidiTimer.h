@@ -46,6 +46,8 @@ public:
     virtual void setMidiTimer(MidiTimer* timer) = 0;
     virtual void startTimer() = 0;
     virtual void stopTimer() = 0;
+    // Whether the timer's callbacks run (main thread).
+    virtual bool isTimerRunning() const = 0;
 };
 
 class MidiTimer {
@@ -74,12 +76,15 @@ public:
     // MIDI input thread: one received clock byte.
     void notifyF8();
 
-    // Main thread. Each stops the timer; the caller starts it again.
+    // Main thread. The list changes while the timer is stopped (no callback
+    // reads it half-changed); a timer that was running runs again after, from
+    // a fresh time base.
     bool setMidiTimerDelegate(MidiTimerDelegate* delegate);
     bool removeMidiTimerDelegate(MidiTimerDelegate* delegate);
     int timerCallbackCount() const { return timerCallbackCount_; }
     void startMidiTimer();
     void stopMidiTimer();
+    bool isSourceRunning() const;
     const std::shared_ptr<MidiTimerSource>& timerSource() const { return timerSource_; }
     void setTimerSource(std::shared_ptr<MidiTimerSource> source);
 

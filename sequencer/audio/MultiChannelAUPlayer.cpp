@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/log/LogChannel.h"
 #include "sources_softsynth/StartupMessages.h"
 
 namespace nw::sequencer {
@@ -161,15 +162,24 @@ void MultiChannelAUPlayer::playAudioUnit() {
     if (!graph_.isRunning()) graph_.start();  // a failed start goes on without sound
 }
 
+platform::LogChannel& MultiChannelAUPlayer::engineLog() {
+    static auto* channel = new platform::LogChannel("engine");  // never destroyed: threads may log at exit
+    return *channel;
+}
+
 void MultiChannelAUPlayer::stopAudioUnit() {
     // A driver that cannot stop must not hang the main thread.
     for (int attempt = 0; attempt < 8 && graph_.isRunning(); ++attempt) {
         if (!graph_.stop()) break;
     }
-    if (!graph_.isRunning()) {
-        clickSounds_.reclaim(true);
-        instAppSlot_.reclaim(true);
+    if (graph_.isRunning()) {
+        // The render thread may still be inside the core: resetting it now
+        // would race that call. It keeps its state; the next stop resets it.
+        engineLog().log("the audio graph did not stop; the tone generator was not reset");
+        return;
     }
+    clickSounds_.reclaim(true);
+    instAppSlot_.reclaim(true);
     if (softToneGenerator_) softToneGenerator_->reset();
 }
 

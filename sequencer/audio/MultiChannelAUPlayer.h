@@ -46,6 +46,10 @@
 #include "sequencer/audio/RenderPublished.h"
 #include "sequencer/audio/SoftToneGenerator.h"
 
+namespace nw::platform {
+class LogChannel;
+}
+
 namespace nw::sequencer {
 
 // MidiRouteOption bits.
@@ -106,10 +110,15 @@ public:
     MidiTimer* midiTimer() const { return midiTimer_.load(std::memory_order_acquire); }
     void startTimer() override { playAudioUnit(); }
     void stopTimer() override { stopAudioUnit(); }
+    bool isTimerRunning() const override { return isRunning(); }
 
     void playAudioUnit();
-    // Stops the graph (a bounded number of tries), then resets the tone generator.
+    // Stops the graph (a bounded number of tries), then resets the tone
+    // generator; a graph still running after them keeps its core as it is and
+    // the engine log says so. Main thread.
     void stopAudioUnit();
+    // The engine's development log (any thread but the render thread).
+    static platform::LogChannel& engineLog();
     bool isRunning() const { return graph_.isRunning(); }
     void renewSoftToneGenerator();
     // Main thread, graph stopped or running: switches drivers between cycles.

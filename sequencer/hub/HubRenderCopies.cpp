@@ -36,16 +36,37 @@ HubRenderCopies::Owner* HubRenderCopies::slot(SeqMode mode, int index) {
     return &(mode == kSeqModePattern ? pattern_.data() : song_.data())[index];
 }
 
+void HubRenderCopies::Owner::store(const SongTrack* track, std::uint32_t voice) {
+    const std::uint32_t next = generation.load(std::memory_order_relaxed) + 1;
+    Pair& p = pairs[next & 1];
+    // Release stores: a reader that loads either of them also sees the flip
+    // to the generation before, and so retries if this was its pair.
+    p.voice.store(voice, std::memory_order_release);
+    p.track.store(track, std::memory_order_release);
+    generation.store(next, std::memory_order_release);
+}
+
+void HubRenderCopies::Owner::load(const SongTrack** track, std::uint32_t* voice) const {
+    for (;;) {
+        const std::uint32_t g = generation.load(std::memory_order_acquire);
+        const Pair& p = pairs[g & 1];
+        *track = p.track.load(std::memory_order_acquire);
+        *voice = p.voice.load(std::memory_order_acquire);
+        if (generation.load(std::memory_order_relaxed) == g) return;
+    }
+}
+
 void HubRenderCopies::setOwner(SeqMode mode, int index, const SongTrack* track, std::uint32_t voice) {
-    Owner* owner = slot(mode, index);
-    if (owner == nullptr) return;
-    // The voice first: a reader that finds the track sees its voice.
-    owner->voice.store(voice, std::memory_order_relaxed);
-    owner->track.store(track, std::memory_order_release);
+    if (Owner* owner = slot(mode, index)) owner->store(track, voice);
 }
 
 void HubRenderCopies::setOwnerVoice(SeqMode mode, int index, std::uint32_t voice) {
-    if (Owner* owner = slot(mode, index)) owner->voice.store(voice, std::memory_order_relaxed);
+    Owner* owner = slot(mode, index);
+    if (owner == nullptr) return;
+    const SongTrack* track = nullptr;
+    std::uint32_t old = kNoVoice;
+    owner->load(&track, &old);
+    owner->store(track, voice);
 }
 
 void HubRenderCopies::setSectionPlay(bool chainPlay, int activeSection, std::uint32_t lengthTick) {
@@ -57,23 +78,20 @@ void HubRenderCopies::setSectionPlay(bool chainPlay, int activeSection, std::uin
 
 bool HubRenderCopies::ownerOf(const SongTrack* track, SeqMode* mode, int* index, std::uint32_t* voice) const {
     if (track == nullptr) return false;
-    for (int i = 0; i < kPatternPhraseCount; ++i) {
-        if (pattern_[static_cast<std::size_t>(i)].track.load(std::memory_order_acquire) == track) {
-            *mode = kSeqModePattern;
-            *index = i;
-            *voice = pattern_[static_cast<std::size_t>(i)].voice.load(std::memory_order_relaxed);
+    auto find = [&](const auto& owners, SeqMode m) {
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            const SongTrack* t = nullptr;
+            std::uint32_t v = kNoVoice;
+            owners[i].load(&t, &v);
+            if (t != track) continue;
+            *mode = m;
+            *index = static_cast<int>(i);
+            *voice = v;
             return true;
         }
-    }
-    for (int i = 0; i < kSongPhraseCount; ++i) {
-        if (song_[static_cast<std::size_t>(i)].track.load(std::memory_order_acquire) == track) {
-            *mode = kSeqModeSong;
-            *index = i;
-            *voice = song_[static_cast<std::size_t>(i)].voice.load(std::memory_order_relaxed);
-            return true;
-        }
-    }
-    return false;
+        return false;
+    };
+    return find(pattern_, kSeqModePattern) || find(song_, kSeqModeSong);
 }
 
 }  // namespace nw::sequencer

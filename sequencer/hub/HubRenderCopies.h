@@ -41,9 +41,22 @@ public:
         std::atomic<bool> voiceLink{false};
         std::atomic<bool> hosted{false};
     };
+    // A slot's track and voice, read as one: the main thread writes a new
+    // pair into the half no reader should be using and then flips
+    // `generation` (its low bit names the current half); a reader that sees
+    // the generation move while it read retries. Readers never wait for the
+    // writer: each retry reads a pair that was whole.
     struct Owner {
-        std::atomic<const SongTrack*> track{nullptr};  // compared, never followed
-        std::atomic<std::uint32_t> voice{kNoVoice};
+        struct Pair {
+            std::atomic<const SongTrack*> track{nullptr};  // compared, never followed
+            std::atomic<std::uint32_t> voice{kNoVoice};
+        };
+        std::array<Pair, 2> pairs;
+        std::atomic<std::uint32_t> generation{0};
+        // Main thread.
+        void store(const SongTrack* track, std::uint32_t voice);
+        // Any thread.
+        void load(const SongTrack** track, std::uint32_t* voice) const;
     };
 
     HubRenderCopies();

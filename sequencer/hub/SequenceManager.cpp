@@ -183,8 +183,13 @@ bool SequenceManager::addSongTrack(const SongTrackRef& track, std::uint32_t quan
     if (findRegistered(track.get(), mode)) return false;
     array.push_back(track);
     const std::uint32_t tag = track->trackTag();
+    // A track asked to stop at the next measure and asked for again before it
+    // keeps sounding its phrase: it only goes back to playing (a restart
+    // still takes it from the top).
+    bool resumed = false;
     if (tag & kTrackTagRemovalPending) {
         track->setTrackTag(tag & ~kTrackTagRemovalPending);
+        resumed = quantizeTick != 0xFFFFFFFFu && track->SEQResumeTrackOnMainThreadOnly();
     } else {
         seq.addTrack(track);
         seq.clearSeqUndo();
@@ -201,7 +206,9 @@ bool SequenceManager::addSongTrack(const SongTrackRef& track, std::uint32_t quan
         mute = part != solo;
     }
     seq.setMuteAsynchronously(mute, track);
-    if (quantizeTick == 0xFFFFFFFFu) {
+    if (resumed) {
+        // Playing already, at its place in the phrase.
+    } else if (quantizeTick == 0xFFFFFFFFu) {
         seq.startTrackAtTop(track);
     } else {
         seq.startTrack(track, quantizeTick);
@@ -317,7 +324,9 @@ void SequenceManager::handleTrackStateOnMain(const SongTrack* track, std::uint32
         const model::TrackModel* part = modelManager_->trackModelAtIndex(index % kPartCount);
         if (part && part->activePhrase() == index) setPartActivePhrase(index % kPartCount, -2, false);
     }
-    if (state == kTrackStateStopped && ref) {
+    // A stop reported after the track was asked for again (and so restarted)
+    // is stale: the track stays, tag and all.
+    if (state == kTrackStateStopped && ref && ref->trackState() == kTrackStateStopped) {
         if (ref->trackTag() & kTrackTagRemovalPending) {
             seq.removeTrack(ref);
             seq.clearSeqUndo();

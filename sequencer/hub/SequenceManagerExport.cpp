@@ -85,6 +85,12 @@ std::optional<std::vector<std::uint8_t>> SequenceManager::songSmfDataWithDevice(
 std::optional<std::vector<std::uint8_t>> SequenceManager::patternSmfDataWithDevice(std::int32_t device) {
     if (isPlaying() || isPreCount() || device < 0 || device > 7) return std::nullopt;
     SongSeq sequence;
+    // The project's time signature, as the pattern sequence holds it: the file
+    // writes it, and the set-up measure before the music is one of its measures.
+    const std::uint8_t denominator = pattSeq_->timeSignatureDenominator();
+    std::uint8_t exponent = 0;
+    while (exponent < 4 && (1u << exponent) < denominator) ++exponent;
+    if (!sequence.setTimeSignatureWithNumerator(pattSeq_->timeSignatureNumerator(), exponent)) return std::nullopt;
     double offset = 0.0;  // beats
     for (const std::int32_t section : chainSections()) {
         for (int part = 0; part < kPartCount; ++part) {

@@ -7,6 +7,30 @@ namespace {
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
+
+// A variable-length number at b[*at], or false past `end` or over 4 bytes.
+bool readVarLen(const std::vector<std::uint8_t>& b, std::size_t end, std::size_t* at, std::uint32_t* out) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (*at >= end) return false;
+        const std::uint8_t c = b[(*at)++];
+        v = (v << 7) | (c & 0x7F);
+        if (!(c & 0x80)) {
+            *out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+void writeVarLen(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    std::uint8_t tmp[5];
+    int n = 0;
+    tmp[n++] = v & 0x7F;
+    while ((v >>= 7) != 0) tmp[n++] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
+    while (n > 0) out.push_back(tmp[--n]);
+}
+
 }  // namespace
 
 SourcePatternRenderer::~SourcePatternRenderer() {
@@ -78,6 +102,58 @@ StyleBytes SourcePatternRenderer::sourcePattern(const StyleBytes& style) {
     return std::make_shared<const std::vector<std::uint8_t>>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+StyleBytes SourcePatternRenderer::channelOneOnly(const StyleBytes& pattern) {
+    const auto& b = *pattern;
+    const std::size_t header = 8 + std::size_t{be32(b.data() + 4)};
+    const std::size_t end = header + 8 + std::size_t{be32(b.data() + header + 4)};
+    std::vector<std::uint8_t> events;
+    std::uint32_t carried = 0;  // the deltas of dropped events
+    std::uint8_t running = 0;
+    for (std::size_t at = header + 8; at < end;) {
+        std::uint32_t delta = 0;
+        if (!readVarLen(b, end, &at, &delta) || at >= end) return nullptr;
+        std::uint8_t status = b[at];
+        if (status & 0x80) {
+            ++at;
+        } else if (running != 0) {
+            status = running;
+        } else {
+            return nullptr;
+        }
+        const std::size_t start = at;
+        bool keep = true;
+        if (status >= 0xF0) running = 0;
+        if (status == 0xFF) {
+            std::uint32_t length = 0;
+            ++at;  // the meta type
+            if (!readVarLen(b, end, &at, &length)) return nullptr;
+            at += length;
+        } else if (status == 0xF0 || status == 0xF7) {
+            std::uint32_t length = 0;
+            if (!readVarLen(b, end, &at, &length)) return nullptr;
+            at += length;
+        } else {
+            running = status;
+            const std::uint8_t kind = status & 0xF0;
+            at += (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+            keep = (status & 0x0F) == 0;
+        }
+        if (at > end) return nullptr;
+        if (!keep) {
+            carried += delta;
+            continue;
+        }
+        writeVarLen(events, carried + delta);
+        carried = 0;
+        events.push_back(status);
+        events.insert(events.end(), b.begin() + static_cast<std::ptrdiff_t>(start), b.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    std::vector<std::uint8_t> out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(header + 4));
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(events.size() >> s));
+    out.insert(out.end(), events.begin(), events.end());
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+}
+
 StyleDictionary SourcePatternRenderer::convertToSmf() {
     std::vector<std::pair<std::string, StyleBytes>> batch;
     {
@@ -87,7 +163,9 @@ StyleDictionary SourcePatternRenderer::convertToSmf() {
     }
     StyleDictionary out;
     for (const auto& [key, style] : batch)
-        if (StyleBytes smf = sourcePattern(style)) out[key] = smf;
+        if (StyleBytes smf = sourcePattern(style)) {
+            if (StyleBytes kept = channelOneOnly(smf)) out[key] = kept;
+        }
     return out;
 }
 

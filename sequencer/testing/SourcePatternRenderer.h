@@ -2,7 +2,9 @@
 // is given (time division, time signature, chords, section and measures) and
 // answers each added style with the style's own header and first track chunk:
 // the phrase's pattern as it was made into the style, unharmonised, so that
-// tests can predict every note. Its asynchronous form calls the block on a
+// tests can predict every note. Like the real renderer, whose one-section
+// style has a channel table for source channel 1 only, it drops the channel
+// messages on every other channel. Its asynchronous form calls the block on a
 // thread of its own, never for a batch cancelled before it ran.
 #pragma once
 
@@ -51,6 +53,9 @@ public:
 
     // The style's header chunk and first track chunk, or null when it has none.
     static StyleBytes sourcePattern(const StyleBytes& style);
+    // The track chunk's channel messages on channel 1 and everything else,
+    // or null when the chunk does not parse.
+    static StyleBytes channelOneOnly(const StyleBytes& pattern);
 
     // The map as last given.
     std::uint16_t timeDivision = 480;

@@ -46,6 +46,48 @@ TEST_F(NoteOffTrack, NotesOfOneTickEndTogetherInSendOrder) {
     EXPECT_EQ(seq->noteOffTrack()->eventCount(), 0u);
 }
 
+// A note as long as its loop (or longer) ends just as the key is struck again
+// on the next pass: its note-off goes first, so every pass sounds in full.
+// Keys struck elsewhere keep their own note-offs.
+TEST_F(NoteOffTrack, AKeyStruckAgainEndsItsPendingNoteFirst) {
+    struct Case {
+        std::uint16_t gate;
+        std::vector<std::string> expected;  // on and off lines over three passes of 240 ticks
+    };
+    const std::vector<Case> cases = {
+        {240, {"t12 on 0 60", "t12 on 0 64", "t76 off 0 64", "t252 off 0 60", "t252 on 0 60", "t252 on 0 64",
+               "t316 off 0 64", "t492 off 0 60", "t492 on 0 60", "t492 on 0 64", "t556 off 0 64"}},
+        {300, {"t12 on 0 60", "t12 on 0 64", "t76 off 0 64", "t252 off 0 60", "t252 on 0 60", "t252 on 0 64",
+               "t316 off 0 64", "t492 off 0 60", "t492 on 0 60", "t492 on 0 64", "t556 off 0 64"}},
+        {239, {"t12 on 0 60", "t12 on 0 64", "t76 off 0 64", "t251 off 0 60", "t252 on 0 60", "t252 on 0 64",
+               "t316 off 0 64", "t491 off 0 60", "t492 on 0 60", "t492 on 0 64", "t556 off 0 64"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gate);
+        ASSERT_TRUE(seq->setLoopRangeWithStartPosition(0, 240, false));
+        ASSERT_TRUE(seq->setLoop(true));
+        const SongTrackRef t = trackWith({{60, c.gate}, {64, 64}}, 0);
+        rec.log.clear();
+        rec.run(*seq, 11 + 2 * 240 + 100);
+        // Ticks counted as if the case's first note sounded on tick 12.
+        std::vector<std::string> notes;
+        long first = -1;
+        for (const std::string& l : rec.log) {
+            if (l.find(" on ") == std::string::npos && l.find(" off ") == std::string::npos) continue;
+            const std::size_t space = l.find(' ');
+            const long tick = std::stol(l.substr(1, space - 1));
+            if (first < 0) first = tick;
+            notes.push_back("t" + std::to_string(tick - first + 12) + l.substr(space));
+        }
+        EXPECT_EQ(notes, c.expected);
+        ASSERT_TRUE(seq->removeTrack(t));
+        ASSERT_TRUE(seq->stopSeq());
+        rec.run(*seq, 1);
+        ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
+        rec.run(*seq, 1);
+    }
+}
+
 TEST_F(NoteOffTrack, StopSendsEveryPendingNoteOffAtOnce) {
     trackWith({{60, 900}, {62, 900}, {64, 900}}, 1);
     rec.run(*seq, 11);  // the notes at 10 sound on the 11th playing tick

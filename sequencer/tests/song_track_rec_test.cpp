@@ -2,6 +2,7 @@
 // mode over loop passes, one-loop takes, and the take's single undo step.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,34 @@ TEST_F(SongTrackRecording, RecordGridSnapsNoteStartsHalfwayGoesEarlier) {
     // Gate times are the held time; starts move to the grid.
     EXPECT_EQ(notes(*track), (std::vector<std::string>{"60:60:11", "60:61:10", "120:62:9"}));
 }
+
+// A note the grid moves onto the loop's end would never sound there: the
+// looping track jumps back from the tick before. It goes to the loop start
+// and sounds from the next pass on; a note the grid keeps inside the loop
+// stays where the grid puts it.
+class RecordGridAtTheLoopEnd : public SongTrackRecording, public ::testing::WithParamInterface<std::array<int, 3>> {};
+
+TEST_P(RecordGridAtTheLoopEnd, ANoteSnappedOntoTheLoopEndGoesToTheLoopStart) {
+    const auto [loopStart, pressed, expectedTick] = GetParam();
+    ASSERT_TRUE(seq->setLoopRangeWithStartPosition(static_cast<std::uint32_t>(loopStart), 480, false));
+    ASSERT_TRUE(seq->setLoop(true));
+    ASSERT_TRUE(seq->recStandby(track, 0, 60));
+    ASSERT_TRUE(seq->startSeqWithPreCountMeasure(0));
+    playTo(static_cast<std::uint32_t>(pressed));
+    ASSERT_TRUE(on(60));
+    ticks(5);
+    ASSERT_TRUE(off(60));
+    EXPECT_EQ(notes(*track), std::vector<std::string>{std::to_string(expectedTick) + ":60:5"});
+    playTo(479);
+    const std::size_t before = noteOnsSent(60);
+    playTo(static_cast<std::uint32_t>(loopStart) + 1);  // round the loop
+    playTo(479);
+    EXPECT_EQ(noteOnsSent(60), before + 1) << "once in the next pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordGridAtTheLoopEnd,
+                         ::testing::Values(std::array<int, 3>{0, 470, 0}, std::array<int, 3>{120, 455, 120},
+                                           std::array<int, 3>{120, 445, 420}));
 
 // A take that recorded three notes (one still held at the stop) and replaced
 // one older note is one undo step holding all four changes.

@@ -6,6 +6,7 @@
 //   nw-project save NAME IN.nwv1     IN copied into the live project, saved as NAME in Documents
 //   nw-project save-loop NAME A B    saves A and B in turn as NAME until killed
 //   nw-project resume                the start-up restore of the working copy, then its dump
+//   nw-project put-phrase P S PART F a MIDI file's music as section S's phrase of PART in project P
 // The home (Documents, the settings file) is NOTEWEAVE_HOME's.
 // Exit status 0 on success, 2 for bad usage, otherwise 1 with one line on
 // standard error saying why (tools/common/Tool.h).
@@ -19,10 +20,14 @@
 #include "platform/foundation/Paths.h"
 #include "tools/common/Tool.h"
 #include "tools/nw-project/ProjectDump.h"
+#include "tools/nw-project/PutPhrase.h"
 
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,14 +36,18 @@ using nw::foundation::ArchiveError;
 using nw::model::Project;
 
 constexpr nw::tools::ToolSpec kSpec{
-    "nw-project", "nw-project new OUT | copy IN OUT | dump IN | check IN | save NAME IN | save-loop NAME A B | resume",
+    "nw-project", "nw-project new OUT | copy IN OUT | dump IN | check IN | save NAME IN | save-loop NAME A B | resume | "
+                  "put-phrase PROJECT SECTION PART FILE.mid",
     "  new        write a new project, stamped as a save stamps it\n"
     "  copy       decode a project file and archive it again\n"
     "  dump       list the common model, every section and part, and the phrases and song blocks in use\n"
     "  check      print the availability code of a project and the store error it becomes; exit 1 unless 0\n"
     "  save       copy IN into the live project and save it as NAME in Documents (NOTEWEAVE_HOME)\n"
     "  save-loop  save A and B in turn as NAME until killed; a line as each temporary opens, one after each save\n"
-    "  resume     load the settings and restore the working copy as the start-up does, then dump it"};
+    "  resume     load the settings and restore the working copy as the start-up does, then dump it\n"
+    "  put-phrase store the MIDI file's notes and controls (format 0 or 1, all tracks merged) as the phrase of\n"
+    "             PART (0-7) in SECTION (0-25), its length the music's rounded up to whole measures; the\n"
+    "             project file is rewritten in place"};
 
 std::shared_ptr<Project> load(const std::string& path) {
     std::string error;
@@ -151,6 +160,32 @@ int resume() {
     return 0;
 }
 
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> numberIn(const std::string& text, int low, int high) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+int putPhraseCommand(const std::string& projectPath, const std::string& sectionText, const std::string& partText,
+                     const std::string& midiPath) {
+    const auto section = numberIn(sectionText, 0, 25);
+    if (!section) return nw::tools::usageError(kSpec, "SECTION must be 0-25, not '" + sectionText + "'");
+    const auto part = numberIn(partText, 0, 7);
+    if (!part) return nw::tools::usageError(kSpec, "PART must be 0-7, not '" + partText + "'");
+    auto project = load(projectPath);
+    if (!project) return 1;
+    std::string error;
+    const auto bytes = nw::tools::readInputFile(midiPath, &error);
+    if (!bytes) return nw::tools::failure(kSpec, error);
+    const double measure = ModelManager::measureLengthOfTimeSignatureIndex(project->commonModel()->commonTimeSig());
+    const auto phrase = nw::tools::project::phraseFromMidiFile(*bytes, measure, &error);
+    if (!phrase) return nw::tools::failure(kSpec, midiPath + ": " + error);
+    nw::tools::project::putPhrase(*project, *section, *part, *phrase, std::filesystem::path(midiPath).stem().string());
+    return save(project, projectPath);
+}
+
 int run(const nw::tools::Args& a) {
     nw::model::registerModelArchiveClasses();
     const std::string command = a.empty() ? "" : a[0];
@@ -176,9 +211,10 @@ int run(const nw::tools::Args& a) {
         nw::tools::dumpProject(*project, std::cout);
         return 0;
     }
+    if (command == "put-phrase" && a.size() == 5) return putPhraseCommand(a[1], a[2], a[3], a[4]);
     if (command.empty()) return nw::tools::usageError(kSpec, "no command");
     if (command == "new" || command == "copy" || command == "dump" || command == "check" || command == "save" ||
-        command == "save-loop" || command == "resume")
+        command == "save-loop" || command == "resume" || command == "put-phrase")
         return nw::tools::usageError(kSpec, "wrong arguments for " + command);
     return nw::tools::usageError(kSpec, "unknown command '" + command + "'");
 }

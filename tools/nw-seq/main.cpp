@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/ContentsManager.h"
 #include "model/ModelArchive.h"
 #include "model/ModelManager.h"
 #include "platform/clock/Clock.h"
@@ -293,6 +294,8 @@ constexpr Command kCommands[] = {
 
 int run(const Args& a) {
     if (a.empty()) return nw::tools::usageError(kSpec, "no command");
+    // Exports ask the content database for each target device's voices, as in the app.
+    nw::content::ContentsManager::installSharedManagerForSequencer();
     for (const Command& c : kCommands) {
         if (a[0] == c.name) return c.run(kSpec, Args(a.begin() + 1, a.end()));
     }

@@ -158,7 +158,9 @@ SequenceStatus MusicSequence::loadSmfData(const std::uint8_t* data, std::size_t 
         if (!isTrack) continue;  // chunks of other kinds are skipped, as the format allows
         TrackReader reader(body, length, division);
         SequenceStatus s = kSequenceNoErr;
-        if (format == 0) {
+        // A format-1 file of one track chunk (what many writers make of a
+        // single part) has no conductor track: its one track is the music.
+        if (format == 0 || chunks == 1) {
             s = reader.read(*loaded.newTrack(), loaded.tempoTrack(), false, true);
         } else if (read == 0) {
             MusicTrack unused;

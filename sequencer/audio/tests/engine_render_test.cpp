@@ -14,6 +14,7 @@
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "sources_softsynth/StartupMessages.h"
+#include "platform/log/LogChannel.h"
 #include "support/OfflineEngine.h"
 #include "support/TestCore.h"
 
@@ -257,6 +258,7 @@ struct CountingSource : MidiTimerSource {
         ++stops;
         engine->stopTimer();
     }
+    bool isTimerRunning() const override { return engine->isTimerRunning(); }
 };
 
 struct TickCount : MidiTimerDelegate {
@@ -275,9 +277,13 @@ TEST(EngineRender, StopsTheGraphAndResetsTheCoreAndAnInterruptionRestartsIt) {
     TickCount log;
     MidiTimer timer(source, 512);
     timer.setBpm(60);
-    ASSERT_TRUE(timer.setMidiTimerDelegate(&log));  // stops the timer and so the graph
+    // The list changes with the timer and so the graph stopped; both were
+    // running, so both run again.
+    ASSERT_TRUE(timer.setMidiTimerDelegate(&log));
     EXPECT_EQ(e.engine->midiTimer(), &timer);
-    EXPECT_FALSE(e.engine->isRunning());
+    EXPECT_EQ(source->stops, 1);
+    EXPECT_EQ(source->starts, 1);
+    EXPECT_TRUE(e.engine->isRunning());
     timer.startMidiTimer();
     ASSERT_TRUE(e.engine->isRunning());
     source->starts = source->stops = 0;
@@ -338,6 +344,46 @@ TEST(EngineRender, StopsTheGraphAndResetsTheCoreAndAnInterruptionRestartsIt) {
     ASSERT_TRUE(waitFor([&] { return log.ticks.load() >= 84; }));
     e.engine->stopAudioUnit();
     EXPECT_EQ(log.ticks.load(), 84);
+}
+
+// A driver whose stop fails while `refuseStop` holds: its render thread would
+// still be running the graph.
+struct StuckDriver : platform::audio::AudioDriver {
+    platform::audio::OfflineDriver inner;
+    bool refuseStop = true;
+    const char* name() const override { return "stuck"; }
+    bool start(platform::audio::AudioGraph& graph) override { return inner.start(graph); }
+    bool stop() override { return !refuseStop && inner.stop(); }
+    bool isRunning() const override { return inner.isRunning(); }
+    double sampleRate() const override { return inner.sampleRate(); }
+    std::uint32_t framesPerCycle() const override { return inner.framesPerCycle(); }
+};
+
+// The tone generator is reset only once the graph has stopped: while it runs,
+// its render thread may be inside the core. A graph that will not stop is
+// left as it is and the log says so.
+TEST(EngineRender, AGraphThatWillNotStopKeepsItsCoreAndIsLogged) {
+    test::OfflineEngine e;
+    auto stuck = std::make_shared<StuckDriver>();
+    auto deps = e.dependencies();
+    deps.driver = stuck;
+    e.play(std::move(deps));
+    ASSERT_TRUE(e.engine->isRunning());
+    std::vector<std::string> logged;
+    MultiChannelAUPlayer::engineLog().setHandler([&](const std::string& m) { logged.push_back(m); });
+    TestCore& core = *e.cores.last;
+    const int resets = core.resets;
+    e.engine->stopAudioUnit();
+    EXPECT_TRUE(e.engine->isRunning());
+    EXPECT_EQ(core.resets, resets);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("did not stop"), std::string::npos) << logged[0];
+    stuck->refuseStop = false;
+    e.engine->stopAudioUnit();
+    EXPECT_FALSE(e.engine->isRunning());
+    EXPECT_EQ(core.resets, resets + 1);
+    EXPECT_EQ(logged.size(), 1u);
+    MultiChannelAUPlayer::engineLog().setHandler(nullptr);
 }
 
 }  // namespace

@@ -29,9 +29,17 @@ struct TickLog : MidiTimerDelegate {
 struct Source : MidiTimerSource {
     MidiTimer* timer = nullptr;
     int starts = 0, stops = 0;
+    bool running = false;
     void setMidiTimer(MidiTimer* t) override { timer = t; }
-    void startTimer() override { ++starts; }
-    void stopTimer() override { ++stops; }
+    void startTimer() override {
+        ++starts;
+        running = true;
+    }
+    void stopTimer() override {
+        ++stops;
+        running = false;
+    }
+    bool isTimerRunning() const override { return running; }
 };
 
 class MidiTimerTest : public ::testing::Test {
@@ -152,6 +160,44 @@ TEST_F(MidiTimerTest, DelegatesStopTheSourceAndStayContiguous) {
     EXPECT_EQ(log.ticked(), 1);
     EXPECT_EQ(more[9].ticked(), 1);
     EXPECT_EQ(more[0].ticked(), 0);
+}
+
+// Changing the delegate list stops the timer while it changes; a timer that
+// was running runs again (from a fresh time base), a stopped one stays
+// stopped. A delegate the list lacks changes nothing.
+TEST_F(MidiTimerTest, ChangingTheDelegatesRestartsOnlyARunningTimer) {
+    struct Case {
+        bool runningBefore;
+        bool add;  // else remove `log`
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.runningBefore ? "running, " : "stopped, ") + (c.add ? "add" : "remove"));
+        TickLog other, stranger;
+        if (!c.add) {
+            ASSERT_TRUE(timer.setMidiTimerDelegate(&other));
+        }
+        if (c.runningBefore) {
+            timer.startMidiTimer();
+        } else {
+            timer.stopMidiTimer();
+        }
+        const int starts = source->starts, stops = source->stops;
+        ASSERT_TRUE(c.add ? timer.setMidiTimerDelegate(&other) : timer.removeMidiTimerDelegate(&other));
+        EXPECT_EQ(source->running, c.runningBefore);
+        EXPECT_EQ(source->starts - starts, c.runningBefore ? 1 : 0);
+        EXPECT_EQ(source->stops - stops, 1);
+        EXPECT_FALSE(timer.removeMidiTimerDelegate(&stranger));
+        EXPECT_EQ(source->running, c.runningBefore) << "an unknown delegate";
+        EXPECT_EQ(source->stops - stops, 1) << "an unknown delegate";
+        if (c.runningBefore) {
+            // A fresh time base: the first callback after the restart hands out nothing.
+            EXPECT_EQ(cycle(0.5), 0);
+            EXPECT_GT(cycle(0.01), 0);
+        }
+        if (c.add) {
+            EXPECT_TRUE(timer.removeMidiTimerDelegate(&other));
+        }
+    }
 }
 
 }  // namespace

@@ -97,6 +97,34 @@ TEST(HubPatternSections, APartSwitchesPhrasesAtTheNextMeasureOrFromTheTopWithARe
     }
 }
 
+// A phrase asked for again after its bar line stopped it, while that stop's
+// report still waits in the main queue: the report is stale when it arrives.
+// The phrase keeps its place in the sequence and its tag, and starts at the
+// next bar line.
+TEST(HubPatternSections, AStopReportedAfterThePhraseWasAskedForAgainLeavesItBe) {
+    FreshProject project;
+    HubFixture f;
+    SequenceManager& h = *f.hub;
+    for (int slot : {2, 10}) ASSERT_TRUE(h.createPatternPhraseAtIndex(slot, std::nullopt));
+    const SongTrackRef slot2 = h.patternPhraseAtIndex(2)->songTrack();
+    h.midiTimer()->setBpm(120);
+    h.enablePatternPhrasePlaybackAtIndex(2, 0, false);
+    h.start();
+    playTo(f, 480);
+    h.enablePatternPhrasePlaybackAtIndexArray({8, 9, 10, 11, 12, 13, 14, 15}, 1, false);
+    playTo(f, 950);
+    for (int i = 0; i < 100 && slot2->trackState() != kTrackStateStopped; ++i) f.cycles(1);  // no draining
+    ASSERT_EQ(slot2->trackState(), kTrackStateStopped);
+    h.enablePatternPhrasePlaybackAtIndexArray({0, 1, 2, 3, 4, 5, 6, 7}, 0, false);
+    EXPECT_EQ(slot2->trackState(), kTrackStateWaitingToStart);
+    dispatch::drainMainQueue();  // the stale report
+    EXPECT_TRUE(h.isRegistered(slot2.get(), kSeqModePattern));
+    EXPECT_EQ(slot2->trackTag(), kTrackTagPatternPhrase + 0);
+    playTo(f, 1925);
+    EXPECT_EQ(slot2->trackState(), kTrackStatePlaying);
+    h.stop();
+}
+
 TEST(HubPatternSections, SectionStatesFollowTheirRulesAndOnlyOneSectionWaitsToStart) {
     FreshProject project;
     HubFixture f;

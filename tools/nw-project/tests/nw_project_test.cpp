@@ -108,5 +108,76 @@ TEST_F(NwProject, FilesItCannotDecodeFailWithOneLine) {
     EXPECT_EQ(run({"frobnicate"}).exitCode, 2);
 }
 
+// put-phrase in a 3/4 project: the slot (part + section x 8) takes the
+// file's name and its length in whole measures; the other slots stay empty.
+// What the slot's data plays is the nw-seq tests' to check.
+TEST_F(NwProject, PutPhraseFillsTheSlotOfThePartInTheSection) {
+    auto project = std::make_shared<Project>();
+    project->commonModel()->setCommonTimeSig(16);  // 3/4
+    ASSERT_TRUE(archiveModelFile(project, file("waltz.nwv1")));
+    struct Case {
+        std::vector<std::uint8_t> track;  // one note, its end at the beat given
+        double length;                    // beats: whole 3/4 measures
+    };
+    const std::vector<Case> cases = {
+        {{0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, 3.0},                 // ends on beat 1
+        {{0x00, 0x90, 60, 100, 0x8B, 0x20, 0x80, 60, 0}, 3.0},                 // ends on beat 3, the bar line
+        {{0x00, 0x90, 60, 100, 0x8B, 0x21, 0x80, 60, 0}, 6.0},                 // a tick past it
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0};
+        smf.push_back(static_cast<std::uint8_t>(c.track.size() + 4));
+        smf.insert(smf.end(), c.track.begin(), c.track.end());
+        smf.insert(smf.end(), {0x00, 0xFF, 0x2F, 0x00});
+        std::ofstream(file("tune.mid"), std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
+                                                                static_cast<std::streamsize>(smf.size()));
+        const auto put = run({"put-phrase", file("waltz.nwv1"), "2", "5", file("tune.mid")});
+        ASSERT_EQ(put.exitCode, 0) << put.err;
+        auto after = unarchiveModelFile<Project>(file("waltz.nwv1"));
+        ASSERT_TRUE(after);
+        const PhraseModel& slot = *after->phrase(5 + 2 * 8);
+        EXPECT_EQ(slot.phraseName(), std::optional<std::string>("tune"));
+        EXPECT_DOUBLE_EQ(slot.phraseLength(), c.length);
+        EXPECT_TRUE(slot.smfData().has_value());
+        for (std::size_t i = 0; i < after->phraseModelArray().size(); ++i) {
+            EXPECT_EQ(after->phrase(i)->isValid(), i == 5 + 2 * 8) << i;
+        }
+    }
+}
+
+// Usage errors exit 2, unreadable or empty music 1 with one line naming the
+// file; the project file stays as it was.
+TEST_F(NwProject, PutPhraseRefusesBadSlotsAndFilesWithoutMusic) {
+    ASSERT_EQ(run({"new", file("p.nwv1")}).exitCode, 0);
+    const std::string before = readAll(file("p.nwv1"));
+    std::ofstream(file("text.mid")) << "not a MIDI file";
+    const std::vector<std::uint8_t> noNotes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                               'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, 0xB0, 7, 100, 0x00, 0xFF, 0x2F, 0x00};
+    std::ofstream(file("quiet.mid"), std::ios::binary).write(reinterpret_cast<const char*>(noNotes.data()),
+                                                             static_cast<std::streamsize>(noNotes.size()));
+    struct Case {
+        std::string section, part, midi;
+        int exitCode;
+        std::string named;  // in the one line
+    };
+    const std::vector<Case> cases = {
+        {"26", "0", "quiet.mid", 2, "SECTION"}, {"-1", "0", "quiet.mid", 2, "SECTION"},
+        {"0", "8", "quiet.mid", 2, "PART"},     {"0", "x", "quiet.mid", 2, "PART"},
+        {"0", "0", "missing.mid", 1, "missing.mid"}, {"0", "0", "text.mid", 1, "text.mid"},
+        {"0", "0", "quiet.mid", 1, "quiet.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section + " " + c.part + " " + c.midi);
+        const auto r = run({"put-phrase", file("p.nwv1"), c.section, c.part, file(c.midi.c_str())});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        if (c.exitCode == 1) {
+            EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        }
+        EXPECT_EQ(readAll(file("p.nwv1")), before);
+    }
+    EXPECT_EQ(run({"put-phrase", file("p.nwv1"), "0", "0"}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace nw::model

@@ -87,21 +87,23 @@ TEST_F(NwSeqExport, SongForDevice0IsFormat0WithEveryNoteAtTwiceItsSongTick) {
     EXPECT_TRUE(d.notes(0).empty());                    // pattern phrases are not in the song
 }
 
-TEST_F(NwSeqExport, SongForDevice1IsFormat1WithTheVoiceAtZeroAndTheMusicFromTheSecondMeasure) {
+// The content database holds no voice table: each part keeps its own voice
+// (parts 2 and 3: bank 0/0, programs 1 and 81).
+TEST_F(NwSeqExport, SongForDevice1IsFormat1WithThePartsVoicesAndTheMusicFromTheSecondMeasure) {
     NW_REQUIRE_PYTHON("mido");
     const Dump d = dump(exported("song", 1));
     EXPECT_EQ(d.type, 1);
-    for (int ch : {2, 3}) {
+    for (const auto& [ch, program] : {std::pair{2, 1}, std::pair{3, 81}}) {
         SCOPED_TRACE(ch);
         const std::string c = std::to_string(ch);
         bool found = false;
         for (const auto& t : d.tracks) {
-            if (std::find(t.begin(), t.end(), c + " pgm 0 0") == t.end()) continue;
+            if (std::find(t.begin(), t.end(), c + " pgm " + std::to_string(program) + " 0") == t.end()) continue;
             found = true;
             EXPECT_NE(std::find(t.begin(), t.end(), c + " cc 0 0 0"), t.end());
             EXPECT_NE(std::find(t.begin(), t.end(), c + " cc 32 0 0"), t.end());
         }
-        EXPECT_TRUE(found) << "no track with program 0 at 0 on channel " << ch;
+        EXPECT_TRUE(found) << "no track with program " << program << " at 0 on channel " << ch;
     }
     EXPECT_EQ(d.notes(2).front(), "40 1920");
     EXPECT_EQ(d.notes(3).front(), "30 " + std::to_string(1920 + 480 * 4));
@@ -115,6 +117,54 @@ TEST_F(NwSeqExport, PatternStringsTheChainTogether) {
     const auto b = beats(80, 16, 7680);
     ch0.insert(ch0.end(), b.begin(), b.end());
     EXPECT_EQ(d.notes(0), ch0);
+}
+
+// The export project in 3/4: every export writes 3/4, and the set-up before
+// the music is whole 3/4 measures (device 2: the music from beat 6).
+TEST_F(NwSeqExport, A3By4ProjectExportsIn3By4WithTheMusicAfterWhole3By4Measures) {
+    NW_REQUIRE_PYTHON("mido");
+    auto& mm = model::ModelManager::sharedManager();
+    ASSERT_TRUE(test::buildExportProject());
+    mm.commonModel().setCommonTimeSig(16);  // 3/4
+    const auto waltz = home->tmp() / "waltz.nwv1";
+    ASSERT_TRUE(model::archiveModelFile(
+        std::shared_ptr<const foundation::Archivable>(std::shared_ptr<void>(), &mm.project()), waltz));
+    mm.newProject();
+    struct Case {
+        const char* what;
+        int device;
+        int firstPatternNote;  // ticks at 480 per quarter; -1: not checked
+    };
+    for (const Case c : {Case{"pattern", 0, 0}, Case{"pattern", 1, -1}, Case{"pattern", 2, 6 * 480},
+                         Case{"song", 1, -1}, Case{"song", 2, -1}}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.device));
+        const auto out = home->tmp() / ("waltz-" + std::string(c.what) + std::to_string(c.device) + ".mid");
+        const auto r = nw::testing::runProcess({NW_SEQ_BIN, "export", waltz.string(), c.what, std::to_string(c.device),
+                                                out.string(), "--render", "source"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = test::pythonLines(R"(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+first = None
+for t in f.tracks:
+    now = 0
+    for m in t:
+        now += m.time
+        if m.type == 'time_signature':
+            print('sig', m.numerator, m.denominator, now)
+        elif m.type == 'note_on' and m.velocity > 0 and (first is None or now < first):
+            first = now
+print('first', first)
+)",
+                                             out);
+        ASSERT_FALSE(lines.empty());
+        const std::vector<std::string> sigs(lines.begin(), lines.end() - 1);
+        ASSERT_FALSE(sigs.empty());
+        for (const std::string& sig : sigs) EXPECT_EQ(sig.substr(0, 8), "sig 3 4 ") << sig;
+        if (c.firstPatternNote >= 0) {
+            EXPECT_EQ(lines.back(), "first " + std::to_string(c.firstPatternNote));
+        }
+    }
 }
 
 TEST_F(NwSeqExport, FluidsynthRendersEveryExport) {

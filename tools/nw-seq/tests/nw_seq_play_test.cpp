@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "model/ModelArchive.h"
@@ -34,13 +35,14 @@ void varLen(Bytes& b, std::uint32_t v) {
 
 // A format-0 file at 480 per quarter: one note per beat from `first`, each a
 // quarter of a beat long (120 ticks at 240 per quarter).
-Bytes oneNotePerBeat(std::uint8_t first, int count) {
+Bytes oneNotePerBeat(std::uint8_t first, int count, std::uint8_t channel = 0) {
     Bytes track;
+    const auto on = static_cast<std::uint8_t>(0x90 | channel), off = static_cast<std::uint8_t>(0x80 | channel);
     for (int i = 0; i < count; ++i) {
         varLen(track, i == 0 ? 0 : 240);
-        track.insert(track.end(), {0x90, static_cast<std::uint8_t>(first + i), 100});
+        track.insert(track.end(), {on, static_cast<std::uint8_t>(first + i), 100});
         varLen(track, 240);
-        track.insert(track.end(), {0x80, static_cast<std::uint8_t>(first + i), 0});
+        track.insert(track.end(), {off, static_cast<std::uint8_t>(first + i), 0});
     }
     varLen(track, 0);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
@@ -97,35 +99,52 @@ std::vector<Note> onChannel(const Capture& c, int channel) {
 // Cycles per tick at 120 bpm, 240 per quarter, 256-frame cycles at 44.1 kHz.
 constexpr double kCyclesPerTick = 91.875 / 256.0;
 
+// A 4/4 project at 120 bpm, 32 beats long, whose sections 0 and 1 are 16
+// beats long over C major.
+std::shared_ptr<Project> fourFourProject() {
+    auto project = std::make_shared<Project>();
+    project->defaultSetting();
+    CommonModel& common = *project->commonModel();
+    common.setTempo(120);
+    common.setCommonTimeSig(17);  // 4/4
+    common.setSongLength(32);
+    for (int s : {0, 1}) {
+        SectionModel& section = *project->section(static_cast<std::size_t>(s));
+        section.setSectionLength(16);
+        plist::Array chords = SectionModel::defaultSectionChords();
+        plist::Dictionary c = defaultSectionChord(0);
+        c["isValid"] = plist::Value(1);
+        c["root"] = plist::Value(0);
+        c["type"] = plist::Value(0);
+        c["time"] = plist::Value(0.0);
+        chords[0] = plist::Value(c);
+        section.setSectionChords(chords);
+    }
+    return project;
+}
+
+void setPhrase(Project& project, int slot, const Bytes& data) {
+    PhraseModel& p = *project.phrase(static_cast<std::size_t>(slot));
+    p.setIsValid(true);
+    p.setPhraseLength(16);
+    p.setSmfData(plist::Data(data.begin(), data.end()));
+}
+
+void saveProject(const std::shared_ptr<Project>& project, const std::string& path) {
+    foundation::ArchiveError error = foundation::ArchiveError::None;
+    const auto bytes = archivedModelData(std::shared_ptr<const Project>(project), &error);
+    ASSERT_TRUE(bytes);
+    std::string why;
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *bytes, &why)) << why;
+}
+
 class NwSeqPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         home = new nw::testing::TestHome;
         registerModelArchiveClasses();
-        auto project = std::make_shared<Project>();
-        project->defaultSetting();
-        CommonModel& common = *project->commonModel();
-        common.setTempo(120);
-        common.setCommonTimeSig(17);  // 4/4
-        common.setSongLength(32);
-        for (int s : {0, 1}) {
-            SectionModel& section = *project->section(static_cast<std::size_t>(s));
-            section.setSectionLength(16);
-            plist::Array chords = SectionModel::defaultSectionChords();
-            plist::Dictionary c = defaultSectionChord(0);
-            c["isValid"] = plist::Value(1);
-            c["root"] = plist::Value(0);
-            c["type"] = plist::Value(0);
-            c["time"] = plist::Value(0.0);
-            chords[0] = plist::Value(c);
-            section.setSectionChords(chords);
-        }
-        auto phrase = [&](int slot, const Bytes& data) {
-            PhraseModel& p = *project->phrase(static_cast<std::size_t>(slot));
-            p.setIsValid(true);
-            p.setPhraseLength(16);
-            p.setSmfData(plist::Data(data.begin(), data.end()));
-        };
+        auto project = fourFourProject();
+        auto phrase = [&](int slot, const Bytes& data) { setPhrase(*project, slot, data); };
         phrase(0, oneNotePerBeat(60, 16));
         phrase(8, oneNotePerBeat(80, 16));
         phrase(1, kTruncated);
@@ -142,11 +161,7 @@ protected:
         block(1, 2, 8, 8, false, oneNotePerBeat(50, 8));
         block(2, 3, 4, 4, true, oneNotePerBeat(30, 4));
         block(3, 4, 0, 8, false, kTruncated);
-        foundation::ArchiveError error = foundation::ArchiveError::None;
-        const auto bytes = archivedModelData(std::shared_ptr<const Project>(project), &error);
-        ASSERT_TRUE(bytes);
-        std::string why;
-        ASSERT_TRUE(foundation::writeFileAtomically(file(), *bytes, &why)) << why;
+        saveProject(project, file());
     }
     static void TearDownTestSuite() {
         delete home;
@@ -199,6 +214,89 @@ TEST_F(NwSeqPlay, SectionsSwitchOnTheNextMeasureAndThePortGetsTheSameMessages) {
     for (const auto& [cycle, m] : c.port)
         if (!m.empty() && m[0] < 0xF0) portChannel.push_back(m);
     EXPECT_EQ(portChannel, tgChannel);
+}
+
+// Part 0 has a phrase in sections 0 (keys 60..75, one a beat) and 1 (keys
+// 80..95). A requested section takes over at the next bar line; until then the
+// playing phrase keeps sounding, however often the request changes. So the
+// note of beat b is the phrase of the last request made before b's measure
+// began, at b's place in the 16-beat loop.
+TEST_F(NwSeqPlay, SectionRequestsWithinAMeasureLeaveTheOldPhraseSoundingToTheBarLine) {
+    struct Request {
+        long tick;
+        int section;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Request> requests;  // after section 0 at tick 0
+    };
+    std::vector<Case> cases = {
+        {"away and back", {{168, 1}, {305, 0}}},
+        {"twice away within a measure", {{168, 1}, {305, 1}, {1100, 0}}},
+        {"away and back twice within a measure", {{100, 1}, {300, 0}, {500, 1}, {700, 0}}},
+        {"twice away, then back", {{200, 1}, {1100, 1}, {1300, 0}, {1500, 1}, {1700, 0}}},
+        {"away, back, away across bars", {{100, 1}, {500, 0}, {1000, 1}, {2100, 0}, {2500, 1}, {2700, 0}}},
+    };
+    // Thirty at random, none near a bar line (a request on the line itself
+    // takes effect at once, and the cycles cannot place it that finely).
+    std::mt19937 random(39);
+    Case thirty{"thirty at random", {}};
+    long tick = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick += 40 + static_cast<long>(random() % 400);
+        if (tick % 960 < 30) tick += 30;
+        if (tick % 960 > 930) tick += 60;
+        thirty.requests.push_back({tick, static_cast<int>(random() % 2)});
+    }
+    cases.push_back(thirty);
+    for (const Case& k : cases) {
+        const long lastTick = k.requests.back().tick;
+        const int beats = static_cast<int>(lastTick / 960 + 2) * 4;
+        std::vector<std::string> args{"--seconds", std::to_string(beats / 2 + 1), "--at", "0", "chain=off",
+                                      "--at", "0", "section=0", "--at", "0", "start"};
+        for (const Request& q : k.requests) {
+            args.insert(args.end(), {"--at", std::to_string(q.tick), "section=" + std::to_string(q.section)});
+        }
+        const auto r = play(args);
+        ASSERT_EQ(r.exitCode, 0) << k.name << ": " << r.err;
+        std::vector<std::pair<int, long>> want;
+        for (int b = 0; b < beats; ++b) {
+            int section = 0;
+            for (const Request& q : k.requests)
+                if (q.tick < (b / 4) * 960) section = q.section;
+            want.emplace_back((section == 0 ? 60 : 80) + b % 16, b * 240);
+        }
+        const std::vector<Note> ch0 = onChannel(parse(r.out), 0);
+        expectNotes(ch0, want, k.name);
+    }
+}
+
+// Under the harmonised render a phrase is its part's, whatever channel its
+// file used: on channels 1, 2 and 16 it sounds alike, on the part's channel.
+// The source render drops what the harmonised one drops, so it must agree.
+TEST_F(NwSeqPlay, APhraseOnAnyChannelSoundsOnItsPartsChannel) {
+    for (const bool source : {false, true}) {
+        std::vector<std::vector<int>> keys;
+        for (const std::uint8_t channel : {0, 1, 15}) {
+            auto project = fourFourProject();
+            setPhrase(*project, 0, oneNotePerBeat(60, 16, channel));
+            const std::string path = (home->tmp() / ("channel" + std::to_string(channel) + ".nwv1")).string();
+            saveProject(project, path);
+            std::vector<std::string> argv{NW_SEQ_BIN, "play", path, "--seconds", "8"};
+            if (source) argv.insert(argv.end(), {"--render", "source"});
+            argv.insert(argv.end(), {"--at", "0", "section=0", "--at", "0", "start"});
+            const auto r = nw::testing::runProcess(argv);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const Capture c = parse(r.out);
+            std::vector<int> got;
+            for (const Note& n : onChannel(c, 0)) got.push_back(n.key);
+            EXPECT_EQ(c.notes.size(), got.size()) << "channel " << int{channel} << (source ? " source" : "");
+            keys.push_back(got);
+        }
+        EXPECT_GE(keys[0].size(), 16u) << (source ? "source" : "harmonised");
+        EXPECT_EQ(keys[1], keys[0]) << (source ? "source" : "harmonised");
+        EXPECT_EQ(keys[2], keys[0]) << (source ? "source" : "harmonised");
+    }
 }
 
 TEST_F(NwSeqPlay, SongBlocksPlayTheirPartsAndALoopRunsToTheSongsEnd) {

@@ -96,6 +96,8 @@ void expectSameEvents(std::vector<std::string> ours, std::vector<std::string> th
 struct Case {
     int format;
     int division;
+    bool oneTrack = false;  // format 1 with one track chunk, mido's default
+    std::string formatArgument() const { return oneTrack ? "1s" : std::to_string(format); }
 };
 
 class SmfMido : public ::testing::TestWithParam<Case> {};
@@ -108,7 +110,7 @@ TEST_P(SmfMido, FilesMidoWritesReadAndOurOutputReadsBackInMido) {
     const Case c = GetParam();
     const auto in = home.tmp() / "mido.mid", out = home.tmp() / "ours.mid";
     const auto made = nw::testing::runProcess(
-        {nw::testing::systemPython(), kOracle, "make", std::to_string(c.format), std::to_string(c.division), in.string()});
+        {nw::testing::systemPython(), kOracle, "make", c.formatArgument(), std::to_string(c.division), in.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     auto expected = lines(made.out);
     ASSERT_EQ(expected.front(), "header " + std::to_string(c.format) + " " + std::to_string(c.division));
@@ -118,7 +120,8 @@ TEST_P(SmfMido, FilesMidoWritesReadAndOurOutputReadsBackInMido) {
 
     audio::MusicSequence seq;
     ASSERT_EQ(seq.loadSmfData(nw::testing::readFile(in)), audio::kSequenceNoErr);
-    ASSERT_EQ(seq.trackCount(), c.format == 0 ? 1u : 2u);
+    // A lone track of a format-1 file is the music, with its tempo.
+    ASSERT_EQ(seq.trackCount(), c.format == 0 || c.oneTrack ? 1u : 2u);
     std::vector<std::string> theirs;
     std::copy_if(expected.begin(), expected.end(), std::back_inserter(theirs),
                  [](const std::string& l) { return l.rfind("tempochannel", 0) != 0; });
@@ -139,8 +142,9 @@ TEST_P(SmfMido, FilesMidoWritesReadAndOurOutputReadsBackInMido) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndDivisions, SmfMido,
-                         ::testing::Values(Case{0, 96}, Case{0, 480}, Case{1, 96}, Case{1, 480}),
+                         ::testing::Values(Case{0, 96}, Case{0, 480}, Case{1, 96}, Case{1, 480},
+                                           Case{1, 480, true}),
                          [](const auto& info) {
                              return "format" + std::to_string(info.param.format) + "_division" +
-                                    std::to_string(info.param.division);
+                                    std::to_string(info.param.division) + (info.param.oneTrack ? "_oneTrack" : "");
                          });

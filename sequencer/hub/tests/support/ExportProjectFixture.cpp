@@ -66,6 +66,11 @@ bool buildExportProject(const std::filesystem::path& path) {
     block(mm, 0, 2, 0.0, 8.0, false, 40);
     block(mm, 1, 2, 8.0, 8.0, false, 50);
     block(mm, 2, 3, 4.0, 4.0, true, 30);
+    // Parts 2 and 3 play programs 1 and 81 (bank 0/0).
+    for (const auto& [part, program] : {std::pair{2, 1}, std::pair{3, 81}}) {
+        model::TrackModel* m = mm.trackModelAtIndex(part);
+        m->setTrackVceMSB(0), m->setTrackVceLSB(0), m->setTrackVcePgm(program);
+    }
     if (path.empty()) return true;
     // The live project is the model manager's: archived through a pointer that owns nothing.
     return model::archiveModelFile(std::shared_ptr<const foundation::Archivable>(std::shared_ptr<void>(), &mm.project()),

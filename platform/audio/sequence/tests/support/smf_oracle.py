@@ -1,10 +1,13 @@
 # The independent side of the MIDI file tests, on python3-mido.
 #   make FORMAT DIVISION PATH  writes a file with mido (running status, velocity-0
 #                              note-offs, overlapping notes of one key, meta, F0
-#                              and F7 SysEx), then describes it
+#                              and F7 SysEx), then describes it; FORMAT "1s" is
+#                              format 1 with everything in one track, as mido
+#                              writes a file by default
 #   describe PATH              describes a file
 # A description is one line per fact: "header TYPE DIVISION", "tempo BEAT US",
-# "tempochannel N" (channel messages in chunk 0 of a format-1 file) and, per
+# "tempochannel N" (channel messages in chunk 0 of a format-1 file of more
+# than one track; a lone track is the music, as in format 0) and, per
 # music track K, "K note CH KEY VEL START LENGTH" (notes paired first in first
 # out, a note never ended lasting to its track's end), "K meta TYPE HEX BEAT",
 # "K sysex HEX BEAT" and "K control STATUS D1 D2 BEAT" (beats, not ticks).
@@ -16,6 +19,8 @@ import mido
 
 def make(fmt, division, path):
     d = division
+    single = fmt == '1s'
+    fmt = 1 if single else int(fmt)
     f = mido.MidiFile(type=fmt, ticks_per_beat=d)
     tempo = mido.MidiTrack()
     f.tracks.append(tempo)
@@ -42,7 +47,7 @@ def make(fmt, division, path):
         # never ended: lasts to the end of the track
         t.append(mido.Message('note_on', channel=ch, note=67, velocity=70, time=0))
         t.append(mido.MetaMessage('end_of_track', time=2 * d))
-    if fmt == 1:
+    if fmt == 1 and not single:
         f.tracks.extend(music)
     else:
         merged = mido.merge_tracks([tempo] + music)
@@ -58,8 +63,9 @@ def describe(path):
     f = mido.MidiFile(path)
     d = f.ticks_per_beat
     out = ['header %d %d' % (f.type, d)]
-    tracks = f.tracks if f.type == 0 else f.tracks[1:]
-    if f.type == 1:
+    conductor = f.type == 1 and len(f.tracks) > 1
+    tracks = f.tracks[1:] if conductor else f.tracks
+    if conductor:
         out.append('tempochannel %d' % sum(1 for m in f.tracks[0] if not m.is_meta and m.type != 'sysex'))
         for m in mido.merge_tracks([f.tracks[0]]):
             pass
@@ -97,7 +103,7 @@ def describe(path):
 
 
 if sys.argv[1] == 'make':
-    make(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    make(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     describe(sys.argv[4])
 else:
     describe(sys.argv[2])
