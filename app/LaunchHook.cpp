@@ -8,7 +8,7 @@
 
 namespace nw::app {
 
-LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(realAppServices())) {
+LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(realAppServices(&indicator_))) {
     delegate_->setStepObserver([this](const std::string& step) {
         if (step != "step 9" || announced_) return;
         announced_ = true;

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <memory>
 
+#include "app/BusyOverlayIndicator.h"
+
 namespace nw::app {
 
 class AppDelegate;
@@ -25,6 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    BusyOverlayIndicator indicator_;  // before the delegate that uses it
     std::unique_ptr<AppDelegate> delegate_;
     bool announced_ = false;
     bool quitted_ = false;

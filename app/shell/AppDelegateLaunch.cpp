@@ -109,14 +109,19 @@ bool AppDelegate::didFinishLaunching() {
     auto* splash = new QLabel(viewController_);
     splash->setObjectName("splash");
     splash->setGeometry(QRect(QPoint(0, 0), viewController_->size()));
-    splash->setStyleSheet("background: black");
+    // Black behind a missing picture; the sheet names the splash alone, or
+    // it would paint behind the spinner laid on it too.
+    splash->setStyleSheet("QLabel#splash { background: black; }");
     QImage image((foundation::resourceDirectory() / "images" / picture).string().c_str());
     if (!image.isNull()) {
+        // An "@2x" name reads as two pixels a point; the picture fills the root point for pixel.
+        image.setDevicePixelRatio(1);
         if (phone) image = image.transformed(QTransform().rotate(90));
         splash->setPixmap(QPixmap::fromImage(image).scaled(splash->size()));
     }
     splash->show();
     splashView_ = splash;
+    services_.indicator->showOnSplash(splash);
     window_->show();
 
     std::weak_ptr<bool> alive = alive_;
@@ -226,6 +231,7 @@ void AppDelegate::initialize_Step9() {
     services_.userDefaults->setBool(kProjectGuard, true);
     services_.userDefaults->synchronize();
     viewController_->showDefaultViewForLaunching(true);
+    services_.indicator->removeFromSplash();
     delete splashView_;
     splashView_ = nullptr;
     initializationFinished_ = true;

@@ -15,6 +15,8 @@
 #include "platform/audio/AudioGraph.h"
 #include "platform/routing/Routing.h"
 
+class QWidget;
+
 namespace nw::foundation {
 class UserDefaults;
 class NotificationCenter;
@@ -144,12 +146,16 @@ public:
     virtual void setIdleTimerDisabled(bool disabled) = 0;
 };
 
-// The full-screen busy overlay (the controls' FullScreenIndicatorView).
+// The full-screen busy overlay (the controls' FullScreenIndicatorView), and
+// its spinner on the launch splash. Main thread.
 class IndicatorService {
 public:
     virtual ~IndicatorService() = default;
     virtual void showWithProgress(double progress) = 0;
     virtual void hide() = 0;
+    // The spinner, turning, on the launch splash until removeFromSplash().
+    virtual void showOnSplash(QWidget* splash) = 0;
+    virtual void removeFromSplash() = 0;
 };
 
 struct AppServices {
@@ -173,7 +179,9 @@ struct AppServices {
 };
 
 // Adapters over the real singletons, made once; the bundle's
-// AudioComponents.json read from the resource folder.
-AppServices realAppServices();
+// AudioComponents.json read from the resource folder. The busy overlay is the
+// controls' (the app hands its adapter in); a start-up run without the
+// controls (nw-startup) passes none and shows no overlay.
+AppServices realAppServices(IndicatorService* indicator = nullptr);
 
 }  // namespace nw::app

@@ -190,11 +190,13 @@ struct RealIdleTimer final : IdleTimerService {
     void setIdleTimerDisabled(bool) override {}
 };
 
-// Temporary stand-in until the start-up takes the controls' busy overlay
-// (FullScreenIndicatorView): the foreground cloud cases show nothing yet.
-struct StandinIndicator final : IndicatorService {
+// A start-up run without the controls (nw-startup, headless) has no busy
+// overlay to show.
+struct NoOverlay final : IndicatorService {
     void showWithProgress(double) override {}
     void hide() override {}
+    void showOnSplash(QWidget*) override {}
+    void removeFromSplash() override {}
 };
 
 std::string bundleAudioComponents() {
@@ -207,7 +209,7 @@ std::string bundleAudioComponents() {
 
 }  // namespace
 
-AppServices realAppServices() {
+AppServices realAppServices(IndicatorService* indicator) {
     static RealModel model;
     static RealFileStore fileStore;
     static RealEngine engine;
@@ -219,7 +221,7 @@ AppServices realAppServices() {
     static RealMusicLibrary musicLibrary;
     static RealBluetooth bluetooth;
     static RealIdleTimer idleTimer;
-    static StandinIndicator indicator;
+    static NoOverlay noOverlay;
     AppServices s;
     s.model = &model;
     s.fileStore = &fileStore;
@@ -232,7 +234,7 @@ AppServices realAppServices() {
     s.musicLibrary = &musicLibrary;
     s.bluetooth = &bluetooth;
     s.idleTimer = &idleTimer;
-    s.indicator = &indicator;
+    s.indicator = indicator ? indicator : &noOverlay;
     s.userDefaults = &foundation::UserDefaults::standardUserDefaults();
     s.notificationCenter = &foundation::NotificationCenter::defaultCenter();
     s.audioComponentsJson = bundleAudioComponents();

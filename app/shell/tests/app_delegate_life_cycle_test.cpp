@@ -3,9 +3,6 @@
 // background saves and guards, the foreground cloud cases and URL hand-off.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/shell/AppDelegate.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/Standins.h"
@@ -14,6 +11,7 @@
 #include "sequencer/audio/AudioMixdownRecorder.h"
 #include "support/OfflineEngine.h"
 #include "support/FakeServices.h"
+#include "support/WaitForScreen.h"
 
 namespace nw::app {
 namespace {
@@ -166,11 +164,7 @@ TEST_F(LifeCycle, ForegroundFollowsCloudAvailability) {
     delegate->applicationWillEnterForeground();
     EXPECT_EQ(fakes.log, (Calls{"content.removeAllUserPhraseInfo", "content.removeAllUserSectionInfo",
                                 "indicator.show:0"}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (delegate->viewController()->calls().back() != "addLocalUserContentInfo" &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(delegate->viewController()->calls().back(), "addLocalUserContentInfo");
+    ASSERT_TRUE(test::waitForScreenCall(*delegate, "addLocalUserContentInfo"));
     time.advance(0.45);
     EXPECT_EQ(fakes.log.back(), "indicator.show:0");
     time.advance(0.1);

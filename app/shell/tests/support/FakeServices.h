@@ -158,6 +158,8 @@ struct FakeServices final : ModelService, FileStoreService, EngineService, Seque
     // IndicatorService
     void showWithProgress(double p) override { note("indicator.show:" + std::to_string(static_cast<int>(p * 100))); }
     void hide() override { note("indicator.hide"); }
+    void showOnSplash(QWidget*) override { note("indicator.showOnSplash"); }
+    void removeFromSplash() override { note("indicator.removeFromSplash"); }
 };
 
 }  // namespace nw::app::test

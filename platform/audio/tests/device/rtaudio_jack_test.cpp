@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "JackLeftovers.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/Process.h"
@@ -24,7 +25,9 @@ extern char** environ;
 namespace nw::platform::audio {
 namespace {
 
-// A jackd of our own, under a name no other server uses; stopped on scope exit.
+// A jackd of our own, under a name no other server uses; stopped on scope
+// exit, and what it left in JACK's machine-wide registry and /dev/shm
+// cleared then (a test that leaves any of it fails).
 class PrivateJackServer {
 public:
     PrivateJackServer(const std::string& name, int rate) : name_(name) {
@@ -40,18 +43,18 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        ended_ = pid_;
     }
     ~PrivateJackServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
+        kill();
+        if (ended_ > 0) {
+            EXPECT_TRUE(testing::removeJackLeftovers(name_, ended_)) << "JACK still holds leftovers of " << name_;
         }
     }
     bool started() const { return pid_ > 0; }
     // Ends the server mid-run, as an unplugged device ends. SIGTERM, not
-    // SIGKILL: a killed jackd leaves its slot in JACK's shared server
-    // registry for good, and after a handful of runs no server starts.
+    // SIGKILL, so that it may unregister itself; what it leaves all the same
+    // goes with the server at scope exit.
     void kill() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
@@ -64,6 +67,7 @@ public:
 private:
     std::string name_;
     pid_t pid_ = -1;
+    pid_t ended_ = -1;  // the server's process, for the clearing once it is reaped
 };
 
 // A JACK server of our own at `rate` for one test, found through the

@@ -1,0 +1,22 @@
+// Waits (up to 10 s of real time) until the main screen's last recorded call
+// is `call`: for work the delegate hands to a global queue. Test thread.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/shell/AppDelegate.h"
+
+namespace nw::app::test {
+
+inline bool waitForScreenCall(const AppDelegate& delegate, const std::string& call) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (delegate.viewController()->calls().back() != call) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace nw::app::test
