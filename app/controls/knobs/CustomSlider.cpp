@@ -16,7 +16,7 @@ CustomSlider::CustomSlider(const QRect& frame, const QImage& knobImage, bool ver
     jumpable_ = model::ModelManager::sharedManager().appModel().operationFader() == 0;
     const double half = (vertical ? knobSize_.height() : knobSize_.width()) / 2;
     track_ = {half, (vertical ? frame.height() : frame.width()) - half, vertical};
-    // The knob starts where the spec of a fresh slider puts it: at the low end
+    // A fresh slider's knob starts at value 0: at the low end
     // horizontally, at validPointMax (the bottom, value 0) vertically.
     knobCentre_ = vertical ? track_.validPointMax : track_.validPointMin;
     slide_ = attachOneFingerSlide(this, [this] { viewDidSlide(); });
