@@ -304,7 +304,14 @@ TEST_F(TransportToolViewTest, Screenshots) {
             bar->setType(c.type);
             bar->update();
             bar->updateWithRecState(c.recState);
-            if (std::string(name) == "phone" && c.type == 2) QTest::mouseClick(button(kTransportToolTag), Qt::LeftButton);
+            if (std::string(name) == "phone" && c.type == 2) {
+                // The phones' tool button swaps the transport area for the tool area.
+                EXPECT_TRUE(bar->toolView()->isHidden());
+                QTest::mouseClick(button(kTransportToolTag), Qt::LeftButton);
+                EXPECT_TRUE(button(kTransportToolTag)->isSelected());
+                EXPECT_TRUE(bar->transportView()->isHidden());
+                EXPECT_FALSE(bar->toolView()->isHidden());
+            }
             const QImage shot = bar->grab().toImage();
             EXPECT_EQ(shot.size(), bar->size());
             EXPECT_TRUE(shot.save(QString::fromStdString(
