@@ -244,6 +244,27 @@ TEST_F(TransportToolViewTest, BalloonButtonsStaySelectedWhileTheirBalloonShowsAn
     EXPECT_FALSE(select->isSelected());
 }
 
+TEST_F(TransportToolViewTest, ShowAppConfigViewOpensTheAppSettingsOnlyWhereTheirButtonShows) {
+    app::AppWindow window;
+    bar->setType(kTransportPianoRoll);  // a tablet's piano-roll bar has no app-settings button
+    bar->showAppConfigView();
+    EXPECT_FALSE(model::isBalloonShowing());
+    EXPECT_TRUE(log.empty());
+
+    model::setDeviceClass(model::DeviceClass::Phone);
+    app::AppWindow phoneWindow;
+    makeBar();
+    ASSERT_TRUE(bar->toolView()->isHidden());
+    bar->showAppConfigView();
+    EXPECT_FALSE(bar->toolView()->isHidden()) << "the tool area comes first";
+    EXPECT_TRUE(bar->transportView()->isHidden());
+    EXPECT_TRUE(button(kTransportAppSettingsTag)->isSelected());
+    EXPECT_TRUE(bar->configBalloon().isOnScreen());
+    EXPECT_EQ(log, (Log{"config(app)"}));
+    bar->showAppConfigView();  // already selected
+    EXPECT_EQ(log, (Log{"config(app)"}));
+}
+
 TEST_F(TransportToolViewTest, TheSelectionButtonFollowsTheTargetCodesRule) {
     SelectionSettingsView& popup = bar->selectionSettingsView();
     auto* single = popup.buttonWithTag(kSelectionSingleTag);
