@@ -1,0 +1,122 @@
+// The screen timer, the notice drain, the measure and beat display, the
+// recording, events, undo and error reports.
+#include "mainscreen/reports/SequencerReports.h"
+
+#include <cstdio>
+
+#include "model/AppUtility.h"
+#include "model/ModelManager.h"
+#include "model/store/StoreUtility.h"
+#include "sequencer/hub/SequenceManager.h"
+
+namespace nw::mainscreen {
+
+using namespace report_place;
+
+SequencerReports::SequencerReports(sequencer::SequenceManager& hub, model::ModelManager& models,
+                                   ToneGeneratorMessages& messages, ReportsView& view, ReportDialogs& dialogs)
+    : hub_(hub), models_(models), messages_(messages), view_(view), dialogs_(dialogs) {}
+
+void SequencerReports::onTimer() {
+    if (launching_) return;
+    for (int place : {kSongView, kPianoRoll, kSectionChordPanel, kSectionSettingsPanel})
+        if (shown(place)) view_.updateLocator(place, true);
+    if (models_.appModel().mixdownSyncMode() && shown(kChordInfoBar)) view_.updateRecordingTime();
+    checkMidiEventUpdate();
+    if (needsRedrawingSongView_) {
+        if (shown(kSongView)) view_.drawSongData();
+        needsRedrawingSongView_ = false;
+    }
+}
+
+void SequencerReports::checkMidiEventUpdate() {
+    const bool pianoRoll = shown(kPianoRoll);
+    bool handed = false;
+    while (const auto notice = hub_.dequeSongTrackNotice()) {
+        if (!pianoRoll) continue;  // taken all the same: none pile up for a later piano roll
+        switch (notice->noticeType) {
+            case sequencer::kSongTrackNoticeAdded: view_.pianoRollAddEvent(notice->event, notice->phraseIndex); break;
+            case sequencer::kSongTrackNoticeRemoved:
+                view_.pianoRollRemoveEvent(notice->event, notice->phraseIndex);
+                break;
+            default: view_.pianoRollUpdateEvent(notice->event, notice->phraseIndex); break;
+        }
+        handed = true;
+    }
+    if (handed) view_.pianoRollSelectionDidUpdate();
+}
+
+void SequencerReports::sequenceManagerMeasure(sequencer::SequenceManager& hub, std::int64_t measure,
+                                              std::int64_t beat, sequencer::SeqMode mode) {
+    if (shown(kTransportBar)) {
+        if (view_.transportBarType() == 2) {
+            const sequencer::SeqMode recorded =
+                model::currentEditTarget() == model::kEditTargetMidiData ? sequencer::kSeqModePattern
+                                                                         : sequencer::kSeqModeSong;
+            if (mode == recorded) {
+                char text[48];
+                std::snprintf(text, sizeof text, "%03lld:%02lld",
+                              static_cast<long long>(measure >= 0 ? measure + 1 : measure),
+                              static_cast<long long>(beat + 1));
+                view_.setTransportPositionText(text);
+            }
+        } else {
+            view_.updateTransportTimeLabel();
+        }
+    }
+    if (mode == sequencer::kSeqModeSong) {
+        if (!hub.isPlaying())
+            for (int place : {kSongView, kPianoRoll})
+                if (shown(place)) view_.updateLocator(place, false);
+        return;
+    }
+    for (int place : {kChordInfoBar, kChordAssist})
+        if (shown(place)) view_.updateChordInfoAtMeasureBeat(place, measure, beat);
+    if (model::store::patternPlaybackState(false) == sequencer::kTrackStatePlaying)
+        view_.setSectionMeasureLabel(model::playingSectionIndex(), measure + 1);
+    if (shown(kRemixPanel)) view_.remixPanelFramePosition(measure);
+}
+
+void SequencerReports::sequenceManagerDidChangeRecState(sequencer::SequenceManager&, std::int32_t recState,
+                                                        sequencer::SeqMode, std::int64_t) {
+    for (int place : {kTransportBar, kRecordingPanel})
+        if (shown(place)) view_.updateWithRecState(place, recState);
+}
+
+void SequencerReports::sequenceManagerSongEvents(sequencer::SequenceManager&, const sequencer::EventList& events,
+                                                 sequencer::SongEventType type, sequencer::SeqMode mode,
+                                                 std::int64_t index) {
+    if (type == sequencer::kSongEventNoteOn && mode == sequencer::kSeqModeSong && shown(kSongView))
+        view_.setNoteEventsToBlockView(events, index);
+    if (shown(kPianoRoll)) view_.pianoRollSetEvents(events, type, mode, index);
+}
+
+void SequencerReports::sequenceManagerDidChangeUndoBuf(sequencer::SequenceManager&, std::uint32_t count,
+                                                       sequencer::SeqMode) {
+    if (view_.transportSequencerUndoable()) view_.setTransportUndoEnabled(count != 0);
+}
+
+void SequencerReports::sequenceManagerDidChangeRedoBuf(sequencer::SequenceManager&, std::uint32_t count,
+                                                       sequencer::SeqMode) {
+    if (view_.transportSequencerUndoable()) view_.setTransportRedoEnabled(count != 0);
+}
+
+// ---- Errors ----
+
+void SequencerReports::showError(const char* textKey) {
+    if (dialogs_.isDialogShowing()) return;  // a second failure is dropped
+    dialogs_.showMessage("Error", textKey, "OK");
+}
+
+void SequencerReports::sequenceManagerDidFailWithError(sequencer::SequenceManager&, std::int32_t,
+                                                       sequencer::SeqMode) {
+    showError("SequencerError");
+}
+
+void SequencerReports::sequenceManagerDidFailWithErrorPhraseIndex(sequencer::SequenceManager&, std::int32_t error,
+                                                                  sequencer::SeqMode, std::int64_t) {
+    // 2: a track already holds its most events.
+    showError(error == 2 ? "MidiEventCreationErrorLimitation" : "SequencerError");
+}
+
+}  // namespace nw::mainscreen

@@ -1,0 +1,229 @@
+// The main screen's handling of the hub's reports on the real hub over the
+// offline engine: the position text of a recording bar, the notice drain,
+// received control changes written into the parts (and held back from the
+// tone generator), the phrase and section button states, and the errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ReportsOnHub.h"
+#include "app/shell/Localization.h"
+#include "model/AppUtility.h"
+#include "sequencer/EventPool.h"
+
+namespace nw::mainscreen::testing {
+namespace {
+
+using namespace report_place;
+using sequencer::kSeqModePattern;
+using sequencer::kSeqModeSong;
+
+TEST(SequencerReports, ARecordingBarShowsMeasureAndBeatOfTheRecordedSequence) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kTransportBar};
+    f.screen.barType = 2;
+    struct Case {
+        std::int64_t measure, beat;
+        sequencer::SeqMode mode;
+        const char* text;  // nullptr: nothing shown
+    };
+    // The edit target is a part: the song sequence is the one recorded.
+    for (const Case& c : {Case{-1, 0, kSeqModeSong, "-01:01"}, Case{0, 0, kSeqModeSong, "001:01"},
+                          Case{11, 2, kSeqModeSong, "012:03"}, Case{-2, 3, kSeqModeSong, "-02:04"},
+                          Case{4, 0, kSeqModePattern, nullptr}}) {
+        SCOPED_TRACE(::testing::Message() << c.measure << ":" << c.beat << " mode " << c.mode);
+        f.screen.positionTexts.clear();
+        f.reports.sequenceManagerMeasure(*f.hub, c.measure, c.beat, c.mode);
+        if (c.text)
+            EXPECT_EQ(f.screen.positionTexts, std::vector<std::string>{c.text});
+        else
+            EXPECT_TRUE(f.screen.positionTexts.empty());
+    }
+    EXPECT_EQ(f.screen.timeLabelUpdates, 0);
+    f.screen.barType = 0;  // any other bar keeps its own label
+    f.reports.sequenceManagerMeasure(*f.hub, 3, 0, kSeqModeSong);
+    EXPECT_EQ(f.screen.timeLabelUpdates, 1);
+    EXPECT_TRUE(f.screen.positionTexts.empty());
+}
+
+TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
+    for (const bool pianoRoll : {false, true}) {
+        SCOPED_TRACE(pianoRoll ? "piano roll shown" : "no piano roll");
+        ReportsOnHub f;
+        if (pianoRoll) f.screen.shownPlaces = {kPianoRoll};
+        auto track = std::make_shared<sequencer::SongTrack>();
+        track->setTrackCh(0);
+        track->setDelegate(f.hub.get());
+        f.hub->renderCopies().setOwner(kSeqModeSong, 5, track.get(), sequencer::kNoVoice);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(
+                sequencer::makeEvent<sequencer::SongEventNoteOn>(480 * i, 60, 100, 120), true));
+        f.reports.onTimer();
+        EXPECT_FALSE(f.hub->dequeSongTrackNotice());
+        EXPECT_EQ(f.screen.pianoRollEvents, pianoRoll ? 40 : 0);
+        EXPECT_EQ(f.screen.pianoRollSelections, pianoRoll ? 1 : 0);
+        f.hub->renderCopies().clearOwner(kSeqModeSong, 5);
+    }
+}
+
+using Getter = std::function<std::int64_t(const model::TrackModel&)>;
+struct ControlCase {
+    std::uint8_t number;
+    std::uint8_t value;
+    std::int64_t expected;
+    const char* key;
+    Getter get;
+};
+
+const std::vector<ControlCase>& controlTable() {
+    static const std::vector<ControlCase> table = {
+        {5, 33, 33, "portamentTime", [](auto& t) { return t.portamentTime(); }},
+        {7, 33, 33, "volume", [](auto& t) { return t.volume(); }},
+        {10, 33, 33, "pan", [](auto& t) { return t.pan(); }},
+        {65, 1, 1, "portamentSwitch", [](auto& t) { return t.portamentSwitch() ? 1 : 0; }},
+        {71, 33, 33, "filterReso", [](auto& t) { return t.filterReso(); }},
+        {72, 33, 33, "aegRelease", [](auto& t) { return t.aegRelease(); }},
+        {73, 33, 33, "aegAttack", [](auto& t) { return t.aegAttack(); }},
+        {74, 33, 33, "filterCutoff", [](auto& t) { return t.filterCutoff(); }},
+        {75, 33, 33, "aegDecay", [](auto& t) { return t.aegDecay(); }},
+        {76, 33, 33, "vibratoRate", [](auto& t) { return t.vibratoRate(); }},
+        {77, 33, 33, "vibratoDepth", [](auto& t) { return t.vibratoDepth(); }},
+        {78, 33, 33, "vibratoDelay", [](auto& t) { return t.vibratoDelay(); }},
+        {91, 33, 33, "revSend", [](auto& t) { return t.revSend(); }},
+        {93, 33, 33, "choSend", [](auto& t) { return t.choSend(); }},
+        {94, 33, 33, "varSend", [](auto& t) { return t.varSend(); }},
+    };
+    return table;
+}
+
+TEST(SequencerReports, AReceivedControlChangeWritesItsPartPropertyAndSendsNothingBack) {
+    ReportsOnHub f;
+    const int part = 2;
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(part));
+    model::TrackModel& track = *f.mm.trackModelAtIndex(part);
+    for (const ControlCase& c : controlTable()) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.get(track), c.expected);
+        f.received();
+        f.view.calls.clear();
+        f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, c.number, c.value);
+        EXPECT_EQ(c.get(track), c.expected);
+        EXPECT_EQ(f.view.calls, std::vector<std::string>{std::string("track ") + c.key + " " + std::to_string(part)});
+        EXPECT_TRUE(f.received().empty());  // the tone generator already has it
+        EXPECT_TRUE(f.messages.ccMessageSendable());
+    }
+    // Value 0 turns portamento off again.
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 65, 0);
+    EXPECT_FALSE(track.portamentSwitch());
+}
+
+TEST(SequencerReports, ATouchedControlAnUnusedChannelAndAnUnknownNumberChangeNothing) {
+    ReportsOnHub f;
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(1));
+    std::uint8_t unused = 0;
+    while (f.mm.commonModel().trackIndexOfChannel(unused) >= 0) ++unused;
+    ASSERT_LT(unused, 16);
+    f.reports.controlDidTouch(channel, 7);
+    struct Case {
+        const char* what;
+        std::uint8_t channel, number;
+    };
+    for (const Case& c : {Case{"touched", channel, 7}, Case{"unused channel", unused, 7},
+                          Case{"unknown number", channel, 20}}) {
+        SCOPED_TRACE(c.what);
+        f.view.calls.clear();
+        f.reports.sequenceManagerReceiveControlChange(*f.hub, c.channel, c.number, 33);
+        EXPECT_TRUE(f.view.calls.empty());
+        for (int p = 0; p < sequencer::kPartCount; ++p) EXPECT_NE(f.mm.trackModelAtIndex(p)->volume(), 33);
+    }
+    // Another number on the touched channel still goes, and so does the
+    // touched one once released.
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 10, 33);
+    EXPECT_EQ(f.mm.trackModelAtIndex(1)->pan(), 33);
+    f.reports.controlDidRelease(channel, 7);
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 7, 33);
+    EXPECT_EQ(f.mm.trackModelAtIndex(1)->volume(), 33);
+}
+
+TEST(SequencerReports, ModulationMovesOnlyTheRecordingPanelsWheelOfTheAddressedPart) {
+    ReportsOnHub f;
+    const std::int64_t addressed = model::currentTargetTrack();
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(addressed));
+    const auto other = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex((addressed + 1) % 8));
+    f.received();
+    f.view.calls.clear();
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 90);  // panel not shown
+    f.screen.shownPlaces = {kRecordingPanel};
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, other, 1, 91);
+    f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 92);
+    EXPECT_EQ(f.screen.wheel, std::vector<int>{92});
+    EXPECT_TRUE(f.view.calls.empty());
+    EXPECT_TRUE(f.received().empty());
+}
+
+TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kPhraseGrid};
+    auto& phrases = f.screen.grid.phrases;
+    const std::int64_t phrase = 8;  // part 0, section 1
+    model::setPlayingPhraseOfTrack(phrase, 0);
+    ASSERT_TRUE(f.reports.patternSequencerStopped());
+    // Stopped sequence: a waiting phrase shows waiting even as the playing one.
+    f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStateWaitingToStart, kSeqModePattern, phrase);
+    EXPECT_EQ(phrases[phrase], kPhraseButtonWaiting);
+    // Playing sequence: the part's playing phrase waiting again stays as it is.
+    f.reports.sequenceManagerDidChangeSeqState(*f.hub, sequencer::kSeqStatePlaying, kSeqModePattern);
+    phrases[phrase] = kPhraseButtonPlaying;
+    f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStateWaitingToStart, kSeqModePattern, phrase);
+    EXPECT_EQ(phrases[phrase], kPhraseButtonPlaying);
+    f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStateWaitingToStart, kSeqModePattern, 16);
+    EXPECT_EQ(phrases[16], kPhraseButtonWaiting);
+    // Song sequence reports leave the grid alone.
+    f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStatePlaying, kSeqModeSong, 3);
+    EXPECT_EQ(phrases[3], kPhraseButtonEmpty);
+}
+
+TEST(SequencerReports, SectionButtonsFollowSectionStates) {
+    ReportsOnHub f;
+    auto& sections = f.screen.grid.sections;
+    f.reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateWaitingToStart, 5);
+    EXPECT_EQ(sections[5], kSectionButtonWaiting);
+    EXPECT_EQ(model::reservedSectionIndex(), 5);
+    sections.fill(kSectionButtonPlaying);  // every button set by the next report
+    f.reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStatePlaying, 3);
+    for (int i = 0; i < sequencer::kSectionCount; ++i)
+        EXPECT_EQ(sections[i], i == 3 ? kSectionButtonPlaying : i == 5 ? kSectionButtonWaiting : kSectionButtonIdle)
+            << "section " << i;
+    EXPECT_EQ(model::playingSectionIndex(), 3);
+    // Stopping the playing section leaves it last played, another goes idle
+    // and stops waiting.
+    f.reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateStopped, 3);
+    f.reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateStopped, 5);
+    EXPECT_EQ(sections[3], kSectionButtonLastPlayed);
+    EXPECT_EQ(sections[5], kSectionButtonIdle);
+    EXPECT_EQ(model::reservedSectionIndex(), -1);
+}
+
+TEST(SequencerReports, ErrorsShowTheirTextOnceWhileADialogIsUp) {
+    std::vector<std::string> shown;
+    {
+        ReportsOnHub f;
+        f.reports.sequenceManagerDidFailWithErrorPhraseIndex(*f.hub, 2, kSeqModePattern, 4);
+        f.reports.sequenceManagerDidFailWithErrorPhraseIndex(*f.hub, 5, kSeqModePattern, 4);  // dialog up: dropped
+        f.reports.sequenceManagerDidFailWithError(*f.hub, 2, kSeqModeSong);                   // dropped too
+        f.dialogs.dismiss();
+        f.reports.sequenceManagerDidFailWithErrorPhraseIndex(*f.hub, 5, kSeqModePattern, 4);
+        f.dialogs.dismiss();
+        f.reports.sequenceManagerDidFailWithError(*f.hub, 2, kSeqModeSong);
+        shown = f.dialogs.shownKeys;
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"MidiEventCreationErrorLimitation", "SequencerError", "SequencerError"}));
+    // The app's texts (the build's bundle, once the fixture's is gone).
+    for (const std::string& key : shown) {
+        EXPECT_TRUE(app::hasLocalizedString(key)) << key;
+        EXPECT_NE(app::localizedString(key), key);
+    }
+}
+
+}  // namespace
+}  // namespace nw::mainscreen::testing
