@@ -66,6 +66,25 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
     }
 }
 
+TEST(SequencerReports, AFullNoticeQueueIsDrainedWhenTheHubReportsIt) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kPianoRoll};
+    auto track = std::make_shared<sequencer::SongTrack>();
+    track->setTrackCh(0);
+    track->setDelegate(f.hub.get());
+    f.hub->renderCopies().setOwner(kSeqModeSong, 5, track.get(), sequencer::kNoVoice);
+    // More edits than the ring holds: the hub reports the overflow and the
+    // reports drain at once, so none is lost.
+    const int edits = static_cast<int>(sequencer::SongTrackNoticeRing::kSlots) + 100;
+    for (int i = 0; i < edits; ++i)
+        ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(
+            sequencer::makeEvent<sequencer::SongEventNoteOn>(10 * i, 60, 100, 5), true));
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.pianoRollEvents, edits);
+    EXPECT_EQ(f.hub->droppedNotices(), 0u);
+    f.hub->renderCopies().clearOwner(kSeqModeSong, 5);
+}
+
 using Getter = std::function<std::int64_t(const model::TrackModel&)>;
 struct ControlCase {
     std::uint8_t number;
@@ -181,6 +200,30 @@ TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
     // Song sequence reports leave the grid alone.
     f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStatePlaying, kSeqModeSong, 3);
     EXPECT_EQ(phrases[3], kPhraseButtonEmpty);
+}
+
+TEST(SequencerReports, ASequenceStateSetsEveryPhraseButtonButTheEmptyOnes) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kPhraseGrid};
+    auto& phrases = f.screen.grid.phrases;
+    phrases[0] = phrases[9] = phrases[17] = kPhraseButtonWaiting;
+    model::setPlayingPhraseOfTrack(0, 0);
+    model::setPlayingPhraseOfTrack(17, 1);
+    // No phrase has a pattern track playing: the parts' playing phrases are
+    // active but stopped, the others idle, the empty ones untouched.
+    f.reports.sequenceManagerDidChangeSeqState(*f.hub, sequencer::kSeqStateStopped, kSeqModePattern);
+    EXPECT_TRUE(f.reports.patternSequencerStopped());
+    for (int i = 0; i < sequencer::kPatternPhraseCount; ++i)
+        EXPECT_EQ(phrases[i], i == 0 || i == 17 ? kPhraseButtonActiveStopped : i == 9 ? kPhraseButtonIdle
+                                                                                         : kPhraseButtonEmpty)
+            << "phrase " << i;
+    // Only the stopped state counts as stopped.
+    for (const sequencer::SeqState s : {sequencer::kSeqStateCountingIn, sequencer::kSeqStatePlaying,
+                                        sequencer::kSeqStateStopRequested, sequencer::kSeqStatePlayRequested}) {
+        f.reports.sequenceManagerDidChangeSeqState(*f.hub, sequencer::kSeqStateStopped, kSeqModePattern);
+        f.reports.sequenceManagerDidChangeSeqState(*f.hub, s, kSeqModePattern);
+        EXPECT_FALSE(f.reports.patternSequencerStopped()) << "state " << s;
+    }
 }
 
 TEST(SequencerReports, SectionButtonsFollowSectionStates) {
