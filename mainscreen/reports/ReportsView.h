@@ -49,6 +49,8 @@ public:
     virtual void updateLocator(int /*place*/, bool /*onlyIfPlaying*/) {}
     virtual void drawSongData() {}
     virtual void updateRecordingTime() {}
+    // The UI state's mixdown mode (the chord info bar shows the recording time).
+    virtual bool mixdownModeOn() const { return false; }
 
     // The transport bar. Its type and undo mode are read whether shown or not.
     virtual std::int32_t transportBarType() const { return 0; }

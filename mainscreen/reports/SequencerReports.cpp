@@ -21,7 +21,7 @@ void SequencerReports::onTimer() {
     if (launching_) return;
     for (int place : {kSongView, kPianoRoll, kSectionChordPanel, kSectionSettingsPanel})
         if (shown(place)) view_.updateLocator(place, true);
-    if (models_.appModel().mixdownSyncMode() && shown(kChordInfoBar)) view_.updateRecordingTime();
+    if (view_.mixdownModeOn() && shown(kChordInfoBar)) view_.updateRecordingTime();
     checkMidiEventUpdate();
     if (needsRedrawingSongView_) {
         if (shown(kSongView)) view_.drawSongData();

@@ -58,6 +58,10 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
         for (int i = 0; i < 40; ++i)
             ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(
                 sequencer::makeEvent<sequencer::SongEventNoteOn>(480 * i, 60, 100, 120), true));
+        f.reports.setLaunching(true);  // nothing at all while launching
+        f.reports.onTimer();
+        EXPECT_EQ(f.screen.pianoRollEvents, 0);
+        f.reports.setLaunching(false);
         f.reports.onTimer();
         EXPECT_FALSE(f.hub->dequeSongTrackNotice());
         EXPECT_EQ(f.screen.pianoRollEvents, pianoRoll ? 40 : 0);
