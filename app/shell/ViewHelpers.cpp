@@ -1,5 +1,10 @@
 #include "app/shell/ViewHelpers.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace nw::app {
@@ -24,6 +29,17 @@ void setAlternatingCellBackground(QWidget* cell, int row) {
     palette.setColor(QPalette::Window, row % 2 != 0 ? QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f) : QColor(Qt::black));
     cell->setPalette(palette);
     cell->setAutoFillBackground(true);
+}
+
+QFont fittedFont(QFont font, const QString& text, int width, int margin) {
+    const auto widest = [&] {
+        const QFontMetrics metrics(font);
+        int w = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, metrics.horizontalAdvance(line));
+        return w;
+    };
+    while (font.pixelSize() > 8 && widest() > width - margin) font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 }  // namespace nw::app

@@ -7,6 +7,7 @@
 #include "app/controls/ControlImages.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/ViewHelpers.h"
 #include "mainscreen/widgets/CoverView.h"
 #include "model/AppUtility.h"
 #include "model/ViewStates.h"
@@ -32,13 +33,6 @@ QFont boldFont(int tabletPoints, int phonePoints) {
 }
 const char* label(const char* english, const char* japanese) {
     return model::isJapaneseLanguage() ? japanese : english;
-}
-
-// The title font, a point smaller at a time while the title does not fit
-// (the app font runs wider than the platform's).
-QFont fittedFont(QFont f, const QString& title, int width) {
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(title) > width - 6) f.setPixelSize(f.pixelSize() - 1);
-    return f;
 }
 
 QLabel* rowLabel(QWidget* parent, const char* text, QRect frame, QFont font, Qt::Alignment align) {
@@ -84,7 +78,7 @@ void SelectionSettingsView::build() {
         const QImage on = app::deviceImage(std::string(stem) + "_on.png");
         b->setBackgroundNormalImage(off, on);
         b->setText(title);
-        b->setFont(fittedFont(boldFont(20, 12), title, frame.width()));
+        b->setFont(app::fittedFont(boldFont(20, 12), title, frame.width()));
         b->setTitleColor(Qt::white, CustomButton::State::Normal);
         b->setTitleColor(kSelectedTitle, CustomButton::State::Selected);
         // Disabled, the pair reads as single.

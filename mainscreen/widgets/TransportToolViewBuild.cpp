@@ -9,6 +9,7 @@
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/lamps/MidiIndicatorView.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/ViewHelpers.h"
 #include "model/AppUtility.h"
 
 namespace nw::mainscreen {
@@ -129,11 +130,8 @@ void TransportToolView::build() {
     QFont font;
     font.setBold(true);
     font.setPixelSize(phone_ ? 18 : 22);
-    // A point smaller at a time until a full position fits the display (the
-    // app font runs wider than the platform's).
-    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance("000:00") > f.lcd.width() - 6)
-        font.setPixelSize(font.pixelSize() - 1);
-    timeLabel_->setFont(font);
+    // Fitted so a full position fits the display.
+    timeLabel_->setFont(app::fittedFont(font, QStringLiteral("000:00"), f.lcd.width()));
     timeLabel_->setAlignment(Qt::AlignCenter);
     timeLabel_->setStyleSheet("color: black; background: transparent;");
     timeLabel_->setText("001:01");

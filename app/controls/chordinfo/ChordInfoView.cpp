@@ -174,7 +174,11 @@ void ChordInfoView::updateRecordingTime() {
 
 void ChordInfoView::updateSyncButton() {
     syncButton_->setSelected(models().appModel().mixdownSyncMode());
-    syncButton_->setHidden(recorder().isRecording());
+    const bool recording = recorder().isRecording();
+    syncButton_->setHidden(recording);
+    // The sync switch and the elapsed time share the lower row: the time
+    // shows while a recording runs, the switch otherwise.
+    recTimeLabel_->setHidden(!recording);
 }
 
 void ChordInfoView::audioRecButtonDidTap() {

@@ -7,6 +7,7 @@
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/ViewHelpers.h"
 #include "app/shell/BundleImage.h"
 #include "model/AppUtility.h"
 #include "app/shell/Localization.h"
@@ -27,7 +28,7 @@ QFont systemFont(int pixels, bool bold) {
 
 QLabel* textLabel(QLabel* panel, const QString& text, QRect frame, int pixels, bool bold, bool spoken) {
     auto* l = new QLabel(text, panel);
-    l->setFont(systemFont(pixels, bold));
+    l->setFont(fittedFont(systemFont(pixels, bold), text, frame.width(), 0));
     l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     l->setGeometry(frame);
     if (!spoken) l->setAccessibleName(QString());

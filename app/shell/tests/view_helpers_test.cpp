@@ -1,7 +1,10 @@
 // The view helpers on real widgets: visibility through every container,
-// frame edges, and the alternating row backgrounds as drawn.
+// frame edges, the alternating row backgrounds as drawn, and fitted fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QWidget>
 
 #include "app/shell/ViewHelpers.h"
@@ -58,6 +61,41 @@ TEST_F(ViewHelpersTest, RowsAlternateBlackAndGrey) {
         const QColor drawn = cell.grab().toImage().pixelColor(5, 5);
         EXPECT_EQ(drawn, row % 2 ? QColor(51, 51, 51) : QColor(0, 0, 0)) << row;
     }
+}
+
+TEST_F(ViewHelpersTest, AFittedFontShrinksUntilItsWidestLineFits) {
+    QFont base;
+    base.setBold(true);
+    base.setPixelSize(26);
+    const auto widest = [](const QFont& f, const QString& text) {
+        int w = 0;
+        for (const QString& line : text.split('\n')) w = std::max(w, QFontMetrics(f).horizontalAdvance(line));
+        return w;
+    };
+    const QString title = QStringLiteral("TRANSMIT CH");
+    const int natural = QFontMetrics(base).horizontalAdvance(title);
+    struct Case {
+        const char* what;
+        QString text;
+        int width, margin;
+    } cases[] = {
+        {"room to spare", title, natural + 20, 6},
+        {"a little short", title, natural - 10, 6},
+        {"half as wide", title, natural / 2, 0},
+        {"two lines, the second wider", QStringLiteral("VOICE\nTRANSMIT CH"), natural / 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFont f = fittedFont(base, c.text, c.width, c.margin);
+        EXPECT_LE(widest(f, c.text), c.width - c.margin);
+        if (f.pixelSize() < base.pixelSize()) {
+            QFont larger = f;
+            larger.setPixelSize(f.pixelSize() + 1);
+            EXPECT_GT(widest(larger, c.text), c.width - c.margin) << "shrunk further than needed";
+        }
+    }
+    EXPECT_EQ(fittedFont(base, title, natural + 20).pixelSize(), 26) << "a text that fits keeps its size";
+    EXPECT_EQ(fittedFont(base, title, 4).pixelSize(), 8) << "never below 8 pixels";
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(ChordInfoViewTest, ScreenshotsOfBothFaces) {
     for (auto [device, suffix] : {std::pair{model::DeviceClass::Tablet, "tablet"},
                                   std::pair{model::DeviceClass::Phone, "phone"}}) {
         model::setDeviceClass(device);
-        const QSize size = model::isPhone() ? QSize(80, 52) : QSize(160, 104);
+        // The frame the main screen gives the panel (its place 10).
+        const QSize size = model::isPhone() ? QSize(89, 74) : QSize(166, 112);
         QWidget screen;
         screen.setStyleSheet("background: #1c1e24");
         screen.resize(size + QSize(16, 16));
