@@ -32,6 +32,11 @@ inline constexpr std::int64_t kInterfaceOrientationLandscapeRight = 3;
 
 class AppDelegate {
 public:
+    // The crash guards in the user defaults: NO while a load runs, YES once it
+    // has finished (a start that finds NO knows the last load crashed).
+    static constexpr const char* kAppSettingsGuard = "app_settings_load_result";
+    static constexpr const char* kProjectGuard = "project_load_result";
+
     // The key window, nullptr when there is none.
     static AppWindow* getKeyWindow();
     // Landscape (3) when the key window's root is wider than high, portrait

@@ -24,8 +24,6 @@
 namespace nw::app {
 
 namespace {
-constexpr const char* kAppSettingsGuard = "app_settings_load_result";
-constexpr const char* kProjectGuard = "project_load_result";
 constexpr std::uint32_t kTypeRemoteInstrument = 0x61757269;  // 'auri'
 constexpr std::uint32_t kTypeRemoteGenerator = 0x61757267;   // 'aurg'
 // Secrets are settings, empty unless the developer's defaults give them;

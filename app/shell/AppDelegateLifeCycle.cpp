@@ -59,7 +59,7 @@ void AppDelegate::applicationDidEnterBackground() {
         services_.fileStore->saveAppModelProject();
         services_.fileStore->overwriteActiveProject();
     }
-    for (const char* guard : {"app_settings_load_result", "project_load_result"})
+    for (const char* guard : {kAppSettingsGuard, kProjectGuard})
         if (!services_.userDefaults->boolForKey(guard, false)) services_.userDefaults->setBool(guard, true);
 }
 

@@ -1,4 +1,4 @@
-// Stand-in for the main screen until its own issue builds it: the window's
+// Stand-in for the main screen until the main screen lands: the window's
 // root widget, which answers `launching` (YES until showDefaultViewForLaunching)
 // and records what the application delegate tells it. It touches no engine:
 // the real screen takes the mixdown recorder and the hub's delegate in

@@ -84,6 +84,7 @@ std::shared_ptr<Project> demoProject() {
 
 int run(const nw::tools::Args& a) {
     if (a.size() != 1) return nw::tools::usageError(kSpec, a.empty() ? "no output file" : "too many arguments");
+    if (a[0].size() > 1 && a[0][0] == '-') return nw::tools::usageError(kSpec, "unknown option " + a[0]);
     nw::model::registerModelArchiveClasses();
     nw::foundation::ArchiveError archiveError = nw::foundation::ArchiveError::None;
     const auto bytes = nw::model::archivedModelData(demoProject(), &archiveError);

@@ -43,6 +43,7 @@ bool say(const std::string& line) {
 
 int run(const nw::tools::Args& a) {
     if (a.empty()) return nw::tools::usageError(kSpec, "no home folder");
+    if (a[0].size() > 1 && a[0][0] == '-') return nw::tools::usageError(kSpec, "the home folder comes first, not " + a[0]);
     std::string pauseIn;
     bool dump = false;
     for (std::size_t i = 1; i < a.size(); ++i) {
@@ -83,7 +84,7 @@ int run(const nw::tools::Args& a) {
     if (!nw::dispatch::runMainQueueUntil([&] { return delegate.initializationFinished(); }, 60))
         return nw::tools::failure(kSpec, "the start-up did not reach step 9 within 60 s");
     auto& defaults = nw::foundation::UserDefaults::standardUserDefaults();
-    for (const char* guard : {"app_settings_load_result", "project_load_result"})
+    for (const char* guard : {nw::app::AppDelegate::kAppSettingsGuard, nw::app::AppDelegate::kProjectGuard})
         outputFailed |= !say(std::string(guard) + (defaults.boolForKey(guard, false) ? " true" : " false"));
     if (dump) {
         nw::tools::dumpProject(nw::model::ModelManager::sharedManager().project(), std::cout);

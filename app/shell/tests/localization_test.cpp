@@ -13,6 +13,7 @@
 #include "app/shell/Localization.h"
 #include "model/AppUtility.h"
 #include "platform/log/LogChannel.h"
+#include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
 namespace nw::app {
@@ -60,8 +61,9 @@ TEST(Localization, JapaneseWhereGivenEnglishOtherwise) {
         nw::testing::ScopedEnvironmentVariable language("LANGUAGE", "ja");
         japanese = model::isJapaneseLanguage();
     }
-    if (!japanese)
-        GTEST_SKIP() << "this process decided its language before the test (ctest runs each test alone)";
+    NW_REQUIRE_AVAILABLE(japanese ? std::string()
+                                  : std::string("this process decided its language before the test (ctest runs "
+                                                "each test alone)"));
     nw::testing::TestHome home;
     const auto bundle = home.root() / "bundle";
     std::filesystem::create_directories(bundle / "strings");

@@ -72,6 +72,9 @@ TEST(DemoProject, UsageAndUnwritableOutput) {
     nw::testing::TestHome home;
     EXPECT_EQ(nw::testing::runProcess({NW_MKDEMO_BIN, "--help"}).exitCode, 0);
     EXPECT_EQ(nw::testing::runProcess({NW_MKDEMO_BIN}).exitCode, 2);
+    // An option it does not know is not a file name to write.
+    EXPECT_EQ(nw::testing::runProcess({NW_MKDEMO_BIN, "-x"}).exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists("-x"));
     const auto target = home.root() / "missing" / "demo.nwv1";
     const auto r = nw::testing::runProcess({NW_MKDEMO_BIN, target.string()});
     EXPECT_EQ(r.exitCode, 1);

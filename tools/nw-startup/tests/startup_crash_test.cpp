@@ -156,6 +156,7 @@ TEST_F(StartupCrash, AWorkingCopyResumesThroughStepsSixToEight) {
 TEST_F(StartupCrash, Usage) {
     EXPECT_EQ(nw::testing::runProcess({NW_STARTUP_BIN, "--help"}).exitCode, 0);
     EXPECT_EQ(nw::testing::runProcess({NW_STARTUP_BIN}).exitCode, 2);
+    EXPECT_EQ(nw::testing::runProcess({NW_STARTUP_BIN, "--dump"}).exitCode, 2) << "an option in the home's place";
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--pause-in", "x"}, {"--pause-in"},
                                                 {"--dump", "--dump"}, {"--bogus"}}) {
         std::vector<std::string> argv{NW_STARTUP_BIN, home.root().string()};

@@ -12,7 +12,11 @@ namespace nw::app::test {
 
 inline bool waitForScreenCall(const AppDelegate& delegate, const std::string& call) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (delegate.viewController()->calls().back() != call) {
+    const auto last = [&] {
+        const auto& calls = delegate.viewController()->calls();
+        return calls.empty() ? std::string() : calls.back();
+    };
+    while (last() != call) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
