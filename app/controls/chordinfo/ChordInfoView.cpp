@@ -8,6 +8,7 @@
 #include "app/controls/ControlImages.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/chordinfo/ChordLabel.h"
+#include "model/ViewStates.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/CommonModel.h"
@@ -34,11 +35,6 @@ const char* spoken(const char* japanese, const char* english) {
 }
 
 }  // namespace
-
-bool& ChordInfoView::standinMixdownMode() {
-    static bool mode = false;
-    return mode;
-}
 
 ChordInfoView::ChordInfoView(Dependencies deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -94,7 +90,7 @@ void ChordInfoView::setUpAudioRecView() {
     syncButton_->setAction([this](CustomButton&) { syncButtonDidTap(); });
 }
 
-bool ChordInfoView::mixdownMode() const { return deps_.mixdownMode ? deps_.mixdownMode() : standinMixdownMode(); }
+bool ChordInfoView::mixdownMode() const { return deps_.mixdownMode ? deps_.mixdownMode() : model::ViewStates::sharedInstance().mixdownMode(); }
 
 sequencer::AudioMixdownRecorder& ChordInfoView::recorder() const {
     return deps_.recorder ? *deps_.recorder : sequencer::AudioMixdownRecorder::sharedRecorder();

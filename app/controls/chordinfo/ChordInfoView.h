@@ -35,9 +35,7 @@ public:
         sequencer::SequenceManager* sequencer = nullptr;
         model::ModelManager* models = nullptr;
         const platform::WallClock* wallClock = nullptr;  // the lamp's blink and the elapsed time
-        // Whether the UI state store's mixdown mode is on. Temporary stand-in
-        // until the UI state store lands on this branch: null reads
-        // standinMixdownMode().
+        // Whether the mixdown mode is on; null reads the shared UI state.
         std::function<bool()> mixdownMode;
     };
 
@@ -50,9 +48,6 @@ public:
     void updateSyncButton();
     void audioRecButtonDidTap();
     void syncButtonDidTap();
-
-    // Temporary stand-in for the UI state store's mixdown mode (see above).
-    static bool& standinMixdownMode();
 
     // The parts, for the main screen and its tests.
     QWidget* chordInfoBackground() const { return chordInfoBackground_; }

@@ -11,6 +11,7 @@
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/chordinfo/ChordInfoView.h"
 #include "app/shell/testing/WidgetTestApp.h"
+#include "model/ViewStates.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/SectionModel.h"
@@ -160,6 +161,19 @@ TEST_F(ChordInfoViewTest, SyncSwitchOnStopsPlaybackOffDoesNot) {
     EXPECT_TRUE(hub.hub->isPlaying()) << "sync off leaves playback running";
     view.update();
     EXPECT_FALSE(view.syncButton()->isSelected());
+}
+
+TEST_F(ChordInfoViewTest, WithoutItsOwnQueryTheFaceFollowsTheSharedMixdownMode) {
+    auto d = deps();
+    d.mixdownMode = nullptr;
+    ChordInfoView view(d);
+    model::ViewStates& states = model::ViewStates::sharedInstance();
+    for (const bool on : {true, false}) {
+        states.setMixdownMode(on);
+        view.update();
+        EXPECT_EQ(view.audioRecBackground()->isHidden(), !on) << on;
+        EXPECT_EQ(view.chordInfoBackground()->isHidden(), on) << on;
+    }
 }
 
 TEST_F(ChordInfoViewTest, ScreenshotsOfBothFaces) {
