@@ -1,18 +1,21 @@
 #include "app/controls/dialog/FileNameRule.h"
 
+#include "model/store/FileNames.h"
+
 namespace nw::app {
 
 namespace {
 
+// The project store's own name rule (no path or reserved characters, no yen
+// sign), within Latin-1 and the instrument's length.
 bool passesCantor(const QString& name) {
-    static const QString forbidden = QStringLiteral("\\/:*?\"<>|") + QChar(0x00A5);
     if (name.size() > FileNameRule::kCantorMaximumLength) return false;
     for (const QChar c : name) {
         // Surrogate halves are above 0xFF as well, so any character beyond
         // the basic plane is refused as outside Latin-1.
-        if (c.unicode() > 0xFF || forbidden.contains(c)) return false;
+        if (c.unicode() > 0xFF) return false;
     }
-    return true;
+    return model::store::isValidProjectName(name.toStdString());
 }
 
 }  // namespace
