@@ -2,8 +2,7 @@
 // recording, events, undo and error reports.
 #include "mainscreen/reports/SequencerReports.h"
 
-#include <cstdio>
-
+#include "mainscreen/transport/TransportLogic.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/store/StoreUtility.h"
@@ -53,13 +52,7 @@ void SequencerReports::sequenceManagerMeasure(sequencer::SequenceManager& hub, s
             const sequencer::SeqMode recorded =
                 model::currentEditTarget() == model::kEditTargetMidiData ? sequencer::kSeqModePattern
                                                                          : sequencer::kSeqModeSong;
-            if (mode == recorded) {
-                char text[48];
-                std::snprintf(text, sizeof text, "%03lld:%02lld",
-                              static_cast<long long>(measure >= 0 ? measure + 1 : measure),
-                              static_cast<long long>(beat + 1));
-                view_.setTransportPositionText(text);
-            }
+            if (mode == recorded) view_.setTransportPositionText(reportedPositionText(measure, beat));
         } else {
             view_.updateTransportTimeLabel();
         }
