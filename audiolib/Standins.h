@@ -1,5 +1,5 @@
 // A stand-in for the music-library cache the start-up refreshes, until the
-// audio-library issue replaces it. It records its calls. Main thread only.
+// audio library's own cache replaces it. It records its calls. Main thread only.
 #pragma once
 
 #include <string>

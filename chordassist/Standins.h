@@ -1,5 +1,5 @@
 // Stand-ins for the chord assist the start-up and the life cycle call before
-// the chord-assist issue replaces them: the analysis result store's clean-up
+// the chord assist itself replaces them: the analysis result store's clean-up
 // and the analyser's busy state with its "all finished" notice. They record
 // their calls; tests set isAnalyzing. Main thread only.
 #pragma once

@@ -1,8 +1,7 @@
 // Stand-ins for the content side the start-up and the life cycle call before
-// their own issues land: the cloud manager (replaced by the content issue,
-// which adds its delegate and delay), the cloud-storage account link
-// (likewise) and the content manager's user databases and lists (no issue of
-// this set replaces them). Each records its calls, in order, so the shell's
+// the real ones exist: the cloud manager (the real one adds its delegate and
+// delay), the cloud-storage account link (likewise) and the content
+// manager's user databases and lists (no content database exists yet). Each records its calls, in order, so the shell's
 // tests see what reached it. Main thread only.
 #pragma once
 

@@ -74,7 +74,13 @@ bool StreamedWav::open(const std::filesystem::path& path, int rate, std::string*
     error_ = 0;
     frames_ = 0;
     struct stat st {};
-    inPlace_ = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        // Refused before anything is rendered, not at the closing rename.
+        if (error) *error = "cannot write " + path.string() + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    inPlace_ = exists && !S_ISREG(st.st_mode);
     int fd = -1;
     if (inPlace_) {
         fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);

@@ -223,7 +223,9 @@ TEST(NwTgrender, AFailedWriteLeavesNothingBehind) {
     struct Case {
         fs::path out;
         const char* reason;
-    } cases[] = {{"/dev/full", "No space left on device"}, {home.tmp() / "no" / "out.wav", "No such file or directory"}};
+    } cases[] = {{"/dev/full", "No space left on device"},
+                 {home.tmp() / "no" / "out.wav", "No such file or directory"},
+                 {home.tmp(), "Is a directory"}};
     for (const Case& c : cases) {
         if (c.out == "/dev/full" && !fs::exists(c.out)) continue;
         auto r = runProcess({NW_TGRENDER_BIN, mid.string(), c.out.string(), "--dry"});
