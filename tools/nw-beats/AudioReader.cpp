@@ -73,12 +73,11 @@ bool streamMono(const std::string& path, const MonoSink& sink, std::string& reas
     std::vector<float> interleaved(static_cast<std::size_t>(kChunk * channels)), mono(kChunk);
     std::vector<float> resampled(static_cast<std::size_t>(kChunk * ratio) + 64);
     bool end = false;
+    // The decoder's own notes stay muted for the whole read: muting per chunk
+    // moved the process's standard error back and forth at every read.
+    const nw::platform::audio::DecoderNotesMuted muted;
     while (!end) {
-        sf_count_t got = 0;
-        {
-            const nw::platform::audio::DecoderNotesMuted muted;
-            got = sf_readf_float(file.get(), interleaved.data(), kChunk);
-        }
+        const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), kChunk);
         if (const int error = sf_error(file.get()); error != SF_ERR_NO_ERROR) {
             reason = sf_error_number(error);
             return false;
