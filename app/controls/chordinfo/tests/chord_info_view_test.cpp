@@ -113,6 +113,7 @@ TEST_F(ChordInfoViewTest, MixdownFaceCountsTheRecordingAndBlinksWhileIdle) {
     EXPECT_FALSE(view.audioRecButton()->isSelected());
     EXPECT_EQ(view.audioRecButton()->accessibleName(), "Mix Down");
     EXPECT_FALSE(view.syncButton()->isHidden());
+    EXPECT_TRUE(view.recTimeLabel()->isHidden()) << "the sync switch holds the lower row while idle";
 
     QTest::mouseClick(view.audioRecButton(), Qt::LeftButton);
     ASSERT_TRUE(recorder.isRecording());
@@ -123,6 +124,7 @@ TEST_F(ChordInfoViewTest, MixdownFaceCountsTheRecordingAndBlinksWhileIdle) {
     EXPECT_TRUE(view.audioRecButton()->isSelected());
     EXPECT_EQ(view.audioRecButton()->accessibleName(), "Stop");
     EXPECT_TRUE(view.syncButton()->isHidden()) << "no sync switch while recording";
+    EXPECT_FALSE(view.recTimeLabel()->isHidden()) << "the elapsed time shows while recording";
     wall.set(*recorder.recStartDate() - 61.5);  // the time of day set back: counted as its absolute value
     view.updateRecordingTime();
     EXPECT_EQ(view.recTimeLabel()->text(), "1:01");
