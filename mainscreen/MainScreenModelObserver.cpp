@@ -93,8 +93,13 @@ model::ModelChange changeTo(std::int64_t value) {
 }  // namespace
 
 MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages,
-                                                 MainScreenModelView* view, ObservedEngines& engines)
-    : models_(models), messages_(messages), view_(view), engines_(engines) {}
+                                                 MainScreenModelView* view, ObservedEngines& engines,
+                                                 SongViewRedrawFlag& needsRedrawingSongView)
+    : models_(models),
+      messages_(messages),
+      view_(view),
+      engines_(engines),
+      needsRedrawingSongView_(needsRedrawingSongView) {}
 
 std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
     const std::string& key) {
@@ -182,7 +187,7 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         if (colour == -1) colour = index;
         if (view_)
             for (std::int64_t s = 0; s < kSectionCount; ++s) view_->updatePhraseCellImages(index + s * kPartCount, colour);
-        needsRedrawingSongView_ = true;
+        needsRedrawingSongView_.set();
         return;
     }
     const auto message = trackMessageForKey(key);
@@ -215,7 +220,7 @@ void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::str
     if (key == "isValid") {
         songPhraseValidityDidChange(model, index, model.isValid());
     } else if (key == "trackNumber" || key == "startPosition" || key == "songPhLength" || key == "loopSwitch") {
-        if (model.isValid()) needsRedrawingSongView_ = true;
+        if (model.isValid()) needsRedrawingSongView_.set();
     }
 }
 
@@ -242,12 +247,6 @@ void MainScreenModelObserver::resetAllEffectParametersInBlockAtIndex(std::int64_
     }
     for (std::int64_t i = 0; i < 16; ++i)
         effect.setValue(model::EffectModel::defaultValueFromEffectBlock(block, type, i), i, block);
-}
-
-void MainScreenModelObserver::redrawSongViewIfNeeded() {
-    if (!needsRedrawingSongView_) return;
-    needsRedrawingSongView_ = false;
-    if (view_) view_->drawSongData();
 }
 
 }  // namespace nw::mainscreen

@@ -119,7 +119,7 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
     }
     if (!models_.isLoading()) {
         if (view_) view_->updateSongBlockInfoAtIndex(index);
-        needsRedrawingSongView_ = true;
+        needsRedrawingSongView_.set();
     }
     // A looping block loops up to the next block on its part: the block
     // before this one has a new end, so its loop and its notes are made anew.

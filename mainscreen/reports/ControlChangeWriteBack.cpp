@@ -49,7 +49,7 @@ void SequencerReports::sequenceManagerReceiveControlChange(sequencer::SequenceMa
     if (track == nullptr) return;
     if (ignorable_.count({channel, number})) return;  // the user holds that control
     if (number == kModulation) {
-        if (isAddressedChannel(channel) && shown(report_place::kRecordingPanel)) view_.updateModulationWithValue(value);
+        if (isAddressedChannel(channel) && shown(kMainViewRec)) view_.updateModulationWithValue(value);
         return;
     }
     for (const Write& w : kWrites) {
@@ -64,7 +64,7 @@ void SequencerReports::sequenceManagerReceiveControlChange(sequencer::SequenceMa
 void SequencerReports::sequenceManagerReceivePitchBend(sequencer::SequenceManager&, std::uint8_t channel,
                                                        std::uint8_t lsb, std::uint8_t msb) {
     if (ignorable_.count({channel, kTouchedPitchBend})) return;  // the user holds the ribbon
-    if (isAddressedChannel(channel) && shown(report_place::kRecordingPanel))
+    if (isAddressedChannel(channel) && shown(kMainViewRec))
         view_.updatePitchBendWithLsbMsb(lsb, msb);
 }
 

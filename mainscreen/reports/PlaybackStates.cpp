@@ -11,8 +11,6 @@
 
 namespace nw::mainscreen {
 
-using namespace report_place;
-
 namespace {
 
 // The pattern track's state of `phrase`, or nothing without one.
@@ -27,13 +25,13 @@ std::optional<sequencer::TrackState> patternTrackState(const sequencer::Sequence
 
 void SequencerReports::refreshSectionListIfActive() {
     const model::AppModel& app = models_.appModel();
-    if (app.crSection() == app.activeSection() && shown(kSectionList)) view_.sectionListRefreshPlaybackState();
+    if (app.crSection() == app.activeSection() && shown(kMainViewSectionSelect)) view_.sectionListRefreshPlaybackState();
 }
 
 void SequencerReports::sequenceManagerDidChangeSeqState(sequencer::SequenceManager&, sequencer::SeqState state,
                                                         sequencer::SeqMode mode) {
     if (mode == sequencer::kSeqModeSong) {
-        if (shown(kTransportBar)) view_.updateTransportPlayButtonState();
+        if (shown(kMainViewTransportTool)) view_.updateTransportPlayButtonState();
         return;
     }
     patternSequencerStopped_ = state == sequencer::kSeqStateStopped;
@@ -42,7 +40,7 @@ void SequencerReports::sequenceManagerDidChangeSeqState(sequencer::SequenceManag
 
 void SequencerReports::updatePhrasePlaybackStatesForSequencerState(sequencer::SeqState state) {
     const bool playing = state == sequencer::kSeqStatePlaying;
-    if (shown(kPhraseGrid)) {
+    if (shown(kMainViewPhrase)) {
         for (std::int64_t i = 0; i < sequencer::kPatternPhraseCount; ++i) {
             if (view_.phraseButtonState(i) == kPhraseButtonEmpty) continue;
             const sequencer::TrackState d = patternTrackState(hub_, i).value_or(sequencer::kTrackStateStopped);
@@ -58,8 +56,8 @@ void SequencerReports::updatePhrasePlaybackStatesForSequencerState(sequencer::Se
     }
     if (const auto d = patternTrackState(hub_, models_.appModel().crPhrase())) {
         const std::int32_t v = playing ? *d : sequencer::kTrackStateStopped;
-        if (shown(kPhraseSelectList)) view_.phraseSelectListPlaybackState(v);
-        if (shown(kRemixPanel)) view_.remixPanelPlaybackState(v);
+        if (shown(kMainViewPhraseSelect)) view_.phraseSelectListPlaybackState(v);
+        if (shown(kMainViewPhraseEditRemix)) view_.remixPanelPlaybackState(v);
     }
     refreshSectionListIfActive();
 }
@@ -68,7 +66,7 @@ void SequencerReports::sequenceManagerDidChangeTrackState(sequencer::SequenceMan
                                                           sequencer::SeqMode mode, std::int64_t c) {
     if (mode == sequencer::kSeqModeSong) return;
     const std::int64_t part = model::trackOfPhraseIndex(c);
-    if (shown(kPhraseGrid)) {
+    if (shown(kMainViewPhrase)) {
         const model::TrackModel* track = models_.trackModelAtIndex(static_cast<std::int32_t>(part));
         if (track != nullptr && track->activePhrase() >= 0 && a == sequencer::kTrackStateStopped &&
             track->isPlayable()) {
@@ -95,8 +93,8 @@ void SequencerReports::sequenceManagerDidChangeTrackState(sequencer::SequenceMan
         }
     }
     if (c == models_.appModel().crPhrase()) {
-        if (shown(kPhraseSelectList)) view_.phraseSelectListPlaybackState(a);
-        if (shown(kRemixPanel)) view_.remixPanelPlaybackState(a);
+        if (shown(kMainViewPhraseSelect)) view_.phraseSelectListPlaybackState(a);
+        if (shown(kMainViewPhraseEditRemix)) view_.remixPanelPlaybackState(a);
     }
     refreshSectionListIfActive();
 }
@@ -124,7 +122,7 @@ void SequencerReports::sequenceManagerDidChangeSectionState(sequencer::SequenceM
             break;
         default: break;
     }
-    if (x == models_.appModel().crSection() && shown(kSectionList)) view_.sectionListPlaybackState(a);
+    if (x == models_.appModel().crSection() && shown(kMainViewSectionSelect)) view_.sectionListPlaybackState(a);
 }
 
 }  // namespace nw::mainscreen

@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/reports/ReportsView.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
@@ -25,13 +26,15 @@ inline constexpr std::int64_t kTouchedPitchBend = -2;
 
 class SequencerReports : public sequencer::SequenceManagerDelegate {
 public:
+    // `needsRedrawingSongView` is the controller's flag, which the model
+    // observer sets; the tick takes it.
     SequencerReports(sequencer::SequenceManager& hub, model::ModelManager& models, ToneGeneratorMessages& messages,
-                     ReportsView& view, ReportDialogs& dialogs);
+                     ReportsView& view, ReportDialogs& dialogs, SongViewRedrawFlag& needsRedrawingSongView);
 
-    // The timer's tick; nothing while launching.
+    // The timer's tick; nothing while launching. It redraws the song view
+    // (when shown) once if the flag is set, and clears the flag either way.
     void onTimer();
     void setLaunching(bool launching) { launching_ = launching; }
-    void setNeedsRedrawingSongView() { needsRedrawingSongView_ = true; }
     // Takes every notice the hub holds, handing them to a shown piano roll.
     void checkMidiEventUpdate();
     // Sets every phrase button from the pattern sequence.
@@ -81,7 +84,7 @@ public:
     void sequenceManagerDidOverflowNotices(sequencer::SequenceManager&) override { checkMidiEventUpdate(); }
 
 private:
-    bool shown(int place) const { return view_.isPlaceShown(place); }
+    bool shown(MainViewIndex place) const { return view_.isPlaceShown(place); }
     void showError(const char* textKey);
     void refreshSectionListIfActive();
     bool isAddressedChannel(std::uint8_t channel) const;
@@ -92,7 +95,7 @@ private:
     ReportsView& view_;
     ReportDialogs& dialogs_;
     bool launching_ = true;
-    bool needsRedrawingSongView_ = false;
+    SongViewRedrawFlag& needsRedrawingSongView_;
     bool patternSequencerStopped_ = true;
     std::set<std::pair<std::int64_t, std::int64_t>> ignorable_;  // (channel, number)
 };

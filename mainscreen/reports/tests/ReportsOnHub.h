@@ -24,19 +24,21 @@ struct PhraseGridStandIn {
 };
 
 struct RecordingReportsView : ReportsView {
-    std::set<int> shownPlaces;
+    std::set<MainViewIndex> shownPlaces;
     std::int32_t barType = 0;
     PhraseGridStandIn grid;
     std::vector<std::string> positionTexts;
     int timeLabelUpdates = 0;
     int pianoRollEvents = 0;
     int pianoRollSelections = 0;
+    int songDraws = 0;
     std::vector<int> wheel;
 
-    bool isPlaceShown(int place) const override { return shownPlaces.count(place) != 0; }
+    bool isPlaceShown(MainViewIndex place) const override { return shownPlaces.count(place) != 0; }
     std::int32_t transportBarType() const override { return barType; }
     void setTransportPositionText(const std::string& text) override { positionTexts.push_back(text); }
     void updateTransportTimeLabel() override { ++timeLabelUpdates; }
+    void drawSongData() override { ++songDraws; }
     void pianoRollAddEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
     void pianoRollRemoveEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
     void pianoRollUpdateEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
@@ -66,7 +68,7 @@ struct RecordingDialogs : ReportDialogs {
 struct ReportsOnHub : ScreenOnHub {
     RecordingReportsView screen;
     RecordingDialogs dialogs;
-    SequencerReports reports{*hub, mm, messages, screen, dialogs};
+    SequencerReports reports{*hub, mm, messages, screen, dialogs, needsRedrawingSongView};
     ReportsOnHub() {
         hub->setDelegate(&reports);
         reports.setLaunching(false);

@@ -1,7 +1,8 @@
 // The main screen's handling of the hub's reports on the real hub over the
 // offline engine: the position text of a recording bar, the notice drain,
 // received control changes written into the parts (and held back from the
-// tone generator), the phrase and section button states, and the errors.
+// tone generator), the phrase and section button states, the errors, and
+// the song view's one redraw per tick.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,13 +15,12 @@
 namespace nw::mainscreen::testing {
 namespace {
 
-using namespace report_place;
 using sequencer::kSeqModePattern;
 using sequencer::kSeqModeSong;
 
 TEST(SequencerReports, ARecordingBarShowsMeasureAndBeatOfTheRecordedSequence) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kTransportBar};
+    f.screen.shownPlaces = {kMainViewTransportTool};
     f.screen.barType = 2;
     struct Case {
         std::int64_t measure, beat;
@@ -50,7 +50,7 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
     for (const bool pianoRoll : {false, true}) {
         SCOPED_TRACE(pianoRoll ? "piano roll shown" : "no piano roll");
         ReportsOnHub f;
-        if (pianoRoll) f.screen.shownPlaces = {kPianoRoll};
+        if (pianoRoll) f.screen.shownPlaces = {kMainViewPianoRoll};
         auto track = std::make_shared<sequencer::SongTrack>();
         track->setTrackCh(0);
         track->setDelegate(f.hub.get());
@@ -72,7 +72,7 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
 
 TEST(SequencerReports, AFullNoticeQueueIsDrainedWhenTheHubReportsIt) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPianoRoll};
+    f.screen.shownPlaces = {kMainViewPianoRoll};
     auto track = std::make_shared<sequencer::SongTrack>();
     track->setTrackCh(0);
     track->setDelegate(f.hub.get());
@@ -87,6 +87,36 @@ TEST(SequencerReports, AFullNoticeQueueIsDrainedWhenTheHubReportsIt) {
     EXPECT_EQ(f.screen.pianoRollEvents, edits);
     EXPECT_EQ(f.hub->droppedNotices(), 0u);
     f.hub->renderCopies().clearOwner(kSeqModeSong, 5);
+}
+
+TEST(SequencerReports, OneTickRedrawsTheSongViewOnceForAllTheObserversAskedSinceTheLast) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kMainViewSong};
+    // Fifty new blocks and a part colour, all between two ticks.
+    f.addSongBlocks(50);
+    f.mm.trackModelAtIndex(2)->setTrackColor(4);
+    EXPECT_EQ(f.screen.songDraws, 0) << "nothing is drawn inside the setters";
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1) << "a tick with nothing new";
+
+    model::SongPhraseModel& block = *f.mm.songPhraseModelAtIndex(3);
+    // A tick while the song view is hidden clears the request all the same.
+    f.screen.shownPlaces = {};
+    block.setStartPosition(40.0);
+    f.reports.onTimer();
+    f.screen.shownPlaces = {kMainViewSong};
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    // While launching the tick does nothing, so the request waits for the first tick after.
+    f.reports.setLaunching(true);
+    block.setStartPosition(48.0);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    f.reports.setLaunching(false);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 2);
 }
 
 using Getter = std::function<std::int64_t(const model::TrackModel&)>;
@@ -176,7 +206,7 @@ TEST(SequencerReports, ModulationMovesOnlyTheRecordingPanelsWheelOfTheAddressedP
     f.received();
     f.view.calls.clear();
     f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 90);  // panel not shown
-    f.screen.shownPlaces = {kRecordingPanel};
+    f.screen.shownPlaces = {kMainViewRec};
     f.reports.sequenceManagerReceiveControlChange(*f.hub, other, 1, 91);
     f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 92);
     EXPECT_EQ(f.screen.wheel, std::vector<int>{92});
@@ -186,7 +216,7 @@ TEST(SequencerReports, ModulationMovesOnlyTheRecordingPanelsWheelOfTheAddressedP
 
 TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPhraseGrid};
+    f.screen.shownPlaces = {kMainViewPhrase};
     auto& phrases = f.screen.grid.phrases;
     const std::int64_t phrase = 8;  // part 0, section 1
     model::setPlayingPhraseOfTrack(phrase, 0);
@@ -208,7 +238,7 @@ TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
 
 TEST(SequencerReports, ASequenceStateSetsEveryPhraseButtonButTheEmptyOnes) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPhraseGrid};
+    f.screen.shownPlaces = {kMainViewPhrase};
     auto& phrases = f.screen.grid.phrases;
     phrases[0] = phrases[9] = phrases[17] = kPhraseButtonWaiting;
     model::setPlayingPhraseOfTrack(0, 0);
