@@ -1,9 +1,12 @@
 #include "mainscreen/MainScreenModelObserver.h"
 
+#include "mainscreen/PlaybackButtonStates.h"
+
 #include "model/AppModel.h"
 #include "model/CommonModel.h"
 #include "model/EffectModel.h"
 #include "model/ModelManager.h"
+#include "model/Project.h"
 #include "model/PhraseModel.h"
 #include "model/SongPhraseModel.h"
 #include "model/TrackModel.h"
@@ -18,8 +21,6 @@ namespace {
 constexpr std::uint8_t kSystemMasterTune = 0x00;
 constexpr std::uint8_t kSystemMasterVolume = 0x04;
 constexpr std::uint8_t kSystemTranspose = 0x06;
-constexpr std::int64_t kSectionCount = 26;
-constexpr std::int64_t kPartCount = 8;
 
 // The part keys that sound, and their messages.
 const std::map<std::string, MainScreenModelObserver::TrackMessage>& trackMessages() {
@@ -173,7 +174,7 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         const std::int64_t before = change.oldValue.integerValue().value_or(-1);
         if (view_ && now < 0 && before >= 0) {
             const auto state = view_->phraseCellState(before);
-            if (state && *state != 0) view_->setPhraseCellState(before, 1);
+            if (state && *state != kPhraseButtonEmpty) view_->setPhraseCellState(before, kPhraseButtonIdle);
         }
     }
     if (view_) view_->trackModelDidChange(key, index, change);
@@ -186,7 +187,8 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         std::int64_t colour = change.newValue.integerValue().value_or(-1);
         if (colour == -1) colour = index;
         if (view_)
-            for (std::int64_t s = 0; s < kSectionCount; ++s) view_->updatePhraseCellImages(index + s * kPartCount, colour);
+            for (std::int64_t s = 0; s < model::kSectionCount; ++s)
+                view_->updatePhraseCellImages(index + s * model::kTrackCount, colour);
         needsRedrawingSongView_.set();
         return;
     }
@@ -225,8 +227,7 @@ void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::str
 }
 
 void MainScreenModelObserver::interAppAudioManufacturerDidChange(std::int64_t part, const model::ModelChange& change) {
-    // All bits set: no instrument app on the part.
-    static constexpr std::int64_t kNone = 0xFFFFFFFF;
+    static constexpr std::int64_t kNone = model::kNoAudioUnit;  // no instrument app on the part
     const auto code = [](const plist::Value& v) { return v.integerValue().value_or(kNone) & kNone; };
     if (code(change.newValue) != kNone) {
         if (view_) view_->instrumentAppDidChangeOnTrack(part, true);

@@ -7,22 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "mainscreen/PlaybackButtonStates.h"
 #include "mainscreen/places/MainViewIndex.h"
 #include "sequencer/SongEvent.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
 
 namespace nw::mainscreen {
-
-// Phrase button states and section button states, by number.
-inline constexpr std::int32_t kPhraseButtonEmpty = 0;
-inline constexpr std::int32_t kPhraseButtonIdle = 1;
-inline constexpr std::int32_t kPhraseButtonActiveStopped = 2;
-inline constexpr std::int32_t kPhraseButtonWaiting = 3;
-inline constexpr std::int32_t kPhraseButtonPlaying = 4;
-inline constexpr std::int32_t kSectionButtonIdle = 0;
-inline constexpr std::int32_t kSectionButtonLastPlayed = 1;
-inline constexpr std::int32_t kSectionButtonWaiting = 2;
-inline constexpr std::int32_t kSectionButtonPlaying = 3;
 
 class ReportsView {
 public:

@@ -6,6 +6,7 @@
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/store/StoreUtility.h"
+#include "sequencer/SongTrack.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::mainscreen {
@@ -49,7 +50,7 @@ void SequencerReports::checkMidiEventUpdate() {
 void SequencerReports::sequenceManagerMeasure(sequencer::SequenceManager& hub, std::int64_t measure,
                                               std::int64_t beat, sequencer::SeqMode mode) {
     if (shown(kMainViewTransportTool)) {
-        if (view_.transportBarType() == 2) {
+        if (view_.transportBarType() == kTransportRecording) {
             const sequencer::SeqMode recorded =
                 model::currentEditTarget() == model::kEditTargetMidiData ? sequencer::kSeqModePattern
                                                                          : sequencer::kSeqModeSong;
@@ -109,8 +110,8 @@ void SequencerReports::sequenceManagerDidFailWithError(sequencer::SequenceManage
 
 void SequencerReports::sequenceManagerDidFailWithErrorPhraseIndex(sequencer::SequenceManager&, std::int32_t error,
                                                                   sequencer::SeqMode, std::int64_t) {
-    // 2: a track already holds its most events.
-    showError(error == 2 ? "MidiEventCreationErrorLimitation" : "SequencerError");
+    // A track already holds its most events.
+    showError(error == sequencer::kTrackErrorEventLimit ? "MidiEventCreationErrorLimitation" : "SequencerError");
 }
 
 }  // namespace nw::mainscreen
