@@ -1,5 +1,6 @@
 #include "mainscreen/MainScreenModelObserver.h"
 
+#include "mainscreen/PartControlChanges.h"
 #include "mainscreen/PlaybackButtonStates.h"
 
 #include "model/AppModel.h"
@@ -22,16 +23,11 @@ constexpr std::uint8_t kSystemMasterTune = 0x00;
 constexpr std::uint8_t kSystemMasterVolume = 0x04;
 constexpr std::uint8_t kSystemTranspose = 0x06;
 
-// The part keys that sound, and their messages.
-const std::map<std::string, MainScreenModelObserver::TrackMessage>& trackMessages() {
-    static const std::map<std::string, MainScreenModelObserver::TrackMessage> table = {
-        {"volume", {true, 7}},         {"pan", {true, 10}},           {"revSend", {true, 91}},
-        {"choSend", {true, 93}},       {"varSend", {true, 94}},       {"filterCutoff", {true, 74}},
-        {"filterReso", {true, 71}},    {"aegAttack", {true, 73}},     {"aegDecay", {true, 75}},
-        {"aegRelease", {true, 72}},    {"vibratoRate", {true, 76}},   {"vibratoDepth", {true, 77}},
-        {"vibratoDelay", {true, 78}},  {"portamentTime", {true, 5}},  {"portamentSwitch", {true, 65}},
-        {"varDry", {false, 0x11}},     {"monoPoly", {false, 0x05}},   {"pitchBendRange", {false, 0x23}},
-    };
+// The part keys that sound as a part parameter (the others go as their
+// control change, PartControlChanges.h).
+const std::map<std::string, std::uint8_t>& partParameterAddresses() {
+    static const std::map<std::string, std::uint8_t> table = {
+        {"varDry", 0x11}, {"monoPoly", 0x05}, {"pitchBendRange", 0x23}};
     return table;
 }
 
@@ -104,9 +100,10 @@ MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, To
 
 std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
     const std::string& key) {
-    const auto it = trackMessages().find(key);
-    if (it == trackMessages().end()) return std::nullopt;
-    return it->second;
+    if (const PartControlChange* control = partControlChangeForKey(key)) return TrackMessage{true, control->number};
+    const auto it = partParameterAddresses().find(key);
+    if (it == partParameterAddresses().end()) return std::nullopt;
+    return TrackMessage{false, it->second};
 }
 
 std::optional<std::uint8_t> MainScreenModelObserver::effectLowAddressForKey(const std::string& key) {

@@ -170,6 +170,28 @@ TEST(SequencerReports, AReceivedControlChangeWritesItsPartPropertyAndSendsNothin
     EXPECT_FALSE(track.portamentSwitch());
 }
 
+TEST(SequencerReports, AReceivedControlWritesTheKeyWhoseChangeSendsThatSameControl) {
+    // Both directions of each row: the control received writes the key, and
+    // the key's change, observed as a setter's, goes out as that control again.
+    ReportsOnHub f;
+    const int part = 5;
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(part));
+    model::TrackModel& track = *f.mm.trackModelAtIndex(part);
+    for (const ControlCase& c : controlTable()) {
+        SCOPED_TRACE(c.key);
+        f.received();
+        f.view.calls.clear();
+        f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, c.number, c.value);
+        ASSERT_EQ(f.view.calls, std::vector<std::string>{std::string("track ") + c.key + " " + std::to_string(part)});
+        EXPECT_TRUE(f.received().empty());
+        model::ModelChange change;
+        change.newValue = model::toValue(c.get(track));
+        f.observer->observeValueForKeyOfTrackModel(c.key, track, part, change);
+        const std::uint8_t sent = c.number == 65 ? 0x7F : c.value;  // a switch goes out as on
+        EXPECT_EQ(f.received(), std::vector<Bytes>{(Bytes{static_cast<std::uint8_t>(0xB0 | channel), c.number, sent})});
+    }
+}
+
 TEST(SequencerReports, ATouchedControlAnUnusedChannelAndAnUnknownNumberChangeNothing) {
     ReportsOnHub f;
     const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(1));
