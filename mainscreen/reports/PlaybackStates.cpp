@@ -5,6 +5,7 @@
 
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
 #include "sequencer/PatternPhrase.h"
 #include "sequencer/SongTrackRec.h"
 #include "sequencer/hub/SequenceManager.h"
@@ -62,9 +63,18 @@ void SequencerReports::updatePhrasePlaybackStatesForSequencerState(sequencer::Se
     refreshSectionListIfActive();
 }
 
+void SequencerReports::startMixdownIfArmed() {
+    if (!models_.appModel().mixdownSyncMode() || !model::isMixdownStartArmed()) return;
+    sequencer::AudioMixdownRecorder& recorder =
+        mixdownRecorder_ != nullptr ? *mixdownRecorder_ : sequencer::AudioMixdownRecorder::sharedRecorder();
+    recorder.startRecording();  // refused while a mixdown already runs
+}
+
 void SequencerReports::sequenceManagerDidChangeTrackState(sequencer::SequenceManager&, sequencer::TrackState a,
                                                           sequencer::SeqMode mode, std::int64_t c) {
     if (mode == sequencer::kSeqModeSong) return;
+    // A play armed with the mixdown sync mode on records from the first phrase that sounds.
+    if (a == sequencer::kTrackStatePlaying) startMixdownIfArmed();
     const std::int64_t part = model::trackOfPhraseIndex(c);
     if (shown(kMainViewPhrase)) {
         const model::TrackModel* track = models_.trackModelAtIndex(static_cast<std::int32_t>(part));

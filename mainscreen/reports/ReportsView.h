@@ -64,8 +64,13 @@ public:
     // Recording state (transport bar, recording panel, its part panel) and
     // the recording panel's wheel and ribbon.
     virtual void updateWithRecState(MainViewIndex /*place*/, std::int32_t) {}
+    // Whether the recording panel is shown over the piano roll (read while the panel is shown).
+    virtual bool recordingPanelShownOnPianoRoll() const { return false; }
     virtual void updateModulationWithValue(std::uint8_t) {}
     virtual void updatePitchBendWithLsbMsb(std::uint8_t, std::uint8_t) {}
+
+    // The app's full-screen busy overlay goes (whether shown or not).
+    virtual void hideBusyOverlay() {}
 };
 
 // The modal message dialog the errors go through (the widget side shows

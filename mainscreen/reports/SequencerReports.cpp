@@ -6,6 +6,8 @@
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/store/StoreUtility.h"
+#include "platform/dispatch/Dispatch.h"
+#include "sequencer/SongSeq.h"
 #include "sequencer/SongTrack.h"
 #include "sequencer/hub/SequenceManager.h"
 
@@ -13,13 +15,17 @@ namespace nw::mainscreen {
 
 SequencerReports::SequencerReports(sequencer::SequenceManager& hub, model::ModelManager& models,
                                    ToneGeneratorMessages& messages, ReportsView& view, ReportDialogs& dialogs,
-                                   SongViewRedrawFlag& needsRedrawingSongView)
+                                   SongViewRedrawFlag& needsRedrawingSongView,
+                                   sequencer::AudioMixdownRecorder* mixdownRecorder)
     : hub_(hub),
       models_(models),
       messages_(messages),
       view_(view),
       dialogs_(dialogs),
-      needsRedrawingSongView_(needsRedrawingSongView) {}
+      needsRedrawingSongView_(needsRedrawingSongView),
+      mixdownRecorder_(mixdownRecorder) {}
+
+SequencerReports::~SequencerReports() { *alive_ = false; }
 
 void SequencerReports::onTimer() {
     if (launching_) return;
@@ -84,6 +90,22 @@ void SequencerReports::sequenceManagerSongEvents(sequencer::SequenceManager&, co
     if (type == sequencer::kSongEventNoteOn && mode == sequencer::kSeqModeSong && shown(kMainViewSong))
         view_.setNoteEventsToBlockView(events, index);
     if (shown(kMainViewPianoRoll)) view_.pianoRollSetEvents(events, type, mode, index);
+}
+
+void SequencerReports::sequenceManagerDidFinishUpdatingPatternPhraseAtIndexArray(sequencer::SequenceManager& hub,
+                                                                                 const std::vector<std::int32_t>&) {
+    const bool pianoRoll = shown(kMainViewPianoRoll);
+    const bool recordingPanel = shown(kMainViewRec);
+    if (!pianoRoll && !recordingPanel) return;
+    sequencer::SongSeq& pattern = *hub.pattSeq();
+    // A recording panel over the piano roll keeps the piano roll's edits undoable.
+    if (pianoRoll || !view_.recordingPanelShownOnPianoRoll()) pattern.clearSeqUndo();
+    view_.setTransportUndoEnabled(pattern.availableUndoCount() != 0);
+    view_.setTransportRedoEnabled(pattern.availableRedoCount() != 0);
+    std::weak_ptr<bool> alive = alive_;
+    dispatch::mainQueue()->after(kBusyOverlayHideDelay, [this, alive] {
+        if (const auto a = alive.lock(); a && *a) view_.hideBusyOverlay();
+    });
 }
 
 void SequencerReports::sequenceManagerDidChangeUndoBuf(sequencer::SequenceManager&, std::uint32_t count,

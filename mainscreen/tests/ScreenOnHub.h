@@ -140,7 +140,9 @@ struct ScreenOnHub : model::store::testing::StoreOnHub {
         }
     }
 
-    ScreenOnHub() {
+    // With `renderer`, the hub renders its pattern phrases through it.
+    explicit ScreenOnHub(std::shared_ptr<sequencer::StyleRenderer> renderer = nullptr)
+        : StoreOnHub(std::move(renderer)) {
         mm.addDelegate(observer);
         received();
     }

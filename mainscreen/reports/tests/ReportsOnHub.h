@@ -6,12 +6,15 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ScreenOnHub.h"
 #include "mainscreen/reports/SequencerReports.h"
+#include "model/AppModel.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
 #include "model/AppUtility.h"
 
 namespace nw::mainscreen::testing {
@@ -32,6 +35,9 @@ struct RecordingReportsView : ReportsView {
     int pianoRollEvents = 0;
     int pianoRollSelections = 0;
     int songDraws = 0;
+    bool recordingPanelOverPianoRoll = false;
+    std::vector<std::string> undoRedo;  // "undo on", "redo off" ... as set
+    int busyOverlayHides = 0;
     std::vector<int> wheel;
 
     bool isPlaceShown(MainViewIndex place) const override { return shownPlaces.count(place) != 0; }
@@ -49,6 +55,10 @@ struct RecordingReportsView : ReportsView {
         grid.sections.at(section) = state;
     }
     void updateModulationWithValue(std::uint8_t v) override { wheel.push_back(v); }
+    bool recordingPanelShownOnPianoRoll() const override { return recordingPanelOverPianoRoll; }
+    void setTransportUndoEnabled(bool on) override { undoRedo.push_back(on ? "undo on" : "undo off"); }
+    void setTransportRedoEnabled(bool on) override { undoRedo.push_back(on ? "redo on" : "redo off"); }
+    void hideBusyOverlay() override { ++busyOverlayHides; }
 };
 
 // A dialog that stays up until `dismiss`.
@@ -68,15 +78,27 @@ struct RecordingDialogs : ReportDialogs {
 struct ReportsOnHub : ScreenOnHub {
     RecordingReportsView screen;
     RecordingDialogs dialogs;
-    SequencerReports reports{*hub, mm, messages, screen, dialogs, needsRedrawingSongView};
-    ReportsOnHub() {
+    // The mixdown recorder on this fixture's engine, filing into the test home.
+    sequencer::AudioMixdownRecorder recorder{
+        sequencer::AudioMixdownRecorder::Dependencies{engine.get(), &clock, nullptr, nullptr, &mm.appModel()}};
+    SequencerReports reports{*hub, mm, messages, screen, dialogs, needsRedrawingSongView, &recorder};
+    explicit ReportsOnHub(std::shared_ptr<sequencer::StyleRenderer> renderer = nullptr)
+        : ScreenOnHub(std::move(renderer)) {
+        std::filesystem::create_directories(home.root() / "audio");
+        recorder.setAudioDirectoryPath(home.root() / "audio");
+        model::setMixdownStartArmed(false);
+        mm.appModel().setMixdownSyncMode(false);
         hub->setDelegate(&reports);
         reports.setLaunching(false);
         model::setPlayingSectionIndex(0);
         model::setReservedSectionIndex(-1);
         for (int p = 0; p < sequencer::kPartCount; ++p) model::setPlayingPhraseOfTrack(-1, p);
     }
-    ~ReportsOnHub() { hub->setDelegate(nullptr); }
+    ~ReportsOnHub() {
+        hub->setDelegate(nullptr);
+        recorder.cancelRecording();
+        model::setMixdownStartArmed(false);
+    }
 };
 
 }  // namespace nw::mainscreen::testing
