@@ -36,6 +36,10 @@ public:
 
     QString title() const { return title_; }
 
+    // Layouts are drawn in tablet points; phones take them at half size.
+    static double layoutScale();
+    static QRect scaled(int x, int y, int w, int h);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The area below the title the controls go in.
