@@ -197,6 +197,11 @@ void PanelStepper::showValue(std::int64_t value) {
 
 void PanelStepper::setStepperEnabled(bool enabled) { stepper_->setEnabled(enabled); }
 
+void PanelStepper::setRange(std::int64_t minimum, std::int64_t maximum) {
+    stepper_->setMinimumValue(minimum);
+    stepper_->setMaximumValue(maximum);
+}
+
 std::int64_t PanelStepper::shownValue() const { return stepper_->currentValue(); }
 
 }  // namespace nw::panels

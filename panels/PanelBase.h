@@ -156,6 +156,7 @@ public:
     void setTextRule(std::function<QString(std::int64_t)> text) { text_ = std::move(text); }
     void showValue(std::int64_t value);
     void setStepperEnabled(bool enabled);
+    void setRange(std::int64_t minimum, std::int64_t maximum);
 
     std::int64_t shownValue() const;
     QString shownText() const { return text_ ? text_(shownValue()) : QString::number(shownValue()); }
