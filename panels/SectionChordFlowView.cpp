@@ -5,7 +5,7 @@
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/SectionModel.h"
-#include "panels/PanelArt.h"
+#include "panels/controls/PanelArt.h"
 
 namespace nw::panels {
 

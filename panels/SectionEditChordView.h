@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 #include "panels/SectionChordFlowView.h"
 
 namespace nw::panels {

@@ -67,8 +67,7 @@ void SectionEditOtherView::updateSectionLength() {
     const model::SectionModel* s = model::currentSectionModel();
     if (s == nullptr) return;
     const double perMeasure = model::beatsFromMeasures(1);
-    length_->showValue(perMeasure > 0 ? static_cast<std::int64_t>(std::ceil(s->sectionLength() / perMeasure - 1e-9))
-                                      : 0);
+    length_->showValue(wholeMeasures(s->sectionLength(), perMeasure));
 }
 
 void SectionEditOtherView::updateChordLabel() {

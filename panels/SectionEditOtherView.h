@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 #include "panels/SectionChordFlowView.h"
 
 class QLineEdit;

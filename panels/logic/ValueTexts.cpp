@@ -20,9 +20,14 @@ std::string noteNameText(std::int64_t note) {
     return std::string(names[note % 12]) + std::to_string(note / 12 - 2);
 }
 
+std::int64_t wholeMeasures(double beats, double beatsPerMeasure) {
+    if (beatsPerMeasure <= 0) return 0;
+    return static_cast<std::int64_t>(std::ceil(beats / beatsPerMeasure - 1e-9));
+}
+
 std::string measuresText(double beats, double beatsPerMeasure) {
     if (beatsPerMeasure <= 0) return "";
-    const auto bars = static_cast<std::int64_t>(std::ceil(beats / beatsPerMeasure - 1e-9));
+    const std::int64_t bars = wholeMeasures(beats, beatsPerMeasure);
     return std::to_string(bars) + (bars == 1 ? " bar" : " bars");
 }
 

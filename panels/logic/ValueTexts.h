@@ -14,6 +14,9 @@ std::string panText(std::int64_t value);
 std::string signedText(std::int64_t value);
 // MIDI note number as name and octave, middle C (60) "C3"; "" outside 0..127.
 std::string noteNameText(std::int64_t note);
+// Whole measures of a length in beats, a part measure counting as one; 0
+// when a measure has no length.
+std::int64_t wholeMeasures(double beats, double beatsPerMeasure);
 // A length in beats as whole measures of `beatsPerMeasure` ("4 bars",
 // "1 bar"); fractions of a measure rounded up.
 std::string measuresText(double beats, double beatsPerMeasure);

@@ -1,4 +1,4 @@
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -13,7 +13,7 @@
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
-#include "panels/PanelArt.h"
+#include "panels/controls/PanelArt.h"
 #include "panels/logic/TouchNotices.h"
 
 namespace nw::panels {
