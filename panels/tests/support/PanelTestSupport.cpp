@@ -37,8 +37,9 @@ NoticeRecorder::NoticeRecorder(std::vector<std::string> extraNames) {
     for (const std::string& name : extraNames) {
         tokens_.push_back(centre.addObserver(name, [this](const foundation::Notification& n) {
             HeardNotice h{n.name};
-            if (const plist::Value* c = plist::Value(n.userInfo).find("channnel")) h.channel = c->integerValue().value_or(-98);
-            if (const plist::Value* c = plist::Value(n.userInfo).find("number")) h.number = c->integerValue().value_or(-98);
+            // Looked up in the notice's own dictionary, which outlives the lookups.
+            if (auto c = n.userInfo.find("channnel"); c != n.userInfo.end()) h.channel = c->second.integerValue().value_or(-98);
+            if (auto c = n.userInfo.find("number"); c != n.userInfo.end()) h.number = c->second.integerValue().value_or(-98);
             heard.push_back(h);
         }));
     }
