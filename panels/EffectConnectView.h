@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 #include "panels/logic/EffectRouting.h"
 
 namespace nw::panels {

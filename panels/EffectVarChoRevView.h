@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 namespace nw::panels {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 #include "panels/logic/MixerStrips.h"
 
 namespace nw::panels {

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 #include "panels/logic/PartSliders.h"
 
 namespace nw::model {

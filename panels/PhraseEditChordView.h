@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 namespace nw::panels {
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 class QLineEdit;
 

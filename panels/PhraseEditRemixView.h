@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 namespace nw::panels {
 
@@ -23,9 +23,14 @@ public:
     void updateMeasureSwitch();
     void updateType();
 
-    // Read back for tests.
+    // Read back for tests (slot 0 the first remix, 1 the second).
     std::int32_t playbackState() const { return playbackState_; }
     std::int64_t framedMeasure() const { return framedMeasure_; }
+    bool frameShown() const;
+    QString stateText() const;
+    PanelStepper& typeStepper(std::int32_t slot);
+    PanelStepper& variationStepper(std::int32_t slot);
+    app::CustomButton& measureSwitch(std::int32_t slot, std::int32_t measure);
 
 private:
     struct Controls;

@@ -5,10 +5,13 @@
 // that posts "dismiss_rec". Sizes itself to the screen. Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 namespace nw::app {
 class BalloonView;
@@ -21,6 +24,7 @@ class PartEditView;
 class PhraseEditChordView;
 class RecView;
 class RecRibbon;
+class PanelStepper;
 
 class RecViewDelegate {
 public:
@@ -62,6 +66,10 @@ public:
     QString voiceText() const;
     QString phraseLengthText() const;
     app::BalloonView* chordBalloon() const { return balloon_; }
+    // Where the ribbon's messages go (the sequencer hub's main-thread output
+    // unless replaced).
+    using MidiOut = std::function<void(const std::uint8_t* bytes, std::uint16_t length)>;
+    void setMidiOut(MidiOut out) { midiOut_ = std::move(out); }
 
 private:
     RecViewDelegate* delegate_ = nullptr;
@@ -76,9 +84,13 @@ private:
     app::CustomButton* keyboard_;
     QLabel* voice_;
     QLabel* length_;
-    app::BalloonView* balloon_ = nullptr;
+    QPointer<app::BalloonView> balloon_;
     struct BalloonListener;
-    BalloonListener* balloonListener_ = nullptr;
+    std::unique_ptr<BalloonListener> balloonListener_;
+    MidiOut midiOut_;
+
+    std::int64_t addressedChannel() const;
+    void ribbonDidMove(int lane);
 };
 
 }  // namespace nw::panels

@@ -20,9 +20,11 @@ public:
     void update() override;
     void updateHighlightedArea();
 
-    // Read back for tests: the chords drawn, and the highlighted beats.
+    // Read back for tests: the chords drawn, the highlighted beats (the
+    // section's length) and the beats the lane spans.
     const std::vector<LaneChord>& chords() const { return chords_; }
     double highlightedBeats() const { return highlightedBeats_; }
+    double visibleBeats() const { return visibleBeats_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +32,7 @@ protected:
 private:
     std::vector<LaneChord> chords_;
     double highlightedBeats_ = 0;
+    double visibleBeats_ = 0;
 };
 
 }  // namespace nw::panels

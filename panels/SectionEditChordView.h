@@ -5,13 +5,13 @@
 // of the two holds it. Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
+#include "panels/SectionChordFlowView.h"
 
 namespace nw::panels {
-
-class SectionChordFlowView;
 
 class SectionEditChordView : public PanelBase {
 public:
@@ -28,7 +28,7 @@ public:
     app::CustomButton& keyboardButton() { return *keyboard_; }
 
 private:
-    SectionChordFlowView* lane_ = nullptr;
+    QPointer<SectionChordFlowView> lane_;
     QString chordText_;
     QLabel* chord_;
     app::CustomButton* keyboard_;

@@ -4,15 +4,15 @@
 // panel holds it). Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
+#include "panels/SectionChordFlowView.h"
 
 class QLineEdit;
 
 namespace nw::panels {
-
-class SectionChordFlowView;
 
 class SectionEditOtherView : public PanelBase {
 public:
@@ -34,7 +34,7 @@ public:
     QString chordLabelText() const;
 
 private:
-    SectionChordFlowView* lane_ = nullptr;
+    QPointer<SectionChordFlowView> lane_;
     QLineEdit* name_;
     PanelStepper* category_;
     PanelStepper* length_;

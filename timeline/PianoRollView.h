@@ -1,6 +1,7 @@
-// The piano roll: a phrase's or a block's events as note bars over a key
-// column, with the voice list beside it. It sizes itself to its background
-// image at the origin. Main thread only.
+// The piano roll: a phrase's or a song block's notes as bars over a key
+// column, its controller lane below, the voice list beside it and the front
+// view tabs above. It sizes itself to its background image at the origin.
+// Main thread only.
 #pragma once
 
 #include <QWidget>
@@ -12,9 +13,12 @@
 #include "sequencer/SongTrack.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
 #include "timeline/DataDrawingView.h"
+#include "timeline/PianoRollEvents.h"
 
 namespace nw::timeline {
 
+class PianoRollDataView;
+class PianoRollVoiceList;
 class PianoRollView;
 
 class PianoRollViewDelegate {
@@ -25,12 +29,17 @@ public:
 
 class PianoRollView : public QWidget {
 public:
+    // The front views the tabs switch between.
+    static constexpr std::int32_t kFrontNotes = 0;
+    static constexpr std::int32_t kFrontControls = 1;
+
     explicit PianoRollView(QWidget* parent = nullptr);
     ~PianoRollView() override;
 
     void setDelegate(PianoRollViewDelegate*);
     void update();
     DataDrawingView& dataView();
+    PianoRollVoiceList& voiceSelectView();
     void updateSelectedVoice();
     void setDrawable(bool penMode);
     void setEvents(const sequencer::EventList& events, sequencer::SongEventType type, sequencer::SeqMode mode,
@@ -41,10 +50,31 @@ public:
     void resetGestures();
     std::size_t eventCount() const;  // the note bars it lists (tests)
 
+    // What the clipboard reads when events are pasted.
+    const model::store::PianoRollViewInfo& viewInfo() const { return events_.viewInfo(); }
+    const PianoRollEvents& events() const { return events_; }
+    // The controller lane shown (a control number or kPitchBendLane).
+    void setControllerLane(std::int64_t lane);
+    std::int32_t frontViewType() const { return frontType_; }
+    bool drawable() const;
+    // Where the tabs are (tests press them).
+    QRect frontViewTabRect(std::int32_t type) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
 private:
+    void layoutChildren();
+    QRectF laneRect() const;
+    double scale() const;
+
     PianoRollViewDelegate* delegate_ = nullptr;
-    DataDrawingView* dataView_ = nullptr;
-    sequencer::EventList events_;
+    PianoRollEvents events_;
+    PianoRollDataView* dataView_ = nullptr;
+    PianoRollVoiceList* voiceList_ = nullptr;
+    std::int32_t frontType_ = kFrontNotes;
 };
 
 }  // namespace nw::timeline

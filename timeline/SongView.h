@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QPoint>
+#include <QMenu>
+#include <QPointer>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "sequencer/SongTrack.h"
 #include "timeline/DataDrawingView.h"
+#include "timeline/SongBlockEditor.h"
 
 namespace nw::timeline {
 
@@ -49,8 +53,44 @@ public:
     std::optional<std::int64_t> pastingSectionIndex() const;  // nullopt: none
     std::int32_t drawDataCount() const;  // how often drawData actually redrew (tests)
 
+    // Read-only state (tests).
+    QPoint contentOffset() const;
+    bool rowMuted(std::int64_t row) const;
+    std::size_t noteCountOfBlock(std::int64_t block) const;
+    QMenu* sectionChainDropMenu() const { return dropMenu_; }  // null while none is shown
+    // Places the section chain that starts at the current section at x, one
+    // section after the other (what the drop menu's second item does).
+    void createSongPhrasesFromSectionChainAtX(double xInSelf);
+
+protected:
+    BlockList reloadBlocks() override;
+    void paintBackground(QPainter& p) override;
+    void paintBlock(QPainter& p, const TimelineBlock& block, const QRectF& rect, bool selected) override;
+    void paintOverlay(QPainter& p) override;
+    void selectionDidUpdate() override;
+    double rowsTop() const override;
+    double rowHeight() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    struct Note {
+        double start;   // beats from the block's start
+        double length;  // beats
+        int note;
+    };
+    SongBlockEditor editor() const;
+    void readMuteStates();
+    void setFirstBeat(double beat);
+
     SongViewDelegate* delegate_ = nullptr;
+    std::map<std::int64_t, std::vector<Note>> notes_;
+    std::optional<std::vector<std::int64_t>> temporaryOrder_;
+    std::vector<bool> rowMuted_ = std::vector<bool>(8, false);
+    bool loopButtonOn_ = false;
+    double rowScroll_ = 0.0;
+    std::int32_t autoScrollDirection_ = 0;
+    QPointer<QMenu> dropMenu_;
     bool creatingNewPhrase_ = false;
     bool droppingSection_ = false;
     bool pasting_ = false;

@@ -7,7 +7,7 @@
 
 namespace nw::panels {
 
-std::vector<LaneChord> laneChords(const plist::Array& chords, double lengthBeats) {
+std::vector<LaneChord> laneChords(const plist::Array& chords, double beforeBeat) {
     std::vector<LaneChord> out;
     for (std::size_t slot = 0; slot < chords.size(); ++slot) {
         const plist::Value& chord = chords[slot];
@@ -15,7 +15,7 @@ std::vector<LaneChord> laneChords(const plist::Array& chords, double lengthBeats
         if (valid == nullptr || !valid->boolValue().value_or(false)) continue;
         const plist::Value* time = chord.find("time");
         const double beat = time ? time->realValue().value_or(0) : 0;
-        if (beat >= lengthBeats) continue;
+        if (beat >= beforeBeat) continue;
         const plist::Dictionary* d = chord.asDictionary();
         out.push_back({static_cast<std::int64_t>(slot), beat, d ? app::chordinfo::chordLabelText(*d) : std::string()});
     }

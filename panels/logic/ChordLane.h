@@ -1,6 +1,6 @@
 // The section chord lane's arithmetic: the chords drawn on the lane (each
-// valid slot up to the section's length, at its beat, with its label) and
-// the x position of a beat. Any thread (pure).
+// valid slot at its beat, with its label), the beats the lane shows and the
+// x position of a beat. Any thread (pure).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ struct LaneChord {
     bool operator==(const LaneChord&) const = default;
 };
 
-// The valid slots of `chords` whose beat lies before `lengthBeats`, in slot
-// order.
-std::vector<LaneChord> laneChords(const plist::Array& chords, double lengthBeats);
+// The valid slots of `chords`, in slot order; with `beforeBeat`, only those
+// whose beat lies before it.
+std::vector<LaneChord> laneChords(const plist::Array& chords, double beforeBeat = 1e300);
 
 // x of a beat on a lane `width` wide showing `visibleBeats` beats.
 double laneX(double beat, double visibleBeats, double width);

@@ -36,6 +36,10 @@ public:
 
     QString title() const { return title_; }
 
+    // Layouts are drawn in tablet points; phones take them at half size.
+    static double layoutScale();
+    static QRect scaled(int x, int y, int w, int h);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The area below the title the controls go in.
@@ -152,6 +156,7 @@ public:
     void setTextRule(std::function<QString(std::int64_t)> text) { text_ = std::move(text); }
     void showValue(std::int64_t value);
     void setStepperEnabled(bool enabled);
+    void setRange(std::int64_t minimum, std::int64_t maximum);
 
     std::int64_t shownValue() const;
     QString shownText() const { return text_ ? text_(shownValue()) : QString::number(shownValue()); }

@@ -1,30 +1,34 @@
-#include "panels/PanelBase.h"
+#include "panels/controls/PanelBase.h"
 
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/knobs/CustomKnob.h"
 #include "app/controls/knobs/CustomSlider.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
+#include "model/AppUtility.h"
 #include "model/ModelManager.h"
-#include "panels/PanelArt.h"
+#include "panels/controls/PanelArt.h"
 #include "panels/logic/TouchNotices.h"
 
 namespace nw::panels {
 
 namespace {
 
-constexpr int kTitleHeight = 40;
-constexpr int kCaptionHeight = 20;
-constexpr int kValueHeight = 20;
+int scaledLength(int tabletPoints) { return static_cast<int>(std::lround(tabletPoints * PanelBase::layoutScale())); }
+int titleHeight() { return scaledLength(40); }
+int captionHeight() { return scaledLength(20); }
+int valueHeight() { return scaledLength(20); }
 
 QLabel* makeText(const QString& text, QWidget* parent, int pointSize, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
-    f.setPointSize(pointSize);
+    f.setPixelSize(std::max(6, scaledLength(pointSize + 3)));
     label->setFont(f);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -45,6 +49,12 @@ void TouchHold::ended(const void* sender) {
     held_.reset();
 }
 
+double PanelBase::layoutScale() { return model::isPhone() ? 0.5 : 1.0; }
+
+QRect PanelBase::scaled(int x, int y, int w, int h) {
+    return QRect(scaledLength(x), scaledLength(y), scaledLength(w), scaledLength(h));
+}
+
 PanelBase::PanelBase(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -52,20 +62,20 @@ PanelBase::PanelBase(const QString& title, QWidget* parent) : QWidget(parent), t
 void PanelBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kPanelFace);
-    p.fillRect(QRect(0, 0, width(), kTitleHeight), kPanelTitleBar);
+    p.fillRect(QRect(0, 0, width(), titleHeight()), kPanelTitleBar);
     p.setPen(kPanelTitleText);
     QFont f = font();
-    f.setPointSize(14);
+    f.setPixelSize(scaledLength(18));
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(14, 0, width() / 2, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft, title_);
+    p.drawText(QRect(scaledLength(14), 0, width() / 2, titleHeight()), Qt::AlignVCenter | Qt::AlignLeft, title_);
     f.setBold(false);
-    f.setPointSize(12);
+    f.setPixelSize(scaledLength(15));
     p.setFont(f);
-    p.drawText(QRect(width() / 2, 0, width() / 2 - 14, kTitleHeight), Qt::AlignVCenter | Qt::AlignRight, subtitle_);
+    p.drawText(QRect(width() / 2, 0, width() / 2 - scaledLength(14), titleHeight()), Qt::AlignVCenter | Qt::AlignRight, subtitle_);
 }
 
-QRect PanelBase::contentRect() const { return QRect(0, kTitleHeight, width(), height() - kTitleHeight); }
+QRect PanelBase::contentRect() const { return QRect(0, titleHeight(), width(), height() - titleHeight()); }
 
 void PanelBase::setSubtitle(const QString& text) {
     if (text == subtitle_) return;
@@ -97,10 +107,10 @@ PanelSlider::PanelSlider(const QString& caption, ValueScale scale, bool vertical
     : QWidget(parent), scale_(scale) {
     setGeometry(frame);
     caption_ = makeText(caption, this, 10, kPanelCaption);
-    caption_->setGeometry(0, 0, frame.width(), kCaptionHeight);
+    caption_->setGeometry(0, 0, frame.width(), captionHeight());
     value_ = makeText(QString(), this, 11, kPanelValue);
-    value_->setGeometry(0, frame.height() - kValueHeight, frame.width(), kValueHeight);
-    const QRect track(0, kCaptionHeight, frame.width(), frame.height() - kCaptionHeight - kValueHeight);
+    value_->setGeometry(0, frame.height() - valueHeight(), frame.width(), valueHeight());
+    const QRect track(0, captionHeight(), frame.width(), frame.height() - captionHeight() - valueHeight());
     slider_ = new app::CustomSlider(track, app::deviceImage(vertical ? kSliderThumbVertical : kSliderThumbHorizontal),
                                     vertical, this);
     const QImage groove = app::deviceImage(vertical ? kSliderTrackVertical : kSliderTrackHorizontal);
@@ -133,13 +143,13 @@ PanelKnob::PanelKnob(const QString& caption, ValueScale scale, const QRect& fram
     : QWidget(parent), scale_(scale) {
     setGeometry(frame);
     caption_ = makeText(caption, this, 10, kPanelCaption);
-    caption_->setGeometry(0, 0, frame.width(), kCaptionHeight);
+    caption_->setGeometry(0, 0, frame.width(), captionHeight());
     value_ = makeText(QString(), this, 11, kPanelValue);
-    value_->setGeometry(0, frame.height() - kValueHeight, frame.width(), kValueHeight);
+    value_->setGeometry(0, frame.height() - valueHeight(), frame.width(), valueHeight());
     const QImage image = app::deviceImage(kKnobImage);
     const QSizeF size = app::pointSize(image);
-    const int side = static_cast<int>(std::min<double>(size.width(), frame.height() - kCaptionHeight - kValueHeight));
-    knob_ = new app::CustomKnob(QRect((frame.width() - side) / 2, kCaptionHeight, side, side), image, this);
+    const int side = static_cast<int>(std::min<double>(size.width(), frame.height() - captionHeight() - valueHeight()));
+    knob_ = new app::CustomKnob(QRect((frame.width() - side) / 2, captionHeight(), side, side), image, this);
     knob_->setDelegate(this);
     knob_->setTarget([this](app::CustomKnob& k) {
         if (write_) write_(scale_.valueOfPosition(k.value()));
@@ -166,9 +176,9 @@ PanelStepper::PanelStepper(const QString& caption, std::int64_t minimum, std::in
     : QWidget(parent) {
     setGeometry(frame);
     caption_ = makeText(caption, this, 10, kPanelCaption);
-    caption_->setGeometry(0, 0, frame.width(), kCaptionHeight);
+    caption_->setGeometry(0, 0, frame.width(), captionHeight());
     auto* face = new QLabel(this);
-    const QRect lcd(0, kCaptionHeight, frame.width(), frame.height() - kCaptionHeight);
+    const QRect lcd(0, captionHeight(), frame.width(), frame.height() - captionHeight());
     face->setGeometry(lcd);
     face->setPixmap(QPixmap::fromImage(app::deviceImage(kStepperFace)));
     face->setScaledContents(true);
@@ -186,6 +196,11 @@ void PanelStepper::showValue(std::int64_t value) {
 }
 
 void PanelStepper::setStepperEnabled(bool enabled) { stepper_->setEnabled(enabled); }
+
+void PanelStepper::setRange(std::int64_t minimum, std::int64_t maximum) {
+    stepper_->setMinimumValue(minimum);
+    stepper_->setMaximumValue(maximum);
+}
 
 std::int64_t PanelStepper::shownValue() const { return stepper_->currentValue(); }
 
