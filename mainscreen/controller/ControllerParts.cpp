@@ -63,7 +63,9 @@ BarUndoSources ControllerParts::barUndoSources() {
 
 bool ControllerParts::isLaunching() const { return controller.launching(); }
 
-bool ControllerParts::isRootViewOnWindow() const { return controller.isVisible(); }
+// On a window: inside one (the window's root holds the screen), shown or
+// not yet; a screen no window holds is its own top level.
+bool ControllerParts::isRootViewOnWindow() const { return controller.window() != &controller; }
 
 void ControllerParts::saveAppModelProject() { model::store::FileManager::saveAppModelProject(); }
 

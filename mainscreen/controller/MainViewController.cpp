@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/AudioLibraryViewController.h"
 #include "mainscreen/EngineLinks.h"
@@ -30,7 +31,8 @@ MainViewController::MainViewController(QWidget* parent, Settings settings)
       settings_(settings),
       registration_(std::make_shared<standin::LocalUserContentRegistration>()),
       parts_(std::make_unique<ControllerParts>(*this)) {
-    if (parent) setGeometry(parent->rect());
+    // The window's root when there is one, else the screen of the device class.
+    setGeometry(parent ? parent->rect() : QRect(QPoint(0, 0), app::AppWindow::rootSizeForDeviceClass()));
     // The audio library screen, made once and presented on demand. The
     // service's client info are settings, never literals; they are handed
     // on and never logged.
