@@ -21,7 +21,8 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines)),
       reportsView(*this),
       delegates(*this),
-      cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")) {}
+      cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
+      notifications(*this) {}
 
 ControllerParts::~ControllerParts() {
     removeModelDelegate();

@@ -16,6 +16,7 @@
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerDelegates.h"
 #include "mainscreen/controller/ControllerModelView.h"
+#include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerReportsView.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
@@ -51,6 +52,8 @@ public:
     // Made once the engines run.
     std::unique_ptr<SequencerReports> reports;
     std::unique_ptr<EngineLinks> links;
+    // Last: it reaches the reports while observing.
+    ControllerNotifications notifications;
 
     // The widget of a place as its class, or nullptr (see viewAtIndex).
     QWidget* widgetAt(std::int64_t place, bool onlyIfVisible) const;

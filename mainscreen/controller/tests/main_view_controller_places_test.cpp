@@ -99,6 +99,25 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
     EXPECT_EQ(c.viewAtIndex(kMainViewPhraseSubMenu, false)->pos(), QPoint(110, 87));
 }
 
+TEST_F(MainViewControllerPlaces, TheLaunchedScreenDrawsItsPlaces) {
+    ControllerOnHub f;
+    MainViewController& c = *f.controller;
+    const QImage shot = c.grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(1024, 768));
+    ASSERT_TRUE(shot.save(QString::fromStdString(app::testing::screenshotPath("mainscreen-controller-tablet.png").string())));
+    // The bar, the selector and the grid each draw something of their own
+    // over the background.
+    const QRgb background = shot.pixel(1015, 650);
+    for (std::int64_t place : {kMainViewTransportTool, kMainViewViewSelection, kMainViewPhrase}) {
+        SCOPED_TRACE(place);
+        const QRect r = c.viewAtIndex(place, true)->geometry();
+        int differing = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 4)
+            for (int x = r.left(); x <= r.right(); x += 4) differing += shot.pixel(x, y) != background;
+        EXPECT_GT(differing, 20);
+    }
+}
+
 TEST_F(MainViewControllerPlaces, TheFrameImagesSitOnTheBackgroundAndLetTouchesThrough) {
     ControllerOnHub f;
     MainViewController& c = *f.controller;

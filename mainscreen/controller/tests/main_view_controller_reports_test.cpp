@@ -17,6 +17,7 @@
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "panels/RecView.h"
+#include "panels/logic/TouchNotices.h"
 #include "platform/dispatch/Dispatch.h"
 #include "timeline/SongView.h"
 
@@ -105,6 +106,24 @@ TEST_F(MainViewControllerReports, ModulationMovesTheShownRecordingPanelsWheelOfT
     f.controller->setViewAtIndex(kMainViewRec, false);
     reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 40);
     EXPECT_EQ(rec->modulationValue(), 92);
+}
+
+TEST_F(MainViewControllerReports, AControlTheUserHoldsIsNotWrittenBackUntilLetGo) {
+    ControllerOnHub f;
+    SequencerReports& reports = *f.parts().reports;
+    model::TrackModel& part = *f.mm.trackModelAtIndex(2);
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(2));
+    const int sender = 0;
+    part.setVolume(100);
+    panels::postControlTouched(&sender, channel, 7);
+    reports.sequenceManagerReceiveControlChange(*f.hub, channel, 7, 20);
+    EXPECT_EQ(part.volume(), 100);
+    // Another control of the same part still follows.
+    reports.sequenceManagerReceiveControlChange(*f.hub, channel, 10, 30);
+    EXPECT_EQ(part.pan(), 30);
+    panels::postControlReleased(&sender, channel, 7);
+    reports.sequenceManagerReceiveControlChange(*f.hub, channel, 7, 21);
+    EXPECT_EQ(part.volume(), 21);
 }
 
 QString messageText(QWidget* dialog) {
