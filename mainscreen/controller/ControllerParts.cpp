@@ -18,7 +18,7 @@ ControllerParts::ControllerParts(MainViewController& owner)
       messages(model::ModelManager::sharedManager(), ToneGeneratorMessages::forSequenceManager()),
       modelView(*this),
       observer(std::make_shared<MainScreenModelObserver>(model::ModelManager::sharedManager(), messages, &modelView,
-                                                         engines)),
+                                                         engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),

@@ -13,6 +13,7 @@
 
 #include "mainscreen/MainScreenModelObserver.h"
 #include "mainscreen/ObservedEngines.h"
+#include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerDelegates.h"
 #include "mainscreen/controller/ControllerModelView.h"
@@ -42,6 +43,9 @@ public:
     ViewPlaces places;
     ToneGeneratorMessages messages;
     SharedEngines engines;
+    // The one "song view needs redrawing" flag: the observer sets it, the
+    // reports' tick takes it.
+    SongViewRedrawFlag songViewRedraw;
     ControllerModelView modelView;
     std::shared_ptr<MainScreenModelObserver> observer;
     ModalReportDialogs dialogs;

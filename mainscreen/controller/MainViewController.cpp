@@ -100,8 +100,9 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void MainViewController::onTimer() {
+    // Before the engines run there are no reports; a redraw asked for
+    // meanwhile waits for the first tick after.
     if (parts_->reports) parts_->reports->onTimer();
-    parts_->observer->redrawSongViewIfNeeded();
 }
 
 bool MainViewController::enginesStarted() const { return parts_->links && parts_->links->enginesStarted(); }
@@ -110,7 +111,7 @@ void MainViewController::enginesDidStart() {
     if (enginesStarted()) return;
     sequencer::SequenceManager& hub = sequencer::SequenceManager::sharedManager();
     parts_->reports = std::make_unique<SequencerReports>(hub, model::ModelManager::sharedManager(), parts_->messages,
-                                                         parts_->reportsView, parts_->dialogs);
+                                                         parts_->reportsView, parts_->dialogs, parts_->songViewRedraw);
     parts_->reports->setLaunching(launching_);
     parts_->links = std::make_unique<EngineLinks>(EngineLinks::Delegates{
             parts_->reports.get(), &parts_->delegates,
