@@ -99,6 +99,32 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
     EXPECT_EQ(c.viewAtIndex(kMainViewPhraseSubMenu, false)->pos(), QPoint(110, 87));
 }
 
+TEST_F(MainViewControllerPlaces, OnPhonesThePlacesTakeTheirClasssFrames) {
+    struct Case {
+        model::DeviceClass device;
+        QSize screen;
+        std::int64_t place;
+        QRect frame;
+    };
+    for (const Case& k : {Case{model::DeviceClass::Phone, {568, 320}, kMainViewKeyboard, {160, 249, 403, 64}},
+                          Case{model::DeviceClass::Phone, {568, 320}, kMainViewTransportTool, {0, 0, 568, 36}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewSong, {135, 43, 340, 196}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewEffectConnect, {133, 43, 340, 272}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewAppConfig, {8, 22, 464, 268}}}) {
+        SCOPED_TRACE(k.place);
+        model::setDeviceClass(k.device);
+        {
+            ControllerOnHub f;
+            f.controller->setViewAtIndex(k.place, true);
+            EXPECT_EQ(f.controller->size(), k.screen);
+            EXPECT_EQ(f.controller->viewAtIndex(kMainViewBackground, false)->size(), k.screen);
+            ASSERT_NE(f.controller->viewAtIndex(k.place, true), nullptr);
+            EXPECT_EQ(f.controller->viewAtIndex(k.place, true)->geometry(), k.frame);
+        }
+        model::setDeviceClass(model::DeviceClass::Tablet);
+    }
+}
+
 TEST_F(MainViewControllerPlaces, TheLaunchedScreenDrawsItsPlaces) {
     ControllerOnHub f;
     MainViewController& c = *f.controller;
