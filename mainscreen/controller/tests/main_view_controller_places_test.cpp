@@ -93,7 +93,9 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
                              : k.container == In::Background ? background
                                                              : c.transportToolView()->configBalloon().container();
         EXPECT_EQ(w->parentWidget(), container);
-        if (k.frame) EXPECT_EQ(w->geometry(), *k.frame);
+        if (k.frame) {
+            EXPECT_EQ(w->geometry(), *k.frame);
+        }
     }
     // The sub-menu bars give only their origin.
     EXPECT_EQ(c.viewAtIndex(kMainViewPhraseSubMenu, false)->pos(), QPoint(110, 87));
@@ -161,10 +163,11 @@ TEST_F(MainViewControllerPlaces, TheFrameImagesSitOnTheBackgroundAndLetTouchesTh
         // Shown last, it lies over the place's other views.
         EXPECT_EQ(background->children().back(), image);
         EXPECT_EQ(image->geometry().right() + 1, background->width());
-        if (place == kMainViewSectionEditFrameBarImage)
+        if (place == kMainViewSectionEditFrameBarImage) {
             EXPECT_EQ(image->y(), 127);
-        else
+        } else {
             EXPECT_EQ(image->geometry().bottom() + 1, background->height());
+        }
     }
 }
 
@@ -185,8 +188,9 @@ TEST_F(MainViewControllerPlaces, TheBarFollowsTheShownPlace) {
                          Case{kMainViewPhraseEditChord, true, 5, false}, Case{kMainViewPartEdit, false, 5, true},
                          Case{kMainViewSong, false, 0, true}}) {
         SCOPED_TRACE(k.place);
-        if (k.savedUndoStepFirst)
+        if (k.savedUndoStepFirst) {
             ASSERT_TRUE(undo.saveWithMessage("volume", {model::UndoRedoManager::target(model::kUndoTrack, 0)}));
+        }
         c.setViewAtIndex(k.place, true);
         EXPECT_EQ(bar->selectionSettingsView().targetView(), k.code);
         EXPECT_EQ(bar->undoButton()->isEnabled(), k.undo);
