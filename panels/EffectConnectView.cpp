@@ -35,9 +35,10 @@ EffectConnectView::EffectConnectView(QWidget* parent) : PanelBase(QStringLiteral
     for (std::size_t c = 0; c < columns().size(); ++c) {
         const Column& column = columns()[c];
         const int x = 10 + static_cast<int>(c) * 240;
-        addCaption(QString::fromLatin1(column.title), scaled(x, 48, 230, 26));
+        addCaption(QString::fromLatin1(column.title), QRect(x, 48, 230, 26));
         auto* type = new PanelStepper(QStringLiteral("TYPE"), 0, effectTypeCount(column.block) - 1,
-                                      scaled(x + 15, 80, 200, 74), this);
+                                      fitted(QRect(x + 15, 80, 200, 74)), this);
+        place(type, QRect(x + 15, 80, 200, 74));
         const std::int64_t block = column.block;
         type->setTextRule([block](std::int64_t t) {
             return QString::fromStdString(model::EffectModel::typeNameStringFromEffectBlock(block, t).value_or(""));
@@ -47,8 +48,9 @@ EffectConnectView::EffectConnectView(QWidget* parent) : PanelBase(QStringLiteral
         for (std::size_t k = 0; k < column.knobs.size(); ++k) {
             const RoutingKnob which = column.knobs[k];
             const RoutingKnobRule& rule = routingKnobRule(which);
-            auto* knob = new PanelKnob(QString::fromLatin1(rule.caption), ValueScale{0, 127},
-                                       scaled(x + 55, 170 + static_cast<int>(k) * 120, 120, 110), this);
+            const QRect frame(x + 55, 170 + static_cast<int>(k) * 120, 120, 110);
+            auto* knob = new PanelKnob(QString::fromLatin1(rule.caption), ValueScale{0, 127}, fitted(frame), this);
+            place(knob, frame);
             knob->setWriter([which](std::int64_t v) { routingKnobRule(which).write(effects(), v); });
             if (rule.pan) knob->setTextRule([](std::int64_t v) { return QString::fromStdString(panText(v)); });
             knobs_[static_cast<std::size_t>(which)] = knob;

@@ -27,15 +27,17 @@ const char* blockTitle(std::int64_t block) {
 }  // namespace
 
 EffectVarChoRevView::EffectVarChoRevView(QWidget* parent) : PanelBase(QStringLiteral("EFFECT"), parent) {
-    type_ = new PanelStepper(QStringLiteral("TYPE"), 0, 0, scaled(10, 48, 260, 74), this);
+    type_ = new PanelStepper(QStringLiteral("TYPE"), 0, 0, fitted(QRect(10, 48, 260, 74)), this);
+    place(type_, QRect(10, 48, 260, 74));
     type_->setTextRule([this](std::int64_t t) {
         return QString::fromStdString(model::EffectModel::typeNameStringFromEffectBlock(block_, t).value_or(""));
     });
     type_->setWriter([this](std::int64_t t) { setEffectTypeIndex(effects(), block_, t); });
     for (std::int32_t i = 0; i < 16; ++i) {
         const int row = i / 8, column = i % 8;
-        auto* slider = new PanelSlider(QString(), ValueScale{0, 127}, true,
-                                       scaled(10 + column * 88, 130 + row * 280, 84, 270), this);
+        const QRect frame(10 + column * 88, 130 + row * 280, 84, 270);
+        auto* slider = new PanelSlider(QString(), ValueScale{0, 127}, true, fitted(frame), this);
+        place(slider, frame);
         slider->setWriter([this, i](std::int64_t v) { effects().setValue(v, i, block_); });
         slider->setTextRule([this, i](std::int64_t v) {
             const std::int64_t type = effectTypeIndex(effects(), block_);

@@ -29,14 +29,14 @@ std::array<std::int64_t, kMixerPartCount> rowsOfParts() {
 
 }  // namespace
 
-MixerView::MixerView(QWidget* parent) : PanelBase(QStringLiteral("MIXER"), parent) {
+MixerView::MixerView(QWidget* parent) : PanelBase(QStringLiteral("MIXER"), QSize(712, 576), parent) {
     for (std::size_t part = 0; part < kMixerPartCount; ++part) {
         names_[part] = addCaption(QString(), QRect());
         for (std::size_t k = 0; k < kMixerKnobCount; ++k) {
             const auto which = static_cast<MixerKnob>(k);
             const MixerKnobRule& rule = mixerKnobRule(which);
             auto* knob = new PanelKnob(QString::fromLatin1(rule.caption), ValueScale{0, 127},
-                                       scaled(0, 0, kStripWidth - 8, kKnobHeight - 4), this);
+                                       fitted(QRect(4, 72, kStripWidth - 8, kKnobHeight - 4)), this);
             const auto p = static_cast<std::int64_t>(part);
             knob->setWriter([p, which](std::int64_t v) {
                 if (model::TrackModel* t = trackAt(p)) mixerKnobRule(which).write(*t, v);
@@ -61,9 +61,10 @@ void MixerView::layoutStrips() {
         const std::int64_t part = partOfStrip(rows, static_cast<std::int64_t>(strip));
         if (part < 0) continue;
         const int x = 4 + static_cast<int>(strip) * kStripWidth;
-        names_[static_cast<std::size_t>(part)]->setGeometry(scaled(x, 44, kStripWidth - 8, 26));
+        place(names_[static_cast<std::size_t>(part)], QRect(x, 44, kStripWidth - 8, 26));
         for (std::size_t k = 0; k < kMixerKnobCount; ++k)
-            knobs_[static_cast<std::size_t>(part)][k]->move(scaled(x, 72 + static_cast<int>(k) * kKnobHeight, 1, 1).topLeft());
+            place(knobs_[static_cast<std::size_t>(part)][k],
+                  QRect(x, 72 + static_cast<int>(k) * kKnobHeight, kStripWidth - 8, kKnobHeight - 4));
     }
 }
 

@@ -28,7 +28,7 @@ std::int64_t partIndexOf(const model::TrackModel* track) {
 }  // namespace
 
 PartEditView::PartEditView(bool forRecording, QWidget* parent)
-    : PanelBase(forRecording ? QStringLiteral("REC PART") : QStringLiteral("PART EDIT"), parent),
+    : PanelBase(forRecording ? QStringLiteral("REC PART") : QStringLiteral("PART EDIT"), QSize(730, 580), parent),
       forRecording_(forRecording) {
     // Two rows: the sound (sliders 0-7) above, the mixer (8-14) below with
     // the switches and the pitch-bend range beside it.
@@ -36,8 +36,9 @@ PartEditView::PartEditView(bool forRecording, QWidget* parent)
     for (std::size_t i = 0; i < table.size(); ++i) {
         const int row = i < 8 ? 0 : 1;
         const int column = static_cast<int>(i < 8 ? i : i - 8);
-        auto* slider = new PanelSlider(QString::fromLatin1(table[i].caption), ValueScale{0, 127}, true,
-                                       scaled(10 + column * 68, 48 + row * 262, 64, 250), this);
+        const QRect frame(10 + column * 68, 48 + row * 262, 64, 250);
+        auto* slider = new PanelSlider(QString::fromLatin1(table[i].caption), ValueScale{0, 127}, true, fitted(frame), this);
+        place(slider, frame);
         const auto index = static_cast<std::int32_t>(i);
         slider->setWriter([this, index](std::int64_t v) {
             if (track_) partSliders()[static_cast<std::size_t>(index)].write(*track_, v);
@@ -46,20 +47,21 @@ PartEditView::PartEditView(bool forRecording, QWidget* parent)
         if (index == kPanSlider) slider->setTextRule([](std::int64_t v) { return QString::fromStdString(panText(v)); });
         sliders_[i] = slider;
     }
-    portamento_ = addButton(QStringLiteral("PORTAMENTO"), scaled(560, 60, 150, 44), [this] {
+    portamento_ = addButton(QStringLiteral("PORTAMENTO"), QRect(560, 60, 150, 44), [this] {
         if (track_) track_->setPortamentSwitch(!track_->portamentSwitch());
     });
-    monoPoly_ = addButton(QStringLiteral("POLY"), scaled(560, 120, 150, 44), [this] {
+    monoPoly_ = addButton(QStringLiteral("POLY"), QRect(560, 120, 150, 44), [this] {
         if (track_) track_->setMonoPoly(!track_->monoPoly());
     });
     pitchBendRange_ = new PanelStepper(QStringLiteral("PB RANGE"), -kPitchBendRangeLimit, kPitchBendRangeLimit,
-                                       scaled(560, 190, 150, 70), this);
+                                       fitted(QRect(560, 190, 150, 70)), this);
+    place(pitchBendRange_, QRect(560, 190, 150, 70));
     pitchBendRange_->setTextRule([](std::int64_t v) { return QString::fromStdString(signedText(v)); });
     pitchBendRange_->setWriter([this](std::int64_t v) {
         if (track_) track_->setPitchBendRange(v);
     });
     if (forRecording_) {
-        recLamp_ = addCaption(QString(), scaled(560, 280, 150, 30));
+        recLamp_ = addCaption(QString(), QRect(560, 280, 150, 30));
     }
     updateAllSliderSettings();
 }

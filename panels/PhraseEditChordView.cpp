@@ -22,27 +22,31 @@ QString noteText(std::int64_t note) { return QString::fromStdString(noteNameText
 }  // namespace
 
 PhraseEditChordView::PhraseEditChordView(QWidget* parent) : PanelBase(QStringLiteral("PHRASE CHORD"), parent) {
-    addCaption(QStringLiteral("SOURCE CHORD"), scaled(10, 50, 190, 24));
-    chord_ = addCaption(QString(), scaled(10, 76, 190, 50));
-    type_ = new PanelStepper(QStringLiteral("FOLLOW TYPE"), 0, kChordFollowTypeCount - 1, scaled(215, 50, 190, 76), this);
+    addCaption(QStringLiteral("SOURCE CHORD"), QRect(10, 50, 190, 24));
+    chord_ = addCaption(QString(), QRect(10, 76, 190, 50));
+    type_ = new PanelStepper(QStringLiteral("FOLLOW TYPE"), 0, kChordFollowTypeCount - 1, fitted(QRect(215, 50, 190, 76)), this);
+    place(type_, QRect(215, 50, 190, 76));
     type_->setTextRule([](std::int64_t t) { return QString::fromStdString(chordFollowTypeText(t)); });
     type_->setWriter([](std::int64_t t) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setChordType(t);
     });
-    retrigger_ = addButton(QStringLiteral("RETRIGGER"), scaled(420, 66, 190, 44), [] {
+    retrigger_ = addButton(QStringLiteral("RETRIGGER"), QRect(420, 66, 190, 44), [] {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setChordRetrigger(!p->chordRetrigger());
     });
-    highKey_ = new PanelStepper(QStringLiteral("HIGH KEY"), 0, 11, scaled(10, 150, 190, 76), this);
+    highKey_ = new PanelStepper(QStringLiteral("HIGH KEY"), 0, 11, fitted(QRect(10, 150, 190, 76)), this);
+    place(highKey_, QRect(10, 150, 190, 76));
     highKey_->setTextRule(pitchClassText);
     highKey_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setChordHighKey(v);
     });
-    highLimit_ = new PanelStepper(QStringLiteral("HIGH LIMIT"), 0, 127, scaled(215, 150, 190, 76), this);
+    highLimit_ = new PanelStepper(QStringLiteral("HIGH LIMIT"), 0, 127, fitted(QRect(215, 150, 190, 76)), this);
+    place(highLimit_, QRect(215, 150, 190, 76));
     highLimit_->setTextRule(noteText);
     highLimit_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setChordHighLimit(v);
     });
-    lowLimit_ = new PanelStepper(QStringLiteral("LOW LIMIT"), 0, 127, scaled(420, 150, 190, 76), this);
+    lowLimit_ = new PanelStepper(QStringLiteral("LOW LIMIT"), 0, 127, fitted(QRect(420, 150, 190, 76)), this);
+    place(lowLimit_, QRect(420, 150, 190, 76));
     lowLimit_->setTextRule(noteText);
     lowLimit_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setChordLowLimit(v);

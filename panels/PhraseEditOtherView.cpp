@@ -19,27 +19,31 @@ constexpr std::int64_t kLastPlayMode = 2;
 }  // namespace
 
 PhraseEditOtherView::PhraseEditOtherView(QWidget* parent) : PanelBase(QStringLiteral("PHRASE"), parent) {
-    addCaption(QStringLiteral("NAME"), scaled(10, 60, 120, 44));
+    addCaption(QStringLiteral("NAME"), QRect(10, 60, 120, 44));
     name_ = new QLineEdit(this);
-    name_->setGeometry(scaled(140, 60, 400, 44));
+    place(name_, QRect(140, 60, 400, 44));
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setPhraseName(name_->text().toStdString());
     });
-    length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxPhraseMeasures, scaled(10, 130, 160, 74), this);
+    length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxPhraseMeasures, fitted(QRect(10, 130, 160, 74)), this);
+    place(length_, QRect(10, 130, 160, 74));
     countMeasures(*length_, [](double beats) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setPhraseLength(beats);
     });
-    category_ = new PanelStepper(QStringLiteral("CATEGORY"), 0, kLastCategory, scaled(190, 130, 160, 74), this);
+    category_ = new PanelStepper(QStringLiteral("CATEGORY"), 0, kLastCategory, fitted(QRect(190, 130, 160, 74)), this);
+    place(category_, QRect(190, 130, 160, 74));
     category_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setCategory(v);
     });
     transpose_ = new PanelStepper(QStringLiteral("TRANSPOSE"), -kTransposeLimit, kTransposeLimit,
-                                  scaled(370, 130, 160, 74), this);
+                                  fitted(QRect(370, 130, 160, 74)), this);
+    place(transpose_, QRect(370, 130, 160, 74));
     transpose_->setTextRule([](std::int64_t v) { return QString::fromStdString(signedText(v)); });
     transpose_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setTranspose(v);
     });
-    playMode_ = new PanelStepper(QStringLiteral("PLAY MODE"), 0, kLastPlayMode, scaled(550, 130, 160, 74), this);
+    playMode_ = new PanelStepper(QStringLiteral("PLAY MODE"), 0, kLastPlayMode, fitted(QRect(550, 130, 160, 74)), this);
+    place(playMode_, QRect(550, 130, 160, 74));
     playMode_->setWriter([](std::int64_t v) {
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setPlayMode(v);
     });

@@ -68,17 +68,19 @@ struct PhraseEditRemixView::Controls {
 
 PhraseEditRemixView::PhraseEditRemixView(QWidget* parent)
     : PanelBase(QStringLiteral("PHRASE REMIX"), parent), c_(new Controls) {
-    c_->state = addCaption(QString(), scaled(560, 46, 160, 30));
+    c_->state = addCaption(QString(), QRect(560, 46, 160, 30));
     for (std::size_t s = 0; s < 2; ++s) {
         const int y = 80 + static_cast<int>(s) * 260;
-        addCaption(QStringLiteral("REMIX %1").arg(s + 1), scaled(10, y, 120, 30));
+        addCaption(QStringLiteral("REMIX %1").arg(s + 1), QRect(10, y, 120, 30));
         const Slot& slot = kSlots[s];
-        c_->type[s] = new PanelStepper(QStringLiteral("TYPE"), 0, kLastRemixType, scaled(140, y, 160, 74), this);
+        c_->type[s] = new PanelStepper(QStringLiteral("TYPE"), 0, kLastRemixType, fitted(QRect(140, y, 160, 74)), this);
+        place(c_->type[s], QRect(140, y, 160, 74));
         c_->type[s]->setWriter([&slot](std::int64_t v) {
             if (P* p = model::currentPhraseModel()) slot.setType(*p, v);
         });
         c_->variation[s] =
-            new PanelStepper(QStringLiteral("VARIATION"), -1, kLastRemixVariation, scaled(320, y, 160, 74), this);
+            new PanelStepper(QStringLiteral("VARIATION"), -1, kLastRemixVariation, fitted(QRect(320, y, 160, 74)), this);
+        place(c_->variation[s], QRect(320, y, 160, 74));
         c_->variation[s]->setTextRule(
             [](std::int64_t v) { return v < 0 ? QStringLiteral("OFF") : QString::number(v + 1); });
         c_->variation[s]->setWriter([&slot](std::int64_t v) {
@@ -86,7 +88,7 @@ PhraseEditRemixView::PhraseEditRemixView(QWidget* parent)
         });
         for (std::size_t m = 0; m < kMeasureSwitches; ++m) {
             c_->measures[s][m] = addButton(QString::number(m + 1),
-                                           scaled(10 + static_cast<int>(m) * 44, y + 100, 40, 44), [&slot, m] {
+                                           QRect(10 + static_cast<int>(m) * 44, y + 100, 40, 44), [&slot, m] {
                 P* p = model::currentPhraseModel();
                 if (p == nullptr) return;
                 plist::Array positions = slot.positions(*p);

@@ -52,16 +52,17 @@ struct RecView::BalloonListener : app::BalloonViewDelegate {
     }
 };
 
-RecView::RecView(QWidget* parent) : PanelBase(QStringLiteral("RECORDING"), parent) {
+RecView::RecView(QWidget* parent) : PanelBase(QStringLiteral("RECORDING"), QSize(1024, 768), parent) {
     const QSize size = screenSize();
     setGeometry(0, 0, size.width(), size.height());
     // The transport bar comes into the top 80 points while the panel is up.
     partEdit_ = new PartEditView(true, this);
-    partEdit_->setGeometry(scaled(10, 84, 730, 580));
+    place(partEdit_, QRect(10, 84, 730, 580));
     chordView_ = new PhraseEditChordView(this);
-    chordView_->setGeometry(scaled(0, 0, 620, 250));
+    place(chordView_, QRect(0, 0, 620, 250));
     chordView_->hide();
-    ribbon_ = new RecRibbon(scaled(760, 84, 170, 400), this);
+    ribbon_ = new RecRibbon(fitted(QRect(760, 84, 170, 400)), this);
+    place(ribbon_, QRect(760, 84, 170, 400));
     ribbon_->setOnTouch([this](RecRibbon::Lane lane) {
         const std::int64_t channel = addressedChannel();
         if (channel >= 0) postControlTouched(this, channel, laneNumber(lane));
@@ -73,23 +74,25 @@ RecView::RecView(QWidget* parent) : PanelBase(QStringLiteral("RECORDING"), paren
     });
     close_ = new app::CustomButton(this);
     close_->setNormalImage(app::deviceImage(kCloseButtonOff), app::deviceImage(kCloseButtonOn));
-    close_->setGeometry(scaled(950, 84, 60, 60));
+    place(close_, QRect(950, 84, 60, 60));
     close_->setAction([this](app::CustomButton&) {
         foundation::NotificationCenter::defaultCenter().post("dismiss_rec", this);
     });
-    controlChange_ = addButton(QStringLiteral("CC"), scaled(950, 160, 60, 44), [this] {
+    controlChange_ = addButton(QStringLiteral("CC"), QRect(950, 160, 60, 44), [this] {
         if (delegate_) delegate_->recViewControlChangeButtonDidTap(*this, *controlChange_);
     });
-    quantize_ = new PanelStepper(QStringLiteral("QUANTIZE"), 0, kRecQuantizeCount - 1, scaled(760, 500, 250, 74), this);
+    quantize_ = new PanelStepper(QStringLiteral("QUANTIZE"), 0, kRecQuantizeCount - 1,
+                                 fitted(QRect(760, 500, 250, 74)), this);
+    place(quantize_, QRect(760, 500, 250, 74));
     quantize_->setTextRule([](std::int64_t v) { return QString::fromStdString(recQuantizeText(v)); });
     quantize_->setWriter([](std::int64_t v) { model::ModelManager::sharedManager().appModel().setRecQuantize(v); });
-    keyboard_ = addButton(QStringLiteral("LARGE KEYS"), scaled(760, 590, 250, 44), [] {
+    keyboard_ = addButton(QStringLiteral("LARGE KEYS"), QRect(760, 590, 250, 44), [] {
         model::AppModel& app = model::ModelManager::sharedManager().appModel();
         app.setLargeKeyboard(!app.largeKeyboard());
     });
-    voice_ = addCaption(QString(), scaled(10, 680, 500, 30));
+    voice_ = addCaption(QString(), QRect(10, 680, 500, 30));
     voice_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    length_ = addCaption(QString(), scaled(520, 680, 220, 30));
+    length_ = addCaption(QString(), QRect(520, 680, 220, 30));
     midiOut_ = [](const std::uint8_t* bytes, std::uint16_t length) {
         sequencer::SequenceManager::sharedManager().outMidiMessageFromMainThread(bytes, length);
     };

@@ -13,14 +13,15 @@ namespace nw::panels {
 
 namespace {
 
-QRect laneFrame() { return PanelBase::scaled(10, 60, 710, 140); }
+// The chord lane's frame in the drawing.
+constexpr QRect kLaneFrame(10, 60, 710, 140);
 
 }  // namespace
 
 SectionEditChordView::SectionEditChordView(QWidget* parent) : PanelBase(QStringLiteral("SECTION CHORD"), parent) {
-    chord_ = addCaption(QString(), scaled(10, 220, 710, 40));
+    chord_ = addCaption(QString(), QRect(10, 220, 710, 40));
     chord_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    keyboard_ = addButton(QStringLiteral("CHORD KEYBOARD"), scaled(10, 280, 200, 44), [this] {
+    keyboard_ = addButton(QStringLiteral("CHORD KEYBOARD"), QRect(10, 280, 200, 44), [this] {
         foundation::NotificationCenter::defaultCenter().post("show_sectionChord_keyboard", this);
     });
     chordFlowView();
@@ -48,7 +49,7 @@ SectionChordFlowView* SectionEditChordView::chordFlowView() {
     // a new lane is made here.
     if (!lane_) {
         lane_ = new SectionChordFlowView(this);
-        lane_->setGeometry(laneFrame());
+        place(lane_, kLaneFrame);
     }
     return lane_;
 }
@@ -56,7 +57,7 @@ SectionChordFlowView* SectionEditChordView::chordFlowView() {
 void SectionEditChordView::embedChordFlowView() {
     SectionChordFlowView* lane = chordFlowView();
     lane->setParent(this);
-    lane->setGeometry(laneFrame());
+    place(lane, kLaneFrame);
     lane->show();
 }
 

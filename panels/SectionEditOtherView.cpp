@@ -14,29 +14,32 @@ namespace nw::panels {
 
 namespace {
 
-QRect laneFrame() { return PanelBase::scaled(10, 330, 710, 140); }
+// The chord lane's frame in the drawing.
+constexpr QRect kLaneFrame(10, 330, 710, 140);
 constexpr std::int64_t kMaxSectionMeasures = 32;
 constexpr std::int64_t kLastCategory = 6;
 
 }  // namespace
 
 SectionEditOtherView::SectionEditOtherView(QWidget* parent) : PanelBase(QStringLiteral("SECTION"), parent) {
-    addCaption(QStringLiteral("NAME"), scaled(10, 60, 120, 44));
+    addCaption(QStringLiteral("NAME"), QRect(10, 60, 120, 44));
     name_ = new QLineEdit(this);
-    name_->setGeometry(scaled(140, 60, 400, 44));
+    place(name_, QRect(140, 60, 400, 44));
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (model::SectionModel* s = model::currentSectionModel()) s->setSectionName(name_->text().toStdString());
     });
-    category_ = new PanelStepper(QStringLiteral("CATEGORY"), 0, kLastCategory, scaled(10, 130, 160, 74), this);
+    category_ = new PanelStepper(QStringLiteral("CATEGORY"), 0, kLastCategory, fitted(QRect(10, 130, 160, 74)), this);
+    place(category_, QRect(10, 130, 160, 74));
     category_->setWriter([](std::int64_t v) {
         if (model::SectionModel* s = model::currentSectionModel()) s->setCategory(v);
     });
-    length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxSectionMeasures, scaled(190, 130, 160, 74), this);
+    length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxSectionMeasures, fitted(QRect(190, 130, 160, 74)), this);
+    place(length_, QRect(190, 130, 160, 74));
     countMeasures(*length_, [](double beats) {
         if (model::SectionModel* s = model::currentSectionModel()) s->setSectionLength(beats);
     });
-    addCaption(QStringLiteral("CHORD"), scaled(370, 130, 120, 20));
-    chordLabel_ = addCaption(QString(), scaled(370, 150, 200, 54));
+    addCaption(QStringLiteral("CHORD"), QRect(370, 130, 120, 20));
+    chordLabel_ = addCaption(QString(), QRect(370, 150, 200, 54));
 }
 
 void SectionEditOtherView::update() {
@@ -80,7 +83,7 @@ void SectionEditOtherView::setChordFlowView(SectionChordFlowView* lane) { lane_ 
 void SectionEditOtherView::embedChordFlowView() {
     if (!lane_) return;
     lane_->setParent(this);
-    lane_->setGeometry(laneFrame());
+    place(lane_, kLaneFrame);
     lane_->show();
 }
 

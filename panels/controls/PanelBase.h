@@ -3,9 +3,14 @@
 // steppers, each with its caption and value text), and the touch notices a
 // held slider or knob posts so that received controllers leave it alone.
 // A control never rewrites its own shown value: it writes the model, and the
-// panel's update shows what the model then holds. Main thread only.
+// panel's update shows what the model then holds. A panel is drawn in tablet
+// points at its tablet frame's size and lays its controls out again in every
+// size it is given (PanelFit), so they stay inside it and apart on phones.
+// Main thread only.
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -15,9 +20,8 @@
 
 #include "app/controls/knobs/CustomKnob.h"
 #include "app/controls/knobs/CustomSlider.h"
+#include "panels/logic/PanelFit.h"
 #include "panels/logic/ValueScale.h"
-
-class QLabel;
 
 namespace nw::app {
 class CustomButton;
@@ -33,28 +37,77 @@ class PanelStepper;
 class PanelBase : public QWidget {
 public:
     explicit PanelBase(const QString& title, QWidget* parent = nullptr);
+    // A panel drawn in tablet points for a frame of `design` size.
+    PanelBase(const QString& title, QSize design, QWidget* parent);
 
     QString title() const { return title_; }
 
-    // Layouts are drawn in tablet points; phones take them at half size.
+    // Layouts are drawn in tablet points; until a panel is given a frame,
+    // phones take them at half size.
     static double layoutScale();
     static QRect scaled(int x, int y, int w, int h);
+    // The height of the title strip on this device.
+    static int titleStripHeight();
+
+    // Where a frame of the drawing (tablet points) lies at the panel's size.
+    QRect fitted(const QRect& design) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Gives a control its frame of the drawing, now and at every new size.
+    void place(QWidget* control, const QRect& design);
     // The area below the title the controls go in.
     QRect contentRect() const;
 
     // A text that says what this panel's model is (drawn beside the title).
     void setSubtitle(const QString& text);
 
-    QLabel* addCaption(const QString& text, const QRect& frame);
-    app::CustomButton* addButton(const QString& title, const QRect& frame, std::function<void()> action);
+    // A caption and a button at a frame of the drawing (tablet points). A
+    // placed button's title shrinks to fit its frame, a text field's font to
+    // its height.
+    QLabel* addCaption(const QString& text, const QRect& design);
+    app::CustomButton* addButton(const QString& title, const QRect& design, std::function<void()> action);
 
 private:
+    struct Placed {
+        QPointer<QWidget> control;
+        QRect design;
+    };
+    PanelFit fit() const;
+    void layOut();
+    void fitControlText(QWidget* control);
+
     QString title_;
     QString subtitle_;
+    QSize design_;
+    // The size the controls are laid out for: the drawing at the device's
+    // scale until the panel is first resized.
+    QSize laidOut_;
+    std::vector<Placed> placed_;
+    int buttonPixels_ = 0;
+    int fieldPixels_ = 0;
 };
+
+// A caption or value line, drawn in a smaller font (to 8 pixels, never
+// larger than it was made) when its text is wider than its frame, and cut
+// short with an ellipsis past that. text() keeps the whole text.
+class PanelText : public QLabel {
+public:
+    PanelText(const QString& text, QWidget* parent, int pixels);
+    QFont drawnFont() const;
+    QString drawnText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int pixels_;
+};
+
+// A text's font: at most `largest` pixels (and never larger than it was),
+// a pixel smaller at a time until the text fits the width.
+QFont fittedTextFont(const QFont& font, const QString& text, int width, int largest);
 
 // Who is holding a control: the MIDI channel and control number a touch
 // notice carries, or none when the control stands for no controller.
@@ -100,12 +153,18 @@ protected:
     PanelValueControl(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent);
     // The area between the caption and the value text.
     QRect controlFrame() const;
+    void resizeEvent(QResizeEvent* event) override;
+    // Lays the control out in the frame between caption and value text.
+    virtual void layOutControl() = 0;
     virtual void showPosition(double position) = 0;
     // From the control: its new position.
     void controlDidMove(double position);
     TouchHold touch_;
 
 private:
+    void layOutTexts();
+    void fitTexts();
+
     ValueScale scale_;
     QLabel* caption_;
     QLabel* value_;
@@ -123,10 +182,12 @@ public:
     app::CustomSlider& slider() { return *slider_; }
 
 private:
+    void layOutControl() override;
     void showPosition(double position) override;
     void customSliderWillStartMoving(app::CustomSlider&) override { touch_.began(this); }
     void customSliderDidEndMoving(app::CustomSlider&) override { touch_.ended(this); }
-    app::CustomSlider* slider_;
+    bool vertical_;
+    app::CustomSlider* slider_ = nullptr;
 };
 
 // A labelled rotary knob.
@@ -138,6 +199,7 @@ public:
     app::CustomKnob& knob() { return *knob_; }
 
 private:
+    void layOutControl() override;
     void showPosition(double position) override;
     void customKnobWillStartMoving(app::CustomKnob&) override { touch_.began(this); }
     void customKnobDidEndMoving(app::CustomKnob&) override { touch_.ended(this); }
@@ -160,9 +222,17 @@ public:
     QString shownText() const { return text_ ? text_(shownValue()) : QString::number(shownValue()); }
     app::ParameterIncDecView& stepper() { return *stepper_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void layOutLcd();
+    void fitLcdText();
+
     app::ParameterIncDecView* stepper_;
+    QLabel* face_;
     QLabel* caption_;
+    QString lcdText_;
     std::function<void(std::int64_t)> write_;
     std::function<QString(std::int64_t)> text_;
 };

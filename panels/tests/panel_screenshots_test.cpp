@@ -41,21 +41,7 @@ class PanelScreenshotsTest : public testing::PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        auto& models = model::ModelManager::sharedManager();
-        for (std::int32_t p = 0; p < 8; ++p) {
-            model::TrackModel& t = *models.trackModelAtIndex(p);
-            t.setVolume(40 + p * 10);
-            t.setPan(24 + p * 10);
-            t.setRevSend(p * 14);
-            t.setChoSend(100 - p * 9);
-            t.setVarSend(p * 5);
-            t.setFilterCutoff(20 + p * 12);
-            t.setAegRelease(90);
-            t.setVibratoDepth(30);
-        }
-        models.appModel().setCrTrack(2);
-        models.appModel().setCrPhrase(2);
-        model::updateCurrentEditTarget();
+        testing::giveProjectValues();
     }
 };
 

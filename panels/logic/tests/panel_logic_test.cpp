@@ -6,6 +6,7 @@
 #include "model/TrackModel.h"
 #include "panels/logic/ChordLane.h"
 #include "panels/logic/MixerStrips.h"
+#include "panels/logic/PanelFit.h"
 #include "panels/logic/PartSliders.h"
 #include "panels/logic/PitchBend.h"
 #include "panels/logic/ValueScale.h"
@@ -138,6 +139,53 @@ TEST(MixerStripsTest, StripsFollowTheDisplayRows) {
     EXPECT_EQ(partOfStrip(rows, 3), 0);
     EXPECT_EQ(partOfStrip(rows, 4), 7);
     EXPECT_EQ(partOfStrip(rows, 8), -1);
+}
+
+}  // namespace
+}  // namespace nw::panels
+
+namespace nw::panels {
+namespace {
+
+TEST(PanelFitTest, EdgesFollowTheFrameAndTheTitleKeepsItsHeight) {
+    // A tablet drawing of 730 x 580 with a 40-point title, shown on a phone's
+    // 402 x 196 frame under a 20-point title.
+    const PanelFit phone{730, 580, 40, 402, 196, 20};
+    struct Case {
+        PanelFit fit;
+        FitRect design;
+        FitRect placed;
+    };
+    for (const Case& c : {
+             Case{{730, 580, 40, 730, 580, 40}, {10, 48, 64, 250}, {10, 48, 64, 250}},  // the tablet's own frame
+             Case{phone, {0, 40, 730, 540}, {0, 20, 402, 176}},                         // the whole content
+             Case{phone, {0, 0, 730, 40}, {0, 0, 402, 20}},                             // the title strip
+             Case{phone, {560, 60, 150, 44}, {308, 27, 83, 14}},
+             Case{phone, {10, 310, 64, 250}, {6, 108, 35, 81}},
+         }) {
+        SCOPED_TRACE(c.design.x * 1000 + c.design.y);
+        EXPECT_EQ(c.fit.place(c.design), c.placed);
+    }
+}
+
+TEST(PanelFitTest, FramesApartInTheDrawingStayApartAndInside) {
+    // Neighbours one point apart, and ones that touch, at sizes that round
+    // their shared edges every way.
+    for (double width : {402.0, 340.0, 338.0, 401.0, 57.0}) {
+        for (double height : {196.0, 268.0, 272.0, 61.0}) {
+            const PanelFit fit{730, 695, 40, width, height, 20};
+            for (int x = 0; x + 81 <= 730; x += 41) {
+                const FitRect a = fit.place({x, 41, 40, 40});
+                const FitRect b = fit.place({x + 40, 81, 41, 33});
+                EXPECT_LE(a.x + a.width, b.x) << width << " " << x;
+                EXPECT_LE(a.y + a.height, b.y) << height << " " << x;
+                EXPECT_GE(a.x, 0);
+                EXPECT_LE(b.x + b.width, width);
+            }
+            const FitRect whole = fit.place({0, 0, 730, 695});
+            EXPECT_EQ(whole, (FitRect{0, 0, static_cast<int>(width), static_cast<int>(height)}));
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "app/controls/knobs/CustomKnob.h"
 #include "app/controls/knobs/CustomSlider.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
+#include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/TrackModel.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace nw::panels::testing {
@@ -57,6 +59,24 @@ void PanelTest::TearDown() {
     resetModel();
     model::setDeviceClass(model::DeviceClass::Tablet);
     WidgetTest::TearDown();
+}
+
+void giveProjectValues() {
+    auto& models = model::ModelManager::sharedManager();
+    for (std::int32_t p = 0; p < 8; ++p) {
+        model::TrackModel& t = *models.trackModelAtIndex(p);
+        t.setVolume(40 + p * 10);
+        t.setPan(24 + p * 10);
+        t.setRevSend(p * 14);
+        t.setChoSend(100 - p * 9);
+        t.setVarSend(p * 5);
+        t.setFilterCutoff(20 + p * 12);
+        t.setAegRelease(90);
+        t.setVibratoDepth(30);
+    }
+    models.appModel().setCrTrack(2);
+    models.appModel().setCrPhrase(2);
+    model::updateCurrentEditTarget();
 }
 
 namespace {

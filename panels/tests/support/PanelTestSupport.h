@@ -53,6 +53,10 @@ protected:
     app::testing::ManualMainClock time_;
 };
 
+// A project with values of its own: each part's mixer and sound settings
+// apart from the others', part 3 and phrase 3 current.
+void giveProjectValues();
+
 // Presses a vertical slider at `position` (0 bottom .. 1 top of its travel),
 // and releases it there unless `hold`.
 void pressSlider(app::CustomSlider& slider, double position, bool hold = false);
