@@ -144,6 +144,16 @@ TEST_F(MainViewControllerPlaces, TheLaunchedScreenDrawsItsPlaces) {
             for (int x = r.left(); x <= r.right(); x += 4) differing += shot.pixel(x, y) != background;
         EXPECT_GT(differing, 20);
     }
+    // The part panel in the grid's place.
+    c.setViewAtIndex(kMainViewPhrase, false);
+    c.setViewAtIndex(kMainViewPartEdit, true);
+    const QImage panel = c.grab().toImage();
+    ASSERT_TRUE(panel.save(QString::fromStdString(app::testing::screenshotPath("mainscreen-controller-partedit.png").string())));
+    const QRect r = c.viewAtIndex(kMainViewPartEdit, true)->geometry();
+    int differing = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 4)
+        for (int x = r.left(); x <= r.right(); x += 4) differing += panel.pixel(x, y) != shot.pixel(x, y);
+    EXPECT_GT(differing, 100);
 }
 
 TEST_F(MainViewControllerPlaces, TheFrameImagesSitOnTheBackgroundAndLetTouchesThrough) {
