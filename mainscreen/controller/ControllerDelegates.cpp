@@ -43,8 +43,8 @@ void ControllerDelegates::transportToolViewRecKeyboardButtonDidTap(TransportTool
 }
 
 void ControllerDelegates::transportToolViewConfigBalloonDidAppear(TransportToolView&, bool projectSettings) {
+    // One balloon at a time: the other panel went with the balloon's last closing.
     parts_.places.setViewAtIndex(projectSettings ? kMainViewProjectConfig : kMainViewAppConfig, true);
-    parts_.places.setViewAtIndex(projectSettings ? kMainViewAppConfig : kMainViewProjectConfig, false);
 }
 
 void ControllerDelegates::configBalloonDidDissapearOnTransportToolView(TransportToolView&) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTest>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,7 @@
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "model/UndoRedoManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "model/store/FileManager.h"
 #include "panels/MixerView.h"
 #include "panels/PartEditView.h"
@@ -207,6 +209,30 @@ TEST_F(MainViewControllerPlaces, TheBarFollowsTheShownPlace) {
         EXPECT_FALSE(bar->redoButton()->isEnabled());
         EXPECT_EQ(c.visibleDataViewIndex(), k.place);
     }
+}
+
+TEST_F(MainViewControllerPlaces, TheSettingsPanelsComeAndGoWithTheBarsBalloon) {
+    ControllerOnHub f;
+    MainViewController& c = *f.controller;
+    TransportToolView* bar = c.transportToolView();
+    model::setBalloonShowing(false);
+    QTest::mouseClick(bar->buttonWithTag(kTransportProjectTag), Qt::LeftButton);
+    ASSERT_TRUE(bar->configBalloon().isOnScreen());
+    QWidget* project = c.viewAtIndex(kMainViewProjectConfig, true);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->parentWidget(), bar->configBalloon().container());
+    EXPECT_EQ(c.viewAtIndex(kMainViewAppConfig, true), nullptr);
+    foundation::NotificationCenter::defaultCenter().post("dismiss_config_balloon");
+    EXPECT_FALSE(bar->configBalloon().isOnScreen());
+    EXPECT_EQ(c.viewAtIndex(kMainViewProjectConfig, true), nullptr);
+    EXPECT_EQ(c.viewAtIndex(kMainViewProjectConfig, false), project);  // hidden, kept
+
+    QTest::mouseClick(bar->buttonWithTag(kTransportAppSettingsTag), Qt::LeftButton);
+    ASSERT_TRUE(bar->configBalloon().isOnScreen());
+    EXPECT_NE(c.viewAtIndex(kMainViewAppConfig, true), nullptr);
+    EXPECT_EQ(c.viewAtIndex(kMainViewProjectConfig, true), nullptr);
+    foundation::NotificationCenter::defaultCenter().post("dismiss_config_balloon");
+    EXPECT_EQ(c.viewAtIndex(kMainViewAppConfig, true), nullptr);
 }
 
 TEST_F(MainViewControllerPlaces, AMemoryWarningOnTheWindowFreesOnlyTheHiddenPlaces) {
