@@ -24,6 +24,7 @@
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
+#include "model/SongPhraseModel.h"
 #include "model/UndoRedoManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "model/store/FileManager.h"
@@ -233,6 +234,34 @@ TEST_F(MainViewControllerPlaces, TheSettingsPanelsComeAndGoWithTheBarsBalloon) {
     EXPECT_EQ(c.viewAtIndex(kMainViewProjectConfig, true), nullptr);
     foundation::NotificationCenter::defaultCenter().post("dismiss_config_balloon");
     EXPECT_EQ(c.viewAtIndex(kMainViewAppConfig, true), nullptr);
+}
+
+TEST_F(MainViewControllerPlaces, TheSelectionBalloonsButtonsReachTheShownSongViewsBlocks) {
+    ControllerOnHub f;
+    MainViewController& c = *f.controller;
+    for (int block = 0; block < 3; ++block) {
+        model::SongPhraseModel* b = f.mm.songPhraseModelAtIndex(block);
+        b->setTrackNumber(block);
+        b->setStartPosition(0);
+        b->setSongPhLength(4);
+        b->setIsValid(true);
+    }
+    c.setViewAtIndex(kMainViewSong, true);
+    auto* song = f.widget<timeline::SongView>(kMainViewSong, true);
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(song->blocks().size(), 3u);
+    TransportToolView* bar = c.transportToolView();
+    model::setBalloonShowing(false);
+    QTest::mouseClick(bar->buttonWithTag(kTransportSelectionTag), Qt::LeftButton);
+    SelectionSettingsView& balloon = bar->selectionSettingsView();
+    ASSERT_TRUE(balloon.isOnScreen());
+    QTest::mouseClick(balloon.allButton(), Qt::LeftButton);
+    EXPECT_EQ(song->selection().size(), 3u);
+    QTest::mouseClick(balloon.noneButton(), Qt::LeftButton);
+    EXPECT_TRUE(song->selection().empty());
+    QTest::mouseClick(balloon.invertButton(), Qt::LeftButton);
+    EXPECT_EQ(song->selection().size(), 3u);
+    balloon.hide();
 }
 
 TEST_F(MainViewControllerPlaces, AMemoryWarningOnTheWindowFreesOnlyTheHiddenPlaces) {
