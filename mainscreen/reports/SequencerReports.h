@@ -41,6 +41,8 @@ public:
     // "_release"): their received changes are not written back.
     void controlDidTouch(std::int64_t channel, std::int64_t number) { ignorable_.insert({channel, number}); }
     void controlDidRelease(std::int64_t channel, std::int64_t number) { ignorable_.erase({channel, number}); }
+    // The current part changed: no control counts as touched any more.
+    void clearTouchedControls() { ignorable_.clear(); }
     bool patternSequencerStopped() const { return patternSequencerStopped_; }
 
     void sequenceManagerReceiveControlChange(sequencer::SequenceManager&, std::uint8_t channel, std::uint8_t number,

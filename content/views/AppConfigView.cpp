@@ -1,0 +1,35 @@
+#include "content/views/AppConfigView.h"
+
+#include <QResizeEvent>
+
+namespace nw::content::views::standin {
+
+AppConfigView::AppConfigView(QWidget* parent)
+    : RecordingView("AppConfigView", "app settings", parent),
+      general_(new SystemGeneralView(this)),
+      midi_(new SystemMidiView(this)),
+      metronome_(new SystemMetronomeView(this)),
+      file_(new AppConfigFileView(this)) {
+    showPage(kGeneralPage);
+}
+
+void AppConfigView::update() { record("update"); }
+
+void AppConfigView::showPage(Page page) {
+    shown_ = page;
+    general_->setHidden(page != kGeneralPage);
+    midi_->setHidden(page != kMidiPage);
+    metronome_->setHidden(page != kMetronomePage);
+    file_->setHidden(page != kFilePage);
+}
+
+// The pages fill the lower part; the name stays visible above them.
+void AppConfigView::resizeEvent(QResizeEvent*) {
+    const int top = height() / 3;
+    const QRect area(0, top, width(), height() - top);
+    for (QWidget* w : {static_cast<QWidget*>(general_), static_cast<QWidget*>(midi_),
+                       static_cast<QWidget*>(metronome_), static_cast<QWidget*>(file_)})
+        w->setGeometry(area);
+}
+
+}  // namespace nw::content::views::standin

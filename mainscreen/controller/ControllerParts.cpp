@@ -1,0 +1,80 @@
+#include "mainscreen/controller/ControllerParts.h"
+
+#include "mainscreen/EngineLinks.h"
+#include "mainscreen/controller/MainViewController.h"
+#include "mainscreen/reports/SequencerReports.h"
+#include "mainscreen/transport/HubTransportSequencer.h"
+#include "model/AppUtility.h"
+#include "model/ModelManager.h"
+#include "model/store/FileManager.h"
+#include "sequencer/hub/SequenceManager.h"
+
+namespace nw::mainscreen {
+
+ControllerParts::ControllerParts(MainViewController& owner)
+    : controller(owner),
+      factory(*this),
+      places(factory, *this),
+      messages(model::ModelManager::sharedManager(), ToneGeneratorMessages::forSequenceManager()),
+      modelView(*this),
+      observer(std::make_shared<MainScreenModelObserver>(model::ModelManager::sharedManager(), messages, &modelView,
+                                                         engines)),
+      reportsView(*this),
+      delegates(*this),
+      cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")) {}
+
+ControllerParts::~ControllerParts() {
+    removeModelDelegate();
+    // The links clear the delegates they set before the reports go.
+    links.reset();
+    reports.reset();
+}
+
+QWidget* ControllerParts::widgetAt(std::int64_t place, bool onlyIfVisible) const {
+    auto* view = static_cast<WidgetPlaceView*>(places.viewAtIndex(place, onlyIfVisible));
+    return view ? view->widget() : nullptr;
+}
+
+TransportSequencer& ControllerParts::transportSequencer() {
+    if (!transportSequencer_)
+        transportSequencer_ = std::make_unique<HubTransportSequencer>(sequencer::SequenceManager::sharedManager());
+    return *transportSequencer_;
+}
+
+void ControllerParts::addModelDelegate() {
+    if (modelDelegateAdded_) return;
+    model::ModelManager::sharedManager().addDelegate(observer);
+    modelDelegateAdded_ = true;
+}
+
+void ControllerParts::removeModelDelegate() {
+    if (!modelDelegateAdded_) return;
+    model::ModelManager::sharedManager().removeDelegate(observer.get());
+    modelDelegateAdded_ = false;
+}
+
+void ControllerParts::handleMemoryWarning() { mainscreen::handleMemoryWarning(places, *this); }
+
+model::TrackModel* ControllerParts::currentTrackModel() { return model::currentTrackModel(); }
+
+BarUndoSources ControllerParts::barUndoSources() {
+    return currentBarUndoSources(transportSequencer(), model::currentEditTarget());
+}
+
+bool ControllerParts::isLaunching() const { return controller.launching(); }
+
+bool ControllerParts::isRootViewOnWindow() const { return controller.isVisible(); }
+
+void ControllerParts::saveAppModelProject() { model::store::FileManager::saveAppModelProject(); }
+
+void ControllerParts::overwriteActiveProject() { model::store::FileManager::overwriteActiveProject(); }
+
+void ControllerParts::stopScreenTimer() { controller.stopTimer(); }
+
+void ControllerParts::dropRootView() {
+    removeModelDelegate();
+    controller.dropRootView();
+    model::setBalloonShowing(false);
+}
+
+}  // namespace nw::mainscreen

@@ -1,0 +1,175 @@
+#include "mainscreen/controller/MainViewController.h"
+
+#include <QResizeEvent>
+
+#include "audiolib/AudioLibraryFileManager.h"
+#include "audiolib/AudioLibraryViewController.h"
+#include "mainscreen/EngineLinks.h"
+#include "mainscreen/controller/ControllerParts.h"
+#include "mainscreen/controller/LocalUserContentRegistration.h"
+#include "mainscreen/reports/SequencerReports.h"
+#include "mainscreen/widgets/TransportToolView.h"
+#include "model/ModelManager.h"
+#include "model/ViewStates.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sequencer/hub/SequenceManager.h"
+
+namespace nw::mainscreen {
+
+namespace {
+// The view shown when the launch ends, until the default-view logic lands:
+// the phrase grid's screen.
+constexpr std::int32_t kLaunchSelectedView = 0;
+}  // namespace
+
+MainViewController::MainViewController(QWidget* parent) : MainViewController(parent, Settings{}) {}
+
+MainViewController::MainViewController(QWidget* parent, Settings settings)
+    : QWidget(parent),
+      settings_(settings),
+      registration_(std::make_shared<standin::LocalUserContentRegistration>()),
+      parts_(std::make_unique<ControllerParts>(*this)) {
+    if (parent) setGeometry(parent->rect());
+    // The audio library screen, made once and presented on demand. The
+    // service's client info are settings, never literals; they are handed
+    // on and never logged.
+    audioLibrary_ = new audiolib::standin::AudioLibraryViewController(soundCloudClientInfo(), this);
+    audioLibrary_->hide();
+    foundation::UserDefaults& defaults =
+            settings_.userDefaults ? *settings_.userDefaults : foundation::UserDefaults::standardUserDefaults();
+    audioLibrary_->setSoundCloudAppID(defaults.stringForKey(kSoundCloudAppIdKey).value_or(""));
+    loadView();
+}
+
+MainViewController::~MainViewController() {
+    stopTimer();
+    // The places go first (their widgets call back into the parts while
+    // they go), then the parts: the model observer leaves the model manager,
+    // and the links clear the hub's and the recorder's delegates.
+    for (std::int64_t place = 1; place < kMainViewPlaceCount; ++place) parts_->places.removeViewAtIndex(place, false);
+    parts_->places.removeViewAtIndex(kMainViewBackground, false);
+    parts_.reset();
+}
+
+std::map<std::string, std::string> MainViewController::soundCloudClientInfo() const {
+    foundation::UserDefaults& defaults =
+            settings_.userDefaults ? *settings_.userDefaults : foundation::UserDefaults::standardUserDefaults();
+    return {{"clientID", defaults.stringForKey(kSoundCloudClientIdKey).value_or("")},
+            {"clientSecret", defaults.stringForKey(kSoundCloudClientSecretKey).value_or("")},
+            {"redirectURL", kSoundCloudRedirectURL}};
+}
+
+void MainViewController::loadView() {
+    if (!rootView_) {
+        rootView_ = new QWidget(this);
+        rootView_->setGeometry(rect());
+        rootView_->show();
+        // The library's screen stays above the places.
+        if (audioLibrary_) audioLibrary_->raise();
+    }
+    parts_->addModelDelegate();
+    startTimer();
+    if (!launching_) setMainViewVisible(true);
+}
+
+void MainViewController::startTimer() {
+    if (mainViewTimer_) return;
+    // A repeating timer on the main queue. The event loop drains the main
+    // queue on its own timer, which Qt keeps firing while the user drags
+    // (Qt runs no tracking loop of its own), so the screen follows a drag.
+    mainViewTimer_ = dispatch::scheduleTimer(dispatch::mainQueue(), kMainViewTimerInterval, true,
+                                             [this](dispatch::Timer&) { onTimer(); });
+}
+
+void MainViewController::stopTimer() {
+    if (mainViewTimer_) mainViewTimer_->cancel();
+    mainViewTimer_.reset();
+}
+
+void MainViewController::dropRootView() {
+    if (rootView_) delete rootView_.data();
+    rootView_ = nullptr;
+}
+
+void MainViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (rootView_) rootView_->setGeometry(rect());
+}
+
+void MainViewController::onTimer() {
+    if (parts_->reports) parts_->reports->onTimer();
+    parts_->observer->redrawSongViewIfNeeded();
+}
+
+bool MainViewController::enginesStarted() const { return parts_->links && parts_->links->enginesStarted(); }
+
+void MainViewController::enginesDidStart() {
+    if (enginesStarted()) return;
+    sequencer::SequenceManager& hub = sequencer::SequenceManager::sharedManager();
+    parts_->reports = std::make_unique<SequencerReports>(hub, model::ModelManager::sharedManager(), parts_->messages,
+                                                         parts_->reportsView, parts_->dialogs);
+    parts_->reports->setLaunching(launching_);
+    parts_->links = std::make_unique<EngineLinks>(EngineLinks::Delegates{
+            parts_->reports.get(), &parts_->delegates,
+            std::filesystem::path(audiolib::standin::AudioLibraryFileManager::sharedManager().directoryPath())});
+    parts_->links->enginesDidStart();
+}
+
+void MainViewController::showDefaultViewForLaunching(bool launching) {
+    if (launching) {
+        launching_ = false;
+        if (parts_->reports) parts_->reports->setLaunching(false);
+    }
+    model::ViewStates::sharedInstance().setSelectedView(kLaunchSelectedView);
+    if (!rootView_) loadView();
+    setMainViewVisible(true);
+}
+
+void MainViewController::addLocalUserContentInfo() { registration_->addLocalUserContentInfo(); }
+
+void MainViewController::reconnectToNetworkPort() {
+    // No network browser runs here (none is made); the write makes the app
+    // model's observer connect to the stored port anew.
+    model::AppModel& app = model::ModelManager::sharedManager().appModel();
+    app.setNetworkPortName(app.networkPortName());
+}
+
+QWidget* MainViewController::viewAtIndex(std::int64_t place, bool onlyIfVisible) const {
+    return parts_->widgetAt(place, onlyIfVisible);
+}
+
+void MainViewController::setViewAtIndex(std::int64_t place, bool visible) {
+    if (!rootView_) loadView();
+    parts_->places.setViewAtIndex(place, visible);
+}
+
+void MainViewController::createViewAtIndex(std::int64_t place) {
+    if (!rootView_) loadView();
+    parts_->places.createViewAtIndex(place);
+}
+
+void MainViewController::removeViewAtIndex(std::int64_t place, bool onlyIfHidden) {
+    parts_->places.removeViewAtIndex(place, onlyIfHidden);
+}
+
+void MainViewController::setMainViewVisible(bool visible) {
+    if (!rootView_) loadView();
+    parts_->places.setMainViewVisible(visible);
+}
+
+std::int64_t MainViewController::visibleDataViewIndex() const { return parts_->places.visibleDataViewIndex(); }
+
+TransportToolView* MainViewController::transportToolView() const {
+    return parts_->widget<TransportToolView>(kMainViewTransportTool, false);
+}
+
+void MainViewController::didReceiveMemoryWarning() { parts_->handleMemoryWarning(); }
+
+app::RootViewControllerFactory mainViewControllerFactory(foundation::UserDefaults* userDefaults) {
+    return [userDefaults](QWidget* parent) -> app::RootViewController* {
+        return new MainViewController(parent, MainViewController::Settings{userDefaults});
+    };
+}
+
+}  // namespace nw::mainscreen
