@@ -40,6 +40,7 @@
 
 #include "app/StoreWiring.h"
 #include "app/controls/knobs/CustomButton.h"
+#include "app/shell/BundleImage.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "platform/clock/Clock.h"
@@ -47,6 +48,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
+#include "platform/log/LogChannel.h"
 #include "sequencer/hub/SequenceManager.h"
 #include "tools/common/Tool.h"
 #include "tools/nw-mainscreen-shot/MainScreen.h"
@@ -154,6 +156,13 @@ int shoot(const shot::ShotOptions& o) {
     nw::coremidi::VirtualMidi::install();
     nw::model::setDeviceClass(o.device);
     nw::app::wireProjectStore();
+    // An image the bundle lacks is named once the picture is written; a
+    // failure keeps to its one line.
+    std::vector<std::string> missingImages;
+    nw::app::BundleImage::missLog().setHandler([&](const std::string& line) { missingImages.push_back(line); });
+    struct HandlerReset {
+        ~HandlerReset() { nw::app::BundleImage::missLog().setHandler(nullptr); }
+    } handlerReset;
 
     int status = 0;
     {
@@ -197,6 +206,7 @@ int shoot(const shot::ShotOptions& o) {
                 return nw::tools::failure(kSpec, why);
         }
         if (!nw::foundation::writeFileAtomically(o.png, png, &error)) return nw::tools::failure(kSpec, error);
+        for (const std::string& line : missingImages) std::fprintf(stderr, "%s: %s\n", kSpec.name, line.c_str());
         const std::string label = bar->timeLabel()->text().toStdString();
         if (std::printf("%s\n", label.c_str()) < 0 || std::fflush(stdout) != 0) status = 1;
     }

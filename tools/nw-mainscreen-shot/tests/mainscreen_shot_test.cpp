@@ -2,8 +2,8 @@
 // transport bar's play button is heard in the mixdown (the system python's
 // wave module measures it) and leaves the bar's label in measure 2, silence
 // without the tap; the three device classes' pictures at their sizes with a
-// drawn transport bar (python decodes the PNG files); usage errors and a
-// project that cannot load write nothing.
+// drawn transport bar (python decodes the PNG files); usage errors, a
+// project that cannot load and a take that cannot be kept write nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,7 +108,7 @@ TEST(MainscreenShot, EachDeviceClassDrawsTheScreenWithItsTransportBar) {
     }
 }
 
-TEST(MainscreenShot, UsageErrorsAndAProjectThatCannotLoadWriteNothing) {
+TEST(MainscreenShot, UsageErrorsAndFailuresWriteNothing) {
     nw::testing::TestHome home;
     const fs::path png = home.root() / "out.png", wav = home.root() / "out.wav";
     const fs::path garbage = home.root() / "garbage.nwv1";
@@ -119,6 +119,7 @@ TEST(MainscreenShot, UsageErrorsAndAProjectThatCannotLoadWriteNothing) {
         std::fclose(f);
     }
     const std::string missing = (home.root() / "missing.nwv1").string();
+    const std::string unwritable = (home.root() / "no-such-folder" / "out.wav").string();
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -136,6 +137,8 @@ TEST(MainscreenShot, UsageErrorsAndAProjectThatCannotLoadWriteNothing) {
         {{png.string(), "--project", missing, "--seconds", "1", "--mixdown", wav.string()}, 1, missing},
         {{png.string(), "--project", garbage.string(), "--seconds", "1", "--mixdown", wav.string()}, 1,
          garbage.string() + ": cannot load"},
+        // The take cannot be kept: the picture is not written either.
+        {{png.string(), "--seconds", "0.1", "--mixdown", unwritable}, 1, unwritable},
     };
     for (const Case& c : cases) {
         std::string what;
