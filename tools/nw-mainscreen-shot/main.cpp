@@ -6,22 +6,24 @@
 // build's wave table. In a home of its own (a temporary folder, removed at
 // the end) it makes the screen and the engines as the launch does, loads a
 // project through the project store (a new one, or FILE), shows place N
-// (after hiding the shown data place), readies section S (its eight phrase
-// slots rendered and enabled for playback on the hub, without a start: a
+// (after hiding the shown data place) and readies section S: its eight
+// phrase slots rendered and enabled for playback on the hub, not started (a
 // loaded project has no phrase ready until the user picks one on the
-// section strip or the phrase grid, whose taps also start playback), taps
-// the transport bar's buttons
-// through QTest in the order given, renders S seconds of cycles on a manual
-// clock that moves with the rendered audio (the main queue drained after
-// each, so the screen timer and the hub's reports run), with --mixdown
-// recording them through the mixdown recorder into OUT.wav, then draws the
-// screen offscreen into OUT.png. Its last line is the bar's position label.
+// section strip or the phrase grid, whose taps also start playback). Then it
+// taps the transport bar's buttons through QTest in the order given and
+// renders S seconds of cycles on a manual clock that moves with the rendered
+// audio (the main queue drained after each, so the screen timer and the
+// hub's reports run), with --mixdown recording them through the mixdown
+// recorder, and draws the screen offscreen. Its last line is the bar's
+// position label.
 //
 // The taps are one render cycle (256 frames) apart, within the S seconds.
 // A tap "stop" taps the play button while the hub plays or counts in, and
 // does nothing while it is stopped.
 // Exit status 0, 2 for bad usage, otherwise 1 with one line on standard
-// error (tools/common/Tool.h); no file is written on a failure.
+// error (tools/common/Tool.h). The picture is made before OUT.wav and then
+// OUT.png are written, each atomically: a failure before them writes
+// neither, and a file that cannot be written keeps its old content.
 #include <sys/stat.h>
 
 #include <QApplication>

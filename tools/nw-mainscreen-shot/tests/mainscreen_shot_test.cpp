@@ -16,6 +16,7 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "mainscreen/places/MainViewIndex.h"
 #include "mainscreen/places/PlaceFrames.h"
+#include "platform/foundation/Paths.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
@@ -43,6 +44,8 @@ std::vector<std::string> words(const std::string& text) {
 TEST(MainscreenShot, TheDemoPlayedFromThePlayButtonIsHeardAndMovesTheLabel) {
     NW_REQUIRE_PYTHON("wave");
     NW_REQUIRE_FILE(NW_DEMO_PROJECT_FILE, "the build's demo project");
+    // The tone generator's table is the build's, made from this SoundFont.
+    NW_REQUIRE_FILE((nw::foundation::resourceDirectory() / "Noteweave.tbl").string(), "fluid-soundfont-gm");
     struct Case {
         std::vector<std::string> taps;
         double minDb, maxDb;  // the take's RMS level lies between
