@@ -5,10 +5,20 @@
 #include <cstdio>
 
 #include "app/shell/AppDelegate.h"
+#include "mainscreen/controller/MainViewController.h"
 
 namespace nw::app {
 
-LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(realAppServices(&indicator_))) {
+namespace {
+// The real services with the main screen as the window's root.
+AppServices appServices(IndicatorService* indicator) {
+    AppServices services = realAppServices(indicator);
+    services.rootViewController = mainscreen::mainViewControllerFactory(services.userDefaults);
+    return services;
+}
+}  // namespace
+
+LaunchHook::LaunchHook() : delegate_(std::make_unique<AppDelegate>(appServices(&indicator_))) {
     delegate_->setStepObserver([this](const std::string& step) {
         if (step != "step 9" || announced_) return;
         announced_ = true;

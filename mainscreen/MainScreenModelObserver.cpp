@@ -1,9 +1,13 @@
 #include "mainscreen/MainScreenModelObserver.h"
 
+#include "mainscreen/PartControlChanges.h"
+#include "mainscreen/PlaybackButtonStates.h"
+
 #include "model/AppModel.h"
 #include "model/CommonModel.h"
 #include "model/EffectModel.h"
 #include "model/ModelManager.h"
+#include "model/Project.h"
 #include "model/PhraseModel.h"
 #include "model/SongPhraseModel.h"
 #include "model/TrackModel.h"
@@ -18,19 +22,12 @@ namespace {
 constexpr std::uint8_t kSystemMasterTune = 0x00;
 constexpr std::uint8_t kSystemMasterVolume = 0x04;
 constexpr std::uint8_t kSystemTranspose = 0x06;
-constexpr std::int64_t kSectionCount = 26;
-constexpr std::int64_t kPartCount = 8;
 
-// The part keys that sound, and their messages.
-const std::map<std::string, MainScreenModelObserver::TrackMessage>& trackMessages() {
-    static const std::map<std::string, MainScreenModelObserver::TrackMessage> table = {
-        {"volume", {true, 7}},         {"pan", {true, 10}},           {"revSend", {true, 91}},
-        {"choSend", {true, 93}},       {"varSend", {true, 94}},       {"filterCutoff", {true, 74}},
-        {"filterReso", {true, 71}},    {"aegAttack", {true, 73}},     {"aegDecay", {true, 75}},
-        {"aegRelease", {true, 72}},    {"vibratoRate", {true, 76}},   {"vibratoDepth", {true, 77}},
-        {"vibratoDelay", {true, 78}},  {"portamentTime", {true, 5}},  {"portamentSwitch", {true, 65}},
-        {"varDry", {false, 0x11}},     {"monoPoly", {false, 0x05}},   {"pitchBendRange", {false, 0x23}},
-    };
+// The part keys that sound as a part parameter (the others go as their
+// control change, PartControlChanges.h).
+const std::map<std::string, std::uint8_t>& partParameterAddresses() {
+    static const std::map<std::string, std::uint8_t> table = {
+        {"varDry", 0x11}, {"monoPoly", 0x05}, {"pitchBendRange", 0x23}};
     return table;
 }
 
@@ -93,14 +90,20 @@ model::ModelChange changeTo(std::int64_t value) {
 }  // namespace
 
 MainScreenModelObserver::MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages,
-                                                 MainScreenModelView* view, ObservedEngines& engines)
-    : models_(models), messages_(messages), view_(view), engines_(engines) {}
+                                                 MainScreenModelView* view, ObservedEngines& engines,
+                                                 SongViewRedrawFlag& needsRedrawingSongView)
+    : models_(models),
+      messages_(messages),
+      view_(view),
+      engines_(engines),
+      needsRedrawingSongView_(needsRedrawingSongView) {}
 
 std::optional<MainScreenModelObserver::TrackMessage> MainScreenModelObserver::trackMessageForKey(
     const std::string& key) {
-    const auto it = trackMessages().find(key);
-    if (it == trackMessages().end()) return std::nullopt;
-    return it->second;
+    if (const PartControlChange* control = partControlChangeForKey(key)) return TrackMessage{true, control->number};
+    const auto it = partParameterAddresses().find(key);
+    if (it == partParameterAddresses().end()) return std::nullopt;
+    return TrackMessage{false, it->second};
 }
 
 std::optional<std::uint8_t> MainScreenModelObserver::effectLowAddressForKey(const std::string& key) {
@@ -168,7 +171,7 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         const std::int64_t before = change.oldValue.integerValue().value_or(-1);
         if (view_ && now < 0 && before >= 0) {
             const auto state = view_->phraseCellState(before);
-            if (state && *state != 0) view_->setPhraseCellState(before, 1);
+            if (state && *state != kPhraseButtonEmpty) view_->setPhraseCellState(before, kPhraseButtonIdle);
         }
     }
     if (view_) view_->trackModelDidChange(key, index, change);
@@ -181,8 +184,9 @@ void MainScreenModelObserver::observeValueForKeyOfTrackModel(const std::string& 
         std::int64_t colour = change.newValue.integerValue().value_or(-1);
         if (colour == -1) colour = index;
         if (view_)
-            for (std::int64_t s = 0; s < kSectionCount; ++s) view_->updatePhraseCellImages(index + s * kPartCount, colour);
-        needsRedrawingSongView_ = true;
+            for (std::int64_t s = 0; s < model::kSectionCount; ++s)
+                view_->updatePhraseCellImages(index + s * model::kTrackCount, colour);
+        needsRedrawingSongView_.set();
         return;
     }
     const auto message = trackMessageForKey(key);
@@ -215,13 +219,12 @@ void MainScreenModelObserver::observeValueForKeyOfSongPhraseModel(const std::str
     if (key == "isValid") {
         songPhraseValidityDidChange(model, index, model.isValid());
     } else if (key == "trackNumber" || key == "startPosition" || key == "songPhLength" || key == "loopSwitch") {
-        if (model.isValid()) needsRedrawingSongView_ = true;
+        if (model.isValid()) needsRedrawingSongView_.set();
     }
 }
 
 void MainScreenModelObserver::interAppAudioManufacturerDidChange(std::int64_t part, const model::ModelChange& change) {
-    // All bits set: no instrument app on the part.
-    static constexpr std::int64_t kNone = 0xFFFFFFFF;
+    static constexpr std::int64_t kNone = model::kNoAudioUnit;  // no instrument app on the part
     const auto code = [](const plist::Value& v) { return v.integerValue().value_or(kNone) & kNone; };
     if (code(change.newValue) != kNone) {
         if (view_) view_->instrumentAppDidChangeOnTrack(part, true);
@@ -242,12 +245,6 @@ void MainScreenModelObserver::resetAllEffectParametersInBlockAtIndex(std::int64_
     }
     for (std::int64_t i = 0; i < 16; ++i)
         effect.setValue(model::EffectModel::defaultValueFromEffectBlock(block, type, i), i, block);
-}
-
-void MainScreenModelObserver::redrawSongViewIfNeeded() {
-    if (!needsRedrawingSongView_) return;
-    needsRedrawingSongView_ = false;
-    if (view_) view_->drawSongData();
 }
 
 }  // namespace nw::mainscreen

@@ -9,12 +9,13 @@
 // view side (MainScreenModelView). A change reaches it the same way from an
 // edit, a paste, an undo or a load, so all four send the same messages; only
 // the category rule, the song blocks and the cloud switch look at a load.
-// Main thread, inside the model's setter; redrawSongViewIfNeeded on the
-// screen timer.
+// Song-view redraws are only asked for, on the controller's one flag, which
+// the screen timer takes. Main thread, inside the model's setter.
 #pragma once
 
 #include "mainscreen/MainScreenModelView.h"
 #include "mainscreen/ObservedEngines.h"
+#include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "model/ModelManagerDelegate.h"
 
@@ -27,9 +28,10 @@ namespace nw::mainscreen {
 class MainScreenModelObserver : public model::ModelManagerDelegate {
 public:
     // None is owned; all outlive the observer. `view` may be null (no view
-    // side yet).
+    // side yet). `needsRedrawingSongView` is the controller's flag, which
+    // the screen timer also reads.
     MainScreenModelObserver(model::ModelManager& models, ToneGeneratorMessages& messages, MainScreenModelView* view,
-                            ObservedEngines& engines);
+                            ObservedEngines& engines, SongViewRedrawFlag& needsRedrawingSongView);
 
     void observeValueForKeyOfAppModel(const std::string& key, model::AppModel& model,
                                       const model::ModelChange& change) override;
@@ -50,11 +52,6 @@ public:
     // variation) to its default for the block's current type; each set is
     // observed in turn and sends its own message.
     void resetAllEffectParametersInBlockAtIndex(std::int64_t block);
-
-    // The screen timer's tick: the song view redraws its data once however
-    // many changes asked for it since the last tick.
-    bool needsRedrawingSongView() const { return needsRedrawingSongView_; }
-    void redrawSongViewIfNeeded();
 
     // The message a part key sends: a control change or a part parameter.
     struct TrackMessage {
@@ -77,7 +74,7 @@ private:
     ToneGeneratorMessages& messages_;
     MainScreenModelView* view_;
     ObservedEngines& engines_;
-    bool needsRedrawingSongView_ = false;
+    SongViewRedrawFlag& needsRedrawingSongView_;
 };
 
 }  // namespace nw::mainscreen

@@ -3,9 +3,12 @@
 // chord and its category, and the cloud switch.
 #include "mainscreen/MainScreenModelObserver.h"
 
+#include "mainscreen/PlaybackButtonStates.h"
+
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/Project.h"
 #include "model/PhraseModel.h"
 #include "model/SectionModel.h"
 #include "model/SongPhraseModel.h"
@@ -18,7 +21,6 @@ namespace nw::mainscreen {
 
 namespace {
 
-constexpr std::int64_t kPartCount = 8;
 // The category of a section that holds no phrase.
 constexpr std::int64_t kEmptySectionCategory = 6;
 // The clipboard's phrase and section slots.
@@ -42,8 +44,8 @@ model::SectionChord validCChord() {
 }  // namespace
 
 void MainScreenModelObserver::phraseValidityDidChange(model::PhraseModel& phrase, std::int64_t index, bool valid) {
-    const std::int64_t part = index % kPartCount;
-    const std::int64_t section = index / kPartCount;
+    const std::int64_t part = index % model::kTrackCount;
+    const std::int64_t section = index / model::kTrackCount;
     const int slot = static_cast<int>(index);
     // Read before the clear below forgets it: a cleared phrase that still
     // sounds shows as stopping.
@@ -57,7 +59,8 @@ void MainScreenModelObserver::phraseValidityDidChange(model::PhraseModel& phrase
         if (stillPlaying) model::setPlayingPhraseOfTrack(-1, part);
     }
     if (view_) {
-        view_->setPhraseCellState(index, stillPlaying ? 4 : (valid ? 1 : 0));
+        view_->setPhraseCellState(index, stillPlaying ? kPhraseButtonPlaying
+                                                      : (valid ? kPhraseButtonIdle : kPhraseButtonEmpty));
         view_->phraseValidityDidChange(index, valid ? phrase.phraseName() : model::OptString{});
         view_->selectedPhraseDidUpdate(index);
     }
@@ -103,7 +106,7 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
         }
         if (section) {
             const std::int64_t phraseIndex =
-                clipboardPhrase ? kClipboardPhraseSlot : block.trackNumber() + *section * kPartCount;
+                clipboardPhrase ? kClipboardPhraseSlot : block.trackNumber() + *section * model::kTrackCount;
             engines_.createSongPhraseAtIndex(i, static_cast<int>(phraseIndex), static_cast<int>(*section));
             const model::PhraseModel* source = models_.phraseModelAtIndex(static_cast<std::int32_t>(phraseIndex));
             const model::TrackModel* part = models_.trackModelAtIndex(static_cast<std::int32_t>(block.trackNumber()));
@@ -119,7 +122,7 @@ void MainScreenModelObserver::songPhraseValidityDidChange(model::SongPhraseModel
     }
     if (!models_.isLoading()) {
         if (view_) view_->updateSongBlockInfoAtIndex(index);
-        needsRedrawingSongView_ = true;
+        needsRedrawingSongView_.set();
     }
     // A looping block loops up to the next block on its part: the block
     // before this one has a new end, so its loop and its notes are made anew.

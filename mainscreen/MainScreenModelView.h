@@ -4,9 +4,11 @@
 // that key to follow (only keys the screen shows; for crTrack, crSection,
 // crPhrase, soloTrack and activePhrase only real changes). The others are
 // the updates the observer works out itself: the phrase grid's cells, the
-// song view's paste state and block info, the song view's redraw, and the
-// dialogs. The widget side implements it; the tests record the calls.
-// Main thread, inside the model's setter (the redraw: on the screen timer).
+// song view's paste state and block info, and the dialogs. (The song view's
+// redraw is not here: the observer sets the controller's SongViewRedrawFlag
+// and the screen timer draws through ReportsView.) The widget side
+// implements it; the tests record the calls. Main thread, inside the
+// model's setter.
 #pragma once
 
 #include "model/Model.h"
@@ -57,10 +59,9 @@ public:
     virtual void selectedPhraseDidUpdate(std::int64_t phrase) = 0;
 
     // The song view (place 26): its paste state (nullopt while it is not
-    // made), a block's info, and the redraw of its data.
+    // made) and a block's info.
     virtual std::optional<SongViewPasteState> songViewPasteState() const = 0;
     virtual void updateSongBlockInfoAtIndex(std::int64_t block) = 0;
-    virtual void drawSongData() = 0;
 
     // A part now hosts an instrument app (the controller connects it to the
     // part) or no longer does (the part's button shows none).

@@ -11,12 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/controls/menus/BalloonView.h"
 #include "panels/controls/PanelBase.h"
-
-namespace nw::app {
-class BalloonView;
-class CustomButton;
-}  // namespace nw::app
 
 namespace nw::panels {
 

@@ -1,11 +1,15 @@
 #include "panels/SectionChordFlowView.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/SectionModel.h"
 #include "panels/controls/PanelArt.h"
+#include "sequencer/SongSeq.h"
+#include "sequencer/hub/SequenceManager.h"
 
 namespace nw::panels {
 
@@ -28,6 +32,15 @@ void SectionChordFlowView::updateHighlightedArea() {
     highlightedBeats_ = section ? section->sectionLength() : 0;
     visibleBeats_ = laneVisibleBeats(highlightedBeats_, beatsPerMeasure());
     QWidget::update();
+}
+
+double SectionChordFlowView::sequencerPosition() const {
+    const double beat = sequencer::SequenceManager::sharedManager().currentTimeStamp(false);
+    return highlightedBeats_ > 0 ? std::fmod(std::max(beat, 0.0), highlightedBeats_) : 0;
+}
+
+bool SectionChordFlowView::sequencerPlaying() const {
+    return sequencer::SequenceManager::sharedManager().pattSeq()->isPlaying();
 }
 
 void SectionChordFlowView::paintEvent(QPaintEvent*) {

@@ -28,6 +28,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The lane follows the pattern sequence, within the section's length.
+    double sequencerPosition() const override;
+    bool sequencerPlaying() const override;
 
 private:
     std::vector<LaneChord> chords_;

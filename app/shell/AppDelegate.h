@@ -16,7 +16,7 @@
 #include "app/shell/AlertController.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/AppWindow.h"
-#include "app/shell/MainViewControllerStandin.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/SegmentedControl.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/routing/Routing.h"

@@ -76,7 +76,8 @@ void AppDelegate::makeSenderPort() {
 bool AppDelegate::didFinishLaunching() {
     window_ = std::make_unique<AppWindow>();
     window_->makeKey();
-    viewController_ = new standin::MainViewController(window_->rootView());
+    // The main screen in the app; the factory is part of the services record.
+    viewController_ = services_.rootViewController(window_->rootView());
 
     routingController_ = std::make_unique<platform::routing::Controller>(secret(services_.userDefaults, kRoutingKitApiKey));
     // The host may ask to switch CoreMIDI receiving or sending; the app keeps both as they are.
@@ -104,9 +105,10 @@ bool AppDelegate::didFinishLaunching() {
     const bool phone = model::isPhone();
     const char* picture = !phone ? "Default-Landscape.png"
                                  : (model::isShortPhoneScreen() ? "Default.png" : "Default-568h@2x.png");
-    auto* splash = new QLabel(viewController_);
+    QWidget* screen = viewController_->view();
+    auto* splash = new QLabel(screen);
     splash->setObjectName("splash");
-    splash->setGeometry(QRect(QPoint(0, 0), viewController_->size()));
+    splash->setGeometry(QRect(QPoint(0, 0), screen->size()));
     // Black behind a missing picture; the sheet names the splash alone, or
     // it would paint behind the spinner laid on it too.
     splash->setStyleSheet("QLabel#splash { background: black; }");

@@ -82,12 +82,14 @@ void AppDelegate::applicationWillEnterForeground() {
         services_.content->removeAllUserPhraseInfo();
         services_.content->removeAllUserSectionInfo();
         services_.indicator->showWithProgress(0);
-        standin::MainViewController* screen = viewController_;
+        // The global queue holds the screen's registration handle, not the
+        // screen: the handle touches no widget and outlives the screen, so
+        // the job is safe whether or not the screen is still there.
+        std::shared_ptr<UserContentRegistration> registration = viewController_->userContentRegistration();
         IndicatorService* indicator = services_.indicator;
         std::weak_ptr<bool> alive = alive_;
-        dispatch::globalQueue()->async([screen, indicator, alive] {
-            if (!alive.lock()) return;
-            screen->addLocalUserContentInfo();
+        dispatch::globalQueue()->async([registration, indicator, alive] {
+            registration->addLocalUserContentInfo();
             dispatch::mainQueue()->after(kIndicatorHideDelay, [indicator, alive] {
                 if (alive.lock()) indicator->hide();
             });

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/RootViewController.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/routing/Routing.h"
 
@@ -176,10 +177,15 @@ struct AppServices {
     // The bundle information's "AudioComponents" as JSON text (a list of
     // dictionaries with "type", "subtype", "manufacturer", "name").
     std::string audioComponentsJson = "[]";
+    // Makes the window's root view controller (the app's main screen) at
+    // launch, before the engines exist. Required.
+    RootViewControllerFactory rootViewController;
 };
 
 // Adapters over the real singletons, made once; the bundle's
-// AudioComponents.json read from the resource folder. The busy overlay is the
+// AudioComponents.json read from the resource folder. The root view
+// controller's factory is left to the caller (the app installs its main
+// screen). The busy overlay is the
 // controls' (the app hands its adapter in); a start-up run without the
 // controls (nw-startup) passes none and shows no overlay.
 AppServices realAppServices(IndicatorService* indicator = nullptr);

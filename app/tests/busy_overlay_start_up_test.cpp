@@ -86,10 +86,10 @@ TEST_F(StartUpOverlay, TheSplashSpinsUntilTheMainScreenShows) {
         EXPECT_FALSE(view.shown());
         EXPECT_FALSE(view.spinning());
         // The overlay comes back whole on its next show.
-        view.showOnView(delegate->viewController());
+        view.showOnView(delegate->viewController()->view());
         ASSERT_TRUE(view.shown());
         EXPECT_EQ(view.spinner()->parentWidget(), view.box());
-        EXPECT_TRUE(view.overlay()->isVisibleTo(delegate->viewController()));
+        EXPECT_TRUE(view.overlay()->isVisibleTo(delegate->viewController()->view()));
         view.hide();
     }
 }

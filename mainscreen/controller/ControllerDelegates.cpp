@@ -30,7 +30,7 @@ timeline::DataDrawingView* ControllerDelegates::selectionTarget() const {
 }
 
 void ControllerDelegates::transportToolViewDidChangePlaybackLocation(TransportToolView&) {
-    for (int place : {kMainViewSong, kMainViewPianoRoll, kMainViewSectionEditChord, kMainViewSectionEditOther})
+    for (MainViewIndex place : {kMainViewSong, kMainViewPianoRoll, kMainViewSectionEditChord, kMainViewSectionEditOther})
         if (parts_.widgetAt(place, true)) parts_.reportsView.updateLocator(place, false);
 }
 

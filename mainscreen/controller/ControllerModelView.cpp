@@ -408,10 +408,6 @@ void ControllerModelView::updateSongBlockInfoAtIndex(std::int64_t block) {
     if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) song->updateSongBlockInfoAtIndex(block);
 }
 
-void ControllerModelView::drawSongData() {
-    if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) song->drawData();
-}
-
 void ControllerModelView::instrumentAppDidChangeOnTrack(std::int64_t, bool) {
     // Hosting the part's instrument app comes with the instrument-app
     // handlers; the part strip and the voice list show the part as it is.

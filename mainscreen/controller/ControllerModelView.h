@@ -32,7 +32,6 @@ public:
 
     std::optional<SongViewPasteState> songViewPasteState() const override;
     void updateSongBlockInfoAtIndex(std::int64_t block) override;
-    void drawSongData() override;
 
     void instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) override;
 

@@ -18,10 +18,11 @@ ControllerParts::ControllerParts(MainViewController& owner)
       messages(model::ModelManager::sharedManager(), ToneGeneratorMessages::forSequenceManager()),
       modelView(*this),
       observer(std::make_shared<MainScreenModelObserver>(model::ModelManager::sharedManager(), messages, &modelView,
-                                                         engines)),
+                                                         engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
-      cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")) {}
+      cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
+      notifications(*this) {}
 
 ControllerParts::~ControllerParts() {
     removeModelDelegate();
@@ -63,7 +64,9 @@ BarUndoSources ControllerParts::barUndoSources() {
 
 bool ControllerParts::isLaunching() const { return controller.launching(); }
 
-bool ControllerParts::isRootViewOnWindow() const { return controller.isVisible(); }
+// On a window: inside one (the window's root holds the screen), shown or
+// not yet; a screen no window holds is its own top level.
+bool ControllerParts::isRootViewOnWindow() const { return controller.window() != &controller; }
 
 void ControllerParts::saveAppModelProject() { model::store::FileManager::saveAppModelProject(); }
 

@@ -13,9 +13,11 @@
 
 #include "mainscreen/MainScreenModelObserver.h"
 #include "mainscreen/ObservedEngines.h"
+#include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerDelegates.h"
 #include "mainscreen/controller/ControllerModelView.h"
+#include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerReportsView.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
@@ -41,6 +43,9 @@ public:
     ViewPlaces places;
     ToneGeneratorMessages messages;
     SharedEngines engines;
+    // The one "song view needs redrawing" flag: the observer sets it, the
+    // reports' tick takes it.
+    SongViewRedrawFlag songViewRedraw;
     ControllerModelView modelView;
     std::shared_ptr<MainScreenModelObserver> observer;
     ModalReportDialogs dialogs;
@@ -51,6 +56,8 @@ public:
     // Made once the engines run.
     std::unique_ptr<SequencerReports> reports;
     std::unique_ptr<EngineLinks> links;
+    // Last: it reaches the reports while observing.
+    ControllerNotifications notifications;
 
     // The widget of a place as its class, or nullptr (see viewAtIndex).
     QWidget* widgetAt(std::int64_t place, bool onlyIfVisible) const;

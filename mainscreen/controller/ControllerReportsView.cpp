@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/controls/chordinfo/ChordInfoView.h"
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "chordassist/AudioChordAssistView.h"
 #include "content/views/ContentListView.h"
 #include "mainscreen/controller/ControllerParts.h"
@@ -21,9 +22,9 @@
 
 namespace nw::mainscreen {
 
-bool ControllerReportsView::isPlaceShown(int place) const { return parts_.widgetAt(place, true) != nullptr; }
+bool ControllerReportsView::isPlaceShown(MainViewIndex place) const { return parts_.widgetAt(place, true) != nullptr; }
 
-void ControllerReportsView::updateLocator(int place, bool onlyIfPlaying) {
+void ControllerReportsView::updateLocator(MainViewIndex place, bool onlyIfPlaying) {
     timeline::DataDrawingView* view = nullptr;
     switch (place) {
     case kMainViewSong: view = parts_.widget<timeline::SongView>(place, true); break;
@@ -157,7 +158,7 @@ void ControllerReportsView::sectionListPlaybackState(std::int32_t state) {
         list->updatePlaybackStateWithState(state);
 }
 
-void ControllerReportsView::updateChordInfoAtMeasureBeat(int place, std::int64_t measure, std::int64_t beat) {
+void ControllerReportsView::updateChordInfoAtMeasureBeat(MainViewIndex place, std::int64_t measure, std::int64_t beat) {
     if (place == kMainViewChordInfo) {
         if (auto* bar = parts_.widget<app::ChordInfoView>(place, true)) bar->updateChordInfoAtMeasure(measure, beat);
     } else if (place == kMainViewAudioChordAssist) {
@@ -166,7 +167,7 @@ void ControllerReportsView::updateChordInfoAtMeasureBeat(int place, std::int64_t
     }
 }
 
-void ControllerReportsView::updateWithRecState(int place, std::int32_t recState) {
+void ControllerReportsView::updateWithRecState(MainViewIndex place, std::int32_t recState) {
     if (place == kMainViewTransportTool) {
         if (auto* bar = parts_.widget<TransportToolView>(place, true)) bar->updateWithRecState(recState);
     } else if (place == kMainViewRec) {
@@ -180,6 +181,13 @@ void ControllerReportsView::updateWithRecState(int place, std::int32_t recState)
 void ControllerReportsView::updateModulationWithValue(std::uint8_t value) {
     if (auto* rec = parts_.widget<panels::RecView>(kMainViewRec, true)) rec->updateModulationWithValue(value);
 }
+
+bool ControllerReportsView::recordingPanelShownOnPianoRoll() const {
+    auto* rec = parts_.widget<panels::RecView>(kMainViewRec, false);
+    return rec && rec->shownOnPianoRoll();
+}
+
+void ControllerReportsView::hideBusyOverlay() { app::FullScreenIndicatorView::sharedView().hide(); }
 
 void ControllerReportsView::updatePitchBendWithLsbMsb(std::uint8_t lsb, std::uint8_t msb) {
     if (auto* rec = parts_.widget<panels::RecView>(kMainViewRec, true)) rec->updatePitchBendWithLsbMsb(lsb, msb);

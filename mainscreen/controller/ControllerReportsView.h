@@ -13,8 +13,8 @@ class ControllerReportsView : public ReportsView {
 public:
     explicit ControllerReportsView(ControllerParts& parts) : parts_(parts) {}
 
-    bool isPlaceShown(int place) const override;
-    void updateLocator(int place, bool onlyIfPlaying) override;
+    bool isPlaceShown(MainViewIndex place) const override;
+    void updateLocator(MainViewIndex place, bool onlyIfPlaying) override;
     void drawSongData() override;
     void updateRecordingTime() override;
     bool mixdownModeOn() const override;
@@ -45,11 +45,13 @@ public:
     void remixPanelFramePosition(std::int64_t measure) override;
     void sectionListRefreshPlaybackState() override;
     void sectionListPlaybackState(std::int32_t state) override;
-    void updateChordInfoAtMeasureBeat(int place, std::int64_t measure, std::int64_t beat) override;
+    void updateChordInfoAtMeasureBeat(MainViewIndex place, std::int64_t measure, std::int64_t beat) override;
 
-    void updateWithRecState(int place, std::int32_t recState) override;
+    void updateWithRecState(MainViewIndex place, std::int32_t recState) override;
+    bool recordingPanelShownOnPianoRoll() const override;
     void updateModulationWithValue(std::uint8_t value) override;
     void updatePitchBendWithLsbMsb(std::uint8_t lsb, std::uint8_t msb) override;
+    void hideBusyOverlay() override;
 
 private:
     ControllerParts& parts_;

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/AudioLibraryViewController.h"
 #include "mainscreen/EngineLinks.h"
@@ -30,7 +31,8 @@ MainViewController::MainViewController(QWidget* parent, Settings settings)
       settings_(settings),
       registration_(std::make_shared<standin::LocalUserContentRegistration>()),
       parts_(std::make_unique<ControllerParts>(*this)) {
-    if (parent) setGeometry(parent->rect());
+    // The window's root when there is one, else the screen of the device class.
+    setGeometry(parent ? parent->rect() : QRect(QPoint(0, 0), app::AppWindow::rootSizeForDeviceClass()));
     // The audio library screen, made once and presented on demand. The
     // service's client info are settings, never literals; they are handed
     // on and never logged.
@@ -98,8 +100,9 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void MainViewController::onTimer() {
+    // Before the engines run there are no reports; a redraw asked for
+    // meanwhile waits for the first tick after.
     if (parts_->reports) parts_->reports->onTimer();
-    parts_->observer->redrawSongViewIfNeeded();
 }
 
 bool MainViewController::enginesStarted() const { return parts_->links && parts_->links->enginesStarted(); }
@@ -108,7 +111,7 @@ void MainViewController::enginesDidStart() {
     if (enginesStarted()) return;
     sequencer::SequenceManager& hub = sequencer::SequenceManager::sharedManager();
     parts_->reports = std::make_unique<SequencerReports>(hub, model::ModelManager::sharedManager(), parts_->messages,
-                                                         parts_->reportsView, parts_->dialogs);
+                                                         parts_->reportsView, parts_->dialogs, parts_->songViewRedraw);
     parts_->reports->setLaunching(launching_);
     parts_->links = std::make_unique<EngineLinks>(EngineLinks::Delegates{
             parts_->reports.get(), &parts_->delegates,

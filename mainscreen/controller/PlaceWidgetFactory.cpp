@@ -3,6 +3,7 @@
 #include "app/controls/chordinfo/ChordInfoView.h"
 #include "app/controls/keyboard/KeyboardView.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/AppWindow.h"
 #include "app/shell/BundleImage.h"
 #include "app/shell/ViewHelpers.h"
 #include "chordassist/AudioChordAssistView.h"
@@ -62,12 +63,9 @@ QRect pointRect(const PlaceRect& r) {
                  static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
 }
 
-// An image's size in points: halved on phones.
-QSize pointSize(const QImage& image) {
-    double w = image.width(), h = image.height();
-    model::deviceScaledSize(w, h);
-    return QSize(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
-}
+// An image's size in points. The bundle's phone images are drawn at half
+// the tablet's size already (one pixel a point), so no further halving.
+QSize pointSize(const QImage& image) { return image.size(); }
 
 const char* frameImageName(std::int64_t place) {
     switch (place) {
@@ -109,7 +107,14 @@ void WidgetPlaceView::setHidden(bool hidden) {
     if (widget_) widget_->setVisible(!hidden);
 }
 
-bool WidgetPlaceView::isShownOnScreen() const { return widget_ && app::isViewVisible(widget_); }
+// Shown with all its containers, inside the app's window or a layer that is
+// up (the settings balloon's panels sit in a layer of their own, which is
+// not on screen until the balloon shows).
+bool WidgetPlaceView::isShownOnScreen() const {
+    if (!widget_ || !app::isViewVisible(widget_)) return false;
+    QWidget* top = widget_->window();
+    return top->isVisible() || dynamic_cast<app::AppWindow*>(top) != nullptr;
+}
 
 void WidgetPlaceView::removeFromContainer() {
     if (widget_) widget_->setParent(nullptr);
@@ -171,7 +176,9 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
     case kMainViewBackground: {
         const QImage image = app::BundleImage::named(frameImageName(place));
         auto* w = new PlaceImageView(image, true, container, kMissingBackground);
-        w->setGeometry(QRect(QPoint(0, 0), image.isNull() ? controller.size() : pointSize(image)));
+        // The screen's size: the bundle draws one background a device class,
+        // at the tablet's proportions, and it is stretched to the screen.
+        w->setGeometry(QRect(QPoint(0, 0), controller.size()));
         auto view = std::make_unique<WidgetPlaceView>(w);
         QPointer<QWidget> p(w);
         view->onUpdate = [p] {

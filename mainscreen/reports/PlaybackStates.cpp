@@ -5,13 +5,12 @@
 
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
 #include "sequencer/PatternPhrase.h"
 #include "sequencer/SongTrackRec.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::mainscreen {
-
-using namespace report_place;
 
 namespace {
 
@@ -27,13 +26,13 @@ std::optional<sequencer::TrackState> patternTrackState(const sequencer::Sequence
 
 void SequencerReports::refreshSectionListIfActive() {
     const model::AppModel& app = models_.appModel();
-    if (app.crSection() == app.activeSection() && shown(kSectionList)) view_.sectionListRefreshPlaybackState();
+    if (app.crSection() == app.activeSection() && shown(kMainViewSectionSelect)) view_.sectionListRefreshPlaybackState();
 }
 
 void SequencerReports::sequenceManagerDidChangeSeqState(sequencer::SequenceManager&, sequencer::SeqState state,
                                                         sequencer::SeqMode mode) {
     if (mode == sequencer::kSeqModeSong) {
-        if (shown(kTransportBar)) view_.updateTransportPlayButtonState();
+        if (shown(kMainViewTransportTool)) view_.updateTransportPlayButtonState();
         return;
     }
     patternSequencerStopped_ = state == sequencer::kSeqStateStopped;
@@ -42,7 +41,7 @@ void SequencerReports::sequenceManagerDidChangeSeqState(sequencer::SequenceManag
 
 void SequencerReports::updatePhrasePlaybackStatesForSequencerState(sequencer::SeqState state) {
     const bool playing = state == sequencer::kSeqStatePlaying;
-    if (shown(kPhraseGrid)) {
+    if (shown(kMainViewPhrase)) {
         for (std::int64_t i = 0; i < sequencer::kPatternPhraseCount; ++i) {
             if (view_.phraseButtonState(i) == kPhraseButtonEmpty) continue;
             const sequencer::TrackState d = patternTrackState(hub_, i).value_or(sequencer::kTrackStateStopped);
@@ -58,17 +57,26 @@ void SequencerReports::updatePhrasePlaybackStatesForSequencerState(sequencer::Se
     }
     if (const auto d = patternTrackState(hub_, models_.appModel().crPhrase())) {
         const std::int32_t v = playing ? *d : sequencer::kTrackStateStopped;
-        if (shown(kPhraseSelectList)) view_.phraseSelectListPlaybackState(v);
-        if (shown(kRemixPanel)) view_.remixPanelPlaybackState(v);
+        if (shown(kMainViewPhraseSelect)) view_.phraseSelectListPlaybackState(v);
+        if (shown(kMainViewPhraseEditRemix)) view_.remixPanelPlaybackState(v);
     }
     refreshSectionListIfActive();
+}
+
+void SequencerReports::startMixdownIfArmed() {
+    if (!models_.appModel().mixdownSyncMode() || !model::isMixdownStartArmed()) return;
+    sequencer::AudioMixdownRecorder& recorder =
+        mixdownRecorder_ != nullptr ? *mixdownRecorder_ : sequencer::AudioMixdownRecorder::sharedRecorder();
+    recorder.startRecording();  // refused while a mixdown already runs
 }
 
 void SequencerReports::sequenceManagerDidChangeTrackState(sequencer::SequenceManager&, sequencer::TrackState a,
                                                           sequencer::SeqMode mode, std::int64_t c) {
     if (mode == sequencer::kSeqModeSong) return;
+    // A play armed with the mixdown sync mode on records from the first phrase that sounds.
+    if (a == sequencer::kTrackStatePlaying) startMixdownIfArmed();
     const std::int64_t part = model::trackOfPhraseIndex(c);
-    if (shown(kPhraseGrid)) {
+    if (shown(kMainViewPhrase)) {
         const model::TrackModel* track = models_.trackModelAtIndex(static_cast<std::int32_t>(part));
         if (track != nullptr && track->activePhrase() >= 0 && a == sequencer::kTrackStateStopped &&
             track->isPlayable()) {
@@ -95,8 +103,8 @@ void SequencerReports::sequenceManagerDidChangeTrackState(sequencer::SequenceMan
         }
     }
     if (c == models_.appModel().crPhrase()) {
-        if (shown(kPhraseSelectList)) view_.phraseSelectListPlaybackState(a);
-        if (shown(kRemixPanel)) view_.remixPanelPlaybackState(a);
+        if (shown(kMainViewPhraseSelect)) view_.phraseSelectListPlaybackState(a);
+        if (shown(kMainViewPhraseEditRemix)) view_.remixPanelPlaybackState(a);
     }
     refreshSectionListIfActive();
 }
@@ -124,7 +132,7 @@ void SequencerReports::sequenceManagerDidChangeSectionState(sequencer::SequenceM
             break;
         default: break;
     }
-    if (x == models_.appModel().crSection() && shown(kSectionList)) view_.sectionListPlaybackState(a);
+    if (x == models_.appModel().crSection() && shown(kMainViewSectionSelect)) view_.sectionListPlaybackState(a);
 }
 
 }  // namespace nw::mainscreen

@@ -7,46 +7,20 @@
 #include <cstdint>
 #include <string>
 
+#include "mainscreen/PlaybackButtonStates.h"
+#include "mainscreen/places/MainViewIndex.h"
 #include "sequencer/SongEvent.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
 
 namespace nw::mainscreen {
 
-// The places the reports reach.
-namespace report_place {
-inline constexpr int kTransportBar = 4;
-inline constexpr int kChordInfoBar = 10;
-inline constexpr int kSectionStrip = 11;
-inline constexpr int kPhraseGrid = 13;
-inline constexpr int kPhraseSelectList = 14;
-inline constexpr int kRemixPanel = 15;
-inline constexpr int kSectionList = 22;
-inline constexpr int kSectionChordPanel = 23;
-inline constexpr int kSectionSettingsPanel = 24;
-inline constexpr int kSongView = 26;
-inline constexpr int kPianoRoll = 30;
-inline constexpr int kRecordingPanel = 31;
-inline constexpr int kChordAssist = 32;
-}  // namespace report_place
-
-// Phrase button states and section button states, by number.
-inline constexpr std::int32_t kPhraseButtonEmpty = 0;
-inline constexpr std::int32_t kPhraseButtonIdle = 1;
-inline constexpr std::int32_t kPhraseButtonActiveStopped = 2;
-inline constexpr std::int32_t kPhraseButtonWaiting = 3;
-inline constexpr std::int32_t kPhraseButtonPlaying = 4;
-inline constexpr std::int32_t kSectionButtonIdle = 0;
-inline constexpr std::int32_t kSectionButtonLastPlayed = 1;
-inline constexpr std::int32_t kSectionButtonWaiting = 2;
-inline constexpr std::int32_t kSectionButtonPlaying = 3;
-
 class ReportsView {
 public:
     virtual ~ReportsView() = default;
-    virtual bool isPlaceShown(int place) const = 0;
+    virtual bool isPlaceShown(MainViewIndex place) const = 0;
 
     // Locators (song view, piano roll's data view, the two chord lanes).
-    virtual void updateLocator(int /*place*/, bool /*onlyIfPlaying*/) {}
+    virtual void updateLocator(MainViewIndex /*place*/, bool /*onlyIfPlaying*/) {}
     virtual void drawSongData() {}
     virtual void updateRecordingTime() {}
     // The UI state's mixdown mode (the chord info bar shows the recording time).
@@ -85,13 +59,18 @@ public:
     virtual void remixPanelFramePosition(std::int64_t /*measure*/) {}
     virtual void sectionListRefreshPlaybackState() {}
     virtual void sectionListPlaybackState(std::int32_t) {}
-    virtual void updateChordInfoAtMeasureBeat(int /*place*/, std::int64_t, std::int64_t) {}
+    virtual void updateChordInfoAtMeasureBeat(MainViewIndex /*place*/, std::int64_t, std::int64_t) {}
 
     // Recording state (transport bar, recording panel, its part panel) and
     // the recording panel's wheel and ribbon.
-    virtual void updateWithRecState(int /*place*/, std::int32_t) {}
+    virtual void updateWithRecState(MainViewIndex /*place*/, std::int32_t) {}
+    // Whether the recording panel is shown over the piano roll (read while the panel is shown).
+    virtual bool recordingPanelShownOnPianoRoll() const { return false; }
     virtual void updateModulationWithValue(std::uint8_t) {}
     virtual void updatePitchBendWithLsbMsb(std::uint8_t, std::uint8_t) {}
+
+    // The app's full-screen busy overlay goes (whether shown or not).
+    virtual void hideBusyOverlay() {}
 };
 
 // The modal message dialog the errors go through (the widget side shows

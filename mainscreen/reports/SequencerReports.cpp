@@ -6,30 +6,38 @@
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/store/StoreUtility.h"
+#include "platform/dispatch/Dispatch.h"
+#include "sequencer/SongSeq.h"
+#include "sequencer/SongTrack.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::mainscreen {
 
-using namespace report_place;
-
 SequencerReports::SequencerReports(sequencer::SequenceManager& hub, model::ModelManager& models,
-                                   ToneGeneratorMessages& messages, ReportsView& view, ReportDialogs& dialogs)
-    : hub_(hub), models_(models), messages_(messages), view_(view), dialogs_(dialogs) {}
+                                   ToneGeneratorMessages& messages, ReportsView& view, ReportDialogs& dialogs,
+                                   SongViewRedrawFlag& needsRedrawingSongView,
+                                   sequencer::AudioMixdownRecorder* mixdownRecorder)
+    : hub_(hub),
+      models_(models),
+      messages_(messages),
+      view_(view),
+      dialogs_(dialogs),
+      needsRedrawingSongView_(needsRedrawingSongView),
+      mixdownRecorder_(mixdownRecorder) {}
+
+SequencerReports::~SequencerReports() { *alive_ = false; }
 
 void SequencerReports::onTimer() {
     if (launching_) return;
-    for (int place : {kSongView, kPianoRoll, kSectionChordPanel, kSectionSettingsPanel})
+    for (MainViewIndex place : {kMainViewSong, kMainViewPianoRoll, kMainViewSectionEditChord, kMainViewSectionEditOther})
         if (shown(place)) view_.updateLocator(place, true);
-    if (view_.mixdownModeOn() && shown(kChordInfoBar)) view_.updateRecordingTime();
+    if (view_.mixdownModeOn() && shown(kMainViewChordInfo)) view_.updateRecordingTime();
     checkMidiEventUpdate();
-    if (needsRedrawingSongView_) {
-        if (shown(kSongView)) view_.drawSongData();
-        needsRedrawingSongView_ = false;
-    }
+    if (needsRedrawingSongView_.take() && shown(kMainViewSong)) view_.drawSongData();
 }
 
 void SequencerReports::checkMidiEventUpdate() {
-    const bool pianoRoll = shown(kPianoRoll);
+    const bool pianoRoll = shown(kMainViewPianoRoll);
     bool handed = false;
     while (const auto notice = hub_.dequeSongTrackNotice()) {
         if (!pianoRoll) continue;  // taken all the same: none pile up for a later piano roll
@@ -47,8 +55,8 @@ void SequencerReports::checkMidiEventUpdate() {
 
 void SequencerReports::sequenceManagerMeasure(sequencer::SequenceManager& hub, std::int64_t measure,
                                               std::int64_t beat, sequencer::SeqMode mode) {
-    if (shown(kTransportBar)) {
-        if (view_.transportBarType() == 2) {
+    if (shown(kMainViewTransportTool)) {
+        if (view_.transportBarType() == kTransportRecording) {
             const sequencer::SeqMode recorded =
                 model::currentEditTarget() == model::kEditTargetMidiData ? sequencer::kSeqModePattern
                                                                          : sequencer::kSeqModeSong;
@@ -59,29 +67,45 @@ void SequencerReports::sequenceManagerMeasure(sequencer::SequenceManager& hub, s
     }
     if (mode == sequencer::kSeqModeSong) {
         if (!hub.isPlaying())
-            for (int place : {kSongView, kPianoRoll})
+            for (MainViewIndex place : {kMainViewSong, kMainViewPianoRoll})
                 if (shown(place)) view_.updateLocator(place, false);
         return;
     }
-    for (int place : {kChordInfoBar, kChordAssist})
+    for (MainViewIndex place : {kMainViewChordInfo, kMainViewAudioChordAssist})
         if (shown(place)) view_.updateChordInfoAtMeasureBeat(place, measure, beat);
     if (model::store::patternPlaybackState(false) == sequencer::kTrackStatePlaying)
         view_.setSectionMeasureLabel(model::playingSectionIndex(), measure + 1);
-    if (shown(kRemixPanel)) view_.remixPanelFramePosition(measure);
+    if (shown(kMainViewPhraseEditRemix)) view_.remixPanelFramePosition(measure);
 }
 
 void SequencerReports::sequenceManagerDidChangeRecState(sequencer::SequenceManager&, std::int32_t recState,
                                                         sequencer::SeqMode, std::int64_t) {
-    for (int place : {kTransportBar, kRecordingPanel})
+    for (MainViewIndex place : {kMainViewTransportTool, kMainViewRec})
         if (shown(place)) view_.updateWithRecState(place, recState);
 }
 
 void SequencerReports::sequenceManagerSongEvents(sequencer::SequenceManager&, const sequencer::EventList& events,
                                                  sequencer::SongEventType type, sequencer::SeqMode mode,
                                                  std::int64_t index) {
-    if (type == sequencer::kSongEventNoteOn && mode == sequencer::kSeqModeSong && shown(kSongView))
+    if (type == sequencer::kSongEventNoteOn && mode == sequencer::kSeqModeSong && shown(kMainViewSong))
         view_.setNoteEventsToBlockView(events, index);
-    if (shown(kPianoRoll)) view_.pianoRollSetEvents(events, type, mode, index);
+    if (shown(kMainViewPianoRoll)) view_.pianoRollSetEvents(events, type, mode, index);
+}
+
+void SequencerReports::sequenceManagerDidFinishUpdatingPatternPhraseAtIndexArray(sequencer::SequenceManager& hub,
+                                                                                 const std::vector<std::int32_t>&) {
+    const bool pianoRoll = shown(kMainViewPianoRoll);
+    const bool recordingPanel = shown(kMainViewRec);
+    if (!pianoRoll && !recordingPanel) return;
+    sequencer::SongSeq& pattern = *hub.pattSeq();
+    // A recording panel over the piano roll keeps the piano roll's edits undoable.
+    if (pianoRoll || !view_.recordingPanelShownOnPianoRoll()) pattern.clearSeqUndo();
+    view_.setTransportUndoEnabled(pattern.availableUndoCount() != 0);
+    view_.setTransportRedoEnabled(pattern.availableRedoCount() != 0);
+    std::weak_ptr<bool> alive = alive_;
+    dispatch::mainQueue()->after(kBusyOverlayHideDelay, [this, alive] {
+        if (const auto a = alive.lock(); a && *a) view_.hideBusyOverlay();
+    });
 }
 
 void SequencerReports::sequenceManagerDidChangeUndoBuf(sequencer::SequenceManager&, std::uint32_t count,
@@ -108,8 +132,8 @@ void SequencerReports::sequenceManagerDidFailWithError(sequencer::SequenceManage
 
 void SequencerReports::sequenceManagerDidFailWithErrorPhraseIndex(sequencer::SequenceManager&, std::int32_t error,
                                                                   sequencer::SeqMode, std::int64_t) {
-    // 2: a track already holds its most events.
-    showError(error == 2 ? "MidiEventCreationErrorLimitation" : "SequencerError");
+    // A track already holds its most events.
+    showError(error == sequencer::kTrackErrorEventLimit ? "MidiEventCreationErrorLimitation" : "SequencerError");
 }
 
 }  // namespace nw::mainscreen

@@ -1,15 +1,19 @@
 // The main screen as the sequencer hub's delegate: every report the hub
 // makes, the 0.02 s screen timer's duties and the drain of the hub's notice
 // queue (its only consumer), received control changes written back into
-// the parts, and the error dialogs. It changes the screen only through
-// ReportsView and ReportDialogs. Main thread only: the hub hands its
+// the parts, the pattern undo after rebuilt pattern phrases, the mixdown
+// start of an armed play, and the error dialogs. It changes the screen only
+// through ReportsView and ReportDialogs. Main thread only: the hub hands its
 // asynchronous reports to the main queue itself.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/reports/ReportsView.h"
 #include "sequencer/hub/SequenceManagerDelegate.h"
@@ -17,21 +21,33 @@
 namespace nw::model {
 class ModelManager;
 }
+namespace nw::sequencer {
+class AudioMixdownRecorder;
+}
 
 namespace nw::mainscreen {
 
 // The number the touched ribbon is listed under.
 inline constexpr std::int64_t kTouchedPitchBend = -2;
+// Seconds after rebuilt pattern phrases before the busy overlay goes.
+inline constexpr double kBusyOverlayHideDelay = 0.5;
 
 class SequencerReports : public sequencer::SequenceManagerDelegate {
 public:
+    // `needsRedrawingSongView` is the controller's flag, which the model
+    // observer sets; the tick takes it. `mixdownRecorder` is the recorder an
+    // armed play starts; null: the shared one (taken only when it starts).
     SequencerReports(sequencer::SequenceManager& hub, model::ModelManager& models, ToneGeneratorMessages& messages,
-                     ReportsView& view, ReportDialogs& dialogs);
+                     ReportsView& view, ReportDialogs& dialogs, SongViewRedrawFlag& needsRedrawingSongView,
+                     sequencer::AudioMixdownRecorder* mixdownRecorder = nullptr);
+    ~SequencerReports() override;
+    SequencerReports(const SequencerReports&) = delete;
+    SequencerReports& operator=(const SequencerReports&) = delete;
 
-    // The timer's tick; nothing while launching.
+    // The timer's tick; nothing while launching. It redraws the song view
+    // (when shown) once if the flag is set, and clears the flag either way.
     void onTimer();
     void setLaunching(bool launching) { launching_ = launching; }
-    void setNeedsRedrawingSongView() { needsRedrawingSongView_ = true; }
     // Takes every notice the hub holds, handing them to a shown piano roll.
     void checkMidiEventUpdate();
     // Sets every phrase button from the pattern sequence.
@@ -62,6 +78,9 @@ public:
     bool respondsToDidChangeRecState() const override { return true; }
     void sequenceManagerDidChangeRecState(sequencer::SequenceManager&, std::int32_t recState, sequencer::SeqMode,
                                           std::int64_t index) override;
+    bool respondsToDidFinishUpdatingPatternPhrase() const override { return true; }
+    void sequenceManagerDidFinishUpdatingPatternPhraseAtIndexArray(sequencer::SequenceManager&,
+                                                                   const std::vector<std::int32_t>& phrases) override;
     bool respondsToDidChangeSectionState() const override { return true; }
     void sequenceManagerDidChangeSectionState(sequencer::SequenceManager&, sequencer::SectionState,
                                               std::int32_t section) override;
@@ -83,9 +102,10 @@ public:
     void sequenceManagerDidOverflowNotices(sequencer::SequenceManager&) override { checkMidiEventUpdate(); }
 
 private:
-    bool shown(int place) const { return view_.isPlaceShown(place); }
+    bool shown(MainViewIndex place) const { return view_.isPlaceShown(place); }
     void showError(const char* textKey);
     void refreshSectionListIfActive();
+    void startMixdownIfArmed();
     bool isAddressedChannel(std::uint8_t channel) const;
 
     sequencer::SequenceManager& hub_;
@@ -94,7 +114,10 @@ private:
     ReportsView& view_;
     ReportDialogs& dialogs_;
     bool launching_ = true;
-    bool needsRedrawingSongView_ = false;
+    SongViewRedrawFlag& needsRedrawingSongView_;
+    sequencer::AudioMixdownRecorder* mixdownRecorder_;
+    // Main-queue blocks scheduled here run only while this is alive.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool patternSequencerStopped_ = true;
     std::set<std::pair<std::int64_t, std::int64_t>> ignorable_;  // (channel, number)
 };

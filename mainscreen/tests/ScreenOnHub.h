@@ -8,6 +8,7 @@
 
 #include "StoreOnHub.h"
 #include "mainscreen/MainScreenModelObserver.h"
+#include "model/SongPhraseModel.h"
 
 #include <map>
 #include <memory>
@@ -28,7 +29,6 @@ struct RecordingView : MainScreenModelView {
     std::vector<std::int64_t> blockInfos;
     std::vector<std::string> dialogs;
     std::vector<bool> cloudTurns;
-    int songDraws = 0;
     std::optional<SongViewPasteState> songView = SongViewPasteState{};
 
     void note(const char* cls, const std::string& key, std::int64_t index = -1) {
@@ -64,7 +64,6 @@ struct RecordingView : MainScreenModelView {
     void selectedPhraseDidUpdate(std::int64_t phrase) override { note("selected", "", phrase); }
     std::optional<SongViewPasteState> songViewPasteState() const override { return songView; }
     void updateSongBlockInfoAtIndex(std::int64_t block) override { blockInfos.push_back(block); }
-    void drawSongData() override { ++songDraws; }
     void showErrorDialog(const std::string& textKey) override { dialogs.push_back(textKey); }
     void cloudSwitchDidTurn(bool on) override { cloudTurns.push_back(on); }
     // Confirmations are answered at once with `confirmationAnswer`.
@@ -119,11 +118,31 @@ struct RecordingEngines : SharedEngines {
 struct ScreenOnHub : model::store::testing::StoreOnHub {
     RecordingView view;
     RecordingEngines engines;
+    // The controller's flag, shared with the reports' tick when they are on top.
+    SongViewRedrawFlag needsRedrawingSongView;
     ToneGeneratorMessages messages{mm, ToneGeneratorMessages::forSequenceManager()};
     std::shared_ptr<MainScreenModelObserver> observer =
-        std::make_shared<MainScreenModelObserver>(mm, messages, &view, engines);
+        std::make_shared<MainScreenModelObserver>(mm, messages, &view, engines, needsRedrawingSongView);
+    // The song view's redraws as a tick without the reports would make them.
+    int songDraws = 0;
+    void tickSongView() {
+        if (needsRedrawingSongView.take()) ++songDraws;
+    }
+    // Blocks 0 .. count-1 made valid, one per part in turn, eight to a row of
+    // 8-beat steps, each 4 beats long.
+    void addSongBlocks(std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            model::SongPhraseModel& b = *mm.songPhraseModelAtIndex(i);
+            b.setTrackNumber(i % 8);
+            b.setStartPosition(8.0 * (i / 8));
+            b.setSongPhLength(4.0);
+            b.setIsValid(true);
+        }
+    }
 
-    ScreenOnHub() {
+    // With `renderer`, the hub renders its pattern phrases through it.
+    explicit ScreenOnHub(std::shared_ptr<sequencer::StyleRenderer> renderer = nullptr)
+        : StoreOnHub(std::move(renderer)) {
         mm.addDelegate(observer);
         received();
     }

@@ -163,15 +163,15 @@ TEST(MainScreenModelObserver, PartColourMinusOnePaintsThePartsTwentySixCellsInTh
     ScreenOnHub f;
     model::TrackModel& part = *f.mm.trackModelAtIndex(3);
     part.setTrackColor(5);
-    f.observer->redrawSongViewIfNeeded();
+    f.tickSongView();
     f.view.cellImages.clear();
-    f.view.songDraws = 0;
+    f.songDraws = 0;
     part.setTrackColor(-1);
     std::vector<std::pair<std::int64_t, std::int64_t>> expected;
     for (std::int64_t s = 0; s < 26; ++s) expected.emplace_back(3 + 8 * s, 3);
     EXPECT_EQ(f.view.cellImages, expected);
-    f.observer->redrawSongViewIfNeeded();
-    EXPECT_EQ(f.view.songDraws, 1) << "the song view shows the colour too";
+    f.tickSongView();
+    EXPECT_EQ(f.songDraws, 1) << "the song view shows the colour too";
 }
 
 TEST(MainScreenModelObserver, ASectionsCategoryFollowsItsPhrasesOutsideALoad) {
@@ -303,23 +303,17 @@ TEST(MainScreenModelObserver, AValidBlockAfterALoopingOneSetsItsLoopAgainAndAsks
 
 TEST(MainScreenModelObserver, FiftyBlockChangesInOneTickRedrawTheSongViewOnce) {
     ScreenOnHub f;
-    for (std::int32_t i = 0; i < 50; ++i) {
-        model::SongPhraseModel& b = *f.mm.songPhraseModelAtIndex(i);
-        b.setTrackNumber(i % 8);
-        b.setStartPosition(8.0 * (i / 8));
-        b.setSongPhLength(4.0);
-        b.setIsValid(true);
-    }
-    f.observer->redrawSongViewIfNeeded();
-    EXPECT_EQ(f.view.songDraws, 1) << "fifty new blocks";
+    f.addSongBlocks(50);
+    f.tickSongView();
+    EXPECT_EQ(f.songDraws, 1) << "fifty new blocks";
     for (std::int32_t i = 0; i < 50; ++i) f.mm.songPhraseModelAtIndex(i)->setStartPosition(8.0 * (i / 8) + 2.0);
-    EXPECT_EQ(f.view.songDraws, 1) << "nothing is drawn inside the setters";
-    f.observer->redrawSongViewIfNeeded();
-    f.observer->redrawSongViewIfNeeded();
-    EXPECT_EQ(f.view.songDraws, 2) << "fifty moves, then a tick with nothing new";
+    EXPECT_EQ(f.songDraws, 1) << "nothing is drawn inside the setters";
+    f.tickSongView();
+    f.tickSongView();
+    EXPECT_EQ(f.songDraws, 2) << "fifty moves, then a tick with nothing new";
     f.mm.songPhraseModelAtIndex(100)->setStartPosition(3.0);
-    f.observer->redrawSongViewIfNeeded();
-    EXPECT_EQ(f.view.songDraws, 2) << "an empty block moved";
+    f.tickSongView();
+    EXPECT_EQ(f.songDraws, 2) << "an empty block moved";
 }
 
 TEST(MainScreenModelObserver, TheCloudSwitchWithoutAnAccountWarnsAndStaysOn) {

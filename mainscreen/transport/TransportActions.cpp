@@ -3,16 +3,13 @@
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/Project.h"
 #include "model/TrackModel.h"
 #include "model/UndoRedoManager.h"
 
 #include <vector>
 
 namespace nw::mainscreen {
-
-namespace {
-constexpr std::int32_t kPartCount = 8;
-}
 
 TransportActions::TransportActions(TransportSequencer& sequencer, model::ModelManager& models,
                                    TransportActionsListener& listener, std::function<std::int32_t()> editTarget)
@@ -55,7 +52,7 @@ void TransportActions::startPlaybackWithPrecount(bool countIn) {
     const auto section = static_cast<int>(app.activeSection());
     // Parts whose active phrase is not yet armed for playback join the start.
     std::vector<std::int32_t> phrases;
-    for (std::int32_t part = 0; part < kPartCount; ++part) {
+    for (std::int32_t part = 0; part < model::kTrackCount; ++part) {
         const model::TrackModel* track = models_.trackModelAtIndex(part);
         if (track != nullptr && track->activePhrase() >= 0 && !track->isPlayable()) {
             phrases.push_back(static_cast<std::int32_t>(track->activePhrase()));

@@ -15,6 +15,8 @@ TransportVisibility transportVisibility(const TransportContext& c) {
         if (c.editTarget == model::kEditTargetMidiData) v.recordImages = RecordImages::Phrase;
         if (c.editTarget == model::kEditTargetSongBlock) v.recordImages = RecordImages::Song;
         v.record = v.recordImages != RecordImages::None;
+        // The standby button stays as the record state put it.
+        v.recordStandby = c.recState == sequencer::kRecStateStandby;
         v.widePlay = !c.editTargetMidiData;
         v.narrowPlay = c.editTargetMidiData;
         v.recordModes = true;
@@ -32,11 +34,10 @@ TransportVisibility transportVisibility(const TransportContext& c) {
 }
 
 RecStateLook recStateLook(std::int32_t recState) {
-    constexpr std::int32_t kStandby = 1, kRecording = 3;
     RecStateLook look;
-    look.standbyShown = recState == kStandby;
-    look.recordSelected = recState == kRecording;
-    const bool armed = recState == kStandby || recState == kRecording;
+    look.standbyShown = recState == sequencer::kRecStateStandby;
+    look.recordSelected = recState == sequencer::kRecStateRecording;
+    const bool armed = look.standbyShown || look.recordSelected;
     look.locateEnabled = !armed;
     look.modeMaskShown = armed;
     return look;

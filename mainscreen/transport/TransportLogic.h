@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sequencer/SongTrackRec.h"
+
 namespace nw::mainscreen {
 
 enum TransportType : std::int32_t { kTransportMain = 0, kTransportPianoRoll = 1, kTransportRecording = 2 };
@@ -17,6 +19,7 @@ struct TransportContext {
     std::int32_t editTarget = 0;      // model::EditTarget
     bool editTargetMidiData = false;  // model::isEditTargetMidiData()
     bool phone = false;
+    sequencer::RecState recState = sequencer::kRecStateOff;  // the last one the bar was given
 };
 
 struct TransportVisibility {
@@ -24,7 +27,7 @@ struct TransportVisibility {
     bool recKeyboardUsesRecPair = false;  // the recording-keyboard images, else the keyboard ones
     bool record = false;
     RecordImages recordImages = RecordImages::None;
-    bool recordStandby = false;
+    bool recordStandby = false;  // the recording bar in record standby
     bool widePlay = false;
     bool narrowPlay = false;
     bool midiLamps = false;
@@ -40,7 +43,7 @@ struct TransportVisibility {
 
 TransportVisibility transportVisibility(const TransportContext& context);
 
-// How the bar shows a record state: 1 standby shows the standby button, 3
+// How the bar shows a record state: standby shows the standby button,
 // recording selects the record button; in both the locate buttons (top,
 // rewind, fast forward) and chord are disabled and the record-mode mask
 // covers replace and overdub.

@@ -6,9 +6,9 @@
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/knobs/CustomButton.h"
+#include "app/controls/views/TouchBlockingView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/ViewHelpers.h"
-#include "mainscreen/widgets/CoverView.h"
 #include "model/AppUtility.h"
 #include "model/ViewStates.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -18,6 +18,10 @@ namespace nw::mainscreen {
 using app::CustomButton;
 
 namespace {
+
+// The covers over controls that cannot be used now: black at alpha 0.5,
+// taking the presses meant for what they cover.
+const QColor kCoverShade(0, 0, 0, 128);
 
 // Frames in tablet points; phones use half.
 double scale() { return model::isPhone() ? 0.5 : 1.0; }
@@ -99,7 +103,7 @@ void SelectionSettingsView::build() {
                          "Selection Mode Single", "選択モード シングル", SelectionModeButton::Single);
     additional_ = modeButton("ADDITIONAL", kSelectionAdditionalTag, "nw_btn_plain_R", scaled(258, 62, 134, 38),
                              "Selection Mode Additional", "選択モード アディショナル", SelectionModeButton::Additional);
-    modeCover_ = new CoverView();
+    modeCover_ = new app::TouchBlockingView(nullptr, kCoverShade);
     modeCover_->setGeometry(scaled(124, 62, 268, 38));
     app::setViewTag(modeCover_, kSelectionModeCoverTag);
     addSubview(modeCover_);
@@ -116,7 +120,7 @@ void SelectionSettingsView::build() {
                                    &D::selectionSettingsViewNoteButtonDidTap);
     for (int i = 0; i < 4; ++i) {
         app::setViewTag(conditional_[i], kSelectionToStartTag + i);
-        auto* cover = new CoverView(conditional_[i]);
+        auto* cover = new app::TouchBlockingView(conditional_[i], kCoverShade);
         cover->setGeometry(conditional_[i]->rect());
         app::setViewTag(cover, kSelectionActionCoverTag);
     }

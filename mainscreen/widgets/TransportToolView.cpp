@@ -178,7 +178,7 @@ void TransportToolView::setSequencerUndoable(bool on) {
 
 void TransportToolView::update() {
     updatePlayButtonState();
-    updateWithRecState(0);
+    updateWithRecState(sequencer::kRecStateOff);
     updateRecMode();
     updateButtonVisibilities();
     updateTimeLabel();
@@ -191,6 +191,7 @@ void TransportToolView::updatePlayButtonState() {
 }
 
 void TransportToolView::updateWithRecState(std::int32_t recState) {
+    recState_ = recState;
     const RecStateLook look = recStateLook(recState);
     recReady_->setVisible(look.standbyShown);
     rec_->setSelected(look.recordSelected);
@@ -207,7 +208,7 @@ void TransportToolView::updateRecMode() {
 
 void TransportToolView::updateButtonVisibilities() {
     const std::int32_t target = links_.editTarget();
-    const TransportVisibility v = transportVisibility(TransportContext{type(), target, holdsMidiData(target), phone_});
+    const TransportVisibility v = transportVisibility(TransportContext{type(), target, holdsMidiData(target), phone_, recState_});
     recKeyboard_->setVisible(v.recKeyboard);
     setStem(recKeyboard_, v.recKeyboardUsesRecPair ? recKeyboardPair_ : keyboard_);
     rec_->setVisible(v.record);

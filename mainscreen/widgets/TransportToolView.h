@@ -191,6 +191,8 @@ private:
     TransportBalloons balloons_;
     TransportToolViewDelegate* delegate_ = nullptr;
     app::CustomButton* tappedPlay_ = nullptr;
+    // The last record state given (updateWithRecState); the visibilities keep its standby button.
+    std::int32_t recState_ = sequencer::kRecStateOff;
 
     StemImages keyboard_, recKeyboardPair_, phraseRec_, songRec_, modelUndo_, modelRedo_, seqUndo_, seqRedo_;
 

@@ -1,5 +1,6 @@
 #include "panels/controls/PanelBase.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "app/controls/knobs/CustomKnob.h"
 #include "app/controls/knobs/CustomSlider.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
+#include "app/controls/views/ViewTags.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "panels/controls/PanelArt.h"
@@ -193,6 +195,15 @@ PanelStepper::PanelStepper(const QString& caption, std::int64_t minimum, std::in
 void PanelStepper::showValue(std::int64_t value) {
     stepper_->setCurrentValue(value);
     stepper_->updateWithText(text_ ? std::optional<QString>(text_(stepper_->currentValue())) : std::nullopt);
+    // A long text (an effect type's name) takes a smaller face to fit.
+    if (auto* label = qobject_cast<QLabel*>(app::viewWithTag(stepper_, app::ParameterIncDecView::kLabelTag))) {
+        QFont f = label->font();
+        const int full = scaledLength(20);
+        f.setPixelSize(full);
+        while (f.pixelSize() > scaledLength(10) && QFontMetrics(f).horizontalAdvance(label->text()) > label->width())
+            f.setPixelSize(f.pixelSize() - 1);
+        label->setFont(f);
+    }
 }
 
 void PanelStepper::setStepperEnabled(bool enabled) { stepper_->setEnabled(enabled); }

@@ -259,18 +259,20 @@ TEST_F(SongViewTest, ScreenshotShowsBlocksWithTheirNotesAndTheLocator) {
     view->setNoteEvents(notes, 2);
     view->setNoteEvents(notes, 0);
     view->update();
-    // A tap on block 2 selects it and names its part.
+    // A tap on block 3 selects it and names its part (5).
     struct Taps : SongViewDelegate {
         std::vector<std::int64_t> parts;
         void songViewBlockDidSelectAtTrackIndex(SongView&, std::int64_t part) override { parts.push_back(part); }
         void songViewScrollViewDidScroll(SongView&, QPoint) override {}
     } taps;
     view->setDelegate(&taps);
-    const TimelineBlock b2 = view->blocks()[2];
+    const TimelineBlock tapped = view->blocks()[3];
+    const double rowHeight = (575 - 16) / 8.0;
     QTest::mouseClick(view.get(), Qt::LeftButton, {},
-                      QPoint(static_cast<int>(view->axis().xForBeat(b2.start + 2)), static_cast<int>(16 + (b2.row + 0.5) * ((575 - 16) / 8.0))));
-    EXPECT_EQ(view->selection(), BlockSelection{2});
-    EXPECT_EQ(taps.parts, std::vector<std::int64_t>{2});
+                      QPoint(static_cast<int>(view->axis().xForBeat(tapped.start + 2)),
+                             static_cast<int>(16 + (tapped.row + 0.5) * rowHeight)));
+    EXPECT_EQ(view->selection(), BlockSelection{3});
+    EXPECT_EQ(taps.parts, std::vector<std::int64_t>{5});
     view->setDelegate(nullptr);
     f.hub->setCurrentTimeStamp(10.0);
     view->updateLocatorByTransportButton(false, false);

@@ -22,6 +22,7 @@
 
 #include "app/StoreWiring.h"
 #include "app/shell/AppDelegate.h"
+#include "mainscreen/controller/MainViewController.h"
 #include "model/ModelManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -72,7 +73,9 @@ int run(const nw::tools::Args& a) {
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     bool outputFailed = false;
-    nw::app::AppDelegate delegate(nw::app::realAppServices());
+    nw::app::AppServices services = nw::app::realAppServices();
+    services.rootViewController = nw::mainscreen::mainViewControllerFactory(services.userDefaults);
+    nw::app::AppDelegate delegate(services);
     delegate.setStepObserver([&](const std::string& step) { outputFailed |= !say(step); });
     delegate.setLoadObserver([&](const std::string& load) {
         outputFailed |= !say("in " + load);

@@ -54,7 +54,7 @@ TEST_F(LifeCycle, QuietResignAndTheDelayedSilencingOnActivation) {
     Calls now = {"engine.resetAudioSession"};
     now.insert(now.end(), kRestart.begin(), kRestart.end());
     EXPECT_EQ(engineCalls(), now);
-    EXPECT_EQ(delegate->viewController()->calls().back(), "reconnectToNetworkPort");
+    EXPECT_EQ(test::screen(*delegate).calls().back(), "reconnectToNetworkPort");
     time.advance(0.04);
     EXPECT_EQ(engineCalls(), now);  // input still ignored
     time.advance(0.02);
@@ -152,7 +152,7 @@ TEST_F(LifeCycle, ForegroundFollowsCloudAvailability) {
     Calls became = {"content.removeAllUserPhraseInfo", "content.removeAllUserSectionInfo", "indicator.show:0"};
     became.insert(became.end(), mirror.begin(), mirror.end());
     EXPECT_EQ(fakes.log, became);
-    EXPECT_EQ(delegate->viewController()->calls().back(), "setCanUploadContent:YES");
+    EXPECT_EQ(test::screen(*delegate).calls().back(), "setCanUploadContent:YES");
     // Usable both times: the mirror restarts only.
     fakes.log.clear();
     fakes.iCloudAccessibleValue = true;

@@ -38,7 +38,7 @@ TEST_F(StartUp, FirstStartRunsEveryStepInOnePassInTheirOrder) {
     EXPECT_TRUE(delegate->viewController()->launching());
     ASSERT_NE(delegate->splashView(), nullptr);
     std::vector<std::string> screenWhenTheTickStarts;
-    fakes.whenMidiTimerStarts = [&] { screenWhenTheTickStarts = delegate->viewController()->calls(); };
+    fakes.whenMidiTimerStarts = [&] { screenWhenTheTickStarts = test::screen(*delegate).calls(); };
     time.drain();
     EXPECT_EQ(screenWhenTheTickStarts, std::vector<std::string>{"enginesDidStart"});
     const std::vector<std::string> order = {
@@ -55,7 +55,7 @@ TEST_F(StartUp, FirstStartRunsEveryStepInOnePassInTheirOrder) {
     // Nothing but the launch's own set-up comes before the observers.
     for (const char* launchCall : {"content.setUpUploader", "bluetooth.createCentralManager"})
         EXPECT_LT(fakes.at(launchCall), fakes.at("model.registerAllObservers"));
-    const auto screen = delegate->viewController()->calls();
+    const auto screen = test::screen(*delegate).calls();
     ASSERT_EQ(screen.size(), 2u);
     EXPECT_EQ(screen[0], "enginesDidStart");
     EXPECT_EQ(screen[1], "showDefaultViewForLaunching:YES");
@@ -124,7 +124,7 @@ TEST_F(StartUp, GuardsFoundNoAndRefusedWorkingCopy) {
         EXPECT_TRUE(delegate->initializationFinished());
         EXPECT_TRUE(guard("app_settings_load_result"));
         EXPECT_TRUE(guard("project_load_result"));
-        EXPECT_EQ(delegate->viewController()->calls().back(), "showDefaultViewForLaunching:YES");
+        EXPECT_EQ(test::screen(*delegate).calls().back(), "showDefaultViewForLaunching:YES");
     }
 }
 

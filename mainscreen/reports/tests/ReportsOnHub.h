@@ -6,12 +6,15 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ScreenOnHub.h"
 #include "mainscreen/reports/SequencerReports.h"
+#include "model/AppModel.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
 #include "model/AppUtility.h"
 
 namespace nw::mainscreen::testing {
@@ -24,19 +27,24 @@ struct PhraseGridStandIn {
 };
 
 struct RecordingReportsView : ReportsView {
-    std::set<int> shownPlaces;
+    std::set<MainViewIndex> shownPlaces;
     std::int32_t barType = 0;
     PhraseGridStandIn grid;
     std::vector<std::string> positionTexts;
     int timeLabelUpdates = 0;
     int pianoRollEvents = 0;
     int pianoRollSelections = 0;
+    int songDraws = 0;
+    bool recordingPanelOverPianoRoll = false;
+    std::vector<std::string> undoRedo;  // "undo on", "redo off" ... as set
+    int busyOverlayHides = 0;
     std::vector<int> wheel;
 
-    bool isPlaceShown(int place) const override { return shownPlaces.count(place) != 0; }
+    bool isPlaceShown(MainViewIndex place) const override { return shownPlaces.count(place) != 0; }
     std::int32_t transportBarType() const override { return barType; }
     void setTransportPositionText(const std::string& text) override { positionTexts.push_back(text); }
     void updateTransportTimeLabel() override { ++timeLabelUpdates; }
+    void drawSongData() override { ++songDraws; }
     void pianoRollAddEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
     void pianoRollRemoveEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
     void pianoRollUpdateEvent(const sequencer::SongEventRef&, std::int32_t) override { ++pianoRollEvents; }
@@ -47,6 +55,10 @@ struct RecordingReportsView : ReportsView {
         grid.sections.at(section) = state;
     }
     void updateModulationWithValue(std::uint8_t v) override { wheel.push_back(v); }
+    bool recordingPanelShownOnPianoRoll() const override { return recordingPanelOverPianoRoll; }
+    void setTransportUndoEnabled(bool on) override { undoRedo.push_back(on ? "undo on" : "undo off"); }
+    void setTransportRedoEnabled(bool on) override { undoRedo.push_back(on ? "redo on" : "redo off"); }
+    void hideBusyOverlay() override { ++busyOverlayHides; }
 };
 
 // A dialog that stays up until `dismiss`.
@@ -66,15 +78,27 @@ struct RecordingDialogs : ReportDialogs {
 struct ReportsOnHub : ScreenOnHub {
     RecordingReportsView screen;
     RecordingDialogs dialogs;
-    SequencerReports reports{*hub, mm, messages, screen, dialogs};
-    ReportsOnHub() {
+    // The mixdown recorder on this fixture's engine, filing into the test home.
+    sequencer::AudioMixdownRecorder recorder{
+        sequencer::AudioMixdownRecorder::Dependencies{engine.get(), &clock, nullptr, nullptr, &mm.appModel()}};
+    SequencerReports reports{*hub, mm, messages, screen, dialogs, needsRedrawingSongView, &recorder};
+    explicit ReportsOnHub(std::shared_ptr<sequencer::StyleRenderer> renderer = nullptr)
+        : ScreenOnHub(std::move(renderer)) {
+        std::filesystem::create_directories(home.root() / "audio");
+        recorder.setAudioDirectoryPath(home.root() / "audio");
+        model::setMixdownStartArmed(false);
+        mm.appModel().setMixdownSyncMode(false);
         hub->setDelegate(&reports);
         reports.setLaunching(false);
         model::setPlayingSectionIndex(0);
         model::setReservedSectionIndex(-1);
         for (int p = 0; p < sequencer::kPartCount; ++p) model::setPlayingPhraseOfTrack(-1, p);
     }
-    ~ReportsOnHub() { hub->setDelegate(nullptr); }
+    ~ReportsOnHub() {
+        hub->setDelegate(nullptr);
+        recorder.cancelRecording();
+        model::setMixdownStartArmed(false);
+    }
 };
 
 }  // namespace nw::mainscreen::testing

@@ -1,26 +1,33 @@
 // The main screen's handling of the hub's reports on the real hub over the
 // offline engine: the position text of a recording bar, the notice drain,
 // received control changes written into the parts (and held back from the
-// tone generator), the phrase and section button states, and the errors.
+// tone generator), the phrase and section button states, the errors, the
+// song view's one redraw per tick, the rebuilt pattern phrases' undo and
+// busy overlay, and the mixdown an armed play starts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 
 #include "ReportsOnHub.h"
 #include "app/shell/Localization.h"
 #include "model/AppUtility.h"
+#include "platform/dispatch/Dispatch.h"
 #include "sequencer/EventPool.h"
+#include "sequencer/SongSeq.h"
+#include "sequencer/testing/SourcePatternRenderer.h"
 
 namespace nw::mainscreen::testing {
 namespace {
 
-using namespace report_place;
 using sequencer::kSeqModePattern;
 using sequencer::kSeqModeSong;
 
 TEST(SequencerReports, ARecordingBarShowsMeasureAndBeatOfTheRecordedSequence) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kTransportBar};
+    f.screen.shownPlaces = {kMainViewTransportTool};
     f.screen.barType = 2;
     struct Case {
         std::int64_t measure, beat;
@@ -50,7 +57,7 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
     for (const bool pianoRoll : {false, true}) {
         SCOPED_TRACE(pianoRoll ? "piano roll shown" : "no piano roll");
         ReportsOnHub f;
-        if (pianoRoll) f.screen.shownPlaces = {kPianoRoll};
+        if (pianoRoll) f.screen.shownPlaces = {kMainViewPianoRoll};
         auto track = std::make_shared<sequencer::SongTrack>();
         track->setTrackCh(0);
         track->setDelegate(f.hub.get());
@@ -72,7 +79,7 @@ TEST(SequencerReports, OneTickTakesEveryNoticeWhetherOrNotAPianoRollShowsThem) {
 
 TEST(SequencerReports, AFullNoticeQueueIsDrainedWhenTheHubReportsIt) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPianoRoll};
+    f.screen.shownPlaces = {kMainViewPianoRoll};
     auto track = std::make_shared<sequencer::SongTrack>();
     track->setTrackCh(0);
     track->setDelegate(f.hub.get());
@@ -87,6 +94,36 @@ TEST(SequencerReports, AFullNoticeQueueIsDrainedWhenTheHubReportsIt) {
     EXPECT_EQ(f.screen.pianoRollEvents, edits);
     EXPECT_EQ(f.hub->droppedNotices(), 0u);
     f.hub->renderCopies().clearOwner(kSeqModeSong, 5);
+}
+
+TEST(SequencerReports, OneTickRedrawsTheSongViewOnceForAllTheObserversAskedSinceTheLast) {
+    ReportsOnHub f;
+    f.screen.shownPlaces = {kMainViewSong};
+    // Fifty new blocks and a part colour, all between two ticks.
+    f.addSongBlocks(50);
+    f.mm.trackModelAtIndex(2)->setTrackColor(4);
+    EXPECT_EQ(f.screen.songDraws, 0) << "nothing is drawn inside the setters";
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1) << "a tick with nothing new";
+
+    model::SongPhraseModel& block = *f.mm.songPhraseModelAtIndex(3);
+    // A tick while the song view is hidden clears the request all the same.
+    f.screen.shownPlaces = {};
+    block.setStartPosition(40.0);
+    f.reports.onTimer();
+    f.screen.shownPlaces = {kMainViewSong};
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    // While launching the tick does nothing, so the request waits for the first tick after.
+    f.reports.setLaunching(true);
+    block.setStartPosition(48.0);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 1);
+    f.reports.setLaunching(false);
+    f.reports.onTimer();
+    EXPECT_EQ(f.screen.songDraws, 2);
 }
 
 using Getter = std::function<std::int64_t(const model::TrackModel&)>;
@@ -140,6 +177,28 @@ TEST(SequencerReports, AReceivedControlChangeWritesItsPartPropertyAndSendsNothin
     EXPECT_FALSE(track.portamentSwitch());
 }
 
+TEST(SequencerReports, AReceivedControlWritesTheKeyWhoseChangeSendsThatSameControl) {
+    // Both directions of each row: the control received writes the key, and
+    // the key's change, observed as a setter's, goes out as that control again.
+    ReportsOnHub f;
+    const int part = 5;
+    const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(part));
+    model::TrackModel& track = *f.mm.trackModelAtIndex(part);
+    for (const ControlCase& c : controlTable()) {
+        SCOPED_TRACE(c.key);
+        f.received();
+        f.view.calls.clear();
+        f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, c.number, c.value);
+        ASSERT_EQ(f.view.calls, std::vector<std::string>{std::string("track ") + c.key + " " + std::to_string(part)});
+        EXPECT_TRUE(f.received().empty());
+        model::ModelChange change;
+        change.newValue = model::toValue(c.get(track));
+        f.observer->observeValueForKeyOfTrackModel(c.key, track, part, change);
+        const std::uint8_t sent = c.number == 65 ? 0x7F : c.value;  // a switch goes out as on
+        EXPECT_EQ(f.received(), std::vector<Bytes>{(Bytes{static_cast<std::uint8_t>(0xB0 | channel), c.number, sent})});
+    }
+}
+
 TEST(SequencerReports, ATouchedControlAnUnusedChannelAndAnUnknownNumberChangeNothing) {
     ReportsOnHub f;
     const auto channel = static_cast<std::uint8_t>(f.mm.commonModel().channelOfTrackAtIndex(1));
@@ -176,7 +235,7 @@ TEST(SequencerReports, ModulationMovesOnlyTheRecordingPanelsWheelOfTheAddressedP
     f.received();
     f.view.calls.clear();
     f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 90);  // panel not shown
-    f.screen.shownPlaces = {kRecordingPanel};
+    f.screen.shownPlaces = {kMainViewRec};
     f.reports.sequenceManagerReceiveControlChange(*f.hub, other, 1, 91);
     f.reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 92);
     EXPECT_EQ(f.screen.wheel, std::vector<int>{92});
@@ -186,7 +245,7 @@ TEST(SequencerReports, ModulationMovesOnlyTheRecordingPanelsWheelOfTheAddressedP
 
 TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPhraseGrid};
+    f.screen.shownPlaces = {kMainViewPhrase};
     auto& phrases = f.screen.grid.phrases;
     const std::int64_t phrase = 8;  // part 0, section 1
     model::setPlayingPhraseOfTrack(phrase, 0);
@@ -208,7 +267,7 @@ TEST(SequencerReports, PhraseButtonsFollowTrackStates) {
 
 TEST(SequencerReports, ASequenceStateSetsEveryPhraseButtonButTheEmptyOnes) {
     ReportsOnHub f;
-    f.screen.shownPlaces = {kPhraseGrid};
+    f.screen.shownPlaces = {kMainViewPhrase};
     auto& phrases = f.screen.grid.phrases;
     phrases[0] = phrases[9] = phrases[17] = kPhraseButtonWaiting;
     model::setPlayingPhraseOfTrack(0, 0);
@@ -249,6 +308,129 @@ TEST(SequencerReports, SectionButtonsFollowSectionStates) {
     EXPECT_EQ(sections[3], kSectionButtonLastPlayed);
     EXPECT_EQ(sections[5], kSectionButtonIdle);
     EXPECT_EQ(model::reservedSectionIndex(), -1);
+}
+
+TEST(SequencerReports, RebuiltPatternPhrasesClearThePatternUndoUnlessTheRecordingPanelIsOverThePianoRoll) {
+    struct Case {
+        const char* name;
+        std::set<MainViewIndex> shown;
+        bool overPianoRoll;
+        bool cleared;
+        std::vector<std::string> buttons;  // what the bar's undo and redo are set to
+    };
+    const Case cases[] = {
+        {"neither shown", {}, false, false, {}},
+        {"piano roll", {kMainViewPianoRoll}, false, true, {"undo off", "redo off"}},
+        {"recording panel", {kMainViewRec}, false, true, {"undo off", "redo off"}},
+        {"recording panel over the piano roll", {kMainViewRec}, true, false, {"undo on", "redo on"}},
+        {"both shown", {kMainViewPianoRoll, kMainViewRec}, true, true, {"undo off", "redo off"}},
+        {"only other places", {kMainViewSong, kMainViewTransportTool}, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsOnHub f;
+        sequencer::SongSeq& pattern = *f.hub->pattSeq();
+        // One step to undo and one to redo.
+        ASSERT_TRUE(pattern.setLoop(!pattern.isLoopOn()));
+        ASSERT_TRUE(pattern.setLoop(!pattern.isLoopOn()));
+        ASSERT_TRUE(pattern.seqUndo());
+        ASSERT_EQ(pattern.availableUndoCount(), 1u);
+        ASSERT_EQ(pattern.availableRedoCount(), 1u);
+        f.screen.shownPlaces = c.shown;
+        f.screen.recordingPanelOverPianoRoll = c.overPianoRoll;
+        f.reports.sequenceManagerDidFinishUpdatingPatternPhraseAtIndexArray(*f.hub, {0, 1});
+        EXPECT_EQ(pattern.availableUndoCount(), c.cleared ? 0u : 1u);
+        EXPECT_EQ(pattern.availableRedoCount(), c.cleared ? 0u : 1u);
+        EXPECT_EQ(f.screen.undoRedo, c.buttons);
+        // The busy overlay goes half a second later, and only where the report acted.
+        dispatch::drainMainQueue();
+        f.clock.advance(kBusyOverlayHideDelay - 0.01);
+        dispatch::drainMainQueue();
+        EXPECT_EQ(f.screen.busyOverlayHides, 0);
+        f.clock.advance(0.02);
+        dispatch::drainMainQueue();
+        EXPECT_EQ(f.screen.busyOverlayHides, c.buttons.empty() ? 0 : 1);
+    }
+}
+
+TEST(SequencerReports, TheHubsRenderOfPatternPhrasesReachesTheReportAndTheOverlayWaitsForNoGoneReports) {
+    auto renderer = std::make_shared<sequencer::testing::SourcePatternRenderer>();
+    {
+        ReportsOnHub f(renderer);
+        f.screen.shownPlaces = {kMainViewPianoRoll};
+        ASSERT_TRUE(f.hub->pattSeq()->setLoop(!f.hub->pattSeq()->isLoopOn()));
+        ASSERT_EQ(f.hub->pattSeq()->availableUndoCount(), 1u);
+        ASSERT_TRUE(f.hub->createPatternPhraseAtIndex(0, std::nullopt));
+        f.hub->updateDataOfPatternPhraseAtIndexArray({0}, 0, false, false, false);
+        renderer->waitForAsync();
+        dispatch::drainMainQueue();
+        EXPECT_EQ(f.hub->pattSeq()->availableUndoCount(), 0u);
+        EXPECT_EQ(f.screen.undoRedo, (std::vector<std::string>{"undo off", "redo off"}));
+        f.clock.advance(kBusyOverlayHideDelay + 0.01);
+        dispatch::drainMainQueue();
+        EXPECT_EQ(f.screen.busyOverlayHides, 1);
+
+        // A report whose reports object is gone before the half second hides nothing.
+        auto view = std::make_unique<RecordingReportsView>();
+        view->shownPlaces = {kMainViewPianoRoll};
+        {
+            SequencerReports gone(*f.hub, f.mm, f.messages, *view, f.dialogs, f.needsRedrawingSongView, &f.recorder);
+            gone.sequenceManagerDidFinishUpdatingPatternPhraseAtIndexArray(*f.hub, {0});
+        }
+        f.clock.advance(kBusyOverlayHideDelay + 0.01);
+        dispatch::drainMainQueue();
+        EXPECT_EQ(view->busyOverlayHides, 0);
+    }
+}
+
+TEST(SequencerReports, AnArmedPlayStartsTheMixdownWhenAPatternTrackStartsPlaying) {
+    struct Case {
+        const char* name;
+        sequencer::TrackState state;
+        sequencer::SeqMode mode;
+        bool syncMode, armed;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"armed, playing", sequencer::kTrackStatePlaying, kSeqModePattern, true, true, true},
+        {"not armed", sequencer::kTrackStatePlaying, kSeqModePattern, true, false, false},
+        {"sync mode off", sequencer::kTrackStatePlaying, kSeqModePattern, false, true, false},
+        {"waiting to start", sequencer::kTrackStateWaitingToStart, kSeqModePattern, true, true, false},
+        {"waiting to stop", sequencer::kTrackStateWaitingToStop, kSeqModePattern, true, true, false},
+        {"song sequence", sequencer::kTrackStatePlaying, kSeqModeSong, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportsOnHub f;
+        f.mm.appModel().setMixdownSyncMode(c.syncMode);
+        model::setMixdownStartArmed(c.armed);
+        f.reports.sequenceManagerDidChangeTrackState(*f.hub, c.state, c.mode, 8);
+        EXPECT_EQ(f.recorder.isRecording(), c.starts);
+        // A pattern part playing next starts it wherever the flags allow; a
+        // running mixdown goes on.
+        f.reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStatePlaying, kSeqModePattern, 9);
+        EXPECT_EQ(f.recorder.isRecording(), c.syncMode && c.armed);
+    }
+}
+
+TEST(SequencerReports, PlayingAnArmedPatternThroughTheHubRecordsTheMixdown) {
+    ReportsOnHub f;
+    sequencer::SequenceManager& hub = *f.hub;
+    ASSERT_TRUE(hub.createPatternPhraseAtIndex(2, std::nullopt));
+    f.mm.appModel().setMixdownSyncMode(true);
+    model::setMixdownStartArmed(true);
+    hub.midiTimer()->setBpm(120);
+    hub.enablePatternPhrasePlaybackAtIndex(2, 0, false);
+    EXPECT_FALSE(f.recorder.isRecording()) << "armed, but nothing sounds yet";
+    hub.start();
+    f.playTo(480);
+    ASSERT_EQ(hub.patternPhraseAtIndex(2)->songTrack()->trackState(), sequencer::kTrackStatePlaying);
+    EXPECT_TRUE(f.recorder.isRecording());
+    f.cycles(50);
+    const std::filesystem::path file = f.recorder.audioDirectoryPath() / sequencer::AudioMixdownRecorder::kTemporaryFileName;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    hub.stop();
+    EXPECT_TRUE(f.recorder.stopRecordingForReason(sequencer::kMixdownStopByUser));
 }
 
 TEST(SequencerReports, ErrorsShowTheirTextOnceWhileADialogIsUp) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/AppUtility.h"
+
 #include <string>
 
 namespace nw::mainscreen {
@@ -63,6 +65,35 @@ TEST(TransportLogic, VisibilityByTypeAndEditTargetOnTabletAndPhone) {
             EXPECT_EQ(shown(transportVisibility(ctx)), phone ? c.phone : c.tablet)
                 << "type " << c.type << " target " << c.target << (phone ? " phone" : " tablet");
         }
+    }
+}
+
+TEST(TransportLogic, TheStandbyButtonShowsOnlyOnTheRecordingBarInRecordStandby) {
+    using sequencer::kRecStateOff, sequencer::kRecStateStandby, sequencer::kRecStateStopRequested,
+        sequencer::kRecStateRecording;
+    struct Case {
+        std::int32_t type;
+        std::int32_t target;
+        sequencer::RecState recState;
+        bool standby;
+    };
+    const Case cases[] = {
+        {kTransportRecording, model::kEditTargetMidiData, kRecStateStandby, true},
+        {kTransportRecording, model::kEditTargetSongBlock, kRecStateStandby, true},
+        {kTransportRecording, model::kEditTargetMidiData, kRecStateOff, false},
+        {kTransportRecording, model::kEditTargetMidiData, kRecStateStopRequested, false},
+        {kTransportRecording, model::kEditTargetMidiData, kRecStateRecording, false},
+        {kTransportMain, model::kEditTargetMidiData, kRecStateStandby, false},
+        {kTransportPianoRoll, model::kEditTargetMidiData, kRecStateStandby, false},
+    };
+    for (const Case& c : cases) {
+        TransportContext ctx;
+        ctx.type = c.type;
+        ctx.editTarget = c.target;
+        ctx.editTargetMidiData = true;
+        ctx.recState = c.recState;
+        EXPECT_EQ(transportVisibility(ctx).recordStandby, c.standby)
+            << "type " << c.type << " target " << c.target << " record state " << c.recState;
     }
 }
 

@@ -1,6 +1,7 @@
 // The selection pop-up through QTest on its real buttons: which actions each
 // target code shows, the mode pair's rule and cover, the selection report's
-// covers, the mode buttons' touch-down and the action reports; screenshots
+// covers (their shade and the presses they take), the mode buttons'
+// touch-down and the action reports; screenshots
 // for two codes on each device class.
 #include <gtest/gtest.h>
 
@@ -138,6 +139,52 @@ TEST_F(SelectionSettingsViewTest, TheSelectionReportCoversAndDisablesOnlyTheFour
     // Gone, the pop-up hears no more reports.
     v.reset();
     postSelection(true);
+}
+
+TEST_F(SelectionSettingsViewTest, ACoverDarkensWhatItCoversByHalfAndTakesThePressesMeantForIt) {
+    app::AppWindow window;
+    auto v = make();
+    v->applySelectionTarget(1);
+    postSelection(false);
+    ASSERT_TRUE(v->show());
+    QWidget* balloon = v->balloon();
+    struct Case {
+        const char* name;
+        QWidget* cover;
+        CustomButton* button;  // a button under the cover
+        const char* report;    // what a click on that button reports
+    };
+    CustomButton* toStart = v->buttonWithTag(kSelectionToStartTag);
+    const Case cases[] = {
+        {"mode cover", v->viewWithTag(kSelectionModeCoverTag), v->buttonWithTag(kSelectionAdditionalTag), nullptr},
+        {"action cover", app::viewWithTag(toStart, kSelectionActionCoverTag), toStart, "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.cover, nullptr);
+        const QPoint centre = c.button->mapTo(balloon, c.button->rect().center());
+        c.cover->hide();
+        const QColor bare = balloon->grab().toImage().pixelColor(centre);
+        c.cover->show();
+        const QColor covered = balloon->grab().toImage().pixelColor(centre);
+        // Black at alpha 0.5 over the button's own colour.
+        for (auto [under, over] : {std::pair{bare.red(), covered.red()}, std::pair{bare.green(), covered.green()},
+                                   std::pair{bare.blue(), covered.blue()}})
+            EXPECT_NEAR(over, under / 2.0, 2.0) << "bare " << bare.name().toStdString();
+
+        // Even were the button usable, a press on its cover does not reach it.
+        c.button->setEnabled(true);
+        const bool single = states.selectionSingle();
+        QTest::mouseClick(c.cover, Qt::LeftButton, {}, c.cover->mapFrom(balloon, centre));
+        EXPECT_EQ(states.selectionSingle(), single);
+        EXPECT_TRUE(reports.log.empty());
+        if (c.report) {  // and with the cover gone the same click does
+            c.cover->hide();
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            EXPECT_EQ(reports.log, std::vector<std::string>{c.report});
+            reports.log.clear();
+        }
+    }
 }
 
 TEST_F(SelectionSettingsViewTest, ATouchDownOnAModeButtonWritesTheModeAndThePairFollowsIt) {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/lamps/MidiIndicatorView.h"
@@ -86,6 +87,32 @@ TEST_F(TransportToolViewTest, PlayAndRecordRunTheirFlowsOnTheSequencer) {
     EXPECT_TRUE(bar->recButton()->isHidden());
     click(bar->buttonWithTag(kTransportTopTag));
     EXPECT_EQ(log, (Log{"top", "located"}));
+}
+
+TEST_F(TransportToolViewTest, TheStandbyButtonOutlastsAVisibilityUpdateUntilTheRecordStateMoves) {
+    editTarget = model::kEditTargetMidiData;
+    bar->setType(kTransportRecording);
+    CustomButton* standby = bar->recReadyButton();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"standby", [&] { bar->updateWithRecState(sequencer::kRecStateStandby); }, true},
+        {"visibilities", [&] { bar->updateButtonVisibilities(); }, true},
+        {"same type again", [&] { bar->setType(kTransportRecording); }, true},
+        {"recording", [&] { bar->updateWithRecState(sequencer::kRecStateRecording); }, false},
+        {"visibilities", [&] { bar->updateButtonVisibilities(); }, false},
+        {"standby again", [&] { bar->updateWithRecState(sequencer::kRecStateStandby); }, true},
+        {"main screen", [&] { bar->setType(kTransportMain); }, false},
+        {"back, still standby", [&] { bar->setType(kTransportRecording); }, true},
+        {"update", [&] { bar->update(); }, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(!standby->isHidden(), s.shown) << s.what;
+    }
 }
 
 TEST_F(TransportToolViewTest, FastForwardStepsOnTheHoldsScheduleAndOnAShortTapOnly) {

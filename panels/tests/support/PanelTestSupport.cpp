@@ -5,6 +5,7 @@
 
 #include "app/controls/knobs/CustomKnob.h"
 #include "app/controls/knobs/CustomSlider.h"
+#include "app/controls/steppers/ParameterIncDecView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,6 +25,10 @@ void resetModel() {
 }
 
 }  // namespace
+
+void PrintTo(const HeardNotice& notice, std::ostream* out) {
+    *out << notice.name << " channnel " << notice.channel << " number " << notice.number;
+}
 
 NoticeRecorder::NoticeRecorder(std::vector<std::string> extraNames) {
     extraNames.push_back("slider_knob_did_touch");
@@ -89,6 +94,18 @@ void dragKnobUp(app::CustomKnob& knob, int points, bool hold) {
 
 void releaseKnob(app::CustomKnob& knob) {
     QTest::mouseRelease(&knob, Qt::LeftButton, {}, QPoint(knob.width() / 2, knob.height() / 2));
+}
+
+void stepUp(app::ParameterIncDecView& stepper) {
+    const QPoint right(stepper.width() - 4, stepper.height() / 2);
+    QTest::mousePress(&stepper, Qt::LeftButton, {}, right);
+    QTest::mouseRelease(&stepper, Qt::LeftButton, {}, right);
+}
+
+void stepDown(app::ParameterIncDecView& stepper) {
+    const QPoint left(4, stepper.height() / 2);
+    QTest::mousePress(&stepper, Qt::LeftButton, {}, left);
+    QTest::mouseRelease(&stepper, Qt::LeftButton, {}, left);
 }
 
 void click(QWidget& widget) {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace nw::app {
 class CustomButton;
 class CustomKnob;
 class CustomSlider;
+class ParameterIncDecView;
 }  // namespace nw::app
 
 namespace nw::panels::testing {
@@ -25,6 +27,7 @@ struct HeardNotice {
     std::int64_t number = -99;
     bool operator==(const HeardNotice&) const = default;
 };
+void PrintTo(const HeardNotice& notice, std::ostream* out);
 
 // Records "slider_knob_did_touch", "slider_knob_did_release" and any other
 // names given, for its lifetime.
@@ -58,5 +61,8 @@ void releaseSlider(app::CustomSlider& slider);
 void dragKnobUp(app::CustomKnob& knob, int points, bool hold = false);
 void releaseKnob(app::CustomKnob& knob);
 void click(QWidget& widget);
+// One tap on a stepper's right (up) or left (down) third.
+void stepUp(app::ParameterIncDecView& stepper);
+void stepDown(app::ParameterIncDecView& stepper);
 
 }  // namespace nw::panels::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/AppServices.h"
+#include "RecordingRootViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -50,6 +51,7 @@ struct FakeServices final : ModelService, FileStoreService, EngineService, Seque
         s.userDefaults = defaults.get();
         s.notificationCenter = &foundation::NotificationCenter::defaultCenter();
         s.audioComponentsJson = audioComponents;
+        s.rootViewController = RecordingRootViewController::factory();
         return s;
     }
     void note(const std::string& call) { log.push_back(call); }

@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "app/shell/AppDelegate.h"
+#include "RecordingRootViewController.h"
 
 namespace nw::app::test {
 
 inline bool waitForScreenCall(const AppDelegate& delegate, const std::string& call) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const auto last = [&] {
-        const auto& calls = delegate.viewController()->calls();
+        const auto& calls = screen(delegate).calls();
         return calls.empty() ? std::string() : calls.back();
     };
     while (last() != call) {

@@ -41,7 +41,7 @@ TEST_F(ModalReportDialogsTest, AnErrorShowsItsTextAndASecondOneWhileItIsUpShowsN
     testing::ReportsOnHub f;
     // The dialog's texts and images from the build's bundle, not the hub's.
     ::setenv("NOTEWEAVE_RESOURCES", resources.c_str(), 1);
-    SequencerReports reports(*f.hub, f.mm, f.messages, f.screen, dialogs);
+    SequencerReports reports(*f.hub, f.mm, f.messages, f.screen, dialogs, f.needsRedrawingSongView);
     sequencer::SequenceManager& hub = *f.hub;
     struct Case {
         std::int32_t error;

@@ -1,0 +1,60 @@
+// The main view controller in the app's window over the real hub on the
+// offline engine (the store's hub fixture: the live model observed, the
+// store wired as in the app), made before the engines as the launch makes
+// it, told that they started, and its launch ended: the main screen shows
+// places 0, 4, 5, 10 and the phrase grid. The shared audio engine (behind
+// the shared mixdown recorder) runs on an offline driver of its own. The
+// images come from the build's bundle. Main thread.
+#pragma once
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "StoreOnHub.h"
+#include "app/shell/AppWindow.h"
+#include "app/shell/testing/WidgetTestApp.h"
+#include "mainscreen/controller/ControllerParts.h"
+#include "mainscreen/controller/MainViewController.h"
+#include "platform/foundation/Paths.h"
+#include "sequencer/audio/MultiChannelAUPlayer.h"
+
+namespace nw::mainscreen::testing {
+
+// Taken before the hub fixture points the resources at its own bundle.
+struct BuildResources {
+    std::string directory = foundation::resourceDirectory().string();
+};
+
+struct ControllerOnHub : BuildResources, model::store::testing::StoreOnHub {
+    std::unique_ptr<app::AppWindow> window;
+    MainViewController* controller = nullptr;  // owned by the window's root
+
+    ControllerOnHub() {
+        ::setenv("NOTEWEAVE_RESOURCES", directory.c_str(), 1);
+        sequencer::MultiChannelAUPlayer::Dependencies engineDeps;
+        engineDeps.driver = std::make_shared<platform::audio::OfflineDriver>();
+        engineDeps.toneGenerator = cores.factory();
+        engineDeps.machineName = "x86_64";
+        sequencer::MultiChannelAUPlayer::setInstanceDependencies(engineDeps);
+        window = std::make_unique<app::AppWindow>();
+        window->makeKey();
+        controller = new MainViewController(window->rootView());
+        controller->enginesDidStart();
+        controller->showDefaultViewForLaunching(true);
+    }
+    ~ControllerOnHub() {
+        delete controller;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ControllerParts& parts() { return controller->parts(); }
+    template <class W>
+    W* widget(std::int64_t place, bool onlyIfVisible = false) {
+        return parts().widget<W>(place, onlyIfVisible);
+    }
+};
+
+}  // namespace nw::mainscreen::testing
