@@ -5,6 +5,7 @@
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/AudioLibraryViewController.h"
+#include "chordassist/Standins.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/LocalUserContentRegistration.h"
@@ -97,6 +98,12 @@ void MainViewController::dropRootView() {
 void MainViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (rootView_) rootView_->setGeometry(rect());
+}
+
+void MainViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (viewAtIndex(kMainViewAudioChordAssist, true))
+        chordassist::standin::AudioChordAnalyzer::sharedAnalyzer().setDelegate(this);
 }
 
 void MainViewController::onTimer() {

@@ -122,6 +122,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Appearing with the chord-assist screen shown, the screen becomes the
+    // shared analyser's delegate.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Builds the root view and the empty places, adds the model observer and

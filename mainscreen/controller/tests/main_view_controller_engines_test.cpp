@@ -17,6 +17,8 @@
 #include "mainscreen/controller/LocalUserContentRegistration.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/reports/SequencerReports.h"
+#include "model/ModelManager.h"
+#include "model/ModelManagerDelegate.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
@@ -113,6 +115,31 @@ TEST_F(MainViewControllerEngines, TheUserContentHandleOutlivesTheController) {
     auto* registration = dynamic_cast<standin::LocalUserContentRegistration*>(handle.get());
     ASSERT_NE(registration, nullptr);
     EXPECT_EQ(registration->registrations(), 2);
+}
+
+// Records every app-model key it is told of, with the new value's text.
+struct AppKeys : model::ModelManagerDelegate {
+    std::vector<std::pair<std::string, std::string>> seen;
+    void observeValueForKeyOfAppModel(const std::string& key, model::AppModel&,
+                                      const model::ModelChange& change) override {
+        const std::string* name = change.newValue.asString();
+        seen.emplace_back(key, name ? *name : "(none)");
+    }
+};
+
+TEST_F(MainViewControllerEngines, ReconnectingWritesTheStoredNetworkPortNameBack) {
+    nw::testing::TestHome home;
+    auto& models = model::ModelManager::sharedManager();
+    models.registerAllObservers();
+    models.appModel().setNetworkPortName(std::string("Studio"));
+    MainViewController controller;
+    auto keys = std::make_shared<AppKeys>();
+    models.addDelegate(keys);
+    controller.reconnectToNetworkPort();
+    models.removeDelegate(keys.get());
+    models.unregisterAllObservers();
+    // The same name again: its observers connect to it anew.
+    EXPECT_EQ(keys->seen, (std::vector<std::pair<std::string, std::string>>{{"networkPortName", "Studio"}}));
 }
 
 }  // namespace

@@ -93,10 +93,38 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
                              : k.container == In::Background ? background
                                                              : c.transportToolView()->configBalloon().container();
         EXPECT_EQ(w->parentWidget(), container);
-        if (k.frame) EXPECT_EQ(w->geometry(), *k.frame);
+        if (k.frame) {
+            EXPECT_EQ(w->geometry(), *k.frame);
+        }
     }
     // The sub-menu bars give only their origin.
     EXPECT_EQ(c.viewAtIndex(kMainViewPhraseSubMenu, false)->pos(), QPoint(110, 87));
+}
+
+TEST_F(MainViewControllerPlaces, OnPhonesThePlacesTakeTheirClasssFrames) {
+    struct Case {
+        model::DeviceClass device;
+        QSize screen;
+        std::int64_t place;
+        QRect frame;
+    };
+    for (const Case& k : {Case{model::DeviceClass::Phone, {568, 320}, kMainViewKeyboard, {160, 249, 403, 64}},
+                          Case{model::DeviceClass::Phone, {568, 320}, kMainViewTransportTool, {0, 0, 568, 36}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewSong, {135, 43, 340, 196}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewEffectConnect, {133, 43, 340, 272}},
+                          Case{model::DeviceClass::ShortPhone, {480, 320}, kMainViewAppConfig, {8, 22, 464, 268}}}) {
+        SCOPED_TRACE(k.place);
+        model::setDeviceClass(k.device);
+        {
+            ControllerOnHub f;
+            f.controller->setViewAtIndex(k.place, true);
+            EXPECT_EQ(f.controller->size(), k.screen);
+            EXPECT_EQ(f.controller->viewAtIndex(kMainViewBackground, false)->size(), k.screen);
+            ASSERT_NE(f.controller->viewAtIndex(k.place, true), nullptr);
+            EXPECT_EQ(f.controller->viewAtIndex(k.place, true)->geometry(), k.frame);
+        }
+        model::setDeviceClass(model::DeviceClass::Tablet);
+    }
 }
 
 TEST_F(MainViewControllerPlaces, TheLaunchedScreenDrawsItsPlaces) {
@@ -135,10 +163,11 @@ TEST_F(MainViewControllerPlaces, TheFrameImagesSitOnTheBackgroundAndLetTouchesTh
         // Shown last, it lies over the place's other views.
         EXPECT_EQ(background->children().back(), image);
         EXPECT_EQ(image->geometry().right() + 1, background->width());
-        if (place == kMainViewSectionEditFrameBarImage)
+        if (place == kMainViewSectionEditFrameBarImage) {
             EXPECT_EQ(image->y(), 127);
-        else
+        } else {
             EXPECT_EQ(image->geometry().bottom() + 1, background->height());
+        }
     }
 }
 
@@ -159,8 +188,9 @@ TEST_F(MainViewControllerPlaces, TheBarFollowsTheShownPlace) {
                          Case{kMainViewPhraseEditChord, true, 5, false}, Case{kMainViewPartEdit, false, 5, true},
                          Case{kMainViewSong, false, 0, true}}) {
         SCOPED_TRACE(k.place);
-        if (k.savedUndoStepFirst)
+        if (k.savedUndoStepFirst) {
             ASSERT_TRUE(undo.saveWithMessage("volume", {model::UndoRedoManager::target(model::kUndoTrack, 0)}));
+        }
         c.setViewAtIndex(k.place, true);
         EXPECT_EQ(bar->selectionSettingsView().targetView(), k.code);
         EXPECT_EQ(bar->undoButton()->isEnabled(), k.undo);

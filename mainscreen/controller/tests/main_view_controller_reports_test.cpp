@@ -19,6 +19,7 @@
 #include "panels/RecView.h"
 #include "panels/logic/TouchNotices.h"
 #include "platform/dispatch/Dispatch.h"
+#include "sequencer/EventPool.h"
 #include "timeline/SongView.h"
 
 namespace nw::mainscreen {
@@ -106,6 +107,24 @@ TEST_F(MainViewControllerReports, ModulationMovesTheShownRecordingPanelsWheelOfT
     f.controller->setViewAtIndex(kMainViewRec, false);
     reports.sequenceManagerReceiveControlChange(*f.hub, channel, 1, 40);
     EXPECT_EQ(rec->modulationValue(), 92);
+}
+
+TEST_F(MainViewControllerReports, TheScreenTimersTickTakesEveryNoticeWhetherOrNotThePianoRollShows) {
+    for (const bool pianoRoll : {false, true}) {
+        SCOPED_TRACE(pianoRoll ? "piano roll shown" : "no piano roll");
+        ControllerOnHub f;
+        if (pianoRoll) f.controller->setViewAtIndex(kMainViewPianoRoll, true);
+        auto track = std::make_shared<sequencer::SongTrack>();
+        track->setTrackCh(0);
+        track->setDelegate(f.hub.get());
+        f.hub->renderCopies().setOwner(kSeqModeSong, 5, track.get(), sequencer::kNoVoice);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(track->SEQInsertEventOnMainThreadOnly(
+                    sequencer::makeEvent<sequencer::SongEventNoteOn>(480 * i, 60, 100, 120), true));
+        f.clock.advance(kMainViewTimerInterval * 1.5);
+        dispatch::drainMainQueue();
+        EXPECT_FALSE(f.hub->dequeSongTrackNotice());
+    }
 }
 
 TEST_F(MainViewControllerReports, AControlTheUserHoldsIsNotWrittenBackUntilLetGo) {
