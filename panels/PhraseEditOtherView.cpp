@@ -26,13 +26,8 @@ PhraseEditOtherView::PhraseEditOtherView(QWidget* parent) : PanelBase(QStringLit
         if (model::PhraseModel* p = model::currentPhraseModel()) p->setPhraseName(name_->text().toStdString());
     });
     length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxPhraseMeasures, scaled(10, 130, 160, 74), this);
-    length_->setTextRule([](std::int64_t bars) {
-        return QString::fromStdString(measuresText(model::beatsFromMeasures(static_cast<double>(bars)),
-                                                   model::beatsFromMeasures(1)));
-    });
-    length_->setWriter([](std::int64_t bars) {
-        if (model::PhraseModel* p = model::currentPhraseModel())
-            p->setPhraseLength(model::beatsFromMeasures(static_cast<double>(bars)));
+    countMeasures(*length_, [](double beats) {
+        if (model::PhraseModel* p = model::currentPhraseModel()) p->setPhraseLength(beats);
     });
     category_ = new PanelStepper(QStringLiteral("CATEGORY"), 0, kLastCategory, scaled(190, 130, 160, 74), this);
     category_->setWriter([](std::int64_t v) {
@@ -66,8 +61,7 @@ void PhraseEditOtherView::updatePhraseName() {
 void PhraseEditOtherView::updateLength() {
     const model::PhraseModel* p = model::currentPhraseModel();
     if (p == nullptr) return;
-    const double perMeasure = model::beatsFromMeasures(1);
-    length_->showValue(wholeMeasures(p->phraseLength(), perMeasure));
+    length_->showValue(measuresOfBeats(p->phraseLength()));
 }
 
 void PhraseEditOtherView::updateCategory() {

@@ -32,13 +32,8 @@ SectionEditOtherView::SectionEditOtherView(QWidget* parent) : PanelBase(QStringL
         if (model::SectionModel* s = model::currentSectionModel()) s->setCategory(v);
     });
     length_ = new PanelStepper(QStringLiteral("LENGTH"), 1, kMaxSectionMeasures, scaled(190, 130, 160, 74), this);
-    length_->setTextRule([](std::int64_t bars) {
-        return QString::fromStdString(measuresText(model::beatsFromMeasures(static_cast<double>(bars)),
-                                                   model::beatsFromMeasures(1)));
-    });
-    length_->setWriter([](std::int64_t bars) {
-        if (model::SectionModel* s = model::currentSectionModel())
-            s->setSectionLength(model::beatsFromMeasures(static_cast<double>(bars)));
+    countMeasures(*length_, [](double beats) {
+        if (model::SectionModel* s = model::currentSectionModel()) s->setSectionLength(beats);
     });
     addCaption(QStringLiteral("CHORD"), scaled(370, 130, 120, 20));
     chordLabel_ = addCaption(QString(), scaled(370, 150, 200, 54));
@@ -66,8 +61,7 @@ void SectionEditOtherView::updateCategory() {
 void SectionEditOtherView::updateSectionLength() {
     const model::SectionModel* s = model::currentSectionModel();
     if (s == nullptr) return;
-    const double perMeasure = model::beatsFromMeasures(1);
-    length_->showValue(wholeMeasures(s->sectionLength(), perMeasure));
+    length_->showValue(measuresOfBeats(s->sectionLength()));
 }
 
 void SectionEditOtherView::updateChordLabel() {

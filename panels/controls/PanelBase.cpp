@@ -17,6 +17,7 @@
 #include "model/ModelManager.h"
 #include "panels/controls/PanelArt.h"
 #include "panels/logic/TouchNotices.h"
+#include "panels/logic/ValueTexts.h"
 
 namespace nw::panels {
 
@@ -102,17 +103,41 @@ app::CustomButton* PanelBase::addButton(const QString& title, const QRect& frame
     return button;
 }
 
-// ---- PanelSlider ----
+// ---- PanelValueControl ----
 
-PanelSlider::PanelSlider(const QString& caption, ValueScale scale, bool vertical, const QRect& frame,
-                         QWidget* parent)
+PanelValueControl::PanelValueControl(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent)
     : QWidget(parent), scale_(scale) {
     setGeometry(frame);
     caption_ = makeText(caption, this, 10, kPanelCaption);
     caption_->setGeometry(0, 0, frame.width(), captionHeight());
     value_ = makeText(QString(), this, 11, kPanelValue);
     value_->setGeometry(0, frame.height() - valueHeight(), frame.width(), valueHeight());
-    const QRect track(0, captionHeight(), frame.width(), frame.height() - captionHeight() - valueHeight());
+}
+
+QRect PanelValueControl::controlFrame() const {
+    return QRect(0, captionHeight(), width(), height() - captionHeight() - valueHeight());
+}
+
+void PanelValueControl::setCaption(const QString& text) { caption_->setText(text); }
+
+void PanelValueControl::showValue(std::int64_t value) {
+    shown_ = scale_.clamp(value);
+    showPosition(scale_.positionOfValue(shown_));
+    value_->setText(shownText());
+}
+
+QString PanelValueControl::shownText() const { return text_ ? text_(shown_) : QString::number(shown_); }
+
+void PanelValueControl::controlDidMove(double position) {
+    if (write_) write_(scale_.valueOfPosition(position));
+}
+
+// ---- PanelSlider ----
+
+PanelSlider::PanelSlider(const QString& caption, ValueScale scale, bool vertical, const QRect& frame,
+                         QWidget* parent)
+    : PanelValueControl(caption, scale, frame, parent) {
+    const QRect track = controlFrame();
     slider_ = new app::CustomSlider(track, app::deviceImage(vertical ? kSliderThumbVertical : kSliderThumbHorizontal),
                                     vertical, this);
     const QImage groove = app::deviceImage(vertical ? kSliderTrackVertical : kSliderTrackHorizontal);
@@ -120,20 +145,10 @@ PanelSlider::PanelSlider(const QString& caption, ValueScale scale, bool vertical
     slider_->setMinimumValueImage(groove, app::deviceImage(vertical ? kSliderFillVertical : kSliderFillHorizontal),
                                   QPointF((track.width() - g.width()) / 2, (track.height() - g.height()) / 2));
     slider_->setDelegate(this);
-    slider_->setTarget([this](app::CustomSlider& s) {
-        if (write_) write_(scale_.valueOfPosition(s.value()));
-    });
+    slider_->setTarget([this](app::CustomSlider& s) { controlDidMove(s.value()); });
 }
 
-void PanelSlider::showValue(std::int64_t value) {
-    shown_ = scale_.clamp(value);
-    slider_->setValue(scale_.positionOfValue(shown_));
-    value_->setText(shownText());
-}
-
-QString PanelSlider::shownText() const { return text_ ? text_(shown_) : QString::number(shown_); }
-
-void PanelSlider::setCaption(const QString& text) { caption_->setText(text); }
+void PanelSlider::showPosition(double position) { slider_->setValue(position); }
 
 void PanelSlider::applyOperationSetting() {
     slider_->setJumpable(model::ModelManager::sharedManager().appModel().operationFader() == 0);
@@ -142,30 +157,17 @@ void PanelSlider::applyOperationSetting() {
 // ---- PanelKnob ----
 
 PanelKnob::PanelKnob(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent)
-    : QWidget(parent), scale_(scale) {
-    setGeometry(frame);
-    caption_ = makeText(caption, this, 10, kPanelCaption);
-    caption_->setGeometry(0, 0, frame.width(), captionHeight());
-    value_ = makeText(QString(), this, 11, kPanelValue);
-    value_->setGeometry(0, frame.height() - valueHeight(), frame.width(), valueHeight());
+    : PanelValueControl(caption, scale, frame, parent) {
     const QImage image = app::deviceImage(kKnobImage);
-    const QSizeF size = app::pointSize(image);
-    const int side = static_cast<int>(std::min<double>(size.width(), frame.height() - captionHeight() - valueHeight()));
-    knob_ = new app::CustomKnob(QRect((frame.width() - side) / 2, captionHeight(), side, side), image, this);
+    const QRect area = controlFrame();
+    const int side = static_cast<int>(std::min<double>(app::pointSize(image).width(), area.height()));
+    knob_ = new app::CustomKnob(QRect((area.width() - side) / 2, area.top(), side, side), image, this);
     knob_->setDelegate(this);
-    knob_->setTarget([this](app::CustomKnob& k) {
-        if (write_) write_(scale_.valueOfPosition(k.value()));
-    });
+    knob_->setTarget([this](app::CustomKnob& k) { controlDidMove(k.value()); });
     applyOperationSetting();
 }
 
-void PanelKnob::showValue(std::int64_t value) {
-    shown_ = scale_.clamp(value);
-    knob_->setValue(scale_.positionOfValue(shown_));
-    value_->setText(shownText());
-}
-
-QString PanelKnob::shownText() const { return text_ ? text_(shown_) : QString::number(shown_); }
+void PanelKnob::showPosition(double position) { knob_->setValue(position); }
 
 void PanelKnob::applyOperationSetting() {
     knob_->setLinear(model::ModelManager::sharedManager().appModel().operationKnob() != 0);
@@ -214,5 +216,17 @@ void PanelStepper::setRange(std::int64_t minimum, std::int64_t maximum) {
 }
 
 std::int64_t PanelStepper::shownValue() const { return stepper_->currentValue(); }
+
+void countMeasures(PanelStepper& stepper, std::function<void(double beats)> write) {
+    stepper.setTextRule([](std::int64_t bars) {
+        return QString::fromStdString(
+            measuresText(model::beatsFromMeasures(static_cast<double>(bars)), model::beatsFromMeasures(1)));
+    });
+    stepper.setWriter([write = std::move(write)](std::int64_t bars) {
+        if (write) write(model::beatsFromMeasures(static_cast<double>(bars)));
+    });
+}
+
+std::int64_t measuresOfBeats(double beats) { return wholeMeasures(beats, model::beatsFromMeasures(1)); }
 
 }  // namespace nw::panels

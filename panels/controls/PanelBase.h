@@ -78,72 +78,70 @@ private:
     std::optional<TouchedControl> held_;
 };
 
-// A caption, an image fader and a value text over an integer range. Moving
-// it calls `write` with the integer value; a drag posts the touch notices
-// while `touch` names a controller.
-class PanelSlider : public QWidget, private app::CustomSliderDelegate {
+// What the labelled fader and knob share: a caption above, a value text
+// below, an integer range on the control's 0..1, the writer a move calls
+// with the integer value, and the touch notices of a held control.
+class PanelValueControl : public QWidget {
 public:
-    PanelSlider(const QString& caption, ValueScale scale, bool vertical, const QRect& frame, QWidget* parent);
-
     void setWriter(std::function<void(std::int64_t)> write) { write_ = std::move(write); }
     void setTouchSource(TouchSource touch) { touch_.setSource(std::move(touch)); }
     void setTextRule(std::function<QString(std::int64_t)> text) { text_ = std::move(text); }
-    // Shows a model value: the knob's position and the value text.
+    void setCaption(const QString& text);
+    // Shows a model value: the control's position and the value text.
     void showValue(std::int64_t value);
-    // The app setting of how faders answer a touch (jump or pick up).
-    void applyOperationSetting();
 
     std::int64_t shownValue() const { return shown_; }
     QString shownText() const;
-    app::CustomSlider& slider() { return *slider_; }
     const ValueScale& scale() const { return scale_; }
     // A new range (an effect type's parameter); shows nothing by itself.
     void setScale(ValueScale scale) { scale_ = scale; }
-    void setCaption(const QString& text);
+
+protected:
+    PanelValueControl(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent);
+    // The area between the caption and the value text.
+    QRect controlFrame() const;
+    virtual void showPosition(double position) = 0;
+    // From the control: its new position.
+    void controlDidMove(double position);
+    TouchHold touch_;
 
 private:
     ValueScale scale_;
-    app::CustomSlider* slider_;
     QLabel* caption_;
     QLabel* value_;
     std::int64_t shown_ = 0;
     std::function<void(std::int64_t)> write_;
     std::function<QString(std::int64_t)> text_;
-    TouchHold touch_;
-
-    void customSliderWillStartMoving(app::CustomSlider&) override { touch_.began(this); }
-    void customSliderDidEndMoving(app::CustomSlider&) override { touch_.ended(this); }
 };
 
-// A caption, a rotary knob and a value text over an integer range.
-class PanelKnob : public QWidget, private app::CustomKnobDelegate {
+// A labelled image fader.
+class PanelSlider : public PanelValueControl, private app::CustomSliderDelegate {
 public:
-    PanelKnob(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent);
-
-    void setWriter(std::function<void(std::int64_t)> write) { write_ = std::move(write); }
-    void setTouchSource(TouchSource touch) { touch_.setSource(std::move(touch)); }
-    void setTextRule(std::function<QString(std::int64_t)> text) { text_ = std::move(text); }
-    void showValue(std::int64_t value);
-    // The app setting of how knobs turn (circular or linear drag).
+    PanelSlider(const QString& caption, ValueScale scale, bool vertical, const QRect& frame, QWidget* parent);
+    // The app setting of how faders answer a touch (jump or pick up).
     void applyOperationSetting();
-
-    std::int64_t shownValue() const { return shown_; }
-    QString shownText() const;
-    app::CustomKnob& knob() { return *knob_; }
-    const ValueScale& scale() const { return scale_; }
+    app::CustomSlider& slider() { return *slider_; }
 
 private:
-    ValueScale scale_;
-    app::CustomKnob* knob_;
-    QLabel* caption_;
-    QLabel* value_;
-    std::int64_t shown_ = 0;
-    std::function<void(std::int64_t)> write_;
-    std::function<QString(std::int64_t)> text_;
-    TouchHold touch_;
+    void showPosition(double position) override;
+    void customSliderWillStartMoving(app::CustomSlider&) override { touch_.began(this); }
+    void customSliderDidEndMoving(app::CustomSlider&) override { touch_.ended(this); }
+    app::CustomSlider* slider_;
+};
 
+// A labelled rotary knob.
+class PanelKnob : public PanelValueControl, private app::CustomKnobDelegate {
+public:
+    PanelKnob(const QString& caption, ValueScale scale, const QRect& frame, QWidget* parent);
+    // The app setting of how knobs turn (circular or linear drag).
+    void applyOperationSetting();
+    app::CustomKnob& knob() { return *knob_; }
+
+private:
+    void showPosition(double position) override;
     void customKnobWillStartMoving(app::CustomKnob&) override { touch_.began(this); }
     void customKnobDidEndMoving(app::CustomKnob&) override { touch_.ended(this); }
+    app::CustomKnob* knob_;
 };
 
 // A caption over an LCD stepper of an integer range.
@@ -168,5 +166,11 @@ private:
     std::function<void(std::int64_t)> write_;
     std::function<QString(std::int64_t)> text_;
 };
+
+// Makes a stepper count whole measures of the project's time signature: it
+// shows "4 bars", and a step calls `write` with the length in beats.
+void countMeasures(PanelStepper& stepper, std::function<void(double beats)> write);
+// The whole measures a stepper that counts measures shows for a length.
+std::int64_t measuresOfBeats(double beats);
 
 }  // namespace nw::panels

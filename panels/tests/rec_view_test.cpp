@@ -7,12 +7,15 @@
 #include <QTest>
 
 #include "app/controls/knobs/CustomButton.h"
+#include "app/shell/AppWindow.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
+#include "model/PhraseModel.h"
 #include "model/TrackModel.h"
 #include "panels/PartEditView.h"
+#include "panels/PhraseEditChordView.h"
 #include "panels/RecView.h"
 #include "panels/controls/RecRibbon.h"
 #include "support/PanelTestSupport.h"
@@ -141,6 +144,30 @@ TEST_F(RecViewTest, ItsPartPanelEditsThePartBeingRecorded) {
     testing::stepUp(rec_->quantizeStepper().stepper());
     time_.advance(1);
     EXPECT_EQ(models.appModel().recQuantize(), 1);
+}
+
+TEST_F(RecViewTest, TheChordBalloonShowsTheChordViewAndTellsTheDelegateWhenItCloses) {
+    app::AppWindow window;
+    window.makeKey();
+    model::ModelManager::sharedManager().appModel().setCrPhrase(2);
+    model::ModelManager::sharedManager().phraseModelAtIndex(2)->setChordType(3);
+    Delegate delegate;
+    rec_->setDelegate(&delegate);
+    rec_->showChordBalloonWithChordButton(&rec_->controlChangeButton());
+    app::BalloonView* balloon = rec_->chordBalloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->isOnScreen());
+    EXPECT_EQ(rec_->chordView().parentWidget(), balloon->balloon());
+    EXPECT_FALSE(rec_->chordView().isHidden());
+    EXPECT_EQ(rec_->chordView().typeStepper().shownValue(), 3) << "brought up to date";
+    rec_->showChordBalloonWithChordButton(nullptr);
+    EXPECT_EQ(rec_->chordBalloon(), balloon) << "one balloon";
+    EXPECT_TRUE(delegate.calls.empty());
+    QTest::keyClick(balloon, Qt::Key_Escape);
+    EXPECT_FALSE(balloon->isOnScreen());
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"balloon"}));
+    rec_.reset();  // before the window it lies on
+    model::setBalloonShowing(false);
 }
 
 TEST_F(RecViewTest, ItTakesTheScreensSize) {

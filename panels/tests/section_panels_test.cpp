@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <map>
 
 #include "app/controls/knobs/CustomButton.h"
 #include "model/AppModel.h"
@@ -27,22 +28,19 @@ model::SectionModel& section(std::int32_t s) { return *model::ModelManager::shar
 // beat 12 (past its end); every other slot invalid.
 void prepareSectionFour() {
     model::ModelManager::sharedManager().appModel().setCrSection(4);
+    // Root and type of the valid slots (type 8: minor).
+    const std::map<int, std::pair<int, int>> valid{{0, {9, 8}}, {4, {5, 0}}, {12, {7, 0}}};
     plist::Array chords;
     for (int slot = 0; slot < model::kSectionChordSlots; ++slot) {
         plist::Dictionary c = model::defaultSectionChord(slot);
-        c["isValid"] = plist::Value(false);
-        chords.push_back(plist::Value(c));
+        const auto v = valid.find(slot);
+        c.insert_or_assign("isValid", plist::Value(v != valid.end()));
+        if (v != valid.end()) {
+            c.insert_or_assign("root", plist::Value(v->second.first));
+            c.insert_or_assign("type", plist::Value(v->second.second));
+        }
+        chords.emplace_back(std::move(c));
     }
-    auto set = [&](int slot, int root, int type) {
-        plist::Dictionary c = *chords[static_cast<std::size_t>(slot)].asDictionary();
-        c["isValid"] = plist::Value(true);
-        c["root"] = plist::Value(root);
-        c["type"] = plist::Value(type);
-        chords[static_cast<std::size_t>(slot)] = plist::Value(c);
-    };
-    set(0, 9, 8);  // type 8: minor
-    set(4, 5, 0);
-    set(12, 7, 0);
     section(4).setSectionChords(chords);
     section(4).setSectionLength(8);
 }

@@ -4,6 +4,7 @@
 // screenshot.
 #include "timeline/SongView.h"
 
+#include <QAction>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -178,6 +179,37 @@ TEST_F(SongViewTest, ASectionsBlocksAtAnXAsOneUndoStep) {
     view->createSongPhrasesFromSectionAtIndex(4, x);
     EXPECT_EQ(validCount(), 1);
     EXPECT_EQ(undo.undoCount(), 0);
+}
+
+TEST_F(SongViewTest, TheDropMenuPlacesTheSectionOrItsChainAtThePoint) {
+    models.commonModel().setSongQuantize(3);
+    // Sections 0 and 1 hold phrases on parts 0 and 3; the chain from 0 ends at
+    // the empty section 2.
+    models.phraseModelAtIndex(static_cast<std::int32_t>(model::phraseIndexOfTrack(0, 0)))->setIsValid(true);
+    models.phraseModelAtIndex(static_cast<std::int32_t>(model::phraseIndexOfTrack(3, 1)))->setIsValid(true);
+    models.sectionModelAtIndex(0)->setSectionLength(8.0);
+    models.sectionModelAtIndex(1)->setSectionLength(12.0);
+    models.appModel().setCrSection(0);
+    ASSERT_EQ(f.hub->nextChainSection(0), 1);
+    ASSERT_EQ(f.hub->nextChainSection(1), 255);
+    undo.clear();
+    const QPoint at(static_cast<int>(view->axis().xForBeat(4.2)), 100);
+    view->showSectionChainDropMenuAtPoint(at);
+    ASSERT_NE(view->sectionChainDropMenu(), nullptr);
+    ASSERT_EQ(view->sectionChainDropMenu()->actions().size(), 2);
+    view->sectionChainDropMenu()->actions()[1]->trigger();  // the chain
+    EXPECT_EQ(validCount(), 2);
+    EXPECT_EQ(block(0).trackNumber(), 0);
+    EXPECT_DOUBLE_EQ(block(0).startPosition(), 4.0);
+    EXPECT_EQ(block(1).trackNumber(), 3);
+    EXPECT_DOUBLE_EQ(block(1).startPosition(), 12.0);  // where section 0 ends
+    EXPECT_DOUBLE_EQ(block(1).songPhLength(), 12.0);
+    // The single section: only section 0 again, at the point.
+    view->showSectionChainDropMenuAtPoint(at);
+    view->sectionChainDropMenu()->actions()[0]->trigger();
+    EXPECT_EQ(validCount(), 3);
+    EXPECT_EQ(block(2).trackNumber(), 0);
+    EXPECT_DOUBLE_EQ(block(2).startPosition(), 4.0);
 }
 
 TEST_F(SongViewTest, DrawDataRedrawsNothingWhileAProjectLoads) {

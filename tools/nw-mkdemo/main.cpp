@@ -2,9 +2,10 @@
 // start, made at build time with the model's own API and archiver, so that it
 // always decodes with the model it ships beside. 4/4 at 120 bpm; sections A
 // and B; part 0 of A plays four measures of quarter notes C4 D4 E4 F4 G4 over
-// and over at velocity 100 (the part's active phrase while the project is
-// built; the file itself keeps no active phrase, the load chooses); a bass
-// line in A and a phrase in B besides.
+// and over at velocity 100, with a bass line in A and a phrase in B besides.
+// The song holds section A's two phrases as blocks from the first measure, so
+// play on the loaded project is heard: the file keeps no active phrase (a
+// loaded part follows its song blocks until the user picks a phrase).
 // Exit status 0, 2 for bad usage, otherwise 1 with one line on standard
 // error (tools/common/Tool.h); the file is written atomically.
 #include "model/ModelArchive.h"
@@ -47,6 +48,21 @@ nw::plist::Data quarterNotes(const std::vector<int>& keys, int channel) {
     return nw::plist::Data(bytes.begin(), bytes.end());
 }
 
+// A song block on `part` from `beat` holding the notes of `phrase`, on the
+// part's own voice (-1).
+void songBlock(Project& project, std::size_t index, int part, double beat, const nw::model::PhraseModel& phrase) {
+    nw::model::SongPhraseModel* block = project.songPhrase(index);
+    block->setTrackNumber(part);
+    block->setStartPosition(beat);
+    block->setSongPhLength(phrase.phraseLength());
+    block->setLoopSwitch(false);
+    block->setSmfData(phrase.smfData());
+    block->setVoiceMSB(-1);
+    block->setVoiceLSB(-1);
+    block->setVoicePgm(-1);
+    block->setIsValid(true);
+}
+
 // A recorded phrase in slot section * 8 + part, on the part's own voice.
 void recordPhrase(Project& project, int section, int part, const std::vector<int>& keys) {
     nw::model::PhraseModel* phrase = project.phrase(static_cast<std::size_t>(section * nw::model::kTrackCount + part));
@@ -75,8 +91,8 @@ std::shared_ptr<Project> demoProject() {
     recordPhrase(*project, 0, 0, {60, 62, 64, 65, 67});
     recordPhrase(*project, 0, 1, {36, 43});
     recordPhrase(*project, 1, 0, {67, 65, 64, 62, 60});
-    project->track(0)->setActivePhrase(0);
-    project->track(1)->setActivePhrase(1);
+    for (int part : {0, 1})
+        songBlock(*project, static_cast<std::size_t>(part), part, 0, *project->phrase(static_cast<std::size_t>(part)));
     // Stamped as a save stamps it, so the load takes it as current.
     project->commonModel()->setFileVersion(std::string(nw::model::kProjectFileVersion));
     return project;

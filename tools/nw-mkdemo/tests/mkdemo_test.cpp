@@ -66,6 +66,11 @@ TEST(DemoProject, OurLoaderTakesItAsCurrent) {
     EXPECT_NE(dump.out.find("phrase 0 isValid=YES phraseFile=nil smfData=<"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("section 1 sectionName=\"Section B\" sectionChords=[128 entries] sectionLength=16 timeSignature=17"),
               std::string::npos);
+    // The song plays section A's two phrases from the start, so play on the
+    // loaded project is heard (a loaded part follows its song blocks).
+    for (const char* block : {"block 0 isValid=YES trackNumber=0 startPosition=0 songPhLength=16 ",
+                              "block 1 isValid=YES trackNumber=1 startPosition=0 songPhLength=16 "})
+        EXPECT_NE(dump.out.find(block), std::string::npos) << block << "\n" << dump.out;
 }
 
 TEST(DemoProject, UsageAndUnwritableOutput) {
