@@ -40,7 +40,7 @@ std::optional<ShotOptions> parseShotOptions(const std::vector<std::string>& a, s
     bool seenDevice = false, seenSeconds = false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const std::string& arg = a[i];
-        const bool takesValue = arg == "--device" || arg == "--screen" || arg == "--project" || arg == "--tap" || arg == "--section" ||
+        const bool takesValue = arg == "--device" || arg == "--screen" || arg == "--project" || arg == "--tap" ||
                                 arg == "--seconds" || arg == "--mixdown";
         if (takesValue && i + 1 >= a.size()) return fail(arg + " needs a value");
         if (arg == "--device") {
@@ -60,11 +60,6 @@ std::optional<ShotOptions> parseShotOptions(const std::vector<std::string>& a, s
             if (o.project) return fail("--project given twice");
             if (a[i + 1].empty()) return fail("--project needs a file");
             o.project = a[++i];
-        } else if (arg == "--section") {
-            if (o.section) return fail("--section given twice");
-            const auto n = parseInteger(a[++i], 0, 25);
-            if (!n) return fail("--section takes a section from 0 to 25");
-            o.section = static_cast<int>(*n);
         } else if (arg == "--tap") {
             const std::string& v = a[++i];
             if (v == "play") o.taps.push_back(Tap::Play);

@@ -18,7 +18,6 @@ struct ShotOptions {
     model::DeviceClass device = model::DeviceClass::Tablet;
     std::optional<int> screen;    // a place 0-34 to show
     std::optional<std::string> project;  // null: a new project
-    std::optional<int> section;          // a section 0-25 selected before the taps
     std::vector<Tap> taps;
     double seconds = 0;
     std::optional<std::string> mixdown;

@@ -1,15 +1,12 @@
 // nw-mainscreen-shot OUT.png [--device tablet|phone|short] [--screen N]
-//     [--project FILE] [--section S] [--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]
+//     [--project FILE] [--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]
 //
 // The main screen over the real song model, sequencer hub and audio engine,
 // the engine on the offline driver with the app's tone generator over the
 // build's wave table. In a home of its own (a temporary folder, removed at
 // the end) it makes the screen and the engines as the launch does, loads a
-// project through the project store (a new one, or FILE), shows place N
-// (after hiding the shown data place) and readies section S: its eight
-// phrase slots rendered and enabled for playback on the hub, not started (a
-// loaded project has no phrase ready until the user picks one on the
-// section strip or the phrase grid, whose taps also start playback). Then it
+// project through the project store (a new one, or FILE) and shows place N
+// (after hiding the shown data place). Then it
 // taps the transport bar's buttons through QTest in the order given and
 // renders S seconds of cycles on a manual clock that moves with the rendered
 // audio (the main queue drained after each, so the screen timer and the
@@ -66,14 +63,13 @@ namespace shot = nw::tools::shot;
 constexpr nw::tools::ToolSpec kSpec{
     "nw-mainscreen-shot",
     "nw-mainscreen-shot OUT.png [--device tablet|phone|short] [--screen N] [--project FILE] "
-    "[--section S] [--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]",
+    "[--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]",
     "  draws the main screen over the real model, hub and engine (offline) into OUT.png and prints\n"
     "  the transport bar's position label last\n"
     "  --device   the device class the screen lays itself out for (default tablet: 1024 x 768;\n"
     "             phone 568 x 320, short 480 x 320)\n"
     "  --screen N shows place N (0-34) after hiding the shown data place\n"
     "  --project  loads FILE through the project store (default: a new project)\n"
-    "  --section  readies section S (0-25): its phrases rendered and enabled, not started\n"
     "  --tap      taps the bar's play or top button, in order; stop taps play while it plays\n"
     "  --seconds  renders S seconds (0-600) of audio cycles after the taps\n"
     "  --mixdown  records those seconds through the mixdown recorder into OUT.wav"};
@@ -122,12 +118,6 @@ std::string tap(nw::mainscreen::TransportToolView& bar, shot::Tap t) {
     QTest::mouseClick(button, Qt::LeftButton);
     nw::dispatch::drainMainQueue();
     return {};
-}
-
-// The main queue until the hub has rendered what it was handed.
-bool waitForConversions() {
-    auto& hub = nw::sequencer::SequenceManager::sharedManager();
-    return nw::dispatch::runMainQueueUntil([&] { return !hub.isUpdatingPatternPhrase(); }, 60);
 }
 
 int shoot(const shot::ShotOptions& o) {
@@ -180,14 +170,6 @@ int shoot(const shot::ShotOptions& o) {
         if (o.screen) {
             if (std::string why = screen.showPlace(*o.screen); !why.empty()) return nw::tools::failure(kSpec, why);
             nw::dispatch::drainMainQueue();
-        }
-        if (o.section) {
-            std::vector<std::int32_t> phrases;
-            for (std::int32_t part = 0; part < nw::sequencer::kPartCount; ++part)
-                phrases.push_back(*o.section * nw::sequencer::kPartCount + part);
-            nw::sequencer::SequenceManager::sharedManager().updateDataOfPatternPhraseAtIndexArray(phrases, *o.section, true,
-                                                                                                 false, false);
-            if (!waitForConversions()) return nw::tools::failure(kSpec, "the section's phrases did not render within 60 s");
         }
         nw::mainscreen::TransportToolView* bar = screen.transportToolView();
         if (!bar) return nw::tools::failure(kSpec, "the screen has no transport bar");

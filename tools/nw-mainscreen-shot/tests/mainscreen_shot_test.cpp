@@ -61,8 +61,7 @@ TEST(MainscreenShot, TheDemoPlayedFromThePlayButtonIsHeardAndMovesTheLabel) {
         SCOPED_TRACE(c.taps.empty() ? "no tap" : std::to_string(c.taps.size() / 2) + " taps");
         nw::testing::TestHome home;
         const fs::path png = home.root() / "out.png", wav = home.root() / "out.wav";
-        std::vector<std::string> argv = {NW_MAINSCREEN_SHOT_BIN, png.string(), "--project", NW_DEMO_PROJECT_FILE,
-                                         "--section", "0"};
+        std::vector<std::string> argv = {NW_MAINSCREEN_SHOT_BIN, png.string(), "--project", NW_DEMO_PROJECT_FILE};
         argv.insert(argv.end(), c.taps.begin(), c.taps.end());
         for (const char* a : {"--seconds", "3", "--mixdown"}) argv.push_back(a);
         argv.push_back(wav.string());
@@ -133,7 +132,6 @@ TEST(MainscreenShot, UsageErrorsAndFailuresWriteNothing) {
         {{png.string(), "--device", "watch"}, 2, "--device"},
         {{png.string(), "--screen", "35"}, 2, "--screen"},
         {{png.string(), "--tap", "jump"}, 2, "--tap"},
-        {{png.string(), "--section", "26"}, 2, "--section"},
         {{png.string(), "--seconds", "-1"}, 2, "--seconds"},
         {{png.string(), "--mixdown", wav.string()}, 2, "--mixdown needs --seconds"},
         {{png.string(), "--bogus"}, 2, "unknown option --bogus"},
