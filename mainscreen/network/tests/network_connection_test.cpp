@@ -153,7 +153,12 @@ TEST_F(NetworkConnectionTest, AKnownSessionIsConnectedWithoutSearching) {
         EXPECT_EQ(hub.connects, (std::vector<Connect>{{"10.0.0.2", 5006, 0}}));
         EXPECT_EQ(browsers.made.size(), c.searches ? 1u : 0u);
         EXPECT_EQ(count("resetupMidiPorts"), c.resetup ? 1u : 0u);
-        if (c.searches) browsers.finish(0, {});
+        if (c.searches) {
+            EXPECT_EQ(hub.active, std::nullopt) << "a search starts from no active session";
+            browsers.finish(0, {});
+        } else {
+            EXPECT_EQ(hub.active, session("Studio", "10.0.0.2", 5006));
+        }
     }
 }
 
