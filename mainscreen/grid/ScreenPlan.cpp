@@ -78,6 +78,30 @@ std::vector<ScreenStep> subMenuCoverSteps(std::int64_t menu, const ScreenContext
             {voiceEnabled ? Kind::HideCover : Kind::ShowCover, bar, kSubMenuCoverTagBase + v(kSubMenuItemEditVoice)}};
 }
 
+std::vector<ScreenStep> viewSelectionCoverSteps(bool currentPhraseValid, bool currentPartVoiceLink,
+                                                bool currentPartHostsInstrumentApp) {
+    const std::int64_t bar = kMainViewViewSelection;
+    const bool phraseEditEnabled = currentPhraseValid;
+    const bool partVoiceEnabled = !currentPartVoiceLink || currentPartHostsInstrumentApp;
+    return {{phraseEditEnabled ? Kind::HideCover : Kind::ShowCover, bar,
+             kViewSelectionCoverTagBase + kMainViewTypePhraseEdit},
+            {partVoiceEnabled ? Kind::HideCover : Kind::ShowCover, bar,
+             kViewSelectionCoverTagBase + kMainViewTypePartVoice}};
+}
+
+ScreenContext screenContextFromStates(const model::ViewStates& states, DeviceClass device, bool phrasePartVoiceLink,
+                                      bool phraseHasStyleFile) {
+    ScreenContext c;
+    c.device = device;
+    c.phraseEditSubMenu = states.phraseEditSubMenu();
+    c.sectionEditSubMenu = states.sectionEditSubMenu();
+    c.effectSubMenu = states.effectSubMenu();
+    c.sectionChordKeyboardButton = states.sectionChordKeyboardButton();
+    c.phrasePartVoiceLink = phrasePartVoiceLink;
+    c.phraseHasStyleFile = phraseHasStyleFile;
+    return c;
+}
+
 std::vector<ScreenStep> subScreenPlan(std::int64_t menu, std::int64_t t, const ScreenContext& c) {
     std::vector<ScreenStep> steps{{Kind::DismissKeyboard}};
     const std::int64_t bar = subMenuPlace(menu);

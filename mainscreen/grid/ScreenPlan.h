@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/AppUtility.h"
+#include "model/ViewStates.h"
 
 #include <cstdint>
 #include <map>
@@ -82,6 +83,10 @@ struct ScreenContext {
     bool phraseHasStyleFile = false;   // the current phrase has a style file name
 };
 
+// The context from the UI state store, with the facts of the current phrase.
+ScreenContext screenContextFromStates(const model::ViewStates& states, model::DeviceClass device,
+                                      bool phrasePartVoiceLink, bool phraseHasStyleFile);
+
 // A switch to screen `screen`; a value outside 0-8 stops after hiding 13-29.
 std::vector<ScreenStep> screenPlan(std::int64_t screen, const ScreenContext& context);
 
@@ -95,6 +100,13 @@ std::int64_t substitutedSubMenuItem(std::int64_t menu, std::int64_t remembered, 
 
 // The phrase-edit bar's covers over chord and voice; no steps for the others.
 std::vector<ScreenStep> subMenuCoverSteps(std::int64_t menu, const ScreenContext& context);
+
+// The view selector's covers (place 5): phrase edit (tag 1452) is disabled
+// without a valid current phrase; part voice (1453) is disabled while the
+// current part has voice link on, unless it hosts an instrument app.
+inline constexpr std::int64_t kViewSelectionCoverTagBase = 1450;
+std::vector<ScreenStep> viewSelectionCoverSteps(bool currentPhraseValid, bool currentPartVoiceLink,
+                                                bool currentPartHostsInstrumentApp);
 
 // The place a bar of `menu` lives in (7, 8, 9), or -1.
 std::int64_t subMenuPlace(std::int64_t menu);

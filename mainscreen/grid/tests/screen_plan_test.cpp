@@ -270,3 +270,47 @@ TEST(ScreenPlan, VoiceLinkOffNeverSelectsVoice) {
 
 }  // namespace
 }  // namespace nw::mainscreen::grid
+
+namespace nw::mainscreen::grid {
+namespace {
+
+TEST(ScreenPlan, ViewSelectorCoversFollowThePhraseAndThePartsVoiceLink) {
+    const struct {
+        bool phraseValid, voiceLink, instrumentApp;
+        bool phraseEditCovered, partVoiceCovered;
+    } rows[] = {
+        {true, false, false, false, false},
+        {false, false, false, true, false},
+        {true, true, false, false, true},
+        {true, true, true, false, false},
+        {false, true, false, true, true},
+        {true, false, true, false, false},
+    };
+    for (const auto& r : rows) {
+        const auto cover = [](bool covered, std::int64_t tag) {
+            return ScreenStep{covered ? ScreenStepKind::ShowCover : ScreenStepKind::HideCover, 5, tag};
+        };
+        EXPECT_EQ(viewSelectionCoverSteps(r.phraseValid, r.voiceLink, r.instrumentApp),
+                  (std::vector<ScreenStep>{cover(r.phraseEditCovered, 1452), cover(r.partVoiceCovered, 1453)}))
+            << r.phraseValid << r.voiceLink << r.instrumentApp;
+    }
+}
+
+TEST(ScreenPlan, ContextComesFromTheStoredChoices) {
+    model::ViewStates states;
+    states.setSectionEditSubMenu(6);
+    states.setSectionChordKeyboardButton(true);
+    states.setEffectSubMenu(11);
+    const ScreenContext c = screenContextFromStates(states, model::DeviceClass::Phone, false, true);
+    EXPECT_EQ(c.phraseEditSubMenu, 0);
+    EXPECT_EQ(c.sectionEditSubMenu, 6);
+    EXPECT_EQ(c.effectSubMenu, 11);
+    EXPECT_TRUE(c.sectionChordKeyboardButton);
+    EXPECT_FALSE(c.phrasePartVoiceLink);
+    EXPECT_TRUE(c.phraseHasStyleFile);
+    // The phone's chord sub-screen then shows place 3.
+    EXPECT_TRUE(placeVisibility(screenPlan(kMainViewTypeSectionEdit, c)).at(3));
+}
+
+}  // namespace
+}  // namespace nw::mainscreen::grid
