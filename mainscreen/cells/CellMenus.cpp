@@ -1,5 +1,7 @@
 #include "mainscreen/cells/CellMenus.h"
 
+#include "mainscreen/PlaybackButtonStates.h"
+
 namespace nw::mainscreen::cells {
 
 std::string cellMenuItemTitle(CellMenuItem item) {
@@ -37,7 +39,7 @@ std::vector<CellMenuItem> trackMenuItems(const TrackMenuInput& in) {
 
 std::vector<CellMenuItem> phraseMenuItems(const PhraseMenuInput& in) {
     std::vector<CellMenuItem> items;
-    const bool occupied = in.state != 0;
+    const bool occupied = in.state != kPhraseButtonEmpty;
     if (occupied) {
         items.push_back(CellMenuItem::Cut);
         items.push_back(CellMenuItem::Copy);
