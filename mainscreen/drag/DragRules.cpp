@@ -50,4 +50,9 @@ ReleaseOutcome releaseMove(DragItem item, const plist::Array& positions, std::in
     return ReleaseOutcome{true, std::move(*order), moveUndoMessage(item)};
 }
 
+SectionDropAction sectionDropAction(bool insideSongView, bool chainPlay) {
+    if (!insideSongView) return SectionDropAction::FadeOut;
+    return chainPlay ? SectionDropAction::ShowChainMenu : SectionDropAction::CreateSongBlocks;
+}
+
 }  // namespace nw::mainscreen::drag

@@ -59,4 +59,11 @@ struct ReleaseOutcome {
 ReleaseOutcome releaseMove(DragItem item, const plist::Array& positions, std::int64_t index,
                            std::int64_t target, bool inside);
 
+// A section let go over the song view (end or cancel): inside with chain
+// play on, the song view's chain drop menu at the finger (no block yet);
+// inside without it, song blocks from the section at the finger's x;
+// outside, the picture fades out over 0.3 s and the drag ends after it.
+enum class SectionDropAction { ShowChainMenu, CreateSongBlocks, FadeOut };
+SectionDropAction sectionDropAction(bool insideSongView, bool chainPlay);
+
 }  // namespace nw::mainscreen::drag

@@ -46,6 +46,20 @@ TEST(DragRules, ScreensHandleTheirKindsOnlyWithTheBackgroundShown) {
     for (const auto& [state, phase] : phases) EXPECT_EQ(dragPhaseOfGestureState(state), phase) << state;
 }
 
+TEST(DragRules, SectionLetGoOverTheSongView) {
+    const struct {
+        bool inside, chainPlay;
+        SectionDropAction action;
+    } cases[] = {
+        {true, true, SectionDropAction::ShowChainMenu},
+        {true, false, SectionDropAction::CreateSongBlocks},
+        {false, true, SectionDropAction::FadeOut},
+        {false, false, SectionDropAction::FadeOut},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sectionDropAction(c.inside, c.chainPlay), c.action) << c.inside << " chain " << c.chainPlay;
+}
+
 TEST(DragRules, ReleaseSavesOnlyInsideAtANewPosition) {
     plist::Array reversedParts;
     for (int p = 7; p >= 0; --p) reversedParts.emplace_back(p);
