@@ -47,7 +47,7 @@ TEST(DragOrder, MoveShiftsTheItemsBetweenTowardTheOldPosition) {
              o[25] = 0;
              return o;
          }()},
-        // Parts in reverse order: part 0 sits at 7, part 5 at 2.
+        // Reversed part order: part 0 sits at 7, part 5 at 2.
         {"part up, reversed", 8, {7, 6, 5, 4, 3, 2, 1, 0}, 0, 2, {2, 7, 6, 5, 4, 3, 1, 0}},
         {"part down, reversed", 8, {7, 6, 5, 4, 3, 2, 1, 0}, 5, 6, {7, 5, 4, 3, 2, 6, 1, 0}},
     };

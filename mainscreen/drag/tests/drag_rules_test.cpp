@@ -84,7 +84,7 @@ TEST(DragRules, ReleaseSavesOnlyInsideAtANewPosition) {
         {"section past the strip's end", DragItem::Section, CommonModel::identityPositions(26), 3, 26, true, true,
          section3To25, "moving a section"},
         {"last section past the end", DragItem::Section, CommonModel::identityPositions(26), 25, 26, true, false, {}, ""},
-        // Part 1 sits at 6 in the reversed order; parts 2 and 3 (at 5 and 4) move down one.
+        // The part at index 1 sits at 6 in the reversed order; parts 2 and 3 (at 5 and 4) move down one.
         {"part up", DragItem::Track, reversedParts, 1, 4, true, true, {7, 4, 6, 5, 3, 2, 1, 0}, "moving a track"},
         {"part 0 below the strip", DragItem::Track, reversedParts, 0, 9, true, false, {}, ""},
         {"part outside", DragItem::Track, reversedParts, 0, 3, false, false, {}, ""},
