@@ -1,0 +1,73 @@
+#include "mainscreen/mixdown/MixdownSaver.h"
+
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "model/store/FileManager.h"
+
+namespace nw::mainscreen {
+
+MixdownSaver::MixdownSaver(MixdownDialogs& dialogs, MixdownFiling& filing, std::filesystem::path audioDirectoryPath)
+    : dialogs_(dialogs), filing_(filing), audioDirectoryPath_(std::move(audioDirectoryPath)) {}
+
+std::filesystem::path MixdownSaver::temporaryPath() const {
+    if (audioDirectoryPath_.empty()) return {};
+    return audioDirectoryPath_ / kTemporaryFileName;
+}
+
+void MixdownSaver::didStopRecording(std::int32_t reason, const std::string& proposedName) {
+    if (reason == 0) {
+        saveRecordedAudioWithFileName(proposedName);
+        return;
+    }
+    const char* key = reason == 1 ? "MixdownAutoStopForSuspend" : "MixdownAutoStopForTimeLimit";
+    if (dialogs_.confirm("Confirmation", key, "NO", "YES")) saveRecordedAudioWithFileName(proposedName);
+}
+
+void MixdownSaver::didCancelRecording() { dialogs_.showMessage("Error", "MixdownError"); }
+
+void MixdownSaver::saveRecordedAudioWithFileName(const std::string& proposedName) {
+    const std::filesystem::path temporary = temporaryPath();
+    if (temporary.empty()) return;
+    std::error_code ec;
+    for (;;) {
+        const std::optional<std::string> typed = dialogs_.askFileName(proposedName);
+        if (!typed) {
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+        if (!model::store::FileManager::isValidFileName(*typed)) {
+            dialogs_.showMessage("Error", "FileSaveErrorInvalidName");
+            continue;  // ask again with the first proposal
+        }
+        // The extension goes after the whole typed name ("a.b" -> "a.b.wav").
+        const std::filesystem::path path = audioDirectoryPath_ / (*typed + ".wav");
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            saveAudioFileAtPath(path, false);
+        } else if (dialogs_.confirm("Save", "FileSaveOverwritting", "CANCEL", "SAVE")) {
+            saveAudioFileAtPath(path, true);
+        } else {
+            std::filesystem::remove(temporary, ec);
+        }
+        return;
+    }
+}
+
+bool MixdownSaver::saveAudioFileAtPath(const std::filesystem::path& path, bool overwriting) {
+    const std::filesystem::path temporary = temporaryPath();
+    if (path.empty() || temporary.empty()) return false;
+    // One step: the old file stays until the recording has replaced it.
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        dialogs_.showMessage("Error", "MixdownError");
+        return false;
+    }
+    // No title and no duration: the file manager takes them from the file.
+    if (overwriting)
+        filing_.overwriteRecordedTrackOfPath(path.string(), std::string(), 0.0);
+    else
+        filing_.addRecordedTrackOfPath(path.string(), std::string(), 0.0);
+    return true;
+}
+
+}  // namespace nw::mainscreen
