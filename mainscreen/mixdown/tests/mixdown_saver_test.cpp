@@ -2,6 +2,7 @@
 // a recording written by the mixdown writer, the saved file read back by soxi.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
@@ -80,6 +81,7 @@ struct Case {
     std::vector<std::string> answers;
     const char* existing;                 // a file already in the folder, or nullptr
     bool existingIsFolder;                // the target is a folder the rename cannot replace
+    bool recordingGone = false;           // the recording vanished before the move
     std::vector<std::string> shown;       // the dialogs in order
     const char* saved;                    // the file holding the recording afterwards, or nullptr
     bool temporaryKept;
@@ -114,6 +116,9 @@ TEST(MixdownSaver, QuestionsMovesAndFilingFollowTheAnswers) {
         {"a failed move keeps both", 0, {"name=old", "SAVE"}, "old.wav", true,
          {"name:2026_12_29-10_00_00", "confirm:Save:FileSaveOverwritting", "message:Error:MixdownError"},
          nullptr, true, true, {}},
+        {"a vanished recording leaves the old file", 0, {"name=old", "SAVE"}, "old.wav", false,
+         {"name:2026_12_29-10_00_00", "confirm:Save:FileSaveOverwritting", "message:Error:MixdownError"},
+         nullptr, false, true, {}, true},
     };
     NW_REQUIRE_PROGRAM("soxi", "sox");
     for (const Case& c : cases) {
@@ -124,6 +129,7 @@ TEST(MixdownSaver, QuestionsMovesAndFilingFollowTheAnswers) {
         const fs::path temporary = dir / MixdownSaver::kTemporaryFileName;
         writeRecording(temporary);
         const std::string recording = contents(temporary);
+        if (c.recordingGone) fs::remove(temporary);
         std::string old = "an older mixdown";
         if (c.existing && c.existingIsFolder) {
             fs::create_directories(dir / c.existing);
@@ -167,24 +173,48 @@ TEST(MixdownSaver, QuestionsMovesAndFilingFollowTheAnswers) {
 }
 
 // A folder the process may not write to: the move fails, nothing is lost.
+// Permissions do not bind root, so under root the flow runs in a child that
+// has dropped to an unprivileged user.
 TEST(MixdownSaver, AReadOnlyFolderKeepsTheOldFileAndTheRecording) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the folder-target case covers the failure";
     const fs::path dir = fs::temp_directory_path() / ("nw_mixdown_ro_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path temporary = dir / MixdownSaver::kTemporaryFileName;
     writeRecording(temporary);
+    const std::string recording = contents(temporary);
     std::ofstream(dir / "old.wav") << "older";
+    ::chmod(temporary.c_str(), 0644);
+    ::chmod((dir / "old.wav").c_str(), 0644);
     ::chmod(dir.c_str(), 0555);
-    ScriptedDialogs dialogs;
-    dialogs.answers = {"name=old", "SAVE"};
-    RecordingFiling filing;
-    MixdownSaver saver(dialogs, filing, dir);
-    saver.didStopRecording(0, kProposal);
+    const auto run = [&] {
+        ScriptedDialogs dialogs;
+        dialogs.answers = {"name=old", "SAVE"};
+        RecordingFiling filing;
+        MixdownSaver saver(dialogs, filing, dir);
+        saver.didStopRecording(0, kProposal);
+        const std::vector<std::string> expected = {"name:2026_12_29-10_00_00", "confirm:Save:FileSaveOverwritting",
+                                                   "message:Error:MixdownError"};
+        return dialogs.shown == expected && filing.calls.empty();
+    };
+    bool flowOk = false;
+    if (::geteuid() != 0) {
+        flowOk = run();
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(run() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop to an unprivileged user";
+        flowOk = WEXITSTATUS(status) == 0;
+    }
     ::chmod(dir.c_str(), 0755);
-    EXPECT_EQ(dialogs.shown.back(), "message:Error:MixdownError");
-    EXPECT_TRUE(filing.calls.empty());
-    EXPECT_TRUE(fs::exists(temporary));
+    EXPECT_TRUE(flowOk) << "the dialogs or the filing differ from a failed move's";
+    EXPECT_EQ(contents(temporary), recording);
     EXPECT_EQ(contents(dir / "old.wav"), "older");
     fs::remove_all(dir);
 }
