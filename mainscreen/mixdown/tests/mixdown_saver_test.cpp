@@ -81,12 +81,12 @@ struct Case {
     std::vector<std::string> answers;
     const char* existing;                 // a file already in the folder, or nullptr
     bool existingIsFolder;                // the target is a folder the rename cannot replace
-    bool recordingGone = false;           // the recording vanished before the move
     std::vector<std::string> shown;       // the dialogs in order
     const char* saved;                    // the file holding the recording afterwards, or nullptr
     bool temporaryKept;
     bool existingKept;                    // the old file's contents unchanged
     std::vector<std::string> filed;
+    bool recordingGone = false;           // the recording vanished before the move
 };
 
 const char* kProposal = "2026_12_29-10_00_00";
