@@ -121,6 +121,7 @@ TEST(MixdownSaver, QuestionsMovesAndFilingFollowTheAnswers) {
          nullptr, false, true, {}, true},
     };
     NW_REQUIRE_PROGRAM("soxi", "sox");
+    NW_REQUIRE_PROGRAM("sox", "sox");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = fs::temp_directory_path() / ("nw_mixdown_" + std::to_string(::getpid()));
@@ -163,6 +164,10 @@ TEST(MixdownSaver, QuestionsMovesAndFilingFollowTheAnswers) {
             EXPECT_EQ(rate.out, "44100\n");
             const auto channels = nw::testing::runProcess({"soxi", "-c", (dir / c.saved).string()});
             EXPECT_EQ(channels.out, "2\n");
+            // soxi reads the header; sox reads the samples themselves.
+            const auto stat = nw::testing::runProcess({"sox", (dir / c.saved).string(), "-n", "stat"});
+            EXPECT_NE(stat.err.find("Samples read:              8820"), std::string::npos) << stat.err;
+            EXPECT_NE(stat.err.find("Maximum amplitude:     0.906372"), std::string::npos) << stat.err;
         }
         // Nothing else appears in the folder.
         std::size_t entries = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
