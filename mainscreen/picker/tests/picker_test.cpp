@@ -35,6 +35,7 @@ protected:
     }
     void SetUp() override {
         WidgetTest::SetUp();
+        root.resize(1024, 768);
         listed = sequencer::arrayOfRemoteInstruement();
         ASSERT_GE(listed.size(), 2u) << "the test LV2 folder should offer at least two units";
         for (const char* key : {"interAppAudioType", "interAppAudioSubType", "interAppAudioManufacturer"})
