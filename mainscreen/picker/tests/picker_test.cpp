@@ -94,6 +94,10 @@ TEST_F(PickerTest, ClickWritesTypeSubtypeManufacturerInOrderAlsoOnTheMarkedUnit)
         EXPECT_EQ(view.selectedItem(), n);
         EXPECT_FALSE(view.isHidden()) << "the picker stays open";
     }
+    log.keys.clear();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.doneButtonRect().center());
+    EXPECT_TRUE(view.isHidden()) << "Done closes it";
+    EXPECT_TRUE(log.keys.empty()) << "Done writes nothing";
 }
 
 TEST_F(PickerTest, NoMarkForAUnitNotInstalledOrAnEmptyList) {
