@@ -20,15 +20,55 @@ std::optional<double> parseSeconds(const std::string& text) {
     return v;
 }
 
+// "play", "top", "stop", "phrase=P[:upper|:lower]", "section=S[:upper|:lower]", "part=T".
+std::optional<Tap> parseTap(const std::string& v) {
+    if (v == "play") return Tap{TapKind::Play};
+    if (v == "top") return Tap{TapKind::Top};
+    if (v == "stop") return Tap{TapKind::Stop};
+    const auto eq = v.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    const std::string what = v.substr(0, eq);
+    std::string rest = v.substr(eq + 1);
+    Tap t;
+    int count = 0;
+    if (what == "phrase") t.kind = TapKind::Phrase, count = kPhraseCellCount;
+    else if (what == "section") t.kind = TapKind::Section, count = kSectionCellCount;
+    else if (what == "part") t.kind = TapKind::Part, count = kPartCellCount;
+    else return std::nullopt;
+    if (const auto colon = rest.find(':'); colon != std::string::npos) {
+        const std::string half = rest.substr(colon + 1);
+        rest.resize(colon);
+        if (t.kind == TapKind::Part) return std::nullopt;
+        if (half == "lower") t.lower = true;
+        else if (half != "upper") return std::nullopt;
+    }
+    const auto n = parseInteger(rest, 0, count - 1);
+    if (!n) return std::nullopt;
+    t.index = static_cast<int>(*n);
+    return t;
+}
+
 }  // namespace
 
-const char* tapName(Tap tap) {
-    switch (tap) {
-        case Tap::Play: return "play";
-        case Tap::Top: return "top";
-        case Tap::Stop: return "stop";
+std::string tapName(const Tap& tap) {
+    switch (tap.kind) {
+        case TapKind::Play: return "play";
+        case TapKind::Top: return "top";
+        case TapKind::Stop: return "stop";
+        case TapKind::Phrase: return "phrase=" + std::to_string(tap.index) + (tap.lower ? ":lower" : ":upper");
+        case TapKind::Section: return "section=" + std::to_string(tap.index) + (tap.lower ? ":lower" : ":upper");
+        case TapKind::Part: return "part=" + std::to_string(tap.index);
     }
     return "?";
+}
+
+int tapCellTag(const Tap& tap) {
+    switch (tap.kind) {
+        case TapKind::Phrase: return 300 + tap.index;
+        case TapKind::Section: return 200 + tap.index;
+        case TapKind::Part: return 100 + tap.index;
+        default: return 0;
+    }
 }
 
 std::optional<ShotOptions> parseShotOptions(const std::vector<std::string>& a, std::string* error) {
@@ -61,11 +101,11 @@ std::optional<ShotOptions> parseShotOptions(const std::vector<std::string>& a, s
             if (a[i + 1].empty()) return fail("--project needs a file");
             o.project = a[++i];
         } else if (arg == "--tap") {
-            const std::string& v = a[++i];
-            if (v == "play") o.taps.push_back(Tap::Play);
-            else if (v == "top") o.taps.push_back(Tap::Top);
-            else if (v == "stop") o.taps.push_back(Tap::Stop);
-            else return fail("--tap takes play, top or stop");
+            const auto t = parseTap(a[++i]);
+            if (!t)
+                return fail("--tap takes play, top, stop, phrase=0-207[:upper|:lower], section=0-25[:upper|:lower] "
+                            "or part=0-7");
+            o.taps.push_back(*t);
         } else if (arg == "--seconds") {
             if (seenSeconds) return fail("--seconds given twice");
             seenSeconds = true;
@@ -76,6 +116,9 @@ std::optional<ShotOptions> parseShotOptions(const std::vector<std::string>& a, s
             if (o.mixdown) return fail("--mixdown given twice");
             if (a[i + 1].empty()) return fail("--mixdown needs a file");
             o.mixdown = a[++i];
+        } else if (arg == "--drag") {
+            if (o.drag) return fail("--drag given twice");
+            o.drag = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return fail("unknown option " + arg);
         } else if (o.png.empty() && !arg.empty()) {

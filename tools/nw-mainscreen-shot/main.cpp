@@ -1,5 +1,6 @@
 // nw-mainscreen-shot OUT.png [--device tablet|phone|short] [--screen N]
-//     [--project FILE] [--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]
+//     [--project FILE] [--tap play|top|stop|phrase=P[:upper|:lower]|section=S[:upper|:lower]|part=T]...
+//     [--seconds S] [--mixdown OUT.wav] [--drag]
 //
 // The main screen over the real song model, sequencer hub and audio engine,
 // the engine on the offline driver with the app's tone generator over the
@@ -7,12 +8,13 @@
 // the end) it makes the screen and the engines as the launch does, loads a
 // project through the project store (a new one, or FILE) and shows place N
 // (after hiding the shown data place). Then it
-// taps the transport bar's buttons through QTest in the order given and
-// renders S seconds of cycles on a manual clock that moves with the rendered
+// taps the transport bar's buttons and the screen's cells through QTest in
+// the order given and renders S seconds of cycles on a manual clock that moves with the rendered
 // audio (the main queue drained after each, so the screen timer and the
 // hub's reports run), with --mixdown recording them through the mixdown
-// recorder, and draws the screen offscreen. Its last line is the bar's
-// position label.
+// recorder, optionally holds the current section mid-drag, and draws the
+// screen offscreen. It prints the bar's position label, then a line
+// "cell TAG state N" for each tapped cell, in the order of the taps.
 //
 // The taps are one render cycle (256 frames) apart, within the S seconds.
 // A tap "stop" taps the play button while the hub plays or counts in, and
@@ -50,6 +52,7 @@
 #include "platform/log/LogChannel.h"
 #include "sequencer/hub/SequenceManager.h"
 #include "tools/common/Tool.h"
+#include "tools/nw-mainscreen-shot/CellTaps.h"
 #include "tools/nw-mainscreen-shot/MainScreen.h"
 #include "tools/nw-mainscreen-shot/OfflineEngines.h"
 #include "tools/nw-mainscreen-shot/ShotFiles.h"
@@ -63,16 +66,19 @@ namespace shot = nw::tools::shot;
 constexpr nw::tools::ToolSpec kSpec{
     "nw-mainscreen-shot",
     "nw-mainscreen-shot OUT.png [--device tablet|phone|short] [--screen N] [--project FILE] "
-    "[--tap play|top|stop]... [--seconds S] [--mixdown OUT.wav]",
+    "[--tap play|top|stop|phrase=P[:upper|:lower]|section=S[:upper|:lower]|part=T]... [--seconds S] "
+    "[--mixdown OUT.wav] [--drag]",
     "  draws the main screen over the real model, hub and engine (offline) into OUT.png and prints\n"
-    "  the transport bar's position label last\n"
+    "  the transport bar's position label, then \"cell TAG state N\" for each tapped cell\n"
     "  --device   the device class the screen lays itself out for (default tablet: 1024 x 768;\n"
     "             phone 568 x 320, short 480 x 320)\n"
     "  --screen N shows place N (0-34) after hiding the shown data place\n"
     "  --project  loads FILE through the project store (default: a new project)\n"
-    "  --tap      taps the bar's play or top button, in order; stop taps play while it plays\n"
+    "  --tap      taps, in order, the bar's play or top button (stop taps play while it plays), or\n"
+    "             the upper or lower half of phrase cell P (0-207), section cell S (0-25) or part cell T (0-7)\n"
     "  --seconds  renders S seconds (0-600) of audio cycles after the taps\n"
-    "  --mixdown  records those seconds through the mixdown recorder into OUT.wav"};
+    "  --mixdown  records those seconds through the mixdown recorder into OUT.wav\n"
+    "  --drag     holds the current section's cell mid-drag along the strip for the picture"};
 
 // A home of the tool's own, so no setting or project of the user's is read or touched.
 class TemporaryHome {
@@ -101,12 +107,15 @@ nw::app::CustomButton* playButton(nw::mainscreen::TransportToolView& bar) {
 }
 
 // Empty, or why the tap cannot be made.
-std::string tap(nw::mainscreen::TransportToolView& bar, shot::Tap t) {
+std::string tap(QWidget& screen, nw::mainscreen::TransportToolView& bar, const shot::Tap& t) {
     nw::app::CustomButton* button = nullptr;
-    switch (t) {
-        case shot::Tap::Play: button = playButton(bar); break;
-        case shot::Tap::Top: button = bar.buttonWithTag(nw::mainscreen::kTransportTopTag); break;
-        case shot::Tap::Stop: {
+    switch (t.kind) {
+        case shot::TapKind::Phrase:
+        case shot::TapKind::Section:
+        case shot::TapKind::Part: return shot::tapCell(screen, t);
+        case shot::TapKind::Play: button = playButton(bar); break;
+        case shot::TapKind::Top: button = bar.buttonWithTag(nw::mainscreen::kTransportTopTag); break;
+        case shot::TapKind::Stop: {
             auto& hub = nw::sequencer::SequenceManager::sharedManager();
             if (!hub.isPlaying() && !hub.isPreCount()) return {};
             button = playButton(bar);
@@ -175,11 +184,15 @@ int shoot(const shot::ShotOptions& o) {
         if (!bar) return nw::tools::failure(kSpec, "the screen has no transport bar");
         // The taps come once the mixdown runs, so that the take holds what
         // they start, one a cycle, so that the hub takes each in before the next.
-        auto taps = [&](long k) { return tap(*bar, o.taps[static_cast<std::size_t>(k)]); };
+        auto taps = [&](long k) { return tap(screen.view(), *bar, o.taps[static_cast<std::size_t>(k)]); };
         fs::path take;
         if (std::string why = engines.run(o.seconds, static_cast<long>(o.taps.size()), taps, o.mixdown.has_value(), &take);
             !why.empty())
             return nw::tools::failure(kSpec, why);
+        if (o.drag) {
+            if (std::string why = shot::holdSectionMidDrag(screen.view(), clock); !why.empty())
+                return nw::tools::failure(kSpec, why);
+        }
         QApplication::processEvents();
         // Both files are whole or absent: the picture is made before either is written.
         std::vector<std::uint8_t> png;
@@ -191,8 +204,11 @@ int shoot(const shot::ShotOptions& o) {
         }
         if (!nw::foundation::writeFileAtomically(o.png, png, &error)) return nw::tools::failure(kSpec, error);
         for (const std::string& line : missingImages) std::fprintf(stderr, "%s: %s\n", kSpec.name, line.c_str());
-        const std::string label = bar->timeLabel()->text().toStdString();
-        if (std::printf("%s\n", label.c_str()) < 0 || std::fflush(stdout) != 0) status = 1;
+        std::string lines = bar->timeLabel()->text().toStdString() + "\n";
+        for (const shot::Tap& t : o.taps) {
+            if (std::string line = shot::cellStateLine(screen.view(), t); !line.empty()) lines += line + "\n";
+        }
+        if (std::fputs(lines.c_str(), stdout) < 0 || std::fflush(stdout) != 0) status = 1;
     }
     nw::dispatch::drainMainQueue();
     if (status != 0) return nw::tools::failure(kSpec, "cannot write standard output");

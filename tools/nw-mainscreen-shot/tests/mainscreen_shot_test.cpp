@@ -27,11 +27,17 @@ using nw::testing::runProcess;
 
 const std::string kInspect = std::string(NW_TEST_SOURCE_DIR) + "/inspect_media.py";
 
-std::string lastLine(const std::string& out) {
-    std::string s = out;
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    const auto nl = s.rfind('\n');
-    return nl == std::string::npos ? s : s.substr(nl + 1);
+std::vector<std::string> lines(const std::string& out) {
+    std::istringstream in(out);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+    return l;
+}
+
+// The position label: the first line of the output.
+std::string labelLine(const std::string& out) {
+    const auto l = lines(out);
+    return l.empty() ? std::string() : l.front();
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -50,12 +56,17 @@ TEST(MainscreenShot, TheDemoPlayedFromThePlayButtonIsHeardAndMovesTheLabel) {
         std::vector<std::string> taps;
         double minDb, maxDb;  // the take's RMS level lies between
         std::string labelStart;
+        std::vector<std::string> cellLines;  // what follows the label
     };
     const Case cases[] = {
-        {{"--tap", "play"}, -40, 0, "002:"},
-        {{}, -INFINITY, -80, "001:01"},
+        {{"--tap", "play"}, -40, 0, "002:", {}},
+        {{}, -INFINITY, -80, "001:01", {}},
         // Stopped one cycle later: only the first note's release is left and the position stays.
-        {{"--tap", "play", "--tap", "stop"}, -INFINITY, -40, "001:01"},
+        {{"--tap", "play", "--tap", "stop"}, -INFINITY, -40, "001:01", {}},
+        // Phrase 0 is part 0's recorded phrase in section A: its lower half plays it...
+        {{"--tap", "phrase=0:lower"}, -40, 0, "", {"cell 300 state 4"}},
+        // ...its upper half only selects it.
+        {{"--tap", "phrase=0:upper"}, -INFINITY, -80, "001:01", {"cell 300 state 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps.empty() ? "no tap" : std::to_string(c.taps.size() / 2) + " taps");
@@ -67,7 +78,10 @@ TEST(MainscreenShot, TheDemoPlayedFromThePlayButtonIsHeardAndMovesTheLabel) {
         argv.push_back(wav.string());
         const auto r = runProcess(argv);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(lastLine(r.out).rfind(c.labelStart, 0), 0u) << r.out;
+        EXPECT_EQ(labelLine(r.out).rfind(c.labelStart, 0), 0u) << r.out;
+        const auto out = lines(r.out);
+        EXPECT_EQ(std::vector<std::string>(out.begin() + std::min<std::size_t>(1, out.size()), out.end()), c.cellLines)
+                << r.out;
         EXPECT_TRUE(fs::exists(png));
         const auto level = runProcess({nw::testing::systemPython(), kInspect, "rms", wav.string()});
         ASSERT_EQ(level.exitCode, 0) << level.err;
@@ -95,7 +109,7 @@ TEST(MainscreenShot, EachDeviceClassDrawsTheScreenWithItsTransportBar) {
         const fs::path png = nw::app::testing::screenshotPath(std::string("mainscreen-") + c.device + ".png");
         const auto r = runProcess({NW_MAINSCREEN_SHOT_BIN, png.string(), "--device", c.device});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(lastLine(r.out), "001:01");
+        EXPECT_EQ(r.out, "001:01\n");
         const auto bar = nw::mainscreen::placeFrame(nw::mainscreen::kMainViewTransportTool, c.cls);
         ASSERT_TRUE(bar.has_value());
         const auto seen = runProcess(
@@ -132,6 +146,11 @@ TEST(MainscreenShot, UsageErrorsAndFailuresWriteNothing) {
         {{png.string(), "--device", "watch"}, 2, "--device"},
         {{png.string(), "--screen", "35"}, 2, "--screen"},
         {{png.string(), "--tap", "jump"}, 2, "--tap"},
+        {{png.string(), "--tap", "phrase=208"}, 2, "--tap"},
+        {{png.string(), "--tap", "section=3:middle"}, 2, "--tap"},
+        {{png.string(), "--tap", "part=2:lower"}, 2, "--tap"},
+        {{png.string(), "--tap", "part=-1"}, 2, "--tap"},
+        {{png.string(), "--drag", "--drag"}, 2, "--drag given twice"},
         {{png.string(), "--seconds", "-1"}, 2, "--seconds"},
         {{png.string(), "--mixdown", wav.string()}, 2, "--mixdown needs --seconds"},
         {{png.string(), "--bogus"}, 2, "unknown option --bogus"},
