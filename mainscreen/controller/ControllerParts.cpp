@@ -22,6 +22,7 @@ ControllerParts::ControllerParts(MainViewController& owner)
       reportsView(*this),
       delegates(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
+      cloud(*this),
       notifications(*this) {}
 
 ControllerParts::~ControllerParts() {

@@ -15,6 +15,7 @@
 #include "mainscreen/ObservedEngines.h"
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
+#include "mainscreen/controller/ControllerCloud.h"
 #include "mainscreen/controller/ControllerDelegates.h"
 #include "mainscreen/controller/ControllerModelView.h"
 #include "mainscreen/controller/ControllerNotifications.h"
@@ -53,6 +54,8 @@ public:
     ControllerDelegates delegates;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
+    // The cloud mirror's delegate and the user-content jobs on cloudQueue.
+    ControllerCloud cloud;
     // Made once the engines run.
     std::unique_ptr<SequencerReports> reports;
     std::unique_ptr<EngineLinks> links;
