@@ -7,6 +7,7 @@
 #include "content/Standins.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
+#include "mainscreen/cloud/CloudPlaces.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "model/ModelManager.h"
@@ -191,6 +192,10 @@ ControllerCloud::ControllerCloud(ControllerParts& parts)
 ControllerCloud::~ControllerCloud() {
     if (cloudManager().delegate() == &reports_) cloudManager().setDelegate(nullptr);
 }
+
+void ControllerCloud::updatePhraseAndSection() { mainscreen::updatePhraseAndSection(*screen_); }
+
+bool ControllerCloud::isNeededToMonitorCloud() { return mainscreen::isNeededToMonitorCloud(*screen_); }
 
 void ControllerCloud::becomeCloudManagerDelegate() {
     cloudManager().setDelegate(&reports_);

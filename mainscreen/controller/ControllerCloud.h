@@ -8,6 +8,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/shell/RootViewController.h"
 #include "mainscreen/cloud/CloudReports.h"
@@ -34,6 +36,13 @@ public:
     // Queues the upload of the local user content and returns at once.
     void uploadAllUserContentToCloud() { reports_.jobs().uploadAllUserContentToCloud(); }
     void refreshTemporaryDirectory() { reports_.jobs().refreshTemporaryDirectory(); }
+    void addDownloadedContentToDatabaseWithFileNames(const std::vector<std::string>& names) {
+        reports_.jobs().addDownloadedContentToDatabaseWithFileNames(names);
+    }
+    // The shown content lists reload.
+    void updatePhraseAndSection();
+    // The settings' file page or a content list is on screen.
+    bool isNeededToMonitorCloud();
     // The registration of the local user content; any thread may call it,
     // also once the screen is gone.
     std::shared_ptr<app::UserContentRegistration> userContentRegistration() const { return registration_; }

@@ -3,6 +3,7 @@
 // the first listing's merge and upload, changed cloud lists, and names that
 // would leave the temporary folder.
 #include "mainscreen/cloud/CloudReports.h"
+#include "mainscreen/cloud/CloudPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,23 @@ TEST_F(CloudReportsTest, NamesThatLeaveTheirFolderCreateAndDeleteNothing) {
     EXPECT_EQ(testing::tree(home.root()), before);
     EXPECT_EQ(bench.mirror->calls.taken(), Lines{});
     EXPECT_EQ(bench.databases->calls.taken(), (Lines{"savePhrases", "saveSections"}));
+}
+
+TEST_F(CloudReportsTest, TheCloudIsWatchedWhileTheFilePageOrAContentListIsOnScreen) {
+    struct Case {
+        std::set<std::int64_t> shown;
+        bool pageHidden, needed;
+    };
+    const Case cases[] = {
+        {{34}, false, true}, {{34}, true, false}, {{14}, true, true}, {{19}, true, true},
+        {{22}, true, true},  {{25}, true, true},  {{}, false, false}, {{13, 20}, false, false},
+    };
+    for (const Case& c : cases) {
+        bench.screen->shownPlaces = c.shown;
+        bench.screen->page.hidden = c.pageHidden;
+        EXPECT_EQ(isNeededToMonitorCloud(*bench.screen), c.needed)
+                << (c.shown.empty() ? -1 : *c.shown.begin()) << " page hidden " << c.pageHidden;
+    }
 }
 
 }  // namespace
