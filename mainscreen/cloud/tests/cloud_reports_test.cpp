@@ -176,7 +176,12 @@ TEST_F(CloudReportsTest, TheFirstListingMergesUploadsAndRestartsMonitoringAsAske
         bench.screen->shownPlaces = c.needed ? std::set<std::int64_t>{22} : std::set<std::int64_t>{};
         finished(CloudProcessKind::FirstGatheringDone, {}, std::nullopt);
         bench.settle();
-        EXPECT_EQ(bench.databases->calls.taken(), c.databases) << c.name;
+        // The upload's saves come from the user-content queue, in no fixed
+        // order with the main thread's calls.
+        Lines databases = bench.databases->calls.taken(), expected = c.databases;
+        std::sort(databases.begin(), databases.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(databases, expected) << c.name;
         EXPECT_EQ(bench.mirror->calls.taken(), c.mirror) << c.name;
         EXPECT_FALSE(reports.cloudMonitoringAtLaunch()) << c.name;
         EXPECT_FALSE(bench.screen->canUpload) << c.name;

@@ -104,10 +104,13 @@ TEST_F(MainViewControllerCloud, TheFirstListingUploadsOnTheScreensQueueAndAsksTh
     f.parts().cloudQueue->sync([] {});
     dispatch::drainMainQueue();
     EXPECT_FALSE(f.controller->canUploadContent());
-    // No user folder exists yet, so nothing is listed or sent; both databases are saved.
-    EXPECT_EQ(databases.calls,
-              (std::vector<std::string>{"synchronizeUserPhraseDatabaseForCloud", "synchronizeUserSectionDatabaseForCloud",
-                                        "uploadRatingDatabase", "saveUserPhraseManager", "saveUserSectionDatabase"}));
+    // No user folder exists yet, so nothing is listed or sent; both databases
+    // are saved (from the queue, in no fixed order with the main thread's calls).
+    std::vector<std::string> calls = databases.calls;
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"saveUserPhraseManager", "saveUserSectionDatabase",
+                                               "synchronizeUserPhraseDatabaseForCloud",
+                                               "synchronizeUserSectionDatabaseForCloud", "uploadRatingDatabase"}));
     EXPECT_EQ(cloud().calls, std::vector<std::string>{});
 }
 
