@@ -207,7 +207,7 @@ public:
     void setIsEditing(bool editing) override { calls.add(std::string("editing ") + (editing ? "YES" : "NO")); }
 };
 
-// The pieces wired together over temporary folders: the user phrase and
+// The fakes wired together over temporary folders: the user phrase and
 // section folders, the temporary folder and the cloud container, all under `root`.
 struct CloudBench {
     explicit CloudBench(const fs::path& root)
