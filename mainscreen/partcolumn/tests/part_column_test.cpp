@@ -107,7 +107,7 @@ TEST_F(PartColumnTest, UpdateShowsEachPartsNameVoiceLinkSelectionAndKind) {
     track(2).setTrackName(std::string("Bass"));
     track(2).setTrackVceMSB(0);
     track(2).setTrackVceLSB(0);
-    track(2).setTrackVcePgm(0);
+    track(2).setTrackVcePgm(1);
     track(2).setVoiceLink(true);
     track(3).setTrackName(std::nullopt);
     track(3).setTrackVceMSB(5);  // a voice no list names
@@ -120,7 +120,7 @@ TEST_F(PartColumnTest, UpdateShowsEachPartsNameVoiceLinkSelectionAndKind) {
     column.update();
     TrackButton* bass = column.trackButtonOfIndex(2);
     EXPECT_EQ(bass->trackNameText(), "Bass");
-    EXPECT_EQ(bass->voiceNameText(), "Acoustic Grand Piano") << "the build's voice list names it";
+    EXPECT_EQ(bass->voiceNameText(), "Bright Acoustic Pno") << "the build's voice list names it";
     EXPECT_TRUE(bass->voiceLinkEnabled());
     EXPECT_EQ(column.trackButtonOfIndex(3)->trackNameText(), "");
     EXPECT_EQ(column.trackButtonOfIndex(3)->voiceNameText(), "");
