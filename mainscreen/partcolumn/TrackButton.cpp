@@ -226,7 +226,8 @@ void TrackButton::setSolo(bool on) { solo_->setSelected(on); }
 void TrackButton::updateTrackNumberLabelWithInfo(const plist::Array& trackPositions) {
     const auto map = grid::positionMap(trackPositions, cells::kCellPartCount);
     if (!map) return;
-    if (auto text = cells::trackNumberFromPositions(*map, trackIndex())) number_->setText(QString::fromStdString(*text));
+    if (auto text = cells::trackNumberFromPositions(*map, trackIndex()))
+        number_->setText(QString::fromStdString(*text));
 }
 
 void TrackButton::updateSelectedTrack() {

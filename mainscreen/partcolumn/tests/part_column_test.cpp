@@ -184,7 +184,7 @@ TEST_F(PartColumnTest, TheTabletColumnNeverScrolls) {
     }
 }
 
-TEST_F(PartColumnTest, Screenshot) {
+TEST_F(PartColumnTest, Screenshots) {
     const char* names[] = {"Drums", "Bass", "Piano", "Strings", "Lead", "Pad", "Synth App", "Brass"};
     for (int part = 0; part < 8; ++part) track(part).setTrackName(std::string(names[part]));
     track(1).setVoiceLink(true);
@@ -193,15 +193,27 @@ TEST_F(PartColumnTest, Screenshot) {
     mm().commonModel().setSoloTrack(3);
     track(6).setInterAppAudioManufacturer(0x1234u);
     mm().appModel().setCrTrack(2);
-    TrackView column(QRect(0, 0, 168, 560), nullptr);
-    column.update();
-    column.trackButtonOfIndex(6)->setTransmitChannel(2);
-    const QImage image = column.grab().toImage();
-    ASSERT_TRUE(image.save(QString::fromStdString(app::testing::screenshotPath("partcolumn-tablet.png").string())));
-    EXPECT_EQ(image.size(), QSize(168, 560));
-    // The selection frame's rim on the current part only.
-    EXPECT_NE(image.pixel(2, 2 * 70 + 35), image.pixel(2, 1 * 70 + 35));
-    EXPECT_EQ(image.pixel(2, 1 * 70 + 35), image.pixel(2, 4 * 70 + 35));
+    struct Case {
+        DeviceClass device;
+        const char* file;
+        QSize size;
+    } const cases[] = {
+        {DeviceClass::Tablet, "partcolumn-tablet.png", {168, 560}},
+        {DeviceClass::Phone, "partcolumn-phone.png", {89, 456}},
+    };
+    for (const Case& c : cases) {
+        model::setDeviceClass(c.device);
+        TrackView column(QRect(QPoint(0, 0), c.size), nullptr);
+        column.update();
+        column.trackButtonOfIndex(6)->setTransmitChannel(2);
+        const QImage image = column.grab().toImage();
+        ASSERT_TRUE(image.save(QString::fromStdString(app::testing::screenshotPath(c.file).string())));
+        EXPECT_EQ(image.size(), c.size);
+        // The selection frame's rim on the current part only.
+        const int pitch = c.size.height() / 8;
+        EXPECT_NE(image.pixel(2, 2 * pitch + pitch / 2), image.pixel(2, 1 * pitch + pitch / 2)) << c.file;
+        EXPECT_EQ(image.pixel(2, 1 * pitch + pitch / 2), image.pixel(2, 4 * pitch + pitch / 2)) << c.file;
+    }
 }
 
 }  // namespace
