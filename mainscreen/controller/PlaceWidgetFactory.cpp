@@ -15,7 +15,7 @@
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/controller/PlaceImageView.h"
 #include "mainscreen/places/PlaceFrames.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
 #include "mainscreen/standins/TrackView.h"
 #include "mainscreen/standins/PhraseView.h"
@@ -244,10 +244,11 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
     case kMainViewChordInfo:
         return adapt(new app::ChordInfoView(container));
     case kMainViewSection: {
-        auto* w = new standin::SectionView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new SectionView(frame ? pointRect(*frame) : QRect(), false, container);
         app::setViewTag(w, kSectionViewTag);
         auto view = adapt(w);
-        view->onStopTouchAndHold = hook(w, &standin::SectionView::stopTouchAndHold);
+        view->onStopTouchAndHold = hook(w, &SectionView::stopTouchAndHold);
         return view;
     }
     case kMainViewKeyboard: {
