@@ -13,6 +13,7 @@
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "model/CommonModel.h"
 #include "model/SectionModel.h"
+#include "model/store/StoreUtility.h"
 
 namespace nw::mainscreen {
 namespace {
@@ -208,6 +209,21 @@ TEST_F(SectionViewTest, ANewStripRestoresThePlayingAndTheWaitingCell) {
             EXPECT_EQ(strip.sectionButtonOfIndex(3)->measureLabelText(), "08");
         }
     }
+    // Section 3's part stopped and another part waits to start section 4:
+    // only the waiting cell shows.
+    makePhrases({4 * 8 + 1});
+    playSection({24}, 3);
+    hub->hub->disablePatternPhrasePlaybackAtIndexArray({24}, false);
+    hub->hub->enablePatternPhrasePlaybackAtIndexArray({4 * 8 + 1}, 4, false);
+    hub->cycles(2);
+    dispatch::drainMainQueue();
+    ASSERT_EQ(model::store::patternPlaybackState(true), 1);
+    model::setPlayingPhraseOfTrack(24, 0);
+    model::setPlayingSectionIndex(3);
+    model::setReservedSectionIndex(4);
+    SectionView strip(QRect(0, 0, 730, 101), false);
+    for (std::int64_t s = 0; s < 26; ++s)
+        EXPECT_EQ(strip.sectionButtonOfIndex(s)->state(), s == 4 ? 2 : 0) << "section " << s;
 }
 
 TEST_F(SectionViewTest, ThePlayingSectionsLabelCountsTheMeasures) {
