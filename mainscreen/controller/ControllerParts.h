@@ -16,8 +16,10 @@
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerMixdown.h"
 #include "mainscreen/controller/ControllerModelView.h"
 #include "mainscreen/controller/ControllerNotifications.h"
+#include "mainscreen/controller/ControllerPorts.h"
 #include "mainscreen/controller/ControllerReportsView.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
@@ -51,6 +53,8 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerMixdown mixdown;
+    ControllerPorts ports;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // Made once the engines run.
