@@ -25,7 +25,8 @@ constexpr std::int32_t kPartCount = 8;
 
 ControllerPorts::ControllerPorts(ControllerParts& parts)
     : updateMidiPortMaps([] { model::store::updateMidiPortMaps(); }),
-      connectedDeviceWithRoute([](std::int32_t route) { instrument::OXAFileSender::instance().connectedDeviceWithRoute(route); }),
+      connectedDeviceWithRoute(
+              [](std::int32_t route) { instrument::OXAFileSender::instance().connectedDeviceWithRoute(route); }),
       instrumentSlots(&parts.engines),
       parts_(parts) {
     auto& center = foundation::NotificationCenter::defaultCenter();

@@ -70,8 +70,8 @@ plist::Value entry(bool connected, bool in, bool out, long long input, long long
 
 TEST_F(MainViewControllerPorts, TheStoredPortsAndSessionReachTheAppsHub) {
     PortsOnHub f;
-    f.app.setMidiPortMaps({entry(true, false, true, 2, 3), entry(true, true, true, -1, 1), entry(false, true, true, 4, 4),
-                           entry(true, true, false, 2, 0)});
+    f.app.setMidiPortMaps({entry(true, false, true, 2, 3), entry(true, true, true, -1, 1),
+                           entry(false, true, true, 4, 4), entry(true, true, false, 2, 0)});
     EXPECT_EQ(f.port.sourceMap(), (std::vector<std::int32_t>{2}));
     EXPECT_EQ(f.port.destinationMap(), (std::vector<std::int32_t>{3, 1}));
 
@@ -148,7 +148,7 @@ TEST_F(MainViewControllerPorts, AStatusFromAnotherThreadIsHandledOnTheMainThread
             EXPECT_EQ(told[0].route, *c.route);
             EXPECT_TRUE(told[0].onMain);
         }
-        EXPECT_EQ(!f.app.midiPortMaps().empty(), c.listRebuilt);
+        ASSERT_EQ(!f.app.midiPortMaps().empty(), c.listRebuilt);
         if (c.listRebuilt) {
             const plist::Dictionary* keys = f.app.midiPortMaps().front().asDictionary();
             ASSERT_NE(keys, nullptr);
