@@ -5,6 +5,7 @@
 // the recorder's own bytes, and soxi reads it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -164,6 +165,20 @@ TEST_F(MainViewControllerMixdown, TheRecordersStopIsSavedThroughTheModalDialogs)
             EXPECT_TRUE(calls.empty());
         }
     }
+
+    // A cancelled recording (its file already gone) is reported.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(f.parts().mixdown.dialogs().lastDialog(), nullptr) << "the last case's dialog is gone";
+    recorder.cancelRecording();
+    dispatch::drainMainQueue();
+    app::ModalDialogView* d = f.parts().mixdown.dialogs().lastDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isShown());
+    EXPECT_EQ(d->type(), app::ModalDialogType::ModalDialogTypeMessage);
+    auto* message = qobject_cast<QLabel*>(app::viewWithTag(d, app::ModalDialogView::kMessageTag));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().toStdString(), localized("MixdownError"));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
     fs::remove_all(dir);
 }
 
