@@ -1,6 +1,5 @@
 #include "mainscreen/controller/ControllerDelegates.h"
 
-#include "app/controls/chordinfo/ChordInfoView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "model/ViewStates.h"
 #include "panels/SectionChordFlowView.h"
@@ -108,22 +107,17 @@ void ControllerDelegates::recViewControlChangeButtonDidTap(panels::RecView&, app
     record("recViewControlChangeButtonDidTap");
 }
 
-void ControllerDelegates::updateChordInfoBar() {
-    if (auto* bar = parts_.widget<app::ChordInfoView>(kMainViewChordInfo, false)) bar->update();
-}
-
 void ControllerDelegates::audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidStartRecording();
 }
 
-void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
-                                               const std::string&) {
-    record("audioMixdownRecorder:didStopRecordingForReason:" + std::to_string(reason));
-    updateChordInfoBar();
+void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder& recorder, std::int32_t reason,
+                                               const std::string& fileName) {
+    parts_.mixdown.audioMixdownRecorderDidStopRecording(reason, fileName, recorder.audioDirectoryPath());
 }
 
 void ControllerDelegates::audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidCancelRecording();
 }
 
 }  // namespace nw::mainscreen

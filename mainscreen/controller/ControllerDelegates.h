@@ -3,9 +3,10 @@
 // recorder, and the tap handlers of the view selector and the sub-menu
 // bars. What lands here now: the settings balloon's panels come and go
 // with it, the bar's selection buttons reach the shown view's blocks, and a
-// moved locator redraws the shown views. The rest are stand-ins, each named
-// so below, until the screen's handlers land (editor and undo handlers,
-// screen switching, mixdown results). Main thread only.
+// moved locator redraws the shown views, and the mixdown recorder's reports
+// go to the mixdown results. The rest are stand-ins, each named so below,
+// until the screen's handlers land (editor and undo handlers, screen
+// switching). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +72,7 @@ public:
     void recViewChordBalloonWillDisappear(panels::RecView&, app::BalloonView&) override;
     void recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton&) override;
 
-    // AudioMixdownRecorderDelegate: the chord info bar follows the
-    // recording; stand-in until the mixdown results (saving the file) land.
+    // AudioMixdownRecorderDelegate: to the screen's mixdown results.
     void audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) override;
     void audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
                               const std::string& fileName) override;
@@ -83,7 +83,6 @@ public:
 
 private:
     void record(std::string call) { standInCalls_.push_back(std::move(call)); }
-    void updateChordInfoBar();
 
     ControllerParts& parts_;
     std::vector<std::string> standInCalls_;

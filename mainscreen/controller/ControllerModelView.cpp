@@ -81,8 +81,10 @@ void ControllerModelView::appModelDidChange(const std::string& key, const model:
         selectedPhraseDidUpdate(change.newValue.integerValue().value_or(0));
     } else if (key == "networkPortName") {
         if (settings) settings->systemMidiView().updateWirelessPortNameLabel();
+        parts_.ports.updateMidiNetworkPortConnection();
     } else if (key == "midiPortMaps") {
         if (settings) settings->systemMidiView().updateMidiPortList();
+        parts_.ports.midiPortSettingsDidChange();
     } else if (key == "externalDevice") {
         if (settings) settings->systemMidiView().updateHardwareNameLabel();
         if (auto* voices = parts_.widget<content::views::standin::VoiceSelectView>(kMainViewPartVoice, true)) {

@@ -17,8 +17,10 @@
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerCloud.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerMixdown.h"
 #include "mainscreen/controller/ControllerModelView.h"
 #include "mainscreen/controller/ControllerNotifications.h"
+#include "mainscreen/controller/ControllerPorts.h"
 #include "mainscreen/controller/ControllerReportsView.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
@@ -52,6 +54,8 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerMixdown mixdown;
+    ControllerPorts ports;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // The cloud mirror's delegate and the user-content jobs on cloudQueue.

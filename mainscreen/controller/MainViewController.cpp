@@ -138,12 +138,7 @@ void MainViewController::showDefaultViewForLaunching(bool launching) {
 
 void MainViewController::addLocalUserContentInfo() { registration_->addLocalUserContentInfo(); }
 
-void MainViewController::reconnectToNetworkPort() {
-    // No network browser runs here (none is made); the write makes the app
-    // model's observer connect to the stored port anew.
-    model::AppModel& app = model::ModelManager::sharedManager().appModel();
-    app.setNetworkPortName(app.networkPortName());
-}
+void MainViewController::reconnectToNetworkPort() { parts_->ports.reconnectToNetworkPort(); }
 
 QWidget* MainViewController::viewAtIndex(std::int64_t place, bool onlyIfVisible) const {
     return parts_->widgetAt(place, onlyIfVisible);

@@ -271,14 +271,20 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return adapt(new panels::PhraseEditRemixView(container));
     case kMainViewPhraseEditChord:
         return adapt(new panels::PhraseEditChordView(container));
-    case kMainViewPhraseVoice:
-        return adapt(new content::views::standin::VoiceSelectView(0, container));
+    case kMainViewPhraseVoice: {
+        auto* w = new content::views::standin::VoiceSelectView(0, container);
+        w->setInstrumentAppButtonHandler([&ports = parts_.ports] { ports.instrumentAppButtonDidTap(); });
+        return adapt(w);
+    }
     case kMainViewPhraseEditOther:
         return adapt(new panels::PhraseEditOtherView(container));
     case kMainViewPhraseSave:
         return adapt(new content::views::standin::ContentListView(true, true, container));
-    case kMainViewPartVoice:
-        return adapt(new content::views::standin::VoiceSelectView(1, container));
+    case kMainViewPartVoice: {
+        auto* w = new content::views::standin::VoiceSelectView(1, container);
+        w->setInstrumentAppButtonHandler([&ports = parts_.ports] { ports.instrumentAppButtonDidTap(); });
+        return adapt(w);
+    }
     case kMainViewPartEdit: {
         auto* w = new panels::PartEditView(false, container);
         auto view = adapt(w);
