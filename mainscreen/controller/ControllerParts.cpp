@@ -21,6 +21,7 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
+      screens(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
       notifications(*this) {}
 

@@ -19,6 +19,7 @@
 #include "mainscreen/controller/ControllerModelView.h"
 #include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerReportsView.h"
+#include "mainscreen/controller/ControllerScreens.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
 #include "mainscreen/places/ViewPlaces.h"
@@ -51,6 +52,7 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerScreens screens;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // Made once the engines run.
