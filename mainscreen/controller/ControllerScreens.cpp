@@ -112,12 +112,18 @@ void ControllerScreens::linkScrollView(std::int64_t place, QWidget* widget) {
 void ControllerScreens::scrollViewDidScroll(app::ScrollView& v) {
     auto& states = model::ViewStates::sharedInstance();
     const QPointF offset = v.contentOffset();
-    switch (app::viewTag(&v)) {
+    const int tag = app::viewTag(&v);
+    // A view moved here reports its own scrolling in turn, so each follows
+    // the others; only the grid's scrolling leaves the mixer where it is.
+    const bool outermost = scrollOrigin_ == 0;
+    if (outermost) scrollOrigin_ = tag;
+    switch (tag) {
     case kTrackViewScrollTag:
         if (auto* grid = scrollViewAt(kMainViewPhrase)) grid->setContentOffset({grid->contentOffset().x(), offset.y()});
         if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, false))
             song->scrollViewDidScroll(offset.toPoint());
-        if (auto* mixer = scrollViewAt(kMainViewMixer)) mixer->setContentOffset({0, offset.y()});
+        if (auto* mixer = scrollViewAt(kMainViewMixer); mixer && scrollOrigin_ != kPhraseViewScrollTag)
+            mixer->setContentOffset({0, offset.y()});
         states.setTrackViewContentOffsetY(offset.y());
         if (updateTrackPositions) updateTrackPositions(v);
         break;
@@ -136,6 +142,7 @@ void ControllerScreens::scrollViewDidScroll(app::ScrollView& v) {
     default:
         break;
     }
+    if (outermost) scrollOrigin_ = 0;
 }
 
 void ControllerScreens::songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) {

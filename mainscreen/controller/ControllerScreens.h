@@ -43,6 +43,8 @@ public:
     // edit, 2 effect); another menu only ends text editing.
     void viewDidSelectOnSubMenu(std::uint64_t item, std::int32_t menu);
     // One of the linked scroll views moved (by its tag; other tags: nothing).
+    // The views moved report in turn, so all stay in step, except that the
+    // mixer does not follow the grid.
     void scrollViewDidScroll(app::ScrollView& view);
     // The song view scrolled: on phones the part strip and the grid follow
     // its vertical offset.
@@ -69,6 +71,7 @@ private:
     app::ScrollView* scrollViewAt(std::int64_t place) const;
 
     ControllerParts& parts_;
+    int scrollOrigin_ = 0;  // the tag of the view whose scrolling is being followed, 0 none
 };
 
 }  // namespace nw::mainscreen
