@@ -75,7 +75,8 @@ void SubMenuView::setButtonOfViewEnabled(std::int64_t item, bool enabled) {
     app::CustomButton* button = buttonOfItem(item);
     if (!button) return;
     button->setEnabled(enabled);
-    if (QWidget* cover = app::viewWithTag(button, kSubMenuCoverTag + static_cast<int>(item))) cover->setVisible(!enabled);
+    if (QWidget* cover = app::viewWithTag(button, kSubMenuCoverTag + static_cast<int>(item)))
+        cover->setVisible(!enabled);
 }
 
 void SubMenuView::update() {

@@ -106,7 +106,11 @@ void ControllerScreens::linkScrollView(std::int64_t place, QWidget* widget) {
     }
     auto* scroll = dynamic_cast<app::ScrollView*>(widget);
     if (!scroll) return;
-    scroll->setContentOffsetChanged([this](app::ScrollView& v) { scrollViewDidScroll(v); });
+    // After whatever the view itself follows its scrolling with.
+    scroll->setContentOffsetChanged([this, own = scroll->contentOffsetChanged()](app::ScrollView& v) {
+        if (own) own(v);
+        scrollViewDidScroll(v);
+    });
 }
 
 void ControllerScreens::scrollViewDidScroll(app::ScrollView& v) {
@@ -147,9 +151,9 @@ void ControllerScreens::scrollViewDidScroll(app::ScrollView& v) {
 
 void ControllerScreens::songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) {
     if (model::deviceClass() == model::DeviceClass::Tablet) return;
-    if (auto* track = scrollViewAt(kMainViewTrack)) track->setContentOffset({0, static_cast<double>(contentOffset.y())});
-    if (auto* grid = scrollViewAt(kMainViewPhrase))
-        grid->setContentOffset({grid->contentOffset().x(), static_cast<double>(contentOffset.y())});
+    const double y = contentOffset.y();
+    if (auto* track = scrollViewAt(kMainViewTrack)) track->setContentOffset({0, y});
+    if (auto* grid = scrollViewAt(kMainViewPhrase)) grid->setContentOffset({grid->contentOffset().x(), y});
 }
 
 }  // namespace nw::mainscreen

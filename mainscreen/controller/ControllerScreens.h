@@ -53,7 +53,8 @@ public:
     void dismissKeyboard();
 
     // Called by the factory for every place it builds: places 6, 11, 13 and
-    // 27 whose widget is a scroll view report their scrolling here.
+    // 27 whose widget is a scroll view report their scrolling here, after
+    // the report the widget had set for itself.
     void linkScrollView(std::int64_t place, QWidget* widget);
 
     // Hooks the drags fill: end both drags (every screen switch), and the

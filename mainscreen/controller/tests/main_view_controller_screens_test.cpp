@@ -283,6 +283,54 @@ TEST_F(MainViewControllerScreens, AScreenOutsideTheNineOnlyHidesTheContentPlaces
     EXPECT_EQ(model::ViewStates::sharedInstance().selectedView(), 9);
 }
 
+TEST_F(MainViewControllerScreens, TheBarsCoversFollowTheCurrentPhraseAndTheVoiceLinkThroughTheObservers) {
+    ControllerOnHub f;
+    f.mm.appModel().setCrTrack(0);
+    f.mm.appModel().setCrPhrase(0);
+    f.mm.phraseModelAtIndex(0)->clear();
+    f.mm.phraseModelAtIndex(8)->setIsValid(true);
+    f.mm.phraseModelAtIndex(8)->setPhraseFile(model::OptString("style.sty"));
+    f.mm.trackModelAtIndex(0)->setVoiceLink(false);
+    Clicker k{f};
+    k.screen(6);
+    auto* selector = f.widget<ViewSelectionView>(kMainViewViewSelection, true);
+    ASSERT_NE(selector, nullptr);
+    const auto covered = [](QWidget* bar, int tag) {
+        QWidget* cover = app::viewWithTag(bar, tag);
+        return cover && !cover->isHidden();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool phraseEditCovered, partVoiceCovered;
+    } const steps[] = {
+        {"a valid phrase becomes current", [&] { f.mm.appModel().setCrPhrase(8); }, false, false},
+        {"voice link on", [&] { f.mm.trackModelAtIndex(0)->setVoiceLink(true); }, false, true},
+        {"an empty phrase becomes current", [&] { f.mm.appModel().setCrPhrase(0); }, true, true},
+        {"voice link off", [&] { f.mm.trackModelAtIndex(0)->setVoiceLink(false); }, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(covered(selector, 1452), step.phraseEditCovered);
+        EXPECT_EQ(covered(selector, 1453), step.partVoiceCovered);
+    }
+    // The phrase-edit bar's chord follows the current phrase, and the
+    // enablement never switches the shown sub-screen or screen.
+    f.mm.appModel().setCrPhrase(8);
+    k.screen(2);
+    auto* bar = f.widget<SubMenuView>(kMainViewPhraseSubMenu, true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(covered(bar, 1551));
+    f.mm.phraseModelAtIndex(16)->setIsValid(true);
+    f.mm.appModel().setCrPhrase(16);  // recorded data: chord can be shown
+    EXPECT_FALSE(covered(bar, 1551));
+    EXPECT_EQ(bar->selectedItem(), 0);
+    EXPECT_NE(f.controller->viewAtIndex(kMainViewPhraseEditRemix, true), nullptr);
+    EXPECT_EQ(model::ViewStates::sharedInstance().selectedView(), 2);
+    for (int phrase : {0, 8, 16}) f.mm.phraseModelAtIndex(phrase)->clear();
+}
+
 // A plain scroll view with the tag of place `place`'s scroll view, for the
 // places whose own widget does not scroll (yet).
 QWidget* scrollStandIn(std::int64_t place, QWidget* container) {
@@ -293,6 +341,9 @@ QWidget* scrollStandIn(std::int64_t place, QWidget* container) {
     auto* view = new app::ScrollView(container);
     view->setContentSize(QSizeF(2548, 2000));
     app::setViewTag(view, tag);
+    // Its own report, which the linking keeps.
+    view->setContentOffsetChanged(
+            [](app::ScrollView& v) { v.setProperty("ownReports", v.property("ownReports").toInt() + 1); });
     return view;
 }
 
@@ -342,6 +393,9 @@ TEST_F(MainViewControllerScreens, TheStripsTheGridAndTheMixerScrollTogetherByTag
     EXPECT_EQ(song->contentOffset().y(), 140);
     EXPECT_EQ(states.trackViewContentOffsetY(), 140);
     EXPECT_EQ(trackPreviews, 1);
+    if (standIns.count(kMainViewTrack)) {
+        EXPECT_EQ(strip->property("ownReports").toInt(), 1);
+    }
 
     // The grid: the strips follow, the mixer does not.
     grid->setContentOffset({196, 60});
