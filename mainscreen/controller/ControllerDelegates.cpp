@@ -1,7 +1,6 @@
 #include "mainscreen/controller/ControllerDelegates.h"
 
 #include "mainscreen/controller/ControllerParts.h"
-#include "model/ViewStates.h"
 #include "panels/SectionChordFlowView.h"
 #include "panels/SectionEditChordView.h"
 #include "panels/SectionEditOtherView.h"
@@ -9,13 +8,10 @@
 
 namespace nw::mainscreen {
 
-void ControllerDelegates::viewDidSelect(std::int32_t viewType) {
-    record("viewDidSelect:" + std::to_string(viewType));
-    model::ViewStates::sharedInstance().setSelectedView(viewType);
-}
+void ControllerDelegates::viewDidSelect(std::int32_t viewType) { parts_.screens.viewDidSelect(viewType); }
 
 void ControllerDelegates::viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu) {
-    record("viewDidSelect:" + std::to_string(item) + " onSubMenu:" + std::to_string(menu));
+    parts_.screens.viewDidSelectOnSubMenu(static_cast<std::uint64_t>(item), menu);
 }
 
 timeline::DataDrawingView* ControllerDelegates::selectionTarget() const {
@@ -91,8 +87,8 @@ void ControllerDelegates::songViewBlockDidSelectAtTrackIndex(timeline::SongView&
     record("songViewBlockDidSelectAtTrackIndex:" + std::to_string(part));
 }
 
-void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView&, QPoint) {
-    record("songViewScrollViewDidScroll");
+void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView& song, QPoint contentOffset) {
+    parts_.screens.songViewScrollViewDidScroll(song, contentOffset);
 }
 
 void ControllerDelegates::pianoRollViewDidChangeFrontViewWithType(timeline::PianoRollView&, std::int32_t type) {

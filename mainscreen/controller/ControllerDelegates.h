@@ -35,11 +35,9 @@ class ControllerDelegates : public TransportToolViewDelegate,
 public:
     explicit ControllerDelegates(ControllerParts& parts) : parts_(parts) {}
 
-    // Stand-in until screen switching lands: the chosen screen is only
-    // remembered (ViewStates' selectedView).
+    // Screen switching (ControllerScreens): the chosen screen, and the
+    // chosen page of menu 0 (phrase edit), 1 (section edit) or 2 (effect).
     void viewDidSelect(std::int32_t viewType);
-    // Stand-in until screen switching lands: the chosen page of menu 0
-    // (phrase edit), 1 (section edit) or 2 (effect) is only remembered.
     void viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu);
 
     // The view whose blocks the bar's selection buttons address: the song
@@ -63,7 +61,8 @@ public:
     void transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton&) override;
     void transportToolViewExitButtonDidTap(TransportToolView&, app::CustomButton&) override;
 
-    // SongViewDelegate (stand-ins until scroll linking lands)
+    // SongViewDelegate (the scroll goes to ControllerScreens; the block
+    // selection is a stand-in until the handlers land)
     void songViewBlockDidSelectAtTrackIndex(timeline::SongView&, std::int64_t part) override;
     void songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) override;
     // PianoRollViewDelegate (stand-in until the piano roll's handlers land)

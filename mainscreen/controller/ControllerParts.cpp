@@ -23,6 +23,7 @@ ControllerParts::ControllerParts(MainViewController& owner)
       delegates(*this),
       mixdown(*this),
       ports(*this),
+      screens(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
       cloud(*this),
       notifications(*this) {}

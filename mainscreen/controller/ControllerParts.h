@@ -22,6 +22,7 @@
 #include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerPorts.h"
 #include "mainscreen/controller/ControllerReportsView.h"
+#include "mainscreen/controller/ControllerScreens.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
 #include "mainscreen/places/ViewPlaces.h"
@@ -56,6 +57,7 @@ public:
     ControllerDelegates delegates;
     ControllerMixdown mixdown;
     ControllerPorts ports;
+    ControllerScreens screens;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // The cloud mirror's delegate and the user-content jobs on cloudQueue.

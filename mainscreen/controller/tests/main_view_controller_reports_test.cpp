@@ -53,7 +53,9 @@ TEST_F(MainViewControllerReports, TheRecordingBarsLabelShowsTheReportedMeasureAn
         std::int64_t measure, beat;
         const char* text;
     };
-    // The edit target is a part: the song sequence is the one recorded.
+    // On the part-edit screen the edit target is a part: the song sequence
+    // is the one recorded.
+    f.parts().screens.viewDidSelect(4);
     for (const Case& c : {Case{-1, 0, "-01:01"}, Case{0, 0, "001:01"}, Case{11, 2, "012:03"}}) {
         SCOPED_TRACE(c.text);
         reports.sequenceManagerMeasure(*f.hub, c.measure, c.beat, kSeqModeSong);
