@@ -108,8 +108,6 @@ TEST_F(StripStandinsTest, TheGridDrawsEachPhraseInItsColumnAndRow) {
     }
 }
 
-}
-
 TEST_F(StripStandinsTest, GridScreenshot) {
     PhraseView grid(nullptr);
     grid.setGeometry(0, 0, 730, 560);
