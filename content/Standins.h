@@ -53,6 +53,8 @@ public:
     void saveRatingDatabase() { record("saveRatingDatabase"); }
     void removeAllUserPhraseInfo() { record("removeAllUserPhraseInfo"); }
     void removeAllUserSectionInfo() { record("removeAllUserSectionInfo"); }
+    void synchronizeUserPhraseDatabaseForLocal() { record("synchronizeUserPhraseDatabaseForLocal"); }
+    void synchronizeUserSectionDatabaseForLocal() { record("synchronizeUserSectionDatabaseForLocal"); }
 };
 
 }  // namespace nw::content::standin

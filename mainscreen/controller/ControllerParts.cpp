@@ -6,6 +6,7 @@
 #include "mainscreen/transport/HubTransportSequencer.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/UndoRedoManager.h"
 #include "model/store/FileManager.h"
 #include "sequencer/hub/SequenceManager.h"
 
@@ -21,10 +22,15 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
+      handlers(*this),
+      defaultView(*this),
+      navigation(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
       notifications(*this) {}
 
 ControllerParts::~ControllerParts() {
+    if (model::UndoRedoManager::sharedManager().delegate() == &handlers)
+        model::UndoRedoManager::sharedManager().setDelegate(nullptr);
     removeModelDelegate();
     // The links clear the delegates they set before the reports go.
     links.reset();

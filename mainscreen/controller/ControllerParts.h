@@ -15,8 +15,11 @@
 #include "mainscreen/ObservedEngines.h"
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
+#include "mainscreen/controller/ControllerDefaultView.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerHandlers.h"
 #include "mainscreen/controller/ControllerModelView.h"
+#include "mainscreen/controller/ControllerNavigation.h"
 #include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerReportsView.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
@@ -51,6 +54,9 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerHandlers handlers;
+    ControllerDefaultView defaultView;
+    ControllerNavigation navigation;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // Made once the engines run.
