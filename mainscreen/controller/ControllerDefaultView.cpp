@@ -74,8 +74,8 @@ void ControllerDefaultView::showDefaultViewForLaunching(bool launching) {
     const bool cloudBecameUsable = model::store::isCloudUsable() && !models().appModel().iCloudAccessible();
     rebuildUserContentAtLaunch();
     applyDefaultScreenAtLaunch();
+    // Showing the view selector updates it, which switches the screen.
     places.setMainViewVisible(true);
-    if (PlaceView* selector = places.viewAtIndex(kMainViewViewSelection, false)) selector->update();
     if (cloudBecameUsable) {
         // The upload job that the first cloud listing starts hides it.
         auto& overlay = app::FullScreenIndicatorView::sharedView();
