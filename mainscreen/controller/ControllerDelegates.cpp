@@ -3,10 +3,6 @@
 #include "app/controls/chordinfo/ChordInfoView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "model/ViewStates.h"
-#include "panels/SectionChordFlowView.h"
-#include "panels/SectionEditChordView.h"
-#include "panels/SectionEditOtherView.h"
-#include "timeline/DataDrawingView.h"
 
 namespace nw::mainscreen {
 
@@ -17,16 +13,6 @@ void ControllerDelegates::viewDidSelect(std::int32_t viewType) {
 
 void ControllerDelegates::viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu) {
     record("viewDidSelect:" + std::to_string(item) + " onSubMenu:" + std::to_string(menu));
-}
-
-timeline::DataDrawingView* ControllerDelegates::selectionTarget() const {
-    if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) return song;
-    if (auto* roll = parts_.widget<timeline::PianoRollView>(kMainViewPianoRoll, true)) return &roll->dataView();
-    if (auto* chord = parts_.widget<panels::SectionEditChordView>(kMainViewSectionEditChord, true))
-        return chord->chordFlowView();
-    if (auto* other = parts_.widget<panels::SectionEditOtherView>(kMainViewSectionEditOther, true))
-        return other->chordFlowView();
-    return nullptr;
 }
 
 void ControllerDelegates::transportToolViewDidChangePlaybackLocation(TransportToolView&) {

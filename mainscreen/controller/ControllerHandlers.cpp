@@ -12,6 +12,7 @@
 #include "content/views/VoiceSelectView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
+#include "mainscreen/selection/SelectionTargets.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -270,7 +271,10 @@ void ControllerHandlers::songViewBlockDidSelectAtTrackIndex(std::int64_t part) {
 void ControllerHandlers::pianoRollViewDidChangeFrontViewWithType(std::int32_t type) {
     auto* bar = parts_.widget<TransportToolView>(kMainViewTransportTool, false);
     if (!bar) return;
-    const std::int32_t code = type == 0 || type == 1 ? 1 : type == 3 ? 2 : 3;
+    // 0 notes, 1 velocities, 3 the voice list, 2 or any other a control lane.
+    const std::int32_t code = type == 0 || type == 1 ? kSelectionTargetPianoRollNotes
+                              : type == 3            ? kSelectionTargetPianoRollVoices
+                                                     : kSelectionTargetPianoRollControls;
     bar->updateSelectionConfigButtonForView(code);
 }
 

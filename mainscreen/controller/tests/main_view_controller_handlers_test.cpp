@@ -11,6 +11,7 @@
 
 #include "ControllerOnHub.h"
 #include "app/controls/dialog/ModalDialogView.h"
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Localization.h"
 #include "mainscreen/controller/ControllerHandlers.h"
@@ -18,6 +19,7 @@
 #include "model/AppUtility.h"
 #include "model/UndoRedoManager.h"
 #include "model/ViewStates.h"
+#include "platform/dispatch/Dispatch.h"
 #include "sequencer/PatternPhrase.h"
 #include "sequencer/SongSeq.h"
 #include "sequencer/audio/ExternalInstrumentManager.h"
@@ -161,6 +163,55 @@ TEST_F(MainViewControllerHandlers, ASongBlockTapChoosesOnlyAnotherPartZeroToSeve
         SCOPED_TRACE(c.tapped);
         f.parts().delegates.songViewBlockDidSelectAtTrackIndex(*song, c.tapped);
         EXPECT_EQ(f.mm.appModel().crTrack(), c.expected);
+    }
+}
+
+TEST_F(MainViewControllerHandlers, ALongerSongInTheProjectSettingsRecomputesALoopingLastBlockBehindTheBusyOverlay) {
+    struct Block {
+        std::int64_t part;
+        double start;
+        bool loop;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+        double newLength;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"no blocks", {}, 64, false},
+        {"a looping last block", {{0, 0, false}, {0, 8, true}}, 64, true},
+        {"a later block after the looping one", {{1, 0, true}, {1, 16, false}}, 64, false},
+        {"the length unchanged", {{0, 8, true}}, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerOnHub f;
+        auto& overlay = app::FullScreenIndicatorView::sharedView();
+        overlay.hide();
+        f.mm.commonModel().setSongLength(32);
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            model::SongPhraseModel* block = f.mm.songPhraseModelAtIndex(static_cast<std::int64_t>(i));
+            block->setTrackNumber(c.blocks[i].part);
+            block->setStartPosition(c.blocks[i].start);
+            block->setSongPhLength(4);
+            block->setLoopSwitch(c.blocks[i].loop);
+            block->setIsValid(true);
+        }
+        TransportToolView& bar = *f.controller->transportToolView();
+        f.parts().delegates.transportToolViewConfigBalloonDidAppear(bar, true);
+        ASSERT_NE(f.controller->viewAtIndex(kMainViewProjectConfig, true), nullptr);
+        f.mm.commonModel().setSongLength(c.newLength);
+        f.parts().delegates.configBalloonDidDissapearOnTransportToolView(bar);
+        EXPECT_EQ(overlay.shown(), c.busy);
+        EXPECT_EQ(f.controller->viewAtIndex(kMainViewProjectConfig, true), nullptr);
+        if (c.busy) {
+            // Gone half a second after the work.
+            f.clock.advance(0.6);
+            dispatch::drainMainQueue();
+            EXPECT_FALSE(overlay.shown());
+        }
+        overlay.hide();
     }
 }
 
