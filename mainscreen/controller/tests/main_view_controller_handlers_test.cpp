@@ -307,6 +307,26 @@ TEST_F(MainViewControllerHandlers, AnInstrumentAppThatFailsShowsOneDialogNamingI
     }
 }
 
+TEST_F(MainViewControllerHandlers, AnInstrumentAppThatLoadsIsRoutedToItsPartsSlot) {
+    setenv("LV2_PATH", NW_TEST_LV2_PATH, 1);
+    ControllerOnHub f;
+    std::uint32_t subType = 0, manufacturer = 0;
+    sequencer::componentCodesForURI("http://noteweave.test/lv2/sine", &subType, &manufacturer);
+    sequencer::ExternalInstrumentManager& manager = *sequencer::ExternalInstrumentManager::sharedInstance();
+    ASSERT_FALSE(manager.isEnableExternalInstrumentOnTGSlot(4));
+    model::TrackModel& part = *f.mm.trackModelAtIndex(4);
+    part.setInterAppAudioType(sequencer::kRemoteInstrumentType);
+    part.setInterAppAudioSubType(subType);
+    part.setInterAppAudioManufacturer(manufacturer);
+    manager.queue().sync([] {});
+    dispatch::drainMainQueue();
+    EXPECT_EQ(f.parts().handlers.instrumentAppErrorDialog(), nullptr);
+    EXPECT_EQ(part.interAppAudioManufacturer(), manufacturer);
+    ASSERT_NE(manager.remoteAUOnTGSlot(4), nullptr);
+    EXPECT_EQ(manager.remoteAUOnTGSlot(4)->_name, "Noteweave Test Sine");
+    EXPECT_TRUE(manager.isEnableExternalInstrumentOnTGSlot(4));
+}
+
 TEST_F(MainViewControllerHandlers, AnInstrumentAppNotInstalledChangesNothing) {
     setenv("LV2_PATH", NW_TEST_LV2_REFUSED_PATH, 1);
     ControllerOnHub f;
