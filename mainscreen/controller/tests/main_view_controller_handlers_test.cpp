@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <filesystem>
 
 #include "ControllerOnHub.h"
 #include "app/controls/dialog/ModalDialogView.h"
@@ -19,6 +20,8 @@
 #include "model/AppUtility.h"
 #include "model/UndoRedoManager.h"
 #include "model/ViewStates.h"
+#include "panels/RecView.h"
+#include "sequencer/audio/AudioMixdownRecorder.h"
 #include "platform/dispatch/Dispatch.h"
 #include "sequencer/PatternPhrase.h"
 #include "sequencer/SongSeq.h"
@@ -212,6 +215,56 @@ TEST_F(MainViewControllerHandlers, ALongerSongInTheProjectSettingsRecomputesALoo
             EXPECT_FALSE(overlay.shown());
         }
         overlay.hide();
+    }
+}
+
+TEST_F(MainViewControllerHandlers, OnAPhoneTheRecordingPanelsBalloonAndControlChangeButtonDriveTheChordButton) {
+    for (const model::DeviceClass device : {model::DeviceClass::Phone, model::DeviceClass::Tablet}) {
+        const bool phone = device == model::DeviceClass::Phone;
+        SCOPED_TRACE(phone ? "phone" : "tablet");
+        model::setDeviceClass(device);
+        ControllerOnHub f;
+        f.controller->setViewAtIndex(kMainViewRec, true);
+        auto* rec = f.widget<panels::RecView>(kMainViewRec);
+        ASSERT_NE(rec, nullptr);
+        TransportToolView& bar = *f.controller->transportToolView();
+        app::CustomButton* chord = bar.buttonWithTag(kTransportChordTag);
+        ASSERT_EQ(chord != nullptr, phone);
+        if (!phone) {
+            // Nothing to drive, and nothing breaks.
+            f.parts().handlers.recViewChordBalloonWillDisappear();
+            f.parts().delegates.recViewControlChangeButtonDidTap(*rec, rec->controlChangeButton());
+            continue;
+        }
+        chord->setSelected(true);
+        f.parts().handlers.recViewChordBalloonWillDisappear();
+        EXPECT_FALSE(chord->isSelected());
+        for (const bool selected : {true, false}) {
+            rec->controlChangeButton().setSelected(selected);
+            f.parts().delegates.recViewControlChangeButtonDidTap(*rec, rec->controlChangeButton());
+            EXPECT_EQ(chord->isEnabled(), !selected);
+        }
+    }
+    model::setDeviceClass(model::DeviceClass::Tablet);
+}
+
+TEST_F(MainViewControllerHandlers, ThePlayButtonStartsTheMixdownOnlyWhenSyncModeArmedIt) {
+    struct Case {
+        bool sync, armed, records;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.sync) + std::to_string(c.armed));
+        ControllerOnHub f;
+        auto& recorder = sequencer::AudioMixdownRecorder::sharedRecorder();
+        std::filesystem::create_directories(recorder.audioDirectoryPath());
+        f.mm.appModel().setMixdownSyncMode(c.sync);
+        model::setMixdownStartArmed(c.armed);
+        TransportToolView& bar = *f.controller->transportToolView();
+        f.parts().delegates.transportToolViewDidStartPlaybackWithPlayButton(bar, *bar.longPlayButton());
+        EXPECT_EQ(recorder.isRecording(), c.records);
+        if (recorder.isRecording()) recorder.stopRecordingForReason(0);
+        dispatch::drainMainQueue();
+        model::setMixdownStartArmed(false);
     }
 }
 

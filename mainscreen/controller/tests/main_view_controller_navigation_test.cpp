@@ -161,6 +161,32 @@ TEST_F(MainViewControllerNavigation, ASelectedPartTakesThePhraseOfTheCurrentSect
     EXPECT_EQ(f.mm.appModel().crPhrase(), 8 * 3 + 2);
 }
 
+TEST_F(MainViewControllerNavigation, OnlyOnAPhoneTheSectionChordKeyboardShowsOrHidesTheFrameBar) {
+    for (const model::DeviceClass device : {model::DeviceClass::Phone, model::DeviceClass::Tablet}) {
+        const bool phone = device == model::DeviceClass::Phone;
+        SCOPED_TRACE(phone ? "phone" : "tablet");
+        model::setDeviceClass(device);
+        ControllerOnHub f;
+        for (const bool on : {true, false, true}) {
+            states().setSectionChordKeyboardButton(on);
+            post(kShowSectionChordKeyboardNotification);
+            EXPECT_EQ(f.controller->viewAtIndex(kMainViewSectionEditFrameBarImage, true) != nullptr, phone && on);
+        }
+    }
+    model::setDeviceClass(model::DeviceClass::Tablet);
+}
+
+TEST_F(MainViewControllerNavigation, AMixdownStateChangeUpdatesTheChordInfoBar) {
+    ControllerOnHub f;
+    PlaceUpdates chordInfo;
+    chordInfo.watch(f.parts(), kMainViewChordInfo);
+    post(kMixdownStateChangedNotification);
+    EXPECT_EQ(chordInfo.count, 1);
+    // Another name reaches none of the handlers.
+    post("mixdown_state_unchanged");
+    EXPECT_EQ(chordInfo.count, 1);
+}
+
 TEST_F(MainViewControllerNavigation, TheChordAssistScreenCoversTheMainScreenUntilDismissed) {
     ControllerOnHub f;
     post(kShowAudioChordAssistNotification);
