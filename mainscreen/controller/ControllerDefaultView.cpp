@@ -57,9 +57,8 @@ void ControllerDefaultView::showDefaultViewForLaunching(bool launching) {
     const std::int64_t defaultScreen = models().commonModel().defaultScreen();
     if (!launching) {
         if (places.viewAtIndex(kMainViewPianoRoll, true)) dismissPianoRollView();
-        // A bar left in a closing editor comes home before the editors go.
-        if (auto* bar = parts_.widget<TransportToolView>(kMainViewTransportTool, false))
-            if (bar->parentWidget() != parts_.widgetAt(kMainViewBackground, false)) returnTransportBarToMainScreen();
+        // The recording panel holds the bar too: it closes before the editors go.
+        if (places.viewAtIndex(kMainViewRec, true)) dismissRecView();
         // Place 34 holds the file page the user is working in.
         for (std::int64_t place = kMainViewTrack; place <= kMainViewProjectConfig; ++place)
             if (place != kMainViewChordInfo) places.removeViewAtIndex(place, false);

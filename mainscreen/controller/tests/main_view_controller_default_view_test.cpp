@@ -165,6 +165,31 @@ TEST_F(MainViewControllerDefaultView, ClosingTheRecordingPanelOverAnOpenPianoRol
     EXPECT_FALSE(f.hub->isRecordingStandby());
 }
 
+TEST_F(MainViewControllerDefaultView, ALoadWithAnEditorOpenBringsTheBarHomeBeforeTheEditorsGo) {
+    for (const bool pianoRoll : {true, false}) {
+        SCOPED_TRACE(pianoRoll ? "piano roll" : "recording panel");
+        ControllerOnHub f;
+        recordedPhraseCurrent(f, 3);
+        TransportToolView* bar = f.controller->transportToolView();
+        if (pianoRoll)
+            post(kShowPianoRollNotification);
+        else
+            f.parts().delegates.transportToolViewRecKeyboardButtonDidTap(*bar, *bar->recKeyboardButton());
+        ASSERT_NE(bar->parentWidget(), f.controller->viewAtIndex(kMainViewBackground, false));
+        QPointer<TransportToolView> kept(bar);
+
+        f.controller->showDefaultViewForLaunching(false);
+        ASSERT_TRUE(kept) << "the bar went with its editor";
+        EXPECT_EQ(f.controller->transportToolView(), bar);
+        EXPECT_EQ(bar->parentWidget(), f.controller->viewAtIndex(kMainViewBackground, false));
+        EXPECT_EQ(bar->type(), 0);
+        EXPECT_EQ(f.controller->viewAtIndex(kMainViewPianoRoll, false), nullptr);
+        EXPECT_EQ(f.controller->viewAtIndex(kMainViewRec, false), nullptr);
+        EXPECT_NE(f.controller->viewAtIndex(kMainViewBackground, true), nullptr);
+        EXPECT_FALSE(f.hub->isRecordingStandby());
+    }
+}
+
 TEST_F(MainViewControllerDefaultView, ClosingThePianoRollOfADrumPartsRecordedPhraseMakesItFollowChordsAsDrums) {
     struct Case {
         std::int64_t msb, lsb, chordType;
