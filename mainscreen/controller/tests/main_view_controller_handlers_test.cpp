@@ -27,6 +27,7 @@
 #include "sequencer/SongSeq.h"
 #include "sequencer/audio/ExternalInstrumentManager.h"
 #include "sequencer/audio/RemoteAU.h"
+#include "timeline/PianoRollView.h"
 #include "timeline/SongView.h"
 
 namespace nw::mainscreen {
@@ -265,6 +266,27 @@ TEST_F(MainViewControllerHandlers, ThePlayButtonStartsTheMixdownOnlyWhenSyncMode
         if (recorder.isRecording()) recorder.stopRecordingForReason(0);
         dispatch::drainMainQueue();
         model::setMixdownStartArmed(false);
+    }
+}
+
+TEST_F(MainViewControllerHandlers, EverySelectionToolLeavesThePianoRollsPenMode) {
+    ControllerOnHub f;
+    f.controller->setViewAtIndex(kMainViewPianoRoll, true);
+    auto* roll = f.widget<timeline::PianoRollView>(kMainViewPianoRoll, true);
+    ASSERT_NE(roll, nullptr);
+    TransportToolView& bar = *f.controller->transportToolView();
+    app::CustomButton& button = *bar.recKeyboardButton();
+    using Tap = void (ControllerDelegates::*)(TransportToolView&, app::CustomButton&);
+    for (const Tap tap : {&ControllerDelegates::transportToolViewSelectionToStartButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionToEndButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionPartButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionNoteButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionInvertButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionAllButtonDidTap,
+                          &ControllerDelegates::transportToolViewSelectionNoneButtonDidTap}) {
+        roll->setDrawable(true);
+        (f.parts().delegates.*tap)(bar, button);
+        EXPECT_FALSE(roll->drawable());
     }
 }
 
