@@ -119,6 +119,8 @@ public:
     void mergeRatingDatabaseFromFile(const std::filesystem::path& file) {
         record("mergeRatingDatabaseFromFile:" + file.string());
     }
+    void synchronizeUserPhraseDatabaseForLocal() { record("synchronizeUserPhraseDatabaseForLocal"); }
+    void synchronizeUserSectionDatabaseForLocal() { record("synchronizeUserSectionDatabaseForLocal"); }
 };
 
 }  // namespace nw::content::standin

@@ -1,12 +1,10 @@
 // The main screen as the delegate of its place widgets (the transport bar,
 // the song view, the piano roll, the recording panel) and of the mixdown
 // recorder, and the tap handlers of the view selector and the sub-menu
-// bars. What lands here now: the settings balloon's panels come and go
-// with it, the bar's selection buttons reach the shown view's blocks, and a
-// moved locator redraws the shown views, and the mixdown recorder's reports
-// go to the mixdown results. The rest are stand-ins, each named so below,
-// until the screen's handlers land (editor and undo handlers, screen
-// switching). Main thread only.
+// bars. A moved locator redraws the shown views here; the bar's and the
+// editors' other reports go to ControllerHandlers, the screen switches and
+// scrolls to ControllerScreens, the mixdown recorder's reports to the
+// mixdown results. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +16,6 @@
 #include "sequencer/audio/AudioMixdownRecorder.h"
 #include "timeline/PianoRollView.h"
 #include "timeline/SongView.h"
-
-namespace nw::timeline {
-class DataDrawingView;
-}
 
 namespace nw::mainscreen {
 
@@ -40,11 +34,6 @@ public:
     void viewDidSelect(std::int32_t viewType);
     void viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu);
 
-    // The view whose blocks the bar's selection buttons address: the song
-    // view, the piano roll's data view, or a section panel's chord lane,
-    // whichever is shown; nullptr when none is.
-    timeline::DataDrawingView* selectionTarget() const;
-
     // TransportToolViewDelegate
     void transportToolViewDidChangePlaybackLocation(TransportToolView&) override;
     void transportToolViewDidStartPlaybackWithPlayButton(TransportToolView&, app::CustomButton&) override;
@@ -61,13 +50,13 @@ public:
     void transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton&) override;
     void transportToolViewExitButtonDidTap(TransportToolView&, app::CustomButton&) override;
 
-    // SongViewDelegate (the scroll goes to ControllerScreens; the block
-    // selection is a stand-in until the handlers land)
+    // SongViewDelegate (the scroll goes to ControllerScreens, the block
+    // selection to ControllerHandlers)
     void songViewBlockDidSelectAtTrackIndex(timeline::SongView&, std::int64_t part) override;
     void songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) override;
-    // PianoRollViewDelegate (stand-in until the piano roll's handlers land)
+    // PianoRollViewDelegate
     void pianoRollViewDidChangeFrontViewWithType(timeline::PianoRollView&, std::int32_t type) override;
-    // RecViewDelegate (stand-ins until the recording panel's handlers land)
+    // RecViewDelegate
     void recViewChordBalloonWillDisappear(panels::RecView&, app::BalloonView&) override;
     void recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton&) override;
 
@@ -77,14 +66,8 @@ public:
                               const std::string& fileName) override;
     void audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) override;
 
-    // What the stand-ins above were told, in order (for tests).
-    const std::vector<std::string>& standInCalls() const { return standInCalls_; }
-
 private:
-    void record(std::string call) { standInCalls_.push_back(std::move(call)); }
-
     ControllerParts& parts_;
-    std::vector<std::string> standInCalls_;
 };
 
 }  // namespace nw::mainscreen

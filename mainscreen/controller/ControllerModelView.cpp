@@ -415,9 +415,10 @@ void ControllerModelView::updateSongBlockInfoAtIndex(std::int64_t block) {
     if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) song->updateSongBlockInfoAtIndex(block);
 }
 
-void ControllerModelView::instrumentAppDidChangeOnTrack(std::int64_t, bool) {
-    // Hosting the part's instrument app comes with the instrument-app
-    // handlers; the part strip and the voice list show the part as it is.
+void ControllerModelView::instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) {
+    if (hosting)
+        if (model::TrackModel* track = model::ModelManager::sharedManager().trackModelAtIndex(part))
+            parts_.handlers.setInstrumentAppToTrackAtIndex(part, *track);
     update(kMainViewTrack);
     if (auto* voices = parts_.widget<content::views::standin::VoiceSelectView>(kMainViewPartVoice, false))
         voices->updateInstrumentAppButton();

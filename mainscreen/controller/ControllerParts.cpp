@@ -6,6 +6,7 @@
 #include "mainscreen/transport/HubTransportSequencer.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/UndoRedoManager.h"
 #include "model/store/FileManager.h"
 #include "sequencer/hub/SequenceManager.h"
 
@@ -24,11 +25,21 @@ ControllerParts::ControllerParts(MainViewController& owner)
       mixdown(*this),
       ports(*this),
       screens(*this),
+      handlers(*this),
+      defaultView(*this),
+      navigation(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
       cloud(*this),
-      notifications(*this) {}
+      notifications(*this) {
+    // After the platform's audio services restart, a part's instrument app is hosted again.
+    ports.setInstrumentAppToTrackAtIndex = [this](std::int64_t part, model::TrackModel& track) {
+        handlers.setInstrumentAppToTrackAtIndex(part, track);
+    };
+}
 
 ControllerParts::~ControllerParts() {
+    if (model::UndoRedoManager::sharedManager().delegate() == &handlers)
+        model::UndoRedoManager::sharedManager().setDelegate(nullptr);
     removeModelDelegate();
     // The links clear the delegates they set before the reports go.
     links.reset();

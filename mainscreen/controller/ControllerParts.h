@@ -16,9 +16,12 @@
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerCloud.h"
+#include "mainscreen/controller/ControllerDefaultView.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerHandlers.h"
 #include "mainscreen/controller/ControllerMixdown.h"
 #include "mainscreen/controller/ControllerModelView.h"
+#include "mainscreen/controller/ControllerNavigation.h"
 #include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerPorts.h"
 #include "mainscreen/controller/ControllerReportsView.h"
@@ -58,6 +61,9 @@ public:
     ControllerMixdown mixdown;
     ControllerPorts ports;
     ControllerScreens screens;
+    ControllerHandlers handlers;
+    ControllerDefaultView defaultView;
+    ControllerNavigation navigation;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // The cloud mirror's delegate and the user-content jobs on cloudQueue.

@@ -18,12 +18,6 @@
 
 namespace nw::mainscreen {
 
-namespace {
-// The view shown when the launch ends, until the default-view logic lands:
-// the phrase grid's screen.
-constexpr std::int32_t kLaunchSelectedView = 0;
-}  // namespace
-
 MainViewController::MainViewController(QWidget* parent) : MainViewController(parent, Settings{}) {}
 
 MainViewController::MainViewController(QWidget* parent, Settings settings)
@@ -31,6 +25,7 @@ MainViewController::MainViewController(QWidget* parent, Settings settings)
       settings_(settings),
       parts_(std::make_unique<ControllerParts>(*this)) {
     registration_ = parts_->cloud.userContentRegistration();
+    parts_->defaultView.setUserDefaults(settings_.userDefaults);
     // The window's root when there is one, else the screen of the device class.
     setGeometry(parent ? parent->rect() : QRect(QPoint(0, 0), app::AppWindow::rootSizeForDeviceClass()));
     // The audio library screen, made once and presented on demand. The
@@ -126,14 +121,15 @@ void MainViewController::enginesDidStart() {
 }
 
 void MainViewController::showDefaultViewForLaunching(bool launching) {
+    if (!rootView_) loadView();
+    // The cloud mirror reports to the screen before the launch form starts it.
+    if (launching) parts_->cloud.becomeCloudManagerDelegate();
+    parts_->defaultView.showDefaultViewForLaunching(launching);
+    // From now on the screen timer and memory warnings do their work.
     if (launching) {
-        parts_->cloud.becomeCloudManagerDelegate();
         launching_ = false;
         if (parts_->reports) parts_->reports->setLaunching(false);
     }
-    model::ViewStates::sharedInstance().setSelectedView(kLaunchSelectedView);
-    if (!rootView_) loadView();
-    setMainViewVisible(true);
 }
 
 void MainViewController::addLocalUserContentInfo() { registration_->addLocalUserContentInfo(); }
