@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "mainscreen/bars/SubMenuView.h"
+#include "mainscreen/partcolumn/TrackButton.h"
+
 namespace nw::foundation {
 struct Notification;
 }
@@ -24,13 +27,12 @@ inline constexpr const char* kShowPianoRollNotification = "show_piano_roll";
 inline constexpr const char* kDismissPianoRollNotification = "dismiss_piano_roll";
 inline constexpr const char* kDismissRecNotification = "dismiss_rec";
 inline constexpr const char* kShowAudioLibraryNotification = "show_audio_library";
-inline constexpr const char* kShowAudioChordAssistNotification = "show_audio_chord_assist";
+// kShowAudioChordAssistNotification: the sub-menu bar's (mainscreen/bars/SubMenuView.h).
 inline constexpr const char* kDismissAudioChordAssistNotification = "dismiss_audio_chord_assist";
 inline constexpr const char* kShowPhraseSaveViewNotification = "show_phrase_save_view";
 inline constexpr const char* kShowSectionSaveViewNotification = "show_section_save_view";
 inline constexpr const char* kMixdownStateChangedNotification = "mixdown_state_changed";
-inline constexpr const char* kTrackWillSelectNotification = "track_will_select";
-inline constexpr const char* kTrackDidSelectNotification = "track_did_select";
+// kTrackWillSelectNotification, kTrackDidSelectNotification: the part cell's (mainscreen/partcolumn/TrackButton.h).
 inline constexpr const char* kShowSectionChordKeyboardNotification = "show_sectionChord_keyboard";
 
 class ControllerNavigation {

@@ -7,19 +7,47 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "ControllerOnHub.h"
 #include "content/views/VoiceSelectView.h"
 #include "model/AppUtility.h"
+#include "platform/dispatch/Dispatch.h"
 #include "model/ModelManager.h"
 #include "model/TrackModel.h"
+#include "sequencer/audio/ExternalInstrumentManager.h"
 #include "sequencer/audio/RemoteAU.h"
 
 namespace nw::mainscreen {
 namespace {
 
 using testing::ControllerOnHub;
+
+// A part's new unit is hosted on the instrument manager's queue, which
+// lets the old unit's releases sound out on the clock (and the main thread
+// may wait for that queue): while the test runs, a thread of its own moves
+// the test's manual clock on, 5 ms every millisecond.
+class ClockTicker {
+public:
+    explicit ClockTicker(platform::ManualClock& clock)
+        : thread_([this, &clock] {
+              while (!stop_) {
+                  clock.advance(0.005);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~ClockTicker() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class MainViewControllerPicker : public app::testing::WidgetTest {
 protected:
@@ -31,6 +59,7 @@ protected:
 
 TEST_F(MainViewControllerPicker, TheVoicePanelsButtonOpensThePickerOnTheCurrentPart) {
     ControllerOnHub f;
+    ClockTicker ticker(f.clock);
     const auto listed = sequencer::arrayOfRemoteInstruement();
     ASSERT_GE(listed.size(), 2u) << "the test LV2 folder should offer at least two units";
     model::ModelManager& models = model::ModelManager::sharedManager();
@@ -71,7 +100,12 @@ TEST_F(MainViewControllerPicker, TheVoicePanelsButtonOpensThePickerOnTheCurrentP
     EXPECT_EQ(f.parts().ports.instrumentAppView(), view);
     EXPECT_FALSE(view->isHidden());
     EXPECT_EQ(view->selectedItem(), 0);
-    part.setInterAppAudioManufacturer(0xFFFFFFFFu);
+    // The hosted unit goes before the engine does.
+    std::atomic<bool> purged{false};
+    sequencer::ExternalInstrumentManager::sharedInstance()->purgeAllExternalInstrumentsWithCompletion(
+            [&](bool) { purged = true; });
+    for (int wait = 0; wait < 5000 && !purged; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(purged);
 }
 
 }  // namespace
