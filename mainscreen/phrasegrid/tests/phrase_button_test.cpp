@@ -165,6 +165,9 @@ TEST_F(PhraseButtonTest, DeletingThePartsActivePhraseStopsItAnotherLeavesPlaybac
         EXPECT_EQ(f.undo.undoCount(), stepsBefore + 1);
         EXPECT_EQ(f.undo.undoMessages().back(), "deleting a phrase");
         EXPECT_EQ(f.trackState(0), s.after);
+        // The hub's records of the part stay unless its active phrase went.
+        const model::TrackModel& part = *f.mm.trackModelAtIndex(0);
+        EXPECT_EQ(part.activePhrase() == 0 && part.isPlayable(), s.deleted != 0);
     }
     EXPECT_LT(f.hub->pattSeq()->seqPositionTick(), 960u) << "stopped at once, not at the measure's end";
 }
