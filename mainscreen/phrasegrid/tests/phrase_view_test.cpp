@@ -95,16 +95,18 @@ TEST_F(PhraseViewTest, AColumnAndARowFollowTheDisplayOrderAndABadMapChangesNothi
     grid.updateLayoutWithSectionPositionsTrackPositions(&trial, nullptr);
     EXPECT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(196, 70));
     EXPECT_EQ(grid.phraseButtonOfIndex(3)->geometry().topLeft(), QPoint(0, 0)) << "the model's part map";
-    const std::vector<std::int64_t> shortMap = identity(25);
+    grid.updateLayoutWithSectionPositionsTrackPositions(nullptr, nullptr);
+    ASSERT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(0, 70));
+    std::vector<std::int64_t> reversed = identity(26);
+    std::reverse(reversed.begin(), reversed.end());
+    const std::vector<std::int64_t> shortMap(reversed.begin(), reversed.end() - 1);
     const std::vector<std::int64_t> longParts = identity(9);
-    std::vector<std::int64_t> moved = identity(26);
-    std::reverse(moved.begin(), moved.end());
     grid.updateLayoutWithSectionPositionsTrackPositions(&shortMap, nullptr);
-    grid.updateLayoutWithSectionPositionsTrackPositions(&moved, &longParts);
-    EXPECT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(196, 70));
+    grid.updateLayoutWithSectionPositionsTrackPositions(&reversed, &longParts);
+    EXPECT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(0, 70));
     f.mm.commonModel().setSectionPositions(positionArray(shortMap));
     grid.update();
-    EXPECT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(196, 70));
+    EXPECT_EQ(grid.phraseButtonOfIndex(2 * 8 + 1)->geometry().topLeft(), QPoint(0, 70));
 }
 
 TEST_F(PhraseViewTest, CellFramesAndContentForEachDeviceClass) {
