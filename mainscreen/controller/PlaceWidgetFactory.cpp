@@ -14,11 +14,11 @@
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/controller/PlaceImageView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/places/PlaceFrames.h"
 #include "mainscreen/standins/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
 #include "mainscreen/standins/TrackView.h"
-#include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "midi/NoteweaveMidiPort.h"
@@ -259,7 +259,8 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return view;
     }
     case kMainViewPhrase: {
-        auto* w = new standin::PhraseView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new PhraseView(frame ? pointRect(*frame) : QRect(), container);
         app::setViewTag(w, kPhraseViewTag);
         return adapt(w);
     }
