@@ -186,6 +186,15 @@ TEST_F(PhraseViewTest, ARefreshSetsEachCellFromTheModelAndTheHub) {
     EXPECT_EQ(shot.pixelColor(50, 60), on.pixelColor(50, 60)) << "cell (0, 0) shows part 0's on image";
     EXPECT_LT(shot.pixelColor(50 + 98 * 3, 60).lightness(), on.pixelColor(50, 60).lightness());
 
+    // The same scene on a phone, at the phone's grid place.
+    model::setDeviceClass(model::DeviceClass::Phone);
+    PhraseView phoneGrid(QRect(0, 0, 480, 228));
+    phoneGrid.update();
+    const QImage phoneShot = phoneGrid.grab().toImage();
+    ASSERT_TRUE(phoneShot.save(QString::fromStdString(app::testing::screenshotPath("phrasegrid-phone.png").string())));
+    EXPECT_EQ(phoneShot.pixelColor(38, 45), app::BundleImage::unprefixed("iphone_nw_phrase1_on.png").pixelColor(38, 45));
+    model::setDeviceClass(model::DeviceClass::Tablet);
+
     // The sequence stops: the active phrase shows active and stopped.
     f.hub->stop();
     f.cycles(2);
