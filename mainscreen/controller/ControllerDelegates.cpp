@@ -1,8 +1,6 @@
 #include "mainscreen/controller/ControllerDelegates.h"
 
-#include "app/controls/chordinfo/ChordInfoView.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "model/ViewStates.h"
 #include "panels/SectionChordFlowView.h"
 #include "panels/SectionEditChordView.h"
 #include "panels/SectionEditOtherView.h"
@@ -10,13 +8,10 @@
 
 namespace nw::mainscreen {
 
-void ControllerDelegates::viewDidSelect(std::int32_t viewType) {
-    record("viewDidSelect:" + std::to_string(viewType));
-    model::ViewStates::sharedInstance().setSelectedView(viewType);
-}
+void ControllerDelegates::viewDidSelect(std::int32_t viewType) { parts_.screens.viewDidSelect(viewType); }
 
 void ControllerDelegates::viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu) {
-    record("viewDidSelect:" + std::to_string(item) + " onSubMenu:" + std::to_string(menu));
+    parts_.screens.viewDidSelectOnSubMenu(static_cast<std::uint64_t>(item), menu);
 }
 
 timeline::DataDrawingView* ControllerDelegates::selectionTarget() const {
@@ -92,8 +87,8 @@ void ControllerDelegates::songViewBlockDidSelectAtTrackIndex(timeline::SongView&
     record("songViewBlockDidSelectAtTrackIndex:" + std::to_string(part));
 }
 
-void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView&, QPoint) {
-    record("songViewScrollViewDidScroll");
+void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView& song, QPoint contentOffset) {
+    parts_.screens.songViewScrollViewDidScroll(song, contentOffset);
 }
 
 void ControllerDelegates::pianoRollViewDidChangeFrontViewWithType(timeline::PianoRollView&, std::int32_t type) {
@@ -108,22 +103,17 @@ void ControllerDelegates::recViewControlChangeButtonDidTap(panels::RecView&, app
     record("recViewControlChangeButtonDidTap");
 }
 
-void ControllerDelegates::updateChordInfoBar() {
-    if (auto* bar = parts_.widget<app::ChordInfoView>(kMainViewChordInfo, false)) bar->update();
-}
-
 void ControllerDelegates::audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidStartRecording();
 }
 
-void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
-                                               const std::string&) {
-    record("audioMixdownRecorder:didStopRecordingForReason:" + std::to_string(reason));
-    updateChordInfoBar();
+void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder& recorder, std::int32_t reason,
+                                               const std::string& fileName) {
+    parts_.mixdown.audioMixdownRecorderDidStopRecording(reason, fileName, recorder.audioDirectoryPath());
 }
 
 void ControllerDelegates::audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidCancelRecording();
 }
 
 }  // namespace nw::mainscreen

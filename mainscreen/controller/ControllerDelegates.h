@@ -3,9 +3,10 @@
 // recorder, and the tap handlers of the view selector and the sub-menu
 // bars. What lands here now: the settings balloon's panels come and go
 // with it, the bar's selection buttons reach the shown view's blocks, and a
-// moved locator redraws the shown views. The rest are stand-ins, each named
-// so below, until the screen's handlers land (editor and undo handlers,
-// screen switching, mixdown results). Main thread only.
+// moved locator redraws the shown views, and the mixdown recorder's reports
+// go to the mixdown results. The rest are stand-ins, each named so below,
+// until the screen's handlers land (editor and undo handlers, screen
+// switching). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,9 @@ class ControllerDelegates : public TransportToolViewDelegate,
 public:
     explicit ControllerDelegates(ControllerParts& parts) : parts_(parts) {}
 
-    // Stand-in until screen switching lands: the chosen screen is only
-    // remembered (ViewStates' selectedView).
+    // Screen switching (ControllerScreens): the chosen screen, and the
+    // chosen page of menu 0 (phrase edit), 1 (section edit) or 2 (effect).
     void viewDidSelect(std::int32_t viewType);
-    // Stand-in until screen switching lands: the chosen page of menu 0
-    // (phrase edit), 1 (section edit) or 2 (effect) is only remembered.
     void viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu);
 
     // The view whose blocks the bar's selection buttons address: the song
@@ -62,7 +61,8 @@ public:
     void transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton&) override;
     void transportToolViewExitButtonDidTap(TransportToolView&, app::CustomButton&) override;
 
-    // SongViewDelegate (stand-ins until scroll linking lands)
+    // SongViewDelegate (the scroll goes to ControllerScreens; the block
+    // selection is a stand-in until the handlers land)
     void songViewBlockDidSelectAtTrackIndex(timeline::SongView&, std::int64_t part) override;
     void songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) override;
     // PianoRollViewDelegate (stand-in until the piano roll's handlers land)
@@ -71,8 +71,7 @@ public:
     void recViewChordBalloonWillDisappear(panels::RecView&, app::BalloonView&) override;
     void recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton&) override;
 
-    // AudioMixdownRecorderDelegate: the chord info bar follows the
-    // recording; stand-in until the mixdown results (saving the file) land.
+    // AudioMixdownRecorderDelegate: to the screen's mixdown results.
     void audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) override;
     void audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
                               const std::string& fileName) override;
@@ -83,7 +82,6 @@ public:
 
 private:
     void record(std::string call) { standInCalls_.push_back(std::move(call)); }
-    void updateChordInfoBar();
 
     ControllerParts& parts_;
     std::vector<std::string> standInCalls_;

@@ -14,6 +14,8 @@
 #include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
 #include "mainscreen/UserContentDownload.h"
+#include "mainscreen/bars/SubMenuView.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/reports/SequencerReports.h"
@@ -87,8 +89,10 @@ void ControllerModelView::appModelDidChange(const std::string& key, const model:
         selectedPhraseDidUpdate(change.newValue.integerValue().value_or(0));
     } else if (key == "networkPortName") {
         if (settings) settings->systemMidiView().updateWirelessPortNameLabel();
+        parts_.ports.updateMidiNetworkPortConnection();
     } else if (key == "midiPortMaps") {
         if (settings) settings->systemMidiView().updateMidiPortList();
+        parts_.ports.midiPortSettingsDidChange();
     } else if (key == "externalDevice") {
         if (settings) settings->systemMidiView().updateHardwareNameLabel();
         if (auto* voices = parts_.widget<content::views::standin::VoiceSelectView>(kMainViewPartVoice, true)) {
@@ -379,8 +383,9 @@ void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const mod
 void ControllerModelView::selectedPhraseDidUpdate(std::int64_t phrase) {
     auto& models = model::ModelManager::sharedManager();
     if (phrase != models.appModel().crPhrase()) return;
-    update(kMainViewViewSelection, true);
-    update(kMainViewPhraseSubMenu, true);
+    if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+        selector->updateButtonEnablement();
+    if (auto* bar = parts_.widget<SubMenuView>(kMainViewPhraseSubMenu, false)) bar->updateButtonEnablement();
     if (auto* list = parts_.widget<content::views::standin::ContentListView>(kMainViewPhraseSelect, true))
         list->updateContentName();
     const std::int32_t shown = model::ViewStates::sharedInstance().selectedView();
@@ -403,8 +408,10 @@ void ControllerModelView::selectedTrackDidUpdate(std::int64_t part) {
 void ControllerModelView::voiceLinkDidUpdateOnTrackAtIndex(std::int64_t part) {
     const auto& app = model::ModelManager::sharedManager().appModel();
     if (part != app.crTrack()) return;
-    update(kMainViewViewSelection, true);
-    if (part == app.crPhrase() % 8) update(kMainViewPhraseSubMenu, true);
+    if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+        selector->updateButtonEnablement();
+    if (part != app.crPhrase() % 8) return;
+    if (auto* bar = parts_.widget<SubMenuView>(kMainViewPhraseSubMenu, false)) bar->updateButtonEnablement();
 }
 
 std::optional<SongViewPasteState> ControllerModelView::songViewPasteState() const {

@@ -21,7 +21,11 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
+      mixdown(*this),
+      ports(*this),
+      screens(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
+      cloud(*this),
       notifications(*this) {}
 
 ControllerParts::~ControllerParts() {

@@ -8,7 +8,6 @@
 #include "chordassist/Standins.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "mainscreen/controller/LocalUserContentRegistration.h"
 #include "mainscreen/reports/SequencerReports.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/ModelManager.h"
@@ -30,8 +29,8 @@ MainViewController::MainViewController(QWidget* parent) : MainViewController(par
 MainViewController::MainViewController(QWidget* parent, Settings settings)
     : QWidget(parent),
       settings_(settings),
-      registration_(std::make_shared<standin::LocalUserContentRegistration>()),
       parts_(std::make_unique<ControllerParts>(*this)) {
+    registration_ = parts_->cloud.userContentRegistration();
     // The window's root when there is one, else the screen of the device class.
     setGeometry(parent ? parent->rect() : QRect(QPoint(0, 0), app::AppWindow::rootSizeForDeviceClass()));
     // The audio library screen, made once and presented on demand. The
@@ -128,6 +127,7 @@ void MainViewController::enginesDidStart() {
 
 void MainViewController::showDefaultViewForLaunching(bool launching) {
     if (launching) {
+        parts_->cloud.becomeCloudManagerDelegate();
         launching_ = false;
         if (parts_->reports) parts_->reports->setLaunching(false);
     }
@@ -138,12 +138,7 @@ void MainViewController::showDefaultViewForLaunching(bool launching) {
 
 void MainViewController::addLocalUserContentInfo() { registration_->addLocalUserContentInfo(); }
 
-void MainViewController::reconnectToNetworkPort() {
-    // No network browser runs here (none is made); the write makes the app
-    // model's observer connect to the stored port anew.
-    model::AppModel& app = model::ModelManager::sharedManager().appModel();
-    app.setNetworkPortName(app.networkPortName());
-}
+void MainViewController::reconnectToNetworkPort() { parts_->ports.reconnectToNetworkPort(); }
 
 QWidget* MainViewController::viewAtIndex(std::int64_t place, bool onlyIfVisible) const {
     return parts_->widgetAt(place, onlyIfVisible);

@@ -14,7 +14,8 @@
 #include "mainscreen/reports/SequencerReports.h"
 #include "mainscreen/phrasegrid/PhraseButton.h"
 #include "mainscreen/phrasegrid/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/sectionstrip/SectionButton.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "panels/RecView.h"
@@ -53,7 +54,9 @@ TEST_F(MainViewControllerReports, TheRecordingBarsLabelShowsTheReportedMeasureAn
         std::int64_t measure, beat;
         const char* text;
     };
-    // The edit target is a part: the song sequence is the one recorded.
+    // On the part-edit screen the edit target is a part: the song sequence
+    // is the one recorded.
+    f.parts().screens.viewDidSelect(4);
     for (const Case& c : {Case{-1, 0, "-01:01"}, Case{0, 0, "001:01"}, Case{11, 2, "012:03"}}) {
         SCOPED_TRACE(c.text);
         reports.sequenceManagerMeasure(*f.hub, c.measure, c.beat, kSeqModeSong);
@@ -65,12 +68,12 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     ControllerOnHub f;
     SequencerReports& reports = *f.parts().reports;
     auto* grid = f.widget<PhraseView>(kMainViewPhrase, true);
-    auto* strip = f.widget<standin::SectionView>(kMainViewSection);
+    auto* strip = f.widget<SectionView>(kMainViewSection);
     ASSERT_NE(grid, nullptr);
     // The strip is not part of the main view by itself; it is shown with the grid's screen.
     if (!strip) {
         f.controller->setViewAtIndex(kMainViewSection, true);
-        strip = f.widget<standin::SectionView>(kMainViewSection);
+        strip = f.widget<SectionView>(kMainViewSection);
     }
     ASSERT_NE(strip, nullptr);
 
@@ -83,11 +86,11 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateWaitingToStart, 5);
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStatePlaying, 3);
     for (int s = 0; s < sequencer::kSectionCount; ++s)
-        EXPECT_EQ(strip->sectionButtonState(s), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
+        EXPECT_EQ(strip->sectionButtonOfIndex(s)->state(), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
                                                                                            : kSectionButtonIdle)
                 << "section " << s;
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateStopped, 3);
-    EXPECT_EQ(strip->sectionButtonState(3), kSectionButtonLastPlayed);
+    EXPECT_EQ(strip->sectionButtonOfIndex(3)->state(), kSectionButtonLastPlayed);
 }
 
 TEST_F(MainViewControllerReports, ModulationMovesTheShownRecordingPanelsWheelOfTheAddressedPartOnly) {
