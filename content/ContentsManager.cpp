@@ -44,12 +44,24 @@ void ContentsManager::addVoiceList(const std::filesystem::path& path) {
             return it != v.end() && it->is_number_integer() ? it->get<std::int64_t>() : -1;
         };
         const std::int64_t msb = number("msb"), lsb = number("lsb"), program = number("program");
-        if (msb >= 0 && lsb >= 0 && program >= 0) voices_.insert({msb & 0xFF, lsb & 0xFF, program & 0xFF});
+        if (msb < 0 || lsb < 0 || program < 0) continue;
+        const std::tuple<std::int64_t, std::int64_t, std::int64_t> voice{msb & 0xFF, lsb & 0xFF, program & 0xFF};
+        voices_.insert(voice);
+        const auto name = v.find("name");
+        // The first list to name a voice names it.
+        if (name != v.end() && name->is_string()) voiceNames_.emplace(voice, name->get<std::string>());
     }
 }
 
 bool ContentsManager::containsVoiceWithMSB(std::int64_t msb, std::int64_t lsb, std::int64_t program) const {
     return voices_.count({msb, lsb, program}) > 0;
+}
+
+std::optional<std::string> ContentsManager::voiceNameOfMSB(std::int64_t msb, std::int64_t lsb,
+                                                           std::int64_t program) const {
+    const auto it = voiceNames_.find({msb, lsb, program});
+    if (it == voiceNames_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool ContentsManager::containsStyleFileName(const std::string&) const { return false; }

@@ -14,6 +14,8 @@
 #include "sequencer/SequencerContents.h"
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -32,6 +34,8 @@ public:
     bool containsVoiceWithMSB(std::int64_t msb, std::int64_t lsb, std::int64_t program) const override;
     bool containsStyleFileName(const std::string& fileName) const override;
     std::size_t voiceCount() const { return voices_.size(); }
+    // The name a voice list gives the voice; nothing for a voice without one.
+    std::optional<std::string> voiceNameOfMSB(std::int64_t msb, std::int64_t lsb, std::int64_t program) const;
 
     std::int32_t styleSection(const std::string& fileName) override;
     std::optional<std::string> styleFilePathWithFileName(const std::string& fileName) override;
@@ -42,6 +46,7 @@ public:
 private:
     void addVoiceList(const std::filesystem::path& path);
     std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> voices_;
+    std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::string> voiceNames_;
 };
 
 }  // namespace nw::content

@@ -14,10 +14,10 @@
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/controller/PlaceImageView.h"
+#include "mainscreen/partcolumn/TrackView.h"
 #include "mainscreen/places/PlaceFrames.h"
 #include "mainscreen/standins/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
-#include "mainscreen/standins/TrackView.h"
 #include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
@@ -223,10 +223,11 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return adapt(w);
     }
     case kMainViewTrack: {
-        auto* w = new standin::TrackView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new TrackView(frame ? pointRect(*frame) : QRect(), container);
         app::setViewTag(w, kTrackViewTag);
         auto view = adapt(w);
-        view->onStopTouchAndHold = hook(w, &standin::TrackView::stopTouchAndHold);
+        view->onStopTouchAndHold = hook(w, &TrackView::stopTouchAndHold);
         return view;
     }
     case kMainViewPhraseSubMenu:

@@ -20,7 +20,7 @@
 #include "mainscreen/controller/PlaceImageView.h"
 #include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/SubMenuView.h"
-#include "mainscreen/standins/TrackView.h"
+#include "mainscreen/partcolumn/TrackView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
@@ -66,7 +66,7 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
     const Case cases[] = {
             {kMainViewTransportTool, In::Background, QRect(4, 0, 1020, 76), is<TransportToolView>},
             {kMainViewViewSelection, In::Background, QRect(0, 85, 110, 684), is<standin::ViewSelectionView>},
-            {kMainViewTrack, In::Background, QRect(108, 85, 168, 560), is<standin::TrackView>},
+            {kMainViewTrack, In::Background, QRect(108, 85, 168, 560), is<TrackView>},
             {kMainViewPhraseSubMenu, In::Background, std::nullopt, is<standin::SubMenuView>},
             {kMainViewChordInfo, In::Background, QRect(108, 655, 166, 112), is<app::ChordInfoView>},
             {kMainViewKeyboard, In::Background, QRect(282, 660, 730, 96), is<app::KeyboardView>},

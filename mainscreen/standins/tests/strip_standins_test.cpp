@@ -16,7 +16,6 @@
 #include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
-#include "mainscreen/standins/TrackView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "model/AppUtility.h"
 #include "model/ViewStates.h"
@@ -35,7 +34,6 @@ protected:
 };
 
 TEST_F(StripStandinsTest, EveryOperationIsRecordedInOrder) {
-    auto* track = new TrackView(&root);
     auto* section = new SectionView(&root);
     auto* phrase = new PhraseView(&root);
     struct Case {
@@ -43,8 +41,6 @@ TEST_F(StripStandinsTest, EveryOperationIsRecordedInOrder) {
         std::function<std::vector<std::string>()> calls;
         std::string recorded;
     } const cases[] = {
-        {[&] { track->update(); }, [&] { return track->calls(); }, "update"},
-        {[&] { track->stopTouchAndHold(); }, [&] { return track->calls(); }, "stopTouchAndHold"},
         {[&] { section->update(); }, [&] { return section->calls(); }, "update"},
         {[&] { section->stopTouchAndHold(); }, [&] { return section->calls(); }, "stopTouchAndHold"},
         {[&] { section->setSectionButtonState(4, 3); }, [&] { return section->calls(); }, "setSectionButtonState:4:3"},
@@ -62,7 +58,6 @@ TEST_F(StripStandinsTest, EveryOperationIsRecordedInOrder) {
         EXPECT_EQ(after.back(), c.recorded);
     }
     // The controller finds the scroll views by their tags.
-    EXPECT_EQ(app::viewWithTag(&root, 1000), track);
     EXPECT_EQ(app::viewWithTag(&root, 1001), section);
     EXPECT_EQ(app::viewWithTag(&root, 1002), phrase);
 }
