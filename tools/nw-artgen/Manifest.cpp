@@ -70,6 +70,14 @@ std::string parseEntry(const std::string& line, ArtEntry& out) {
     if (w < 1 || h < 1 || w > 4096 || h > 4096 || !size[0].isDouble() || !size[1].isDouble())
         return "\"size\" must hold two whole numbers from 1 to 4096";
     out.size = QSize(w, h);
+    out.phoneSize = QSize();
+    if (o.contains("phone")) {
+        const QJsonArray phone = o.value("phone").toArray();
+        const int pw = phone.size() == 2 ? phone[0].toInt(0) : 0, ph = phone.size() == 2 ? phone[1].toInt(0) : 0;
+        if (pw < 1 || ph < 1 || pw > 4096 || ph > 4096 || !phone[0].isDouble() || !phone[1].isDouble())
+            return "\"phone\" must hold two whole numbers from 1 to 4096";
+        out.phoneSize = QSize(pw, ph);
+    }
     const auto kind = kindNamed(o.value("kind").toString());
     if (!kind) return "unknown \"kind\" \"" + o.value("kind").toString().toStdString() + "\"";
     out.kind = *kind;

@@ -5,6 +5,8 @@
 //    "color": "#202020", "label": "", "state": "off"},
 //   name   file name without the device prefix, ending in ".png"
 //   size   width and height in tablet points (1 to 4096)
+//   phone  width and height of the phone image (optional; default half the
+//          size), for cells whose phone layout is not the tablet's halved
 //   kind   what to draw (see ArtPainter.h)
 //   color  the main colour, "#rrggbb" or "#aarrggbb" (default: the kind's)
 //   label  text drawn on the image (optional; an arrow's direction)
@@ -28,6 +30,7 @@ enum class State { Off, On, Disabled, Selected };
 struct ArtEntry {
     std::string name;
     QSize size;  // tablet points
+    QSize phoneSize;  // the phone image's size; empty: half of `size`
     Kind kind = Kind::Panel;
     QColor color;
     std::string label;

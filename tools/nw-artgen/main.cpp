@@ -1,6 +1,6 @@
 // nw-artgen MANIFEST OUTDIR: draws every image the manifest lists into OUTDIR,
 // "ipad_<name>" at its size in tablet points and "iphone_<name>" at half that
-// ("common_" images once, unprefixed, at their size). There is no "iphone5_"
+// or at the entry's own phone size ("common_" images once, unprefixed, at their size). There is no "iphone5_"
 // set: the taller phones fall back to the "iphone_" images. Each file is
 // written under a temporary name and renamed, so a failure leaves no partial
 // file. The build runs it into the bundle's images/ folder.
@@ -23,7 +23,7 @@ namespace {
 constexpr nw::tools::ToolSpec kSpec = {
     "nw-artgen", "nw-artgen MANIFEST OUTDIR",
     "Draws each image MANIFEST (resources/art/manifest.json, one entry per line) lists into OUTDIR:\n"
-    "ipad_NAME at the entry's size, iphone_NAME at half; common_ images once, unprefixed."};
+    "ipad_NAME at the entry's size, iphone_NAME at half (or its \"phone\" size); common_ images once, unprefixed."};
 
 // Empty on success, else "PATH: reason".
 std::string writePng(const QImage& image, const std::filesystem::path& path) {
@@ -64,8 +64,10 @@ int generate(const nw::tools::Args& args) {
                 return nw::tools::failure(kSpec, "cannot write " + why);
             continue;
         }
-        for (const auto& [prefix, scale] : {std::pair{"ipad_", 1.0}, std::pair{"iphone_", 0.5}}) {
-            if (auto why = writePng(nw::artgen::paintEntry(entry, scale), out / (prefix + entry.name)); !why.empty())
+        const QImage phone = entry.phoneSize.isEmpty() ? nw::artgen::paintEntry(entry, 0.5)
+                                                       : nw::artgen::paintEntry(entry, entry.phoneSize);
+        for (const auto& [prefix, image] : {std::pair{"ipad_", nw::artgen::paintEntry(entry, 1.0)}, std::pair{"iphone_", phone}}) {
+            if (auto why = writePng(image, out / (prefix + entry.name)); !why.empty())
                 return nw::tools::failure(kSpec, "cannot write " + why);
         }
     }

@@ -46,6 +46,7 @@ TEST_F(ArtgenTest, WritesEachEntryForTabletAndPhone) {
         "[\n"
         "{\"name\": \"nw_fill_red.png\", \"size\": [40, 20], \"kind\": \"fill\", \"color\": \"#ff0000\"},\n"
         "{\"name\": \"nw_btn_play_on.png\", \"size\": [75, 51], \"kind\": \"button\", \"label\": \"Play\", \"state\": \"on\"}\n"
+        "{\"name\": \"nw_cell.png\", \"size\": [101, 73], \"phone\": [76, 57], \"kind\": \"button\"}\n"
         "{\"name\": \"common_nw_btn_clear.png\", \"size\": [1, 1], \"kind\": \"clear\"}\n"
         "]\n");
     const auto r = nw::testing::runProcess({NW_ARTGEN_BIN, m.string(), out().string()});
@@ -57,6 +58,8 @@ TEST_F(ArtgenTest, WritesEachEntryForTabletAndPhone) {
                           {"iphone_nw_fill_red.png", {20, 10}},
                           {"ipad_nw_btn_play_on.png", {75, 51}},
                           {"iphone_nw_btn_play_on.png", {38, 26}},
+                          {"ipad_nw_cell.png", {101, 73}},
+                          {"iphone_nw_cell.png", {76, 57}},
                           {"common_nw_btn_clear.png", {1, 1}}};
     for (const Expect& e : expected) {
         const QImage image = read(out() / e.file);
@@ -115,6 +118,7 @@ TEST_F(ArtgenTest, ABadManifestLineStopsItNamingFileAndLine) {
         {"[\n" + good + "{\"name\": \"../b.png\", \"size\": [4, 4], \"kind\": \"fill\"}\n]\n", 3, "name"},
         {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"color\": \"pink\"}\n]\n", 3, "color"},
         {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"state\": \"lit\"}\n]\n", 3, "state"},
+        {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"phone\": [0, 3], \"kind\": \"fill\"}\n]\n", 3, "phone"},
         {"[\n" + good + good + "]\n", 3, "twice"},
         {good + "]\n", 1, "["},
         {"[\n" + good, 2, "]"},
@@ -165,8 +169,10 @@ TEST(ArtgenBundle, TheBuildDrewEveryManifestEntry) {
             continue;
         }
         EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/ipad_" + name)).size(), size) << name;
-        const QSize half(std::max(1, (size.width() + 1) / 2), std::max(1, (size.height() + 1) / 2));
-        EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/iphone_" + name)).size(), half) << name;
+        const QJsonArray phone = o.value("phone").toArray();
+        const QSize want = phone.size() == 2 ? QSize(phone[0].toInt(), phone[1].toInt())
+                                             : QSize(std::max(1, (size.width() + 1) / 2), std::max(1, (size.height() + 1) / 2));
+        EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/iphone_" + name)).size(), want) << name;
     }
     EXPECT_GE(entries, 2);
 }
