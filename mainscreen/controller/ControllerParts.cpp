@@ -21,6 +21,7 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
+      drags(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
       notifications(*this) {}
 

@@ -16,6 +16,7 @@
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerDrags.h"
 #include "mainscreen/controller/ControllerModelView.h"
 #include "mainscreen/controller/ControllerNotifications.h"
 #include "mainscreen/controller/ControllerReportsView.h"
@@ -51,6 +52,7 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerDrags drags;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // Made once the engines run.
@@ -80,8 +82,8 @@ private:
     // ViewPlacesHost
     model::TrackModel* currentTrackModel() override;
     BarUndoSources barUndoSources() override;
-    void resetTouchAndHoldOfSection() override {}
-    void resetTouchAndHoldOfTrack() override {}
+    void resetTouchAndHoldOfSection() override { drags.resetTouchAndHoldOfSection(); }
+    void resetTouchAndHoldOfTrack() override { drags.resetTouchAndHoldOfTrack(); }
     // MemoryWarningHost
     bool isLaunching() const override;
     bool isRootViewOnWindow() const override;
