@@ -7,8 +7,9 @@
 #include "chordassist/AudioChordAssistView.h"
 #include "content/views/ContentListView.h"
 #include "mainscreen/controller/ControllerParts.h"
+#include "mainscreen/sectionstrip/SectionButton.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/ViewStates.h"
 #include "panels/PartEditView.h"
@@ -124,13 +125,13 @@ void ControllerReportsView::setPhraseButtonState(std::int64_t phrase, std::int32
 
 void ControllerReportsView::setSectionButtonState(std::int64_t section, std::int32_t state) {
     // The main strip whether shown or not (the chord-assist strip joins with its screen).
-    if (auto* strip = parts_.widget<standin::SectionView>(kMainViewSection, false))
-        strip->setSectionButtonState(section, state);
+    if (auto* strip = parts_.widget<SectionView>(kMainViewSection, false))
+        if (SectionButton* cell = strip->sectionButtonOfIndex(section)) cell->setState(state);
 }
 
 void ControllerReportsView::setSectionMeasureLabel(std::int64_t section, std::int64_t measure) {
-    if (auto* strip = parts_.widget<standin::SectionView>(kMainViewSection, false))
-        strip->setSectionMeasureLabel(section, measure);
+    if (auto* strip = parts_.widget<SectionView>(kMainViewSection, false))
+        if (SectionButton* cell = strip->sectionButtonOfIndex(section)) cell->updateMeasureInfoLabelWithCurrentMeasure(measure);
 }
 
 void ControllerReportsView::phraseSelectListPlaybackState(std::int32_t state) {

@@ -16,7 +16,7 @@
 #include "mainscreen/controller/PlaceImageView.h"
 #include "mainscreen/partcolumn/TrackView.h"
 #include "mainscreen/places/PlaceFrames.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
 #include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
@@ -245,10 +245,11 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
     case kMainViewChordInfo:
         return adapt(new app::ChordInfoView(container));
     case kMainViewSection: {
-        auto* w = new standin::SectionView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new SectionView(frame ? pointRect(*frame) : QRect(), false, container);
         app::setViewTag(w, kSectionViewTag);
         auto view = adapt(w);
-        view->onStopTouchAndHold = hook(w, &standin::SectionView::stopTouchAndHold);
+        view->onStopTouchAndHold = hook(w, &SectionView::stopTouchAndHold);
         return view;
     }
     case kMainViewKeyboard: {

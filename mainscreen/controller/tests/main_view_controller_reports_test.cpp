@@ -13,7 +13,8 @@
 #include "app/shell/Localization.h"
 #include "mainscreen/reports/SequencerReports.h"
 #include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/sectionstrip/SectionButton.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "panels/RecView.h"
@@ -64,12 +65,12 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     ControllerOnHub f;
     SequencerReports& reports = *f.parts().reports;
     auto* grid = f.widget<standin::PhraseView>(kMainViewPhrase, true);
-    auto* strip = f.widget<standin::SectionView>(kMainViewSection);
+    auto* strip = f.widget<SectionView>(kMainViewSection);
     ASSERT_NE(grid, nullptr);
     // The strip is not part of the main view by itself; it is shown with the grid's screen.
     if (!strip) {
         f.controller->setViewAtIndex(kMainViewSection, true);
-        strip = f.widget<standin::SectionView>(kMainViewSection);
+        strip = f.widget<SectionView>(kMainViewSection);
     }
     ASSERT_NE(strip, nullptr);
 
@@ -82,11 +83,11 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateWaitingToStart, 5);
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStatePlaying, 3);
     for (int s = 0; s < sequencer::kSectionCount; ++s)
-        EXPECT_EQ(strip->sectionButtonState(s), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
+        EXPECT_EQ(strip->sectionButtonOfIndex(s)->state(), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
                                                                                            : kSectionButtonIdle)
                 << "section " << s;
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateStopped, 3);
-    EXPECT_EQ(strip->sectionButtonState(3), kSectionButtonLastPlayed);
+    EXPECT_EQ(strip->sectionButtonOfIndex(3)->state(), kSectionButtonLastPlayed);
 }
 
 TEST_F(MainViewControllerReports, ModulationMovesTheShownRecordingPanelsWheelOfTheAddressedPartOnly) {

@@ -1,6 +1,6 @@
 // The main screen's stand-in strips on real widgets: every operation the
-// controller calls is recorded; the grid and the section strip keep their
-// cells' states and draw them where the cells are; the button bars tap
+// controller calls is recorded; the grid keeps its cells' states and
+// draws them where the cells are; the button bars tap
 // through clicks and through update() with what ViewStates remembers.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "model/AppUtility.h"
@@ -34,17 +33,12 @@ protected:
 };
 
 TEST_F(StripStandinsTest, EveryOperationIsRecordedInOrder) {
-    auto* section = new SectionView(&root);
     auto* phrase = new PhraseView(&root);
     struct Case {
         std::function<void()> call;
         std::function<std::vector<std::string>()> calls;
         std::string recorded;
     } const cases[] = {
-        {[&] { section->update(); }, [&] { return section->calls(); }, "update"},
-        {[&] { section->stopTouchAndHold(); }, [&] { return section->calls(); }, "stopTouchAndHold"},
-        {[&] { section->setSectionButtonState(4, 3); }, [&] { return section->calls(); }, "setSectionButtonState:4:3"},
-        {[&] { section->setSectionMeasureLabel(25, 12); }, [&] { return section->calls(); }, "setSectionMeasureLabel:25:12"},
         {[&] { phrase->update(); }, [&] { return phrase->calls(); }, "update"},
         {[&] { phrase->setPhraseButtonState(17, 4); }, [&] { return phrase->calls(); }, "setPhraseButtonState:17:4"},
         {[&] { phrase->updatePhraseCellImages(3, -1); }, [&] { return phrase->calls(); }, "updatePhraseCellImages:3:-1"},
@@ -58,7 +52,6 @@ TEST_F(StripStandinsTest, EveryOperationIsRecordedInOrder) {
         EXPECT_EQ(after.back(), c.recorded);
     }
     // The controller finds the scroll views by their tags.
-    EXPECT_EQ(app::viewWithTag(&root, 1001), section);
     EXPECT_EQ(app::viewWithTag(&root, 1002), phrase);
 }
 
@@ -116,33 +109,6 @@ TEST_F(StripStandinsTest, TheGridDrawsEachPhraseInItsColumnAndRow) {
         seen[state] = {cellCentre(shot, 20, 6, 26, 8), shot.pixel(20 * 730 / 26 + 3, 6 * 560 / 8 + 3)};
         for (std::int32_t earlier = 0; earlier < state; ++earlier) EXPECT_NE(seen[state], seen[earlier]) << state;
     }
-}
-
-TEST_F(StripStandinsTest, TheSectionStripKeepsAndDrawsItsCells) {
-    SectionView strip(&root);
-    strip.setGeometry(0, 0, 730, 101);
-    for (std::int64_t s = 0; s < 26; ++s) {
-        ASSERT_EQ(strip.sectionButtonState(s), 0);
-        ASSERT_EQ(strip.sectionMeasureLabel(s), -1);
-    }
-    const QImage before = strip.grab().toImage();
-    strip.setSectionButtonState(2, 3);
-    strip.setSectionButtonState(25, 1);
-    strip.setSectionButtonState(26, 2);  // outside: nothing
-    strip.setSectionMeasureLabel(2, 7);
-    strip.setSectionMeasureLabel(-1, 7);
-    EXPECT_EQ(strip.sectionButtonState(2), 3);
-    EXPECT_EQ(strip.sectionButtonState(25), 1);
-    EXPECT_EQ(strip.sectionButtonState(26), -1);
-    EXPECT_EQ(strip.sectionMeasureLabel(2), 7);
-    EXPECT_EQ(strip.sectionMeasureLabel(3), -1);
-    const QImage after = strip.grab().toImage();
-    // Low in the cell, below the letter and the label.
-    auto at = [](const QImage& image, int section) { return image.pixel(static_cast<int>((section + 0.5) * 730 / 26), 95); };
-    EXPECT_NE(at(after, 2), at(before, 2));
-    EXPECT_NE(at(after, 25), at(before, 25));
-    EXPECT_NE(at(after, 2), at(after, 25));
-    EXPECT_EQ(at(after, 3), at(before, 3));
 }
 
 TEST_F(StripStandinsTest, TheBarsTapByClickAndByUpdate) {
