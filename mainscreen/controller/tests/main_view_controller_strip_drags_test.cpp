@@ -63,6 +63,8 @@ protected:
             QTest::mouseRelease(background(), Qt::LeftButton, {}, {0, 0});
         f_.reset();
         model::ViewStates::sharedInstance().setSelectedView(0);
+        model::setDraggedSectionIndex(-1);
+        model::setDraggedTrackIndex(-1);
         WidgetTest::TearDown();
     }
 
@@ -295,6 +297,83 @@ TEST_F(MainViewControllerDrags, ASectionDroppedOnTheSongViewBecomesBlocksOrOpens
         for (model::SongPhraseModel* b : blocks) EXPECT_DOUBLE_EQ(b->startPosition(), beat);
         EXPECT_EQ(undo().undoCount(), 1);
     }
+}
+
+// Over the song view the picture squeezes into a drop marker (4 points
+// wide, the song view's height, a solid white bar once the squeeze has
+// run) and turns back into the cell's picture outside it; let go outside,
+// it fades out and the drag ends when the fade has run, making nothing.
+TEST_F(MainViewControllerDrags, OverTheSongViewThePictureIsADropMarkerAndOutsideItFadesOut) {
+    showScreen(6);
+    f_->mm.phraseModelAtIndex(static_cast<std::int32_t>(model::phraseIndexOfTrack(1, 2)))->setIsValid(true);
+    drags().animation().setDuration(0.3);
+    SectionButton* cell = strip()->sectionButtonOfIndex(2);
+    const QPoint overSong = inBackground(song(), {300, 100});
+    const QPoint belowSong = inBackground(strip(), {300, -20}) + QPoint(0, 200);
+    ASSERT_FALSE(song()->geometry().contains(belowSong));
+    holdAndMove(cell, {overSong}, false);
+    DragPictureView* picture = drags().sectionImageView();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(drags().animation().isRunning());
+    EXPECT_TRUE(picture->showsImage()) << "a bar only once the squeeze has run";
+    drags().animation().finishAll();
+    EXPECT_NEAR(picture->frame().width, 4.0, 1e-9);
+    EXPECT_DOUBLE_EQ(picture->frame().height, song()->height());
+    EXPECT_FALSE(picture->showsImage());
+    EXPECT_EQ(picture->background(), QColor(Qt::white));
+    EXPECT_DOUBLE_EQ(picture->opacity(), 1.0);
+
+    QTest::mouseMove(background(), belowSong);
+    EXPECT_TRUE(picture->showsImage());
+    EXPECT_DOUBLE_EQ(picture->opacity(), 0.5);
+    drags().animation().finishAll();
+    EXPECT_DOUBLE_EQ(picture->frame().width, cell->width());
+    EXPECT_DOUBLE_EQ(picture->frame().height, cell->height());
+
+    QTest::mouseRelease(background(), Qt::LeftButton, {}, belowSong);
+    ASSERT_EQ(drags().sectionImageView(), picture) << "the picture fades first";
+    EXPECT_EQ(model::draggedSectionIndex(), 2);
+    drags().animation().finishAll();
+    EXPECT_EQ(drags().sectionImageView(), nullptr);
+    EXPECT_EQ(model::draggedSectionIndex(), -1);
+    for (std::int32_t b = 0; b < 256; ++b) EXPECT_FALSE(f_->mm.songPhraseModelAtIndex(b)->isValid()) << b;
+    EXPECT_EQ(song()->sectionChainDropMenu(), nullptr);
+}
+
+// A part dragged on the song view: the song rows follow the previewed
+// order while the finger is over the part strip, and the model's order
+// again once the part is let go outside it.
+TEST_F(MainViewControllerDrags, APartDraggedOnTheSongViewRedrawsTheRowsInThePreviewedOrder) {
+    showScreen(6);
+    f_->mm.trackModelAtIndex(0)->setMuteSwitch(true);
+    song()->updateAllSongMuteStates();
+    ASSERT_TRUE(song()->rowMuted(0));
+    holdAndMove(partStrip()->trackButtonOfIndex(0), {overPartPosition(1), overPartPosition(2)}, false);
+    EXPECT_EQ(drags().movingTrackPosition(), 2);
+    EXPECT_TRUE(song()->rowMuted(2));
+    EXPECT_FALSE(song()->rowMuted(0));
+    const QPoint overSong = inBackground(song(), {300, 100});
+    QTest::mouseMove(background(), overSong);
+    QTest::mouseRelease(background(), Qt::LeftButton, {}, overSong);
+    EXPECT_EQ(positionsOf(common().trackPositions()), (Positions{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(undo().undoCount(), 0);
+    EXPECT_TRUE(song()->rowMuted(0));
+    EXPECT_FALSE(song()->rowMuted(2));
+    EXPECT_EQ(model::draggedTrackIndex(), -1);
+}
+
+// A switch to another screen (the grid hidden after the shown screen
+// changed) ends a drag under way: the picture goes and nothing is saved.
+TEST_F(MainViewControllerDrags, ASwitchToAnotherScreenEndsTheDrags) {
+    holdAndMove(strip()->sectionButtonOfIndex(3), {overSectionPosition(6)}, false);
+    ASSERT_NE(drags().sectionImageView(), nullptr);
+    model::ViewStates::sharedInstance().setSelectedView(2);
+    f_->controller->setViewAtIndex(kMainViewPhrase, false);
+    EXPECT_EQ(drags().sectionImageView(), nullptr);
+    EXPECT_EQ(model::draggedSectionIndex(), -1);
+    QTest::mouseRelease(background(), Qt::LeftButton, {}, overSectionPosition(6));
+    EXPECT_EQ(undo().undoCount(), 0);
+    EXPECT_EQ(positionsOf(common().sectionPositions())[3], 3);
 }
 
 // The chain menu of a drop places the dropped section, not the current one.
