@@ -361,18 +361,20 @@ void ControllerDrags::dragAndDropNotificationDidReceive(const foundation::Notifi
             picture->setOpacity(drag::kDragPictureAlpha);
         }
         if (step.change == drag::DropMarkerChange::None) return;
-        const drag::DropMarkerScale from = picture->scale();
+        const drag::DropMarkerScale from = picture->shownScale();
         const drag::DropMarkerScale to = step.change == drag::DropMarkerChange::ToMarker ? step.scale
                                                                                           : drag::DropMarkerScale{};
         const bool toMarker = step.change == drag::DropMarkerChange::ToMarker;
-        animation_.animate(
+        if (markerAnimation_) markerAnimation_->stop();
+        picture->setTargetScale(to);
+        markerAnimation_ = animation_.animate(
                 [picture, from, to](double t) {
                     if (picture)
-                        picture->setScale({from.across + (to.across - from.across) * t,
-                                           from.down + (to.down - from.down) * t});
+                        picture->setShownScale({from.across + (to.across - from.across) * t,
+                                                from.down + (to.down - from.down) * t});
                 },
-                [picture, toMarker](bool) {
-                    if (!picture || !toMarker) return;
+                [picture, toMarker](bool finished) {
+                    if (!picture || !toMarker || !finished) return;
                     // A solid bar where the section goes.
                     picture->setImage(QImage());
                     picture->setBackground(Qt::white);

@@ -101,6 +101,9 @@ private:
     QPointF movingTrackPoint_;
     // The size of the section cell picked up (the drop marker's unscaled size).
     QSizeF sectionButtonSize_;
+    // The picture's squeeze into the drop marker or back, while it runs: a
+    // new one stops it where it is.
+    QPointer<QVariantAnimation> markerAnimation_;
 };
 
 }  // namespace nw::mainscreen

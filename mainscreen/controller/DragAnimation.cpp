@@ -68,13 +68,13 @@ void DragAnimation::animateLayout(const std::vector<app::ScrollView*>& views, co
     slides_.emplace_back(a, std::move(moved));
 }
 
-void DragAnimation::animate(std::function<void(double)> step, std::function<void(bool)> completion) {
+QVariantAnimation* DragAnimation::animate(std::function<void(double)> step, std::function<void(bool)> completion) {
     if (duration_ <= 0) {
         if (step) step(1.0);
         if (completion) completion(true);
-        return;
+        return nullptr;
     }
-    start(std::move(step), std::move(completion));
+    return start(std::move(step), std::move(completion));
 }
 
 QVariantAnimation* DragAnimation::start(std::function<void(double)> step, std::function<void(bool)> completion) {

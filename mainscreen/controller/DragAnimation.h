@@ -35,8 +35,10 @@ public:
     void animateLayout(const std::vector<app::ScrollView*>& views, const std::function<void()>& layout);
 
     // Calls `step` with the progress 0..1 along the animation and then
-    // `completion` (finished: false when it was stopped first).
-    void animate(std::function<void(double)> step, std::function<void(bool finished)> completion = {});
+    // `completion` (finished: false when it was stopped first). The running
+    // animation, or nullptr when it ended at once (a duration of 0).
+    QVariantAnimation* animate(std::function<void(double)> step,
+                               std::function<void(bool finished)> completion = {});
 
     // Jumps every running animation to its end (its completions run).
     void finishAll();

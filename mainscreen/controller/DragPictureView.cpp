@@ -34,6 +34,11 @@ void DragPictureView::setFrame(const drag::DragRect& frame) {
 
 void DragPictureView::setScale(drag::DropMarkerScale scale) {
     scale_ = scale;
+    setShownScale(scale);
+}
+
+void DragPictureView::setShownScale(drag::DropMarkerScale scale) {
+    shownScale_ = scale;
     place();
 }
 
@@ -48,7 +53,9 @@ void DragPictureView::setBackground(QColor background) {
 }
 
 void DragPictureView::place() {
-    const drag::DragRect f = frame();
+    const double w = bounds_.width() * shownScale_.across;
+    const double h = bounds_.height() * shownScale_.down;
+    const drag::DragRect f{center_.x() - w / 2, center_.y() - h / 2, w, h};
     const int left = static_cast<int>(std::floor(f.x));
     const int top = static_cast<int>(std::floor(f.y));
     const int right = static_cast<int>(std::ceil(f.x + f.width));

@@ -2,7 +2,8 @@
 // snapshot drawn over a background at an opacity, scaled about its centre
 // (the song view's drop marker is the picture squeezed to a thin bar).
 // Placed by its centre and its unscaled size, as a layer with a transform
-// would be. Main thread only.
+// would be: its frame is the one it has or is animating to, its widget
+// shows where it is on the way. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -27,13 +28,18 @@ public:
     QSizeF bounds() const { return bounds_; }
     QPointF center() const { return center_; }
     void setCenter(QPointF center);
-    // The frame as shown: the bounds scaled about the centre.
+    // The bounds scaled about the centre (by the scale, not the shown one).
     drag::DragRect frame() const;
     // Places the picture so that its shown frame is `frame` (the scale stays).
     void setFrame(const drag::DragRect& frame);
 
+    // The scale the picture has or is animating to (its frame follows it at
+    // once), and the one it shows now, on the way there.
     drag::DropMarkerScale scale() const { return scale_; }
-    void setScale(drag::DropMarkerScale scale);
+    void setScale(drag::DropMarkerScale scale);  // both
+    void setTargetScale(drag::DropMarkerScale scale) { scale_ = scale; }
+    drag::DropMarkerScale shownScale() const { return shownScale_; }
+    void setShownScale(drag::DropMarkerScale scale);
 
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
@@ -50,6 +56,7 @@ private:
     QSizeF bounds_;
     QPointF center_;
     drag::DropMarkerScale scale_;
+    drag::DropMarkerScale shownScale_;
     double opacity_ = 1.0;
     QColor background_ = Qt::transparent;
 };

@@ -314,6 +314,15 @@ TEST_F(MainViewControllerDrags, OverTheSongViewThePictureIsADropMarkerAndOutside
     holdAndMove(cell, {overSong}, false);
     DragPictureView* picture = drags().sectionImageView();
     ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(drags().animation().isRunning());
+    // Out again before the squeeze has run: back to the cell's picture, no bar.
+    QTest::mouseMove(background(), belowSong);
+    drags().animation().finishAll();
+    EXPECT_TRUE(picture->showsImage());
+    EXPECT_DOUBLE_EQ(picture->opacity(), 0.5);
+    EXPECT_DOUBLE_EQ(picture->frame().width, cell->width());
+
+    QTest::mouseMove(background(), overSong);
     EXPECT_TRUE(drags().animation().isRunning());
     EXPECT_TRUE(picture->showsImage()) << "a bar only once the squeeze has run";
     drags().animation().finishAll();
