@@ -13,6 +13,7 @@
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "model/CommonModel.h"
 #include "model/SectionModel.h"
+#include "model/store/StoreUtility.h"
 
 namespace nw::mainscreen {
 namespace {
@@ -208,6 +209,21 @@ TEST_F(SectionViewTest, ANewStripRestoresThePlayingAndTheWaitingCell) {
             EXPECT_EQ(strip.sectionButtonOfIndex(3)->measureLabelText(), "08");
         }
     }
+    // Section 3's part stopped and another part waits to start section 4:
+    // only the waiting cell shows.
+    makePhrases({4 * 8 + 1});
+    playSection({24}, 3);
+    hub->hub->disablePatternPhrasePlaybackAtIndexArray({24}, false);
+    hub->hub->enablePatternPhrasePlaybackAtIndexArray({4 * 8 + 1}, 4, false);
+    hub->cycles(2);
+    dispatch::drainMainQueue();
+    ASSERT_EQ(model::store::patternPlaybackState(true), 1);
+    model::setPlayingPhraseOfTrack(24, 0);
+    model::setPlayingSectionIndex(3);
+    model::setReservedSectionIndex(4);
+    SectionView strip(QRect(0, 0, 730, 101), false);
+    for (std::int64_t s = 0; s < 26; ++s)
+        EXPECT_EQ(strip.sectionButtonOfIndex(s)->state(), s == 4 ? 2 : 0) << "section " << s;
 }
 
 TEST_F(SectionViewTest, ThePlayingSectionsLabelCountsTheMeasures) {
@@ -224,29 +240,38 @@ TEST_F(SectionViewTest, ThePlayingSectionsLabelCountsTheMeasures) {
     EXPECT_EQ(strip.sectionButtonOfIndex(1)->measureLabelText(), "02 / 08");
 }
 
-TEST_F(SectionViewTest, Screenshot) {
+TEST_F(SectionViewTest, Screenshots) {
     mm().sectionModelAtIndex(0)->setSectionName(std::string("Intro"));
     mm().sectionModelAtIndex(1)->setSectionName(std::string("Verse with a long name"));
     mm().sectionModelAtIndex(2)->setSectionName(std::string("Chorus"));
     mm().commonModel().setSectionPositions(positionArray(movedToFront(2)));
     appModel().setCrSection(0);
-    SectionView strip(QRect(0, 0, 730, 101), false);
-    strip.update();
-    strip.sectionButtonOfIndex(2)->setState(3);
-    strip.sectionButtonOfIndex(2)->updateMeasureInfoLabelWithCurrentMeasure(3);
-    strip.sectionButtonOfIndex(0)->setState(2);
-    strip.sectionButtonOfIndex(1)->setState(1);
-    const QImage image = strip.grab().toImage();
-    ASSERT_TRUE(image.save(QString::fromStdString(app::testing::screenshotPath("sectionstrip-tablet.png").string())));
-    EXPECT_EQ(image.size(), QSize(730, 101));
-    // Each state's image shows in the lower part of its cell.
-    auto lower = [&](std::int64_t s) {
-        const QRect g = strip.sectionButtonOfIndex(s)->geometry();
-        return image.pixel(g.x() + 85, 95);
+    struct Shot {
+        model::DeviceClass device;
+        QSize size;
+        const char* file;
     };
-    EXPECT_NE(lower(2), lower(1));  // playing, last played (cells at positions 0 and 2)
-    EXPECT_NE(lower(2), lower(3));  // playing, idle
-    EXPECT_NE(lower(1), lower(3));  // last played, idle
+    for (const Shot& shot : {Shot{model::DeviceClass::Tablet, {730, 101}, "sectionstrip-tablet.png"},
+                             Shot{model::DeviceClass::Phone, {400, 65}, "sectionstrip-phone.png"}}) {
+        model::setDeviceClass(shot.device);
+        SectionView strip(QRect(QPoint(0, 0), shot.size), false);
+        strip.update();
+        strip.sectionButtonOfIndex(2)->setState(3);
+        strip.sectionButtonOfIndex(2)->updateMeasureInfoLabelWithCurrentMeasure(3);
+        strip.sectionButtonOfIndex(0)->setState(2);
+        strip.sectionButtonOfIndex(1)->setState(1);
+        const QImage image = strip.grab().toImage();
+        ASSERT_TRUE(image.save(QString::fromStdString(app::testing::screenshotPath(shot.file).string())));
+        EXPECT_EQ(image.size(), shot.size);
+        // Each state's image shows low in its cell, right of the letter.
+        auto lower = [&](std::int64_t s) {
+            const QRect g = strip.sectionButtonOfIndex(s)->geometry();
+            return image.pixel(g.x() + g.width() * 7 / 8, g.height() - 6);
+        };
+        EXPECT_NE(lower(2), lower(1)) << shot.file;  // playing, last played
+        EXPECT_NE(lower(2), lower(3)) << shot.file;  // playing, idle
+        EXPECT_NE(lower(1), lower(3)) << shot.file;  // last played, idle
+    }
 }
 
 }  // namespace
