@@ -17,7 +17,8 @@
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/reports/SequencerReports.h"
-#include "mainscreen/standins/PhraseView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -64,6 +65,11 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 
 void ControllerModelView::update(std::int64_t place, bool created) {
     if (PlaceView* view = parts_.places.viewAtIndex(place, !created)) view->update();
+}
+
+PhraseButton* ControllerModelView::phraseCell(std::int64_t phrase, bool onlyIfVisible) const {
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, onlyIfVisible);
+    return grid ? grid->phraseButtonOfIndex(phrase) : nullptr;
 }
 
 void ControllerModelView::appModelDidChange(const std::string& key, const model::ModelChange& change) {
@@ -302,7 +308,7 @@ void ControllerModelView::phraseModelDidChange(const std::string& key, std::int6
         if (other) other->updatePhraseName();
         if (auto* list = parts_.widget<ContentListView>(kMainViewPhraseSave, true)) list->updateContentName();
     } else if (key == "phraseLength") {
-        if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+        if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateMeasureLabel();
         if (other) other->updateLength();
         if (rec) rec->updatePhraseLength();
     } else if (key == "category") {
@@ -319,7 +325,7 @@ void ControllerModelView::phraseModelDidChange(const std::string& key, std::int6
         if (rec) rec->updateVoice();
     } else if (key == "remixVariation" || key == "remix2Variation") {
         if (remix) remix->updateRemixButtonsSelection();
-        if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+        if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateLockIcons();
     } else if (key == "remixPosition" || key == "remix2Position") {
         if (remix) remix->updateMeasureSwitch();
     } else if (key == "remixType" || key == "remix2Type") {
@@ -346,21 +352,25 @@ void ControllerModelView::songPhraseModelDidChange(const std::string& key, std::
 }
 
 void ControllerModelView::updatePhraseCellImages(std::int64_t phrase, std::int64_t colour) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->updatePhraseCellImages(phrase, colour);
+    if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateImagesWithTrackColorIndex(colour);
 }
 
 std::optional<std::int32_t> ControllerModelView::phraseCellState(std::int64_t phrase) const {
-    auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false);
-    if (!grid) return std::nullopt;
-    return grid->phraseButtonState(phrase);
+    const PhraseButton* cell = phraseCell(phrase, false);
+    if (!cell) return std::nullopt;
+    return cell->state();
 }
 
 void ControllerModelView::setPhraseCellState(std::int64_t phrase, std::int32_t state) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false)) grid->setPhraseButtonState(phrase, state);
+    if (PhraseButton* cell = phraseCell(phrase, false)) cell->setState(state);
 }
 
-void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const model::OptString&) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const model::OptString& name) {
+    if (PhraseButton* cell = phraseCell(phrase, true)) {
+        cell->setPhraseName(name ? QString::fromStdString(*name) : QString());
+        cell->updateLockIcons();
+        cell->updateMeasureLabel();
+    }
     if (auto* list = parts_.widget<content::views::standin::ContentListView>(kMainViewPhraseSelect, true))
         list->updateSelectedContent();
     update(kMainViewSection);

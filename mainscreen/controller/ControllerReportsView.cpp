@@ -7,9 +7,10 @@
 #include "chordassist/AudioChordAssistView.h"
 #include "content/views/ContentListView.h"
 #include "mainscreen/controller/ControllerParts.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/sectionstrip/SectionButton.h"
 #include "mainscreen/sectionstrip/SectionView.h"
-#include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/ViewStates.h"
 #include "panels/PartEditView.h"
@@ -115,12 +116,14 @@ void ControllerReportsView::setNoteEventsToBlockView(const sequencer::EventList&
 }
 
 std::int32_t ControllerReportsView::phraseButtonState(std::int64_t phrase) const {
-    auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false);
-    return grid ? grid->phraseButtonState(phrase) : kPhraseButtonEmpty;
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, false);
+    const PhraseButton* cell = grid ? grid->phraseButtonOfIndex(phrase) : nullptr;
+    return cell ? cell->state() : kPhraseButtonEmpty;
 }
 
 void ControllerReportsView::setPhraseButtonState(std::int64_t phrase, std::int32_t state) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false)) grid->setPhraseButtonState(phrase, state);
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, false);
+    if (PhraseButton* cell = grid ? grid->phraseButtonOfIndex(phrase) : nullptr) cell->setState(state);
 }
 
 void ControllerReportsView::setSectionButtonState(std::int64_t section, std::int32_t state) {

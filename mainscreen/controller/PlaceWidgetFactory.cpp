@@ -15,10 +15,10 @@
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/controller/PlaceImageView.h"
 #include "mainscreen/partcolumn/TrackView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/places/PlaceFrames.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/standins/SubMenuView.h"
-#include "mainscreen/standins/PhraseView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "midi/NoteweaveMidiPort.h"
@@ -261,7 +261,8 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return view;
     }
     case kMainViewPhrase: {
-        auto* w = new standin::PhraseView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new PhraseView(frame ? pointRect(*frame) : QRect(), container);
         app::setViewTag(w, kPhraseViewTag);
         return adapt(w);
     }

@@ -18,7 +18,7 @@
 #include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
 #include "mainscreen/controller/PlaceImageView.h"
-#include "mainscreen/standins/PhraseView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/standins/SubMenuView.h"
 #include "mainscreen/partcolumn/TrackView.h"
 #include "mainscreen/standins/ViewSelectionView.h"
@@ -70,7 +70,7 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
             {kMainViewPhraseSubMenu, In::Background, std::nullopt, is<standin::SubMenuView>},
             {kMainViewChordInfo, In::Background, QRect(108, 655, 166, 112), is<app::ChordInfoView>},
             {kMainViewKeyboard, In::Background, QRect(282, 660, 730, 96), is<app::KeyboardView>},
-            {kMainViewPhrase, In::Background, QRect(282, 82, 730, 560), is<standin::PhraseView>},
+            {kMainViewPhrase, In::Background, QRect(282, 82, 730, 560), is<PhraseView>},
             {kMainViewPhraseSelect, In::Background, QRect(282, 62, 730, 695), is<content::views::standin::ContentListView>},
             {kMainViewPhraseEditChord, In::Background, QRect(282, 62, 730, 695), is<panels::PhraseEditChordView>},
             {kMainViewPhraseVoice, In::Background, QRect(282, 62, 730, 580), is<content::views::standin::VoiceSelectView>},

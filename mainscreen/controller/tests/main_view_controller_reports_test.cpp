@@ -12,7 +12,8 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Localization.h"
 #include "mainscreen/reports/SequencerReports.h"
-#include "mainscreen/standins/PhraseView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/sectionstrip/SectionButton.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
@@ -64,7 +65,7 @@ TEST_F(MainViewControllerReports, TheRecordingBarsLabelShowsTheReportedMeasureAn
 TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) {
     ControllerOnHub f;
     SequencerReports& reports = *f.parts().reports;
-    auto* grid = f.widget<standin::PhraseView>(kMainViewPhrase, true);
+    auto* grid = f.widget<PhraseView>(kMainViewPhrase, true);
     auto* strip = f.widget<SectionView>(kMainViewSection);
     ASSERT_NE(grid, nullptr);
     // The strip is not part of the main view by itself; it is shown with the grid's screen.
@@ -78,7 +79,7 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     const std::int64_t phrase = 8;  // part 0, section 1
     model::setPlayingPhraseOfTrack(phrase, 0);
     reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStateWaitingToStart, kSeqModePattern, phrase);
-    EXPECT_EQ(grid->phraseButtonState(phrase), kPhraseButtonWaiting);
+    EXPECT_EQ(grid->phraseButtonOfIndex(phrase)->state(), kPhraseButtonWaiting);
 
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateWaitingToStart, 5);
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStatePlaying, 3);

@@ -96,12 +96,13 @@ TEST_F(PhraseButtonTest, TheFirstTapSelectsTheSecondOpensTheMenuOfItsStateTheThi
     }
 }
 
-TEST_F(PhraseButtonTest, CopyThenPasteIntoAnEmptySlotIsOneUndoStep) {
+TEST_F(PhraseButtonTest, TheMenuActionsCopyPasteCutSaveAndOpenThePianoRoll) {
     f.makeRecordedPhrase(0, "Verse");
     auto source = cell(0, kPhraseButtonIdle);
     f.mm.appModel().setCrPhrase(0);
     f.tap(*source, true);
     ASSERT_TRUE(chooseMenuItem("Copy"));
+    EXPECT_EQ(f.undo.undoCount(), 0) << "a copy changes nothing";
     auto target = cell(13, kPhraseButtonEmpty);
     f.mm.appModel().setCrPhrase(13);
     f.tap(*target, false);
@@ -111,6 +112,24 @@ TEST_F(PhraseButtonTest, CopyThenPasteIntoAnEmptySlotIsOneUndoStep) {
     EXPECT_EQ(f.undo.undoMessages(), (std::vector<std::string>{"pasting a phrase"}));
     ASSERT_TRUE(f.undo.undo());
     EXPECT_FALSE(f.mm.phraseModelAtIndex(13)->isValid());
+
+    // Save and Piano Roll hand over to the main screen by notification.
+    Heard save("show_phrase_save_view"), pianoRoll("show_piano_roll");
+    f.mm.appModel().setCrPhrase(0);
+    f.tap(*source, true);
+    ASSERT_TRUE(chooseMenuItem("Save"));
+    f.tap(*source, true);
+    ASSERT_TRUE(chooseMenuItem("Piano Roll"));
+    EXPECT_EQ(save.count, 1);
+    EXPECT_EQ(pianoRoll.count, 1);
+
+    // Cut: a copy, then a delete of one undo step.
+    model::store::ClipboardManager::sharedManager().clear();
+    f.tap(*source, true);
+    ASSERT_TRUE(chooseMenuItem("Cut"));
+    EXPECT_TRUE(model::store::ClipboardManager::sharedManager().isPhrasePastable());
+    EXPECT_FALSE(f.mm.phraseModelAtIndex(0)->isValid());
+    EXPECT_EQ(f.undo.undoMessages(), (std::vector<std::string>{"deleting a phrase"}));
 }
 
 TEST_F(PhraseButtonTest, ALowerHalfTapStopsAPlayingPhraseAtOnceAndStartsAnIdleOne) {
@@ -127,10 +146,16 @@ TEST_F(PhraseButtonTest, ALowerHalfTapStopsAPlayingPhraseAtOnceAndStartsAnIdleOn
     EXPECT_EQ(f.trackState(0), sequencer::kTrackStateStopped);
     EXPECT_LT(f.hub->pattSeq()->seqPositionTick(), 960u);
 
-    // The lower half of a stopped phrase hands it to the hub and starts it.
+    // The lower half of a stopped phrase hands it to the hub and starts it,
+    // arming the synchronised mixdown when that mode is on.
     f.makeRecordedPhrase(1, "Bass");
     auto idle = cell(1, kPhraseButtonIdle);
+    f.mm.appModel().setMixdownSyncMode(true);
+    model::setMixdownStartArmed(false);
     f.tap(*idle, false, false);
+    EXPECT_TRUE(model::isMixdownStartArmed());
+    model::setMixdownStartArmed(false);
+    f.mm.appModel().setMixdownSyncMode(false);
     EXPECT_EQ(f.mm.appModel().crPhrase(), 1);
     EXPECT_EQ(f.mm.appModel().crTrack(), 1);
     f.settle();
@@ -165,6 +190,9 @@ TEST_F(PhraseButtonTest, DeletingThePartsActivePhraseStopsItAnotherLeavesPlaybac
         EXPECT_EQ(f.undo.undoCount(), stepsBefore + 1);
         EXPECT_EQ(f.undo.undoMessages().back(), "deleting a phrase");
         EXPECT_EQ(f.trackState(0), s.after);
+        // The hub's records of the part stay unless its active phrase went.
+        const model::TrackModel& part = *f.mm.trackModelAtIndex(0);
+        EXPECT_EQ(part.activePhrase() == 0 && part.isPlayable(), s.deleted != 0);
     }
     EXPECT_LT(f.hub->pattSeq()->seqPositionTick(), 960u) << "stopped at once, not at the measure's end";
 }
