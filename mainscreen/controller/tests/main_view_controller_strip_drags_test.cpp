@@ -15,6 +15,7 @@
 #include "mainscreen/controller/ControllerDrags.h"
 #include "mainscreen/partcolumn/TrackButton.h"
 #include "mainscreen/partcolumn/TrackView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
 #include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/sectionstrip/SectionButton.h"
 #include "mainscreen/sectionstrip/SectionView.h"
@@ -75,6 +76,7 @@ protected:
     SectionView* strip() { return f_->widget<SectionView>(kMainViewSection, true); }
     TrackView* partStrip() { return f_->widget<TrackView>(kMainViewTrack, true); }
     timeline::SongView* song() { return f_->widget<timeline::SongView>(kMainViewSong, true); }
+    PhraseView* grid() { return f_->widget<PhraseView>(kMainViewPhrase, false); }
 
     // The phrase view (0) with the section strip, the part strip and the
     // grid, or the song view (6) with the strips over the song blocks.
@@ -171,6 +173,10 @@ TEST_F(MainViewControllerDrags, ASectionReleasedOnTheStripMovesWithOneUndoStep) 
         common().setSectionPositions(plist::Array(start.begin(), start.end()));
         std::vector<QRect> framesBefore;
         for (std::int64_t s = 0; s < 26; ++s) framesBefore.push_back(strip()->sectionButtonOfIndex(s)->geometry());
+        // The grid's column of each section, by its part 0 cell.
+        const auto columnX = [&](std::int64_t section) { return grid()->phraseButtonOfIndex(8 * section)->x(); };
+        std::vector<int> columnsBefore;
+        for (std::int64_t s = 0; s < 26; ++s) columnsBefore.push_back(columnX(s));
         std::vector<QPoint> path;
         for (const std::int64_t p : c.overPositions) path.push_back(overSectionPosition(p));
         if (c.endOutside) path.push_back(path.back() + QPoint(0, strip()->height() + 40));
@@ -188,6 +194,9 @@ TEST_F(MainViewControllerDrags, ASectionReleasedOnTheStripMovesWithOneUndoStep) 
             // The section shown at `previewed` slid one place towards 3.
             EXPECT_EQ(strip()->sectionButtonOfIndex(previewed)->geometry().x(),
                       framesBefore[static_cast<std::size_t>(previewed - 1)].x());
+            // And so did its column of the grid; section 3's column stands in its place.
+            EXPECT_EQ(columnX(previewed), columnsBefore[static_cast<std::size_t>(previewed - 1)]);
+            EXPECT_EQ(columnX(3), columnsBefore[static_cast<std::size_t>(previewed)]);
         }
         QTest::mouseRelease(background(), Qt::LeftButton, {}, path.back());
         advance(0.05);
@@ -197,9 +206,11 @@ TEST_F(MainViewControllerDrags, ASectionReleasedOnTheStripMovesWithOneUndoStep) 
         if (!c.saves) {
             EXPECT_EQ(undo().undoCount(), 0);
             EXPECT_EQ(positionsOf(common().sectionPositions()), start);
-            for (std::int64_t s = 0; s < 26; ++s)
+            for (std::int64_t s = 0; s < 26; ++s) {
                 EXPECT_EQ(strip()->sectionButtonOfIndex(s)->geometry(), framesBefore[static_cast<std::size_t>(s)])
                         << "section " << s;
+                EXPECT_EQ(columnX(s), columnsBefore[static_cast<std::size_t>(s)]) << "section " << s;
+            }
             continue;
         }
         Positions want = start;
