@@ -417,6 +417,9 @@ TEST_F(MainViewControllerDrags, TheChainMenuOfADropPlacesTheDroppedSection) {
 // they were until the slide has run, the picture floats half-transparent
 // over the strip; the screen is saved as build/screenshots/drag-tablet.png.
 TEST_F(MainViewControllerDrags, MidDragTheCellsSlideToThePreviewAndThePictureFloats) {
+    // Section D holds phrases on four parts, so its grid column shows where it goes.
+    for (const std::int64_t part : {0, 1, 2, 3})
+        f_->mm.phraseModelAtIndex(static_cast<std::int32_t>(model::phraseIndexOfTrack(part, 3)))->setIsValid(true);
     drags().animation().setDuration(0.3);
     SectionButton* five = strip()->sectionButtonOfIndex(5);
     const QRect fiveBefore = five->geometry();
