@@ -388,6 +388,8 @@ void ControllerDrags::dragAndDropNotificationDidReceive(const foundation::Notifi
 // ---- the end of a drag ----
 
 void ControllerDrags::resetTouchAndHoldOfSection() {
+    // The layouts that follow put the cells where the model says.
+    animation_.stopSlides();
     sectionImage_ = QImage();
     if (sectionImageView_) delete sectionImageView_.data();
     sectionImageView_ = nullptr;
@@ -396,6 +398,7 @@ void ControllerDrags::resetTouchAndHoldOfSection() {
 }
 
 void ControllerDrags::resetTouchAndHoldOfTrack() {
+    animation_.stopSlides();
     if (trackImageView_) delete trackImageView_.data();
     trackImageView_ = nullptr;
     trackMove_.reset();

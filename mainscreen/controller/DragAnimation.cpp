@@ -101,6 +101,13 @@ QVariantAnimation* DragAnimation::start(std::function<void(double)> step, std::f
     return a;
 }
 
+void DragAnimation::stopSlides() {
+    std::vector<QPointer<QVariantAnimation>> slides;
+    for (const auto& s : slides_) slides.push_back(s.first);
+    for (const auto& a : slides)
+        if (a) a->stop();
+}
+
 void DragAnimation::finishAll() {
     const std::vector<QPointer<QVariantAnimation>> now = running_;
     for (const auto& a : now)

@@ -40,6 +40,10 @@ public:
     QVariantAnimation* animate(std::function<void(double)> step,
                                std::function<void(bool finished)> completion = {});
 
+    // Stops the cells' slides where they are (a layout without animation
+    // follows), leaving the other animations running.
+    void stopSlides();
+
     // Jumps every running animation to its end (its completions run).
     void finishAll();
     bool isRunning() const;

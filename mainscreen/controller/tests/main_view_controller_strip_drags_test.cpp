@@ -447,6 +447,21 @@ TEST_F(MainViewControllerDrags, MidDragTheCellsSlideToThePreviewAndThePictureFlo
     drags().animation().finishAll();
 }
 
+// Let go outside while the cells still slide to a preview: the slides stop
+// and the cells stand where the model's order puts them.
+TEST_F(MainViewControllerDrags, ALetGoDuringTheSlidesLeavesTheCellsWhereTheModelPutsThem) {
+    drags().animation().setDuration(0.3);
+    std::vector<QRect> framesBefore;
+    for (std::int64_t s = 0; s < 26; ++s) framesBefore.push_back(strip()->sectionButtonOfIndex(s)->geometry());
+    const QPoint below = overSectionPosition(6) + QPoint(0, strip()->height() + 40);
+    holdAndMove(strip()->sectionButtonOfIndex(3), {overSectionPosition(6), below}, false);
+    ASSERT_TRUE(drags().animation().isRunning());
+    QTest::mouseRelease(background(), Qt::LeftButton, {}, below);
+    drags().animation().finishAll();
+    for (std::int64_t s = 0; s < 26; ++s)
+        EXPECT_EQ(strip()->sectionButtonOfIndex(s)->geometry(), framesBefore[static_cast<std::size_t>(s)]) << s;
+}
+
 // Nothing but a touch is a drag: a notification without the cell, a key or
 // with a value of another type leaves everything as it was.
 TEST_F(MainViewControllerDrags, ANotificationWithoutATouchPayloadIsIgnored) {
