@@ -54,8 +54,8 @@ TEST_F(MainViewControllerGrid, TheGridsCellsFollowTheModel) {
     f.mm.appModel().setCrPhrase(11);
     EXPECT_FALSE(cell.isSelected());
 
-    plist::Array sections;
-    for (std::int64_t s = 0; s < 26; ++s) sections.push_back(plist::Value(s == 1 ? 0 : s == 0 ? 1 : s));
+    plist::Array sections(26);
+    for (std::int64_t s = 0; s < 26; ++s) sections[static_cast<std::size_t>(s)] = plist::Value(s == 1 ? 0 : s == 0 ? 1 : s);
     f.mm.commonModel().setSectionPositions(sections);
     EXPECT_EQ(cell.geometry().topLeft(), QPoint(0, 140)) << "section B now first";
 

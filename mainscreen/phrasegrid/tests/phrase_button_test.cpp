@@ -76,8 +76,11 @@ TEST_F(PhraseButtonTest, TheFirstTapSelectsTheSecondOpensTheMenuOfItsStateTheThi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.phraseCopied) ASSERT_TRUE(model::store::ClipboardManager::sharedManager().copyPhraseToClipboard(0));
-        else model::store::ClipboardManager::sharedManager().clear();
+        if (c.phraseCopied) {
+            ASSERT_TRUE(model::store::ClipboardManager::sharedManager().copyPhraseToClipboard(0));
+        } else {
+            model::store::ClipboardManager::sharedManager().clear();
+        }
         auto button = cell(c.phrase, c.state);
         for (const bool upper : {true, false}) {
             f.mm.appModel().setCrPhrase(207);
@@ -324,8 +327,12 @@ TEST_F(PhraseButtonTest, TheMarkersStackForAPresetRemixAndSitAloneInTheMiddle) {
         button->updateLockIcons();
         EXPECT_EQ(button->presetMarkerShown(), c.presetShown);
         EXPECT_EQ(button->remixMarkerShown(), c.remixShown);
-        if (c.presetShown) EXPECT_EQ(button->presetMarkerFrame().topLeft(), QPoint(32, c.presetY));
-        if (c.remixShown) EXPECT_EQ(button->remixMarkerFrame().topLeft(), QPoint(32, c.remixY));
+        if (c.presetShown) {
+            EXPECT_EQ(button->presetMarkerFrame().topLeft(), QPoint(32, c.presetY));
+        }
+        if (c.remixShown) {
+            EXPECT_EQ(button->remixMarkerFrame().topLeft(), QPoint(32, c.remixY));
+        }
     }
 }
 

@@ -21,8 +21,8 @@ namespace {
 using testing::GridOnHub;
 
 plist::Array positionArray(const std::vector<std::int64_t>& map) {
-    plist::Array a;
-    for (const std::int64_t v : map) a.push_back(plist::Value(v));
+    plist::Array a(map.size());
+    for (std::size_t i = 0; i < map.size(); ++i) a[i] = plist::Value(map[i]);
     return a;
 }
 
@@ -170,7 +170,9 @@ TEST_F(PhraseViewTest, ARefreshSetsEachCellFromTheModelAndTheHub) {
         const PhraseButton& cell = *grid.phraseButtonOfIndex(c.phrase);
         EXPECT_EQ(cell.state(), c.state) << c.phrase;
         EXPECT_EQ(cell.loadedColorIndex(), c.colour) << c.phrase;
-        if (c.name) EXPECT_EQ(cell.phraseName().toStdString(), c.name) << c.phrase;
+        if (c.name) {
+            EXPECT_EQ(cell.phraseName().toStdString(), c.name) << c.phrase;
+        }
         EXPECT_EQ(cell.isSelected(), c.phrase == 12) << c.phrase;
     }
     EXPECT_EQ(grid.phraseButtonOfIndex(2)->measureLabelText().toStdString(), "08");
