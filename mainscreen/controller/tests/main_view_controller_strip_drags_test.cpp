@@ -130,17 +130,18 @@ protected:
         }
     }
 
-    // What the tone generator received since the last call (render cycles
-    // until one brings nothing new).
+    // What the hub's tone generator received since the last call (render
+    // cycles until one brings nothing new).
     std::vector<Bytes> received() {
+        sequencer::test::TestCore& core = *f_->hubCore;
         std::size_t before = 0;
         int budget = 1000;
         do {
-            before = f_->toneGenerator().size();
+            before = core.midiLog().size();
             f_->cycles(1);
-        } while (f_->toneGenerator().size() != before && --budget > 0);
-        std::vector<Bytes> got = f_->toneGenerator();
-        f_->clearToneGenerator();
+        } while (core.midiLog().size() != before && --budget > 0);
+        std::vector<Bytes> got = core.midiLog();
+        core.clearMidi();
         return got;
     }
 
