@@ -18,6 +18,7 @@
 #include "mainscreen/controller/ControllerCloud.h"
 #include "mainscreen/controller/ControllerDefaultView.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerDrags.h"
 #include "mainscreen/controller/ControllerHandlers.h"
 #include "mainscreen/controller/ControllerMixdown.h"
 #include "mainscreen/controller/ControllerModelView.h"
@@ -64,6 +65,7 @@ public:
     ControllerHandlers handlers;
     ControllerDefaultView defaultView;
     ControllerNavigation navigation;
+    ControllerDrags drags;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
     // The cloud mirror's delegate and the user-content jobs on cloudQueue.
@@ -95,8 +97,8 @@ private:
     // ViewPlacesHost
     model::TrackModel* currentTrackModel() override;
     BarUndoSources barUndoSources() override;
-    void resetTouchAndHoldOfSection() override {}
-    void resetTouchAndHoldOfTrack() override {}
+    void resetTouchAndHoldOfSection() override { drags.resetTouchAndHoldOfSection(); }
+    void resetTouchAndHoldOfTrack() override { drags.resetTouchAndHoldOfTrack(); }
     // MemoryWarningHost
     bool isLaunching() const override;
     bool isRootViewOnWindow() const override;

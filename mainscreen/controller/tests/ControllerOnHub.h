@@ -31,6 +31,9 @@ struct BuildResources {
 };
 
 struct ControllerOnHub : BuildResources, model::store::testing::StoreOnHub {
+    // The hub's tone generator (the shared engine made later takes a core of
+    // the same factory, which then is the factory's newest).
+    sequencer::test::TestCore* hubCore = cores.last;
     std::unique_ptr<app::AppWindow> window;
     MainViewController* controller = nullptr;  // owned by the window's root
 
