@@ -106,10 +106,14 @@ void SongView::createSongPhrasesFromSectionAtIndex(std::int64_t section, double 
 }
 
 void SongView::createSongPhrasesFromSectionChainAtX(double xInSelf) {
-    // The chain from the current section on, each section once, each placed
-    // where the one before it ends.
+    createSongPhrasesFromSectionChainAtIndex(models().appModel().crSection(), xInSelf);
+}
+
+void SongView::createSongPhrasesFromSectionChainAtIndex(std::int64_t first, double xInSelf) {
+    // The chain from `first` on, each section once, each placed where the
+    // one before it ends.
     const sequencer::SequenceManager& hub = sequencer::SequenceManager::sharedManager();
-    std::int64_t section = models().appModel().crSection();
+    std::int64_t section = first;
     std::vector<bool> seen(kSectionCount, false);
     double x = xInSelf;
     while (section >= 0 && section < kSectionCount && !seen[static_cast<std::size_t>(section)]) {
@@ -129,10 +133,15 @@ void SongView::showSectionChainDropMenuAtPoint(QPoint pointInSelf) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const double x = pointInSelf.x();
-    menu->addAction(QStringLiteral("Section"), this, [this, x] {
-        createSongPhrasesFromSectionAtIndex(models().appModel().crSection(), x);
-    });
-    menu->addAction(QStringLiteral("Section Chain"), this, [this, x] { createSongPhrasesFromSectionChainAtX(x); });
+    // The section being dropped here (the drag ends while the menu is up),
+    // else the current one.
+    const std::int64_t dragged = model::draggedSectionIndex();
+    const std::int64_t section =
+            dragged >= 0 && dragged < kSectionCount ? dragged : models().appModel().crSection();
+    menu->addAction(QStringLiteral("Section"), this,
+                    [this, x, section] { createSongPhrasesFromSectionAtIndex(section, x); });
+    menu->addAction(QStringLiteral("Section Chain"), this,
+                    [this, x, section] { createSongPhrasesFromSectionChainAtIndex(section, x); });
     dropMenu_ = menu;
     menu->popup(mapToGlobal(pointInSelf));
 }

@@ -59,8 +59,11 @@ public:
     std::size_t noteCountOfBlock(std::int64_t block) const;
     QMenu* sectionChainDropMenu() const { return dropMenu_; }  // null while none is shown
     // Places the section chain that starts at the current section at x, one
-    // section after the other (what the drop menu's second item does).
+    // section after the other. The drop menu's items place the section being
+    // dropped (the current one when none is), or its chain.
     void createSongPhrasesFromSectionChainAtX(double xInSelf);
+    // The same from `section` on.
+    void createSongPhrasesFromSectionChainAtIndex(std::int64_t section, double xInSelf);
 
 protected:
     BlockList reloadBlocks() override;

@@ -1,9 +1,12 @@
 // Stand-in for the voice browser of a phrase or a part, until the content
-// screens land: draws its name and target and records its calls. Main
-// thread only.
+// screens land: draws its name and target and records its calls. Its one
+// live control is the instrument-app button (bottom right), whose tap goes
+// to the handler its owner sets. Main thread only.
 #pragma once
 
+#include <QRect>
 #include <cstdint>
+#include <functional>
 
 #include "content/views/RecordingView.h"
 
@@ -23,8 +26,19 @@ public:
     void updateTitleLabels();
     void updateInstrumentAppButton();
 
+    // The instrument-app button: where it is, and what a tap on it does
+    // (nothing until set).
+    QRect instrumentAppButtonRect() const;
+    void setInstrumentAppButtonHandler(std::function<void()> handler) { instrumentAppTapped_ = std::move(handler); }
+    void instrumentAppButtonDidTap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     std::int32_t target_;
+    std::function<void()> instrumentAppTapped_;
 };
 
 }  // namespace nw::content::views::standin

@@ -1,32 +1,18 @@
 #include "mainscreen/controller/ControllerDelegates.h"
 
-#include "app/controls/chordinfo/ChordInfoView.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "model/ViewStates.h"
 #include "panels/SectionChordFlowView.h"
 #include "panels/SectionEditChordView.h"
 #include "panels/SectionEditOtherView.h"
 #include "timeline/DataDrawingView.h"
+#include "model/ViewStates.h"
 
 namespace nw::mainscreen {
 
-void ControllerDelegates::viewDidSelect(std::int32_t viewType) {
-    record("viewDidSelect:" + std::to_string(viewType));
-    model::ViewStates::sharedInstance().setSelectedView(viewType);
-}
+void ControllerDelegates::viewDidSelect(std::int32_t viewType) { parts_.screens.viewDidSelect(viewType); }
 
 void ControllerDelegates::viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu) {
-    record("viewDidSelect:" + std::to_string(item) + " onSubMenu:" + std::to_string(menu));
-}
-
-timeline::DataDrawingView* ControllerDelegates::selectionTarget() const {
-    if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) return song;
-    if (auto* roll = parts_.widget<timeline::PianoRollView>(kMainViewPianoRoll, true)) return &roll->dataView();
-    if (auto* chord = parts_.widget<panels::SectionEditChordView>(kMainViewSectionEditChord, true))
-        return chord->chordFlowView();
-    if (auto* other = parts_.widget<panels::SectionEditOtherView>(kMainViewSectionEditOther, true))
-        return other->chordFlowView();
-    return nullptr;
+    parts_.screens.viewDidSelectOnSubMenu(static_cast<std::uint64_t>(item), menu);
 }
 
 void ControllerDelegates::transportToolViewDidChangePlaybackLocation(TransportToolView&) {
@@ -35,95 +21,88 @@ void ControllerDelegates::transportToolViewDidChangePlaybackLocation(TransportTo
 }
 
 void ControllerDelegates::transportToolViewDidStartPlaybackWithPlayButton(TransportToolView&, app::CustomButton&) {
-    record("transportToolViewDidStartPlaybackWithPlayButton");
+    parts_.handlers.playbackDidStartWithPlayButton();
 }
 
-void ControllerDelegates::transportToolViewRecKeyboardButtonDidTap(TransportToolView&, app::CustomButton&) {
-    record("transportToolViewRecKeyboardButtonDidTap");
+void ControllerDelegates::transportToolViewRecKeyboardButtonDidTap(TransportToolView& bar, app::CustomButton&) {
+    parts_.handlers.recKeyboardButtonDidTap(bar);
 }
 
 void ControllerDelegates::transportToolViewConfigBalloonDidAppear(TransportToolView&, bool projectSettings) {
-    // One balloon at a time: the other panel went with the balloon's last closing.
-    parts_.places.setViewAtIndex(projectSettings ? kMainViewProjectConfig : kMainViewAppConfig, true);
+    parts_.handlers.configBalloonDidAppear(projectSettings);
 }
 
 void ControllerDelegates::configBalloonDidDissapearOnTransportToolView(TransportToolView&) {
-    parts_.places.setViewAtIndex(kMainViewProjectConfig, false);
-    parts_.places.setViewAtIndex(kMainViewAppConfig, false);
+    parts_.handlers.configBalloonDidDisappear();
 }
 
 void ControllerDelegates::transportToolViewSelectionToStartButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->selectAllBlocksOnLeftOfSelectedBlock();
+    parts_.handlers.selectionToolDidTap(SelectionTool::ToStart);
 }
 
 void ControllerDelegates::transportToolViewSelectionToEndButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->selectAllBlocksOnRightOfSelectedBlock();
+    parts_.handlers.selectionToolDidTap(SelectionTool::ToEnd);
 }
 
 void ControllerDelegates::transportToolViewSelectionPartButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->selectAllBlocksAtSameRowAsSelectedBlock();
+    parts_.handlers.selectionToolDidTap(SelectionTool::Part);
 }
 
 void ControllerDelegates::transportToolViewSelectionNoteButtonDidTap(TransportToolView&, app::CustomButton&) {
-    record("transportToolViewSelectionNoteButtonDidTap");
+    parts_.handlers.selectionToolDidTap(SelectionTool::Note);
 }
 
 void ControllerDelegates::transportToolViewSelectionInvertButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->invertSelection();
+    parts_.handlers.selectionToolDidTap(SelectionTool::Invert);
 }
 
 void ControllerDelegates::transportToolViewSelectionAllButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->selectAllBlocks();
+    parts_.handlers.selectionToolDidTap(SelectionTool::All);
 }
 
 void ControllerDelegates::transportToolViewSelectionNoneButtonDidTap(TransportToolView&, app::CustomButton&) {
-    if (auto* target = selectionTarget()) target->deselectAllBlocks();
+    parts_.handlers.selectionToolDidTap(SelectionTool::None);
 }
 
-void ControllerDelegates::transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton&) {
-    record("transportToolViewChordButtonDidTap");
+void ControllerDelegates::transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton& button) {
+    parts_.handlers.chordButtonDidTap(button);
 }
 
-void ControllerDelegates::transportToolViewExitButtonDidTap(TransportToolView&, app::CustomButton&) {
-    record("transportToolViewExitButtonDidTap");
+void ControllerDelegates::transportToolViewExitButtonDidTap(TransportToolView& bar, app::CustomButton&) {
+    parts_.handlers.exitButtonDidTap(bar);
 }
 
 void ControllerDelegates::songViewBlockDidSelectAtTrackIndex(timeline::SongView&, std::int64_t part) {
-    record("songViewBlockDidSelectAtTrackIndex:" + std::to_string(part));
+    parts_.handlers.songViewBlockDidSelectAtTrackIndex(part);
 }
 
-void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView&, QPoint) {
-    record("songViewScrollViewDidScroll");
+void ControllerDelegates::songViewScrollViewDidScroll(timeline::SongView& song, QPoint contentOffset) {
+    parts_.screens.songViewScrollViewDidScroll(song, contentOffset);
 }
 
 void ControllerDelegates::pianoRollViewDidChangeFrontViewWithType(timeline::PianoRollView&, std::int32_t type) {
-    record("pianoRollViewDidChangeFrontViewWithType:" + std::to_string(type));
+    parts_.handlers.pianoRollViewDidChangeFrontViewWithType(type);
 }
 
 void ControllerDelegates::recViewChordBalloonWillDisappear(panels::RecView&, app::BalloonView&) {
-    record("recViewChordBalloonWillDisappear");
+    parts_.handlers.recViewChordBalloonWillDisappear();
 }
 
-void ControllerDelegates::recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton&) {
-    record("recViewControlChangeButtonDidTap");
-}
-
-void ControllerDelegates::updateChordInfoBar() {
-    if (auto* bar = parts_.widget<app::ChordInfoView>(kMainViewChordInfo, false)) bar->update();
+void ControllerDelegates::recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton& button) {
+    parts_.handlers.recViewControlChangeButtonDidTap(button);
 }
 
 void ControllerDelegates::audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidStartRecording();
 }
 
-void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
-                                               const std::string&) {
-    record("audioMixdownRecorder:didStopRecordingForReason:" + std::to_string(reason));
-    updateChordInfoBar();
+void ControllerDelegates::audioMixdownRecorder(sequencer::AudioMixdownRecorder& recorder, std::int32_t reason,
+                                               const std::string& fileName) {
+    parts_.mixdown.audioMixdownRecorderDidStopRecording(reason, fileName, recorder.audioDirectoryPath());
 }
 
 void ControllerDelegates::audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) {
-    updateChordInfoBar();
+    parts_.mixdown.audioMixdownRecorderDidCancelRecording();
 }
 
 }  // namespace nw::mainscreen

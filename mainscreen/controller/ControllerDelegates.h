@@ -1,11 +1,10 @@
 // The main screen as the delegate of its place widgets (the transport bar,
 // the song view, the piano roll, the recording panel) and of the mixdown
 // recorder, and the tap handlers of the view selector and the sub-menu
-// bars. What lands here now: the settings balloon's panels come and go
-// with it, the bar's selection buttons reach the shown view's blocks, and a
-// moved locator redraws the shown views. The rest are stand-ins, each named
-// so below, until the screen's handlers land (editor and undo handlers,
-// screen switching, mixdown results). Main thread only.
+// bars. A moved locator redraws the shown views here; the bar's and the
+// editors' other reports go to ControllerHandlers, the screen switches and
+// scrolls to ControllerScreens, the mixdown recorder's reports to the
+// mixdown results. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +16,6 @@
 #include "sequencer/audio/AudioMixdownRecorder.h"
 #include "timeline/PianoRollView.h"
 #include "timeline/SongView.h"
-
-namespace nw::timeline {
-class DataDrawingView;
-}
 
 namespace nw::mainscreen {
 
@@ -34,17 +29,10 @@ class ControllerDelegates : public TransportToolViewDelegate,
 public:
     explicit ControllerDelegates(ControllerParts& parts) : parts_(parts) {}
 
-    // Stand-in until screen switching lands: the chosen screen is only
-    // remembered (ViewStates' selectedView).
+    // Screen switching (ControllerScreens): the chosen screen, and the
+    // chosen page of menu 0 (phrase edit), 1 (section edit) or 2 (effect).
     void viewDidSelect(std::int32_t viewType);
-    // Stand-in until screen switching lands: the chosen page of menu 0
-    // (phrase edit), 1 (section edit) or 2 (effect) is only remembered.
     void viewDidSelectOnSubMenu(std::int32_t item, std::int32_t menu);
-
-    // The view whose blocks the bar's selection buttons address: the song
-    // view, the piano roll's data view, or a section panel's chord lane,
-    // whichever is shown; nullptr when none is.
-    timeline::DataDrawingView* selectionTarget() const;
 
     // TransportToolViewDelegate
     void transportToolViewDidChangePlaybackLocation(TransportToolView&) override;
@@ -62,31 +50,24 @@ public:
     void transportToolViewChordButtonDidTap(TransportToolView&, app::CustomButton&) override;
     void transportToolViewExitButtonDidTap(TransportToolView&, app::CustomButton&) override;
 
-    // SongViewDelegate (stand-ins until scroll linking lands)
+    // SongViewDelegate (the scroll goes to ControllerScreens, the block
+    // selection to ControllerHandlers)
     void songViewBlockDidSelectAtTrackIndex(timeline::SongView&, std::int64_t part) override;
     void songViewScrollViewDidScroll(timeline::SongView&, QPoint contentOffset) override;
-    // PianoRollViewDelegate (stand-in until the piano roll's handlers land)
+    // PianoRollViewDelegate
     void pianoRollViewDidChangeFrontViewWithType(timeline::PianoRollView&, std::int32_t type) override;
-    // RecViewDelegate (stand-ins until the recording panel's handlers land)
+    // RecViewDelegate
     void recViewChordBalloonWillDisappear(panels::RecView&, app::BalloonView&) override;
     void recViewControlChangeButtonDidTap(panels::RecView&, app::CustomButton&) override;
 
-    // AudioMixdownRecorderDelegate: the chord info bar follows the
-    // recording; stand-in until the mixdown results (saving the file) land.
+    // AudioMixdownRecorderDelegate: to the screen's mixdown results.
     void audioMixdownRecorderDidStartRecording(sequencer::AudioMixdownRecorder&) override;
     void audioMixdownRecorder(sequencer::AudioMixdownRecorder&, std::int32_t reason,
                               const std::string& fileName) override;
     void audioMixdownRecorderDidCancelRecording(sequencer::AudioMixdownRecorder&) override;
 
-    // What the stand-ins above were told, in order (for tests).
-    const std::vector<std::string>& standInCalls() const { return standInCalls_; }
-
 private:
-    void record(std::string call) { standInCalls_.push_back(std::move(call)); }
-    void updateChordInfoBar();
-
     ControllerParts& parts_;
-    std::vector<std::string> standInCalls_;
 };
 
 }  // namespace nw::mainscreen

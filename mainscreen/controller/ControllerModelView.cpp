@@ -14,10 +14,13 @@
 #include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
 #include "mainscreen/UserContentDownload.h"
+#include "mainscreen/bars/SubMenuView.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/reports/SequencerReports.h"
-#include "mainscreen/standins/PhraseView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -66,6 +69,11 @@ void ControllerModelView::update(std::int64_t place, bool created) {
     if (PlaceView* view = parts_.places.viewAtIndex(place, !created)) view->update();
 }
 
+PhraseButton* ControllerModelView::phraseCell(std::int64_t phrase, bool onlyIfVisible) const {
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, onlyIfVisible);
+    return grid ? grid->phraseButtonOfIndex(phrase) : nullptr;
+}
+
 void ControllerModelView::appModelDidChange(const std::string& key, const model::ModelChange& change) {
     using content::views::standin::AppConfigView;
     auto* settings = parts_.widget<AppConfigView>(kMainViewAppConfig, true);
@@ -81,8 +89,10 @@ void ControllerModelView::appModelDidChange(const std::string& key, const model:
         selectedPhraseDidUpdate(change.newValue.integerValue().value_or(0));
     } else if (key == "networkPortName") {
         if (settings) settings->systemMidiView().updateWirelessPortNameLabel();
+        parts_.ports.updateMidiNetworkPortConnection();
     } else if (key == "midiPortMaps") {
         if (settings) settings->systemMidiView().updateMidiPortList();
+        parts_.ports.midiPortSettingsDidChange();
     } else if (key == "externalDevice") {
         if (settings) settings->systemMidiView().updateHardwareNameLabel();
         if (auto* voices = parts_.widget<content::views::standin::VoiceSelectView>(kMainViewPartVoice, true)) {
@@ -302,7 +312,7 @@ void ControllerModelView::phraseModelDidChange(const std::string& key, std::int6
         if (other) other->updatePhraseName();
         if (auto* list = parts_.widget<ContentListView>(kMainViewPhraseSave, true)) list->updateContentName();
     } else if (key == "phraseLength") {
-        if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+        if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateMeasureLabel();
         if (other) other->updateLength();
         if (rec) rec->updatePhraseLength();
     } else if (key == "category") {
@@ -319,7 +329,7 @@ void ControllerModelView::phraseModelDidChange(const std::string& key, std::int6
         if (rec) rec->updateVoice();
     } else if (key == "remixVariation" || key == "remix2Variation") {
         if (remix) remix->updateRemixButtonsSelection();
-        if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+        if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateLockIcons();
     } else if (key == "remixPosition" || key == "remix2Position") {
         if (remix) remix->updateMeasureSwitch();
     } else if (key == "remixType" || key == "remix2Type") {
@@ -346,21 +356,25 @@ void ControllerModelView::songPhraseModelDidChange(const std::string& key, std::
 }
 
 void ControllerModelView::updatePhraseCellImages(std::int64_t phrase, std::int64_t colour) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->updatePhraseCellImages(phrase, colour);
+    if (PhraseButton* cell = phraseCell(phrase, true)) cell->updateImagesWithTrackColorIndex(colour);
 }
 
 std::optional<std::int32_t> ControllerModelView::phraseCellState(std::int64_t phrase) const {
-    auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false);
-    if (!grid) return std::nullopt;
-    return grid->phraseButtonState(phrase);
+    const PhraseButton* cell = phraseCell(phrase, false);
+    if (!cell) return std::nullopt;
+    return cell->state();
 }
 
 void ControllerModelView::setPhraseCellState(std::int64_t phrase, std::int32_t state) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false)) grid->setPhraseButtonState(phrase, state);
+    if (PhraseButton* cell = phraseCell(phrase, false)) cell->setState(state);
 }
 
-void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const model::OptString&) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, true)) grid->phraseValidityDidChange(phrase);
+void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const model::OptString& name) {
+    if (PhraseButton* cell = phraseCell(phrase, true)) {
+        cell->setPhraseName(name ? QString::fromStdString(*name) : QString());
+        cell->updateLockIcons();
+        cell->updateMeasureLabel();
+    }
     if (auto* list = parts_.widget<content::views::standin::ContentListView>(kMainViewPhraseSelect, true))
         list->updateSelectedContent();
     update(kMainViewSection);
@@ -369,8 +383,9 @@ void ControllerModelView::phraseValidityDidChange(std::int64_t phrase, const mod
 void ControllerModelView::selectedPhraseDidUpdate(std::int64_t phrase) {
     auto& models = model::ModelManager::sharedManager();
     if (phrase != models.appModel().crPhrase()) return;
-    update(kMainViewViewSelection, true);
-    update(kMainViewPhraseSubMenu, true);
+    if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+        selector->updateButtonEnablement();
+    if (auto* bar = parts_.widget<SubMenuView>(kMainViewPhraseSubMenu, false)) bar->updateButtonEnablement();
     if (auto* list = parts_.widget<content::views::standin::ContentListView>(kMainViewPhraseSelect, true))
         list->updateContentName();
     const std::int32_t shown = model::ViewStates::sharedInstance().selectedView();
@@ -393,8 +408,10 @@ void ControllerModelView::selectedTrackDidUpdate(std::int64_t part) {
 void ControllerModelView::voiceLinkDidUpdateOnTrackAtIndex(std::int64_t part) {
     const auto& app = model::ModelManager::sharedManager().appModel();
     if (part != app.crTrack()) return;
-    update(kMainViewViewSelection, true);
-    if (part == app.crPhrase() % 8) update(kMainViewPhraseSubMenu, true);
+    if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+        selector->updateButtonEnablement();
+    if (part != app.crPhrase() % 8) return;
+    if (auto* bar = parts_.widget<SubMenuView>(kMainViewPhraseSubMenu, false)) bar->updateButtonEnablement();
 }
 
 std::optional<SongViewPasteState> ControllerModelView::songViewPasteState() const {
@@ -408,9 +425,10 @@ void ControllerModelView::updateSongBlockInfoAtIndex(std::int64_t block) {
     if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true)) song->updateSongBlockInfoAtIndex(block);
 }
 
-void ControllerModelView::instrumentAppDidChangeOnTrack(std::int64_t, bool) {
-    // Hosting the part's instrument app comes with the instrument-app
-    // handlers; the part strip and the voice list show the part as it is.
+void ControllerModelView::instrumentAppDidChangeOnTrack(std::int64_t part, bool hosting) {
+    if (hosting)
+        if (model::TrackModel* track = model::ModelManager::sharedManager().trackModelAtIndex(part))
+            parts_.handlers.setInstrumentAppToTrackAtIndex(part, *track);
     update(kMainViewTrack);
     if (auto* voices = parts_.widget<content::views::standin::VoiceSelectView>(kMainViewPartVoice, false))
         voices->updateInstrumentAppButton();

@@ -1,8 +1,8 @@
 // The model observer's view on the main screen's places: each shown key
 // reaches the operations of the places that show it, a place the screen has
 // not made (or has hidden) gets nothing, and nothing is made here. The
-// stand-ins of the strips, the grid and the lists take their one `update`
-// where the finished widgets will take a finer operation. Main thread,
+// stand-ins of the strips and the lists take their one `update` where the
+// finished widgets will take a finer operation. Main thread,
 // inside the model's setter.
 #pragma once
 
@@ -11,6 +11,7 @@
 namespace nw::mainscreen {
 
 class ControllerParts;
+class PhraseButton;
 
 class ControllerModelView : public MainScreenModelView {
 public:
@@ -46,6 +47,8 @@ public:
 private:
     // The place's `update`, when shown (or, with created, whenever made).
     void update(std::int64_t place, bool created = false);
+    // The grid's cell of the phrase (the grid shown, or just made); nullptr without one.
+    PhraseButton* phraseCell(std::int64_t phrase, bool onlyIfVisible) const;
     ControllerParts& parts_;
 };
 

@@ -2,12 +2,17 @@
 
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/MainViewController.h"
+#include "mainscreen/partcolumn/TrackView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/reports/SequencerReports.h"
 #include "mainscreen/transport/HubTransportSequencer.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/UndoRedoManager.h"
 #include "model/store/FileManager.h"
 #include "sequencer/hub/SequenceManager.h"
+#include "timeline/SongView.h"
 
 namespace nw::mainscreen {
 
@@ -21,10 +26,39 @@ ControllerParts::ControllerParts(MainViewController& owner)
                                                          engines, songViewRedraw)),
       reportsView(*this),
       delegates(*this),
+      mixdown(*this),
+      ports(*this),
+      screens(*this),
+      handlers(*this),
+      defaultView(*this),
+      navigation(*this),
+      drags(*this),
       cloudQueue(dispatch::makeSerialQueue("noteweave.mainscreen.usercontent")),
-      notifications(*this) {}
+      cloud(*this),
+      notifications(*this) {
+    // A screen switch ends both drags; a strip scrolled under a dragging
+    // finger previews the order for where the finger now is.
+    screens.resetDrags = [this] {
+        drags.resetTouchAndHoldOfSection();
+        drags.resetTouchAndHoldOfTrack();
+    };
+    screens.updateTrackPositions = [this](app::ScrollView& strip) {
+        drags.updateTrackPositionsWithTrackView(dynamic_cast<TrackView*>(&strip), widget<PhraseView>(kMainViewPhrase, false),
+                                                widget<timeline::SongView>(kMainViewSong, false));
+    };
+    screens.updateSectionPositions = [this](app::ScrollView& strip) {
+        drags.updateSectionPositionsWithSectionView(dynamic_cast<SectionView*>(&strip),
+                                                    widget<PhraseView>(kMainViewPhrase, false));
+    };
+    // After the platform's audio services restart, a part's instrument app is hosted again.
+    ports.setInstrumentAppToTrackAtIndex = [this](std::int64_t part, model::TrackModel& track) {
+        handlers.setInstrumentAppToTrackAtIndex(part, track);
+    };
+}
 
 ControllerParts::~ControllerParts() {
+    if (model::UndoRedoManager::sharedManager().delegate() == &handlers)
+        model::UndoRedoManager::sharedManager().setDelegate(nullptr);
     removeModelDelegate();
     // The links clear the delegates they set before the reports go.
     links.reset();

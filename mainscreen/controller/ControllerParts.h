@@ -15,10 +15,18 @@
 #include "mainscreen/ObservedEngines.h"
 #include "mainscreen/SongViewRedrawFlag.h"
 #include "mainscreen/ToneGeneratorMessages.h"
+#include "mainscreen/controller/ControllerCloud.h"
+#include "mainscreen/controller/ControllerDefaultView.h"
 #include "mainscreen/controller/ControllerDelegates.h"
+#include "mainscreen/controller/ControllerDrags.h"
+#include "mainscreen/controller/ControllerHandlers.h"
+#include "mainscreen/controller/ControllerMixdown.h"
 #include "mainscreen/controller/ControllerModelView.h"
+#include "mainscreen/controller/ControllerNavigation.h"
 #include "mainscreen/controller/ControllerNotifications.h"
+#include "mainscreen/controller/ControllerPorts.h"
 #include "mainscreen/controller/ControllerReportsView.h"
+#include "mainscreen/controller/ControllerScreens.h"
 #include "mainscreen/controller/PlaceWidgetFactory.h"
 #include "mainscreen/places/MemoryWarning.h"
 #include "mainscreen/places/ViewPlaces.h"
@@ -51,8 +59,17 @@ public:
     ModalReportDialogs dialogs;
     ControllerReportsView reportsView;
     ControllerDelegates delegates;
+    ControllerMixdown mixdown;
+    ControllerPorts ports;
+    ControllerScreens screens;
+    ControllerHandlers handlers;
+    ControllerDefaultView defaultView;
+    ControllerNavigation navigation;
+    ControllerDrags drags;
     // The serial queue of the user-content bookkeeping (off the main thread).
     std::shared_ptr<dispatch::Queue> cloudQueue;
+    // The cloud mirror's delegate and the user-content jobs on cloudQueue.
+    ControllerCloud cloud;
     // Made once the engines run.
     std::unique_ptr<SequencerReports> reports;
     std::unique_ptr<EngineLinks> links;
@@ -80,8 +97,8 @@ private:
     // ViewPlacesHost
     model::TrackModel* currentTrackModel() override;
     BarUndoSources barUndoSources() override;
-    void resetTouchAndHoldOfSection() override {}
-    void resetTouchAndHoldOfTrack() override {}
+    void resetTouchAndHoldOfSection() override { drags.resetTouchAndHoldOfSection(); }
+    void resetTouchAndHoldOfTrack() override { drags.resetTouchAndHoldOfTrack(); }
     // MemoryWarningHost
     bool isLaunching() const override;
     bool isRootViewOnWindow() const override;

@@ -7,8 +7,10 @@
 #include "chordassist/AudioChordAssistView.h"
 #include "content/views/ContentListView.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
+#include "mainscreen/sectionstrip/SectionButton.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/ViewStates.h"
 #include "panels/PartEditView.h"
@@ -114,23 +116,25 @@ void ControllerReportsView::setNoteEventsToBlockView(const sequencer::EventList&
 }
 
 std::int32_t ControllerReportsView::phraseButtonState(std::int64_t phrase) const {
-    auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false);
-    return grid ? grid->phraseButtonState(phrase) : kPhraseButtonEmpty;
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, false);
+    const PhraseButton* cell = grid ? grid->phraseButtonOfIndex(phrase) : nullptr;
+    return cell ? cell->state() : kPhraseButtonEmpty;
 }
 
 void ControllerReportsView::setPhraseButtonState(std::int64_t phrase, std::int32_t state) {
-    if (auto* grid = parts_.widget<standin::PhraseView>(kMainViewPhrase, false)) grid->setPhraseButtonState(phrase, state);
+    auto* grid = parts_.widget<PhraseView>(kMainViewPhrase, false);
+    if (PhraseButton* cell = grid ? grid->phraseButtonOfIndex(phrase) : nullptr) cell->setState(state);
 }
 
 void ControllerReportsView::setSectionButtonState(std::int64_t section, std::int32_t state) {
     // The main strip whether shown or not (the chord-assist strip joins with its screen).
-    if (auto* strip = parts_.widget<standin::SectionView>(kMainViewSection, false))
-        strip->setSectionButtonState(section, state);
+    if (auto* strip = parts_.widget<SectionView>(kMainViewSection, false))
+        if (SectionButton* cell = strip->sectionButtonOfIndex(section)) cell->setState(state);
 }
 
 void ControllerReportsView::setSectionMeasureLabel(std::int64_t section, std::int64_t measure) {
-    if (auto* strip = parts_.widget<standin::SectionView>(kMainViewSection, false))
-        strip->setSectionMeasureLabel(section, measure);
+    if (auto* strip = parts_.widget<SectionView>(kMainViewSection, false))
+        if (SectionButton* cell = strip->sectionButtonOfIndex(section)) cell->updateMeasureInfoLabelWithCurrentMeasure(measure);
 }
 
 void ControllerReportsView::phraseSelectListPlaybackState(std::int32_t state) {

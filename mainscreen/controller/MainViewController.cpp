@@ -8,7 +8,6 @@
 #include "chordassist/Standins.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "mainscreen/controller/LocalUserContentRegistration.h"
 #include "mainscreen/reports/SequencerReports.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/ModelManager.h"
@@ -19,19 +18,14 @@
 
 namespace nw::mainscreen {
 
-namespace {
-// The view shown when the launch ends, until the default-view logic lands:
-// the phrase grid's screen.
-constexpr std::int32_t kLaunchSelectedView = 0;
-}  // namespace
-
 MainViewController::MainViewController(QWidget* parent) : MainViewController(parent, Settings{}) {}
 
 MainViewController::MainViewController(QWidget* parent, Settings settings)
     : QWidget(parent),
       settings_(settings),
-      registration_(std::make_shared<standin::LocalUserContentRegistration>()),
       parts_(std::make_unique<ControllerParts>(*this)) {
+    registration_ = parts_->cloud.userContentRegistration();
+    parts_->defaultView.setUserDefaults(settings_.userDefaults);
     // The window's root when there is one, else the screen of the device class.
     setGeometry(parent ? parent->rect() : QRect(QPoint(0, 0), app::AppWindow::rootSizeForDeviceClass()));
     // The audio library screen, made once and presented on demand. The
@@ -127,23 +121,20 @@ void MainViewController::enginesDidStart() {
 }
 
 void MainViewController::showDefaultViewForLaunching(bool launching) {
+    if (!rootView_) loadView();
+    // The cloud mirror reports to the screen before the launch form starts it.
+    if (launching) parts_->cloud.becomeCloudManagerDelegate();
+    parts_->defaultView.showDefaultViewForLaunching(launching);
+    // From now on the screen timer and memory warnings do their work.
     if (launching) {
         launching_ = false;
         if (parts_->reports) parts_->reports->setLaunching(false);
     }
-    model::ViewStates::sharedInstance().setSelectedView(kLaunchSelectedView);
-    if (!rootView_) loadView();
-    setMainViewVisible(true);
 }
 
 void MainViewController::addLocalUserContentInfo() { registration_->addLocalUserContentInfo(); }
 
-void MainViewController::reconnectToNetworkPort() {
-    // No network browser runs here (none is made); the write makes the app
-    // model's observer connect to the stored port anew.
-    model::AppModel& app = model::ModelManager::sharedManager().appModel();
-    app.setNetworkPortName(app.networkPortName());
-}
+void MainViewController::reconnectToNetworkPort() { parts_->ports.reconnectToNetworkPort(); }
 
 QWidget* MainViewController::viewAtIndex(std::int64_t place, bool onlyIfVisible) const {
     return parts_->widgetAt(place, onlyIfVisible);

@@ -72,8 +72,8 @@ public:
     QWidget* view() override { return this; }
     bool launching() const override { return launching_; }
     void enginesDidStart() override;
-    // Stand-in until the default-view logic lands: ends launching and shows
-    // the main screen with the phrase grid as the shown view.
+    // The launch's end (true) or a project just created or loaded (false):
+    // the main screen on the project's default screen (ControllerDefaultView).
     void showDefaultViewForLaunching(bool launching) override;
     void setCanUploadContent(bool can) override { canUploadContent_ = can; }
     void addLocalUserContentInfo() override;

@@ -11,15 +11,15 @@
 #include "content/views/ContentListView.h"
 #include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
+#include "mainscreen/bars/SubMenuView.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/controller/PlaceImageView.h"
 #include "mainscreen/partcolumn/TrackView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/places/PlaceFrames.h"
-#include "mainscreen/standins/SectionView.h"
-#include "mainscreen/standins/SubMenuView.h"
-#include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/ViewSelectionView.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "midi/NoteweaveMidiPort.h"
 #include "model/AppUtility.h"
@@ -155,7 +155,11 @@ QWidget* PlaceWidgetFactory::containerFor(std::int64_t place) {
 std::unique_ptr<PlaceView> PlaceWidgetFactory::createView(std::int64_t place) {
     if (!isMainViewPlace(place)) return nullptr;
     QWidget* container = containerFor(place);
-    std::unique_ptr<WidgetPlaceView> view = createWidget(place, container);
+    std::unique_ptr<WidgetPlaceView> view;
+    if (widgetOverride_) {
+        if (QWidget* w = widgetOverride_(place, container)) view = std::make_unique<WidgetPlaceView>(w);
+    }
+    if (!view) view = createWidget(place, container);
     if (QWidget* w = view->widget()) {
         const model::DeviceClass device = model::deviceClass();
         if (auto frame = placeFrame(place, device)) {
@@ -163,6 +167,7 @@ std::unique_ptr<PlaceView> PlaceWidgetFactory::createView(std::int64_t place) {
         } else if (auto origin = placeOrigin(place, device)) {
             w->move(pointRect(*origin).topLeft());
         }
+        parts_.screens.linkScrollView(place, w);
         w->show();
     }
     return view;
@@ -170,7 +175,6 @@ std::unique_ptr<PlaceView> PlaceWidgetFactory::createView(std::int64_t place) {
 
 std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t place, QWidget* container) {
     MainViewController& controller = parts_.controller;
-    QPointer<MainViewController> weakController(&controller);
     ControllerDelegates& delegates = parts_.delegates;
     switch (place) {
     case kMainViewBackground: {
@@ -216,10 +220,8 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return view;
     }
     case kMainViewViewSelection: {
-        auto* w = new standin::ViewSelectionView(container);
-        w->setTapHandler([weakController](std::int32_t type) {
-            if (weakController) weakController->parts().delegates.viewDidSelect(type);
-        });
+        auto* w = new ViewSelectionView(container);
+        w->setDelegate(&parts_.screens);
         return adapt(w);
     }
     case kMainViewTrack: {
@@ -236,19 +238,18 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         const std::int32_t menu = place == kMainViewPhraseSubMenu    ? kPhraseEditSubMenu
                                   : place == kMainViewSectionSubMenu ? kSectionEditSubMenu
                                                                      : kEffectSubMenu;
-        auto* w = new standin::SubMenuView(menu, container);
-        w->setTapHandler([weakController, menu](std::int32_t item) {
-            if (weakController) weakController->parts().delegates.viewDidSelectOnSubMenu(item, menu);
-        });
+        auto* w = new SubMenuView(menu, container);
+        w->setDelegate(&parts_.screens);
         return adapt(w);
     }
     case kMainViewChordInfo:
         return adapt(new app::ChordInfoView(container));
     case kMainViewSection: {
-        auto* w = new standin::SectionView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new SectionView(frame ? pointRect(*frame) : QRect(), false, container);
         app::setViewTag(w, kSectionViewTag);
         auto view = adapt(w);
-        view->onStopTouchAndHold = hook(w, &standin::SectionView::stopTouchAndHold);
+        view->onStopTouchAndHold = hook(w, &SectionView::stopTouchAndHold);
         return view;
     }
     case kMainViewKeyboard: {
@@ -260,7 +261,8 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return view;
     }
     case kMainViewPhrase: {
-        auto* w = new standin::PhraseView(container);
+        const auto frame = placeFrame(place, model::deviceClass());
+        auto* w = new PhraseView(frame ? pointRect(*frame) : QRect(), container);
         app::setViewTag(w, kPhraseViewTag);
         return adapt(w);
     }
@@ -270,14 +272,20 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return adapt(new panels::PhraseEditRemixView(container));
     case kMainViewPhraseEditChord:
         return adapt(new panels::PhraseEditChordView(container));
-    case kMainViewPhraseVoice:
-        return adapt(new content::views::standin::VoiceSelectView(0, container));
+    case kMainViewPhraseVoice: {
+        auto* w = new content::views::standin::VoiceSelectView(0, container);
+        w->setInstrumentAppButtonHandler([&ports = parts_.ports] { ports.instrumentAppButtonDidTap(); });
+        return adapt(w);
+    }
     case kMainViewPhraseEditOther:
         return adapt(new panels::PhraseEditOtherView(container));
     case kMainViewPhraseSave:
         return adapt(new content::views::standin::ContentListView(true, true, container));
-    case kMainViewPartVoice:
-        return adapt(new content::views::standin::VoiceSelectView(1, container));
+    case kMainViewPartVoice: {
+        auto* w = new content::views::standin::VoiceSelectView(1, container);
+        w->setInstrumentAppButtonHandler([&ports = parts_.ports] { ports.instrumentAppButtonDidTap(); });
+        return adapt(w);
+    }
     case kMainViewPartEdit: {
         auto* w = new panels::PartEditView(false, container);
         auto view = adapt(w);

@@ -80,11 +80,17 @@ public:
     // bar are made first when a place goes into them); nullptr outside 0..34.
     std::unique_ptr<PlaceView> createView(std::int64_t place) override;
 
+    // For tests: asked first for each place's widget; a widget it answers
+    // (in the container given) takes the place of the place's own class.
+    using WidgetOverride = std::function<QWidget*(std::int64_t place, QWidget* container)>;
+    void setWidgetOverrideForTests(WidgetOverride widgetOverride) { widgetOverride_ = std::move(widgetOverride); }
+
 private:
     QWidget* containerFor(std::int64_t place);
     std::unique_ptr<WidgetPlaceView> createWidget(std::int64_t place, QWidget* container);
 
     ControllerParts& parts_;
+    WidgetOverride widgetOverride_;
 };
 
 }  // namespace nw::mainscreen

@@ -11,22 +11,28 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace nw::mainscreen {
 
-// The dialogs the flow opens; each returns once the user has answered.
+// The dialogs the flow opens. Each answers through its callback once the
+// user has answered (at once or later, on the main thread); a dialog that
+// cannot open never answers, and the flow stops there.
 class MixdownDialogs {
 public:
     virtual ~MixdownDialogs() = default;
     // A confirmation (title, message key, cancel and OK labels): true for OK.
-    virtual bool confirm(const std::string& title, const std::string& messageKey, const std::string& cancelLabel,
-                         const std::string& okLabel) = 0;
+    virtual void confirm(const std::string& title, const std::string& messageKey, const std::string& cancelLabel,
+                         const std::string& okLabel, std::function<void(bool ok)> answer) = 0;
     // The file-name dialog showing `proposal`: the typed text, nullopt for "CANCEL".
-    virtual std::optional<std::string> askFileName(const std::string& proposal) = 0;
-    // A message with one "OK" button.
-    virtual void showMessage(const std::string& title, const std::string& messageKey) = 0;
+    virtual void askFileName(const std::string& proposal,
+                             std::function<void(std::optional<std::string> typed)> answer) = 0;
+    // A message with one "OK" button; `closed` follows its closing.
+    virtual void showMessage(const std::string& title, const std::string& messageKey,
+                             std::function<void()> closed = {}) = 0;
 };
 
 // Where saved recordings are filed (the audio library's file manager).
@@ -42,6 +48,10 @@ public:
     static constexpr const char* kTemporaryFileName = ".audio_rec_temporary.wav";
 
     MixdownSaver(MixdownDialogs& dialogs, MixdownFiling& filing, std::filesystem::path audioDirectoryPath);
+    // An answer that arrives after the saver went is dropped.
+    ~MixdownSaver();
+    MixdownSaver(const MixdownSaver&) = delete;
+    MixdownSaver& operator=(const MixdownSaver&) = delete;
 
     // The recorder's stop (reason 0 user, 1 left the foreground, 2 time limit).
     void didStopRecording(std::int32_t reason, const std::string& proposedName);
@@ -52,11 +62,14 @@ public:
     bool saveAudioFileAtPath(const std::filesystem::path& path, bool overwriting);
 
     std::filesystem::path temporaryPath() const;
+    const std::filesystem::path& audioDirectoryPath() const { return audioDirectoryPath_; }
 
 private:
+    void nameDidReturn(const std::string& proposedName, const std::optional<std::string>& typed);
     MixdownDialogs& dialogs_;
     MixdownFiling& filing_;
     std::filesystem::path audioDirectoryPath_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace nw::mainscreen

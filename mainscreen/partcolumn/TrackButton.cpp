@@ -8,6 +8,7 @@
 
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/gestures/GestureRecognizer.h"
+#include "app/controls/gestures/ScrollView.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
@@ -225,7 +226,8 @@ void TrackButton::setSolo(bool on) { solo_->setSelected(on); }
 void TrackButton::updateTrackNumberLabelWithInfo(const plist::Array& trackPositions) {
     const auto map = grid::positionMap(trackPositions, cells::kCellPartCount);
     if (!map) return;
-    if (auto text = cells::trackNumberFromPositions(*map, trackIndex())) number_->setText(QString::fromStdString(*text));
+    if (auto text = cells::trackNumberFromPositions(*map, trackIndex()))
+        number_->setText(QString::fromStdString(*text));
 }
 
 void TrackButton::updateSelectedTrack() {
@@ -272,6 +274,7 @@ void TrackButton::viewDidTouchAndHold(app::GestureRecognizer& recognizer) {
     }
     if (recognizer.state() == app::GestureState::Began && track != currentTrack())
         model::ModelManager::sharedManager().appModel().setCrTrack(track);
+    holdEnclosingScroll(recognizer.state());
     const QPointF global = mapToGlobal(recognizer.locationIn(this));
     plist::Dictionary info;
     info["tag"] = plist::Value(static_cast<std::int64_t>(app::viewTag(this)));
@@ -280,6 +283,26 @@ void TrackButton::viewDidTouchAndHold(app::GestureRecognizer& recognizer) {
     info["y"] = plist::Value(global.y());
     foundation::NotificationCenter::defaultCenter().post(kTrackMoveNotification, static_cast<const void*>(this),
                                                          std::move(info));
+}
+
+// A hold that has begun owns its touch: the enclosing scroll view's pan,
+// which would otherwise begin on the first 10 points of the drag and cancel
+// the hold, stays off until the hold ends.
+void TrackButton::holdEnclosingScroll(app::GestureState state) {
+    if (state == app::GestureState::Began) {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* scroll = dynamic_cast<app::ScrollView*>(w)) {
+                heldScroll_ = scroll;
+                scroll->panGestureRecognizer()->setEnabled(false);
+                return;
+            }
+        }
+        return;
+    }
+    if (state != app::GestureState::Changed && heldScroll_) {
+        heldScroll_->panGestureRecognizer()->setEnabled(heldScroll_->isScrollEnabled());
+        heldScroll_.clear();
+    }
 }
 
 std::vector<QWidget*> TrackButton::ignorableViews() const { return {mute_, solo_}; }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -23,6 +24,7 @@ class QLabel;
 
 namespace nw::app {
 class CustomButton;
+class ScrollView;
 }
 
 namespace nw::mainscreen {
@@ -109,6 +111,7 @@ private:
     // The part of the tag when it is one of the eight, else nothing.
     std::optional<std::int64_t> part() const;
     void sendVoiceOfPart(std::int64_t part) const;
+    void holdEnclosingScroll(app::GestureState state);
 
     QImage background_;
     QImage voiceLinkIconImageEnabled_;
@@ -124,6 +127,7 @@ private:
     QLabel* channel_ = nullptr;
     app::CustomButton* mute_ = nullptr;
     app::CustomButton* solo_ = nullptr;
+    QPointer<app::ScrollView> heldScroll_;
 };
 
 }  // namespace nw::mainscreen

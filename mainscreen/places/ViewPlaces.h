@@ -31,6 +31,8 @@ public:
 
     // The screen or panel now shown in the content area (13 at first).
     std::int64_t visibleDataViewIndex() const { return visibleDataViewIndex_; }
+    // Names the data place the next setMainViewVisible shows (no view changes now).
+    void setVisibleDataViewIndex(std::int64_t place) { visibleDataViewIndex_ = place; }
     bool isEmpty() const;
 
 private:

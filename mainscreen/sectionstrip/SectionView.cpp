@@ -83,10 +83,12 @@ void SectionView::updateSelectedSection() {
 
 void SectionView::updateSectionPlayingState() {
     const std::int32_t waiting = model::store::patternPlaybackState(true);
-    SectionButton* playing = sectionButtonOfIndex(model::playingSectionIndex());
-    SectionButton* reserved = sectionButtonOfIndex(model::reservedSectionIndex());
+    const std::int64_t playingSection = model::playingSectionIndex();
+    const std::int64_t reservedSection = model::reservedSectionIndex();
+    SectionButton* playing = sectionButtonOfIndex(playingSection);
+    SectionButton* reserved = sectionButtonOfIndex(reservedSection);
     const bool sequencePlays = sequencer::SequenceManager::sharedManager().pattSeq()->isPlaying();
-    if (waiting == 1 && (!sequencePlays || playing != reserved)) {
+    if (waiting == 1 && (!sequencePlays || playingSection != reservedSection)) {
         if (reserved) reserved->setState(2);
         return;
     }

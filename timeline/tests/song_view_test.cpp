@@ -210,6 +210,14 @@ TEST_F(SongViewTest, TheDropMenuPlacesTheSectionOrItsChainAtThePoint) {
     EXPECT_EQ(validCount(), 3);
     EXPECT_EQ(block(2).trackNumber(), 0);
     EXPECT_DOUBLE_EQ(block(2).startPosition(), 4.0);
+    // Shown for a section being dropped, the menu places that one (section 1,
+    // part 3's phrase), though the drag ends while the menu is up.
+    model::setDraggedSectionIndex(1);
+    view->showSectionChainDropMenuAtPoint(at);
+    model::setDraggedSectionIndex(-1);
+    view->sectionChainDropMenu()->actions()[0]->trigger();
+    EXPECT_EQ(validCount(), 4);
+    EXPECT_EQ(block(3).trackNumber(), 3);
 }
 
 TEST_F(SongViewTest, DrawDataRedrawsNothingWhileAProjectLoads) {

@@ -100,13 +100,8 @@ void drawEntry(QPainter& p, const ArtEntry& e, const QRectF& r) {
 }  // namespace
 
 QImage paintEntry(const ArtEntry& entry, double scale) {
-    return paintEntry(entry, QSize(static_cast<int>(std::lround(entry.size.width() * scale)),
-                                   static_cast<int>(std::lround(entry.size.height() * scale))));
-}
-
-QImage paintEntry(const ArtEntry& entry, QSize pixels) {
-    const int pw = std::max(1, pixels.width());
-    const int ph = std::max(1, pixels.height());
+    const int pw = std::max(1, static_cast<int>(std::lround(entry.size.width() * scale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(entry.size.height() * scale)));
     QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);

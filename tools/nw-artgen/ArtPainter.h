@@ -21,7 +21,5 @@ namespace nw::artgen {
 // The entry drawn at `scale` (1 tablet, 0.5 phone); sizes round to whole
 // pixels, at least 1.
 QImage paintEntry(const ArtEntry& entry, double scale);
-// The entry drawn into an image of `pixels` (each axis scaled on its own).
-QImage paintEntry(const ArtEntry& entry, QSize pixels);
 
 }  // namespace nw::artgen

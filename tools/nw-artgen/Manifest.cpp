@@ -51,6 +51,23 @@ QColor defaultColor(Kind kind) {
     return QColor(0, 0, 0);
 }
 
+// A [width, height] of whole numbers from 1 to 4096 under `key`; nothing,
+// with the reason in `why`, otherwise.
+std::optional<QSize> sizeOf(const QJsonObject& o, const char* key, std::string& why) {
+    const std::string quoted = std::string("\"") + key + "\"";
+    const QJsonArray size = o.value(key).toArray();
+    if (size.size() != 2) {
+        why = quoted + " must be [width, height]";
+        return std::nullopt;
+    }
+    const int w = size[0].toInt(0), h = size[1].toInt(0);
+    if (w < 1 || h < 1 || w > 4096 || h > 4096 || !size[0].isDouble() || !size[1].isDouble()) {
+        why = quoted + " must hold two whole numbers from 1 to 4096";
+        return std::nullopt;
+    }
+    return QSize(w, h);
+}
+
 // One entry line; an empty string on success, else the reason.
 std::string parseEntry(const std::string& line, ArtEntry& out) {
     std::string body = line;
@@ -64,19 +81,15 @@ std::string parseEntry(const std::string& line, ArtEntry& out) {
     if (name.isEmpty() || !name.endsWith(".png") || name.contains('/'))
         return "\"name\" must be a file name ending in .png";
     out.name = name.toStdString();
-    const QJsonArray size = o.value("size").toArray();
-    if (size.size() != 2) return "\"size\" must be [width, height]";
-    const int w = size[0].toInt(0), h = size[1].toInt(0);
-    if (w < 1 || h < 1 || w > 4096 || h > 4096 || !size[0].isDouble() || !size[1].isDouble())
-        return "\"size\" must hold two whole numbers from 1 to 4096";
-    out.size = QSize(w, h);
-    out.phoneSize = QSize();
-    if (o.contains("phone")) {
-        const QJsonArray phone = o.value("phone").toArray();
-        const int pw = phone.size() == 2 ? phone[0].toInt(0) : 0, ph = phone.size() == 2 ? phone[1].toInt(0) : 0;
-        if (pw < 1 || ph < 1 || pw > 4096 || ph > 4096 || !phone[0].isDouble() || !phone[1].isDouble())
-            return "\"phone\" must hold two whole numbers from 1 to 4096";
-        out.phoneSize = QSize(pw, ph);
+    std::string why;
+    const auto size = sizeOf(o, "size", why);
+    if (!size) return why;
+    out.size = *size;
+    for (auto [key, field] : {std::pair{"phone", &out.phoneSize}, std::pair{"phone5", &out.phone5Size}}) {
+        *field = std::nullopt;
+        if (!o.contains(key)) continue;
+        *field = sizeOf(o, key, why);
+        if (!*field) return why;
     }
     const auto kind = kindNamed(o.value("kind").toString());
     if (!kind) return "unknown \"kind\" \"" + o.value("kind").toString().toStdString() + "\"";

@@ -1,7 +1,8 @@
 // nw-artgen MANIFEST OUTDIR: draws every image the manifest lists into OUTDIR,
 // "ipad_<name>" at its size in tablet points and "iphone_<name>" at half that
-// or at the entry's own phone size ("common_" images once, unprefixed, at their size). There is no "iphone5_"
-// set: the taller phones fall back to the "iphone_" images. Each file is
+// or at the entry's own phone size ("common_" images once, unprefixed, at
+// their size). Only entries with a phone5 size get an "iphone5_" image: the
+// taller phones fall back to the "iphone_" images for the rest. Each file is
 // written under a temporary name and renamed, so a failure leaves no partial
 // file. The build runs it into the bundle's images/ folder.
 #include <QGuiApplication>
@@ -23,7 +24,8 @@ namespace {
 constexpr nw::tools::ToolSpec kSpec = {
     "nw-artgen", "nw-artgen MANIFEST OUTDIR",
     "Draws each image MANIFEST (resources/art/manifest.json, one entry per line) lists into OUTDIR:\n"
-    "ipad_NAME at the entry's size, iphone_NAME at half (or its \"phone\" size); common_ images once, unprefixed."};
+    "ipad_NAME at the entry's size, iphone_NAME at half (or its phone size), iphone5_NAME at its\n"
+    "phone5 size when it has one; common_ images once, unprefixed."};
 
 // Empty on success, else "PATH: reason".
 std::string writePng(const QImage& image, const std::filesystem::path& path) {
@@ -36,6 +38,12 @@ std::string writePng(const QImage& image, const std::filesystem::path& path) {
     }
     if (!file.commit()) return path.string() + ": " + file.errorString().toStdString();
     return {};
+}
+
+// The entry drawn afresh at its own size for a device (not scaled from the tablet's).
+nw::artgen::ArtEntry sized(nw::artgen::ArtEntry entry, QSize size) {
+    entry.size = size;
+    return entry;
 }
 
 int generate(const nw::tools::Args& args) {
@@ -64,12 +72,17 @@ int generate(const nw::tools::Args& args) {
                 return nw::tools::failure(kSpec, "cannot write " + why);
             continue;
         }
-        const QImage phone = entry.phoneSize.isEmpty() ? nw::artgen::paintEntry(entry, 0.5)
-                                                       : nw::artgen::paintEntry(entry, entry.phoneSize);
-        for (const auto& [prefix, image] : {std::pair{"ipad_", nw::artgen::paintEntry(entry, 1.0)}, std::pair{"iphone_", phone}}) {
-            if (auto why = writePng(image, out / (prefix + entry.name)); !why.empty())
-                return nw::tools::failure(kSpec, "cannot write " + why);
-        }
+        if (auto why = writePng(nw::artgen::paintEntry(entry, 1.0), out / ("ipad_" + entry.name)); !why.empty())
+            return nw::tools::failure(kSpec, "cannot write " + why);
+        const QImage phone = entry.phoneSize ? nw::artgen::paintEntry(sized(entry, *entry.phoneSize), 1.0)
+                                             : nw::artgen::paintEntry(entry, 0.5);
+        if (auto why = writePng(phone, out / ("iphone_" + entry.name)); !why.empty())
+            return nw::tools::failure(kSpec, "cannot write " + why);
+        if (!entry.phone5Size) continue;
+        if (auto why = writePng(nw::artgen::paintEntry(sized(entry, *entry.phone5Size), 1.0),
+                                out / ("iphone5_" + entry.name));
+            !why.empty())
+            return nw::tools::failure(kSpec, "cannot write " + why);
     }
     return 0;
 }

@@ -25,8 +25,10 @@ namespace seq = nw::sequencer;
 
 namespace {
 
-// Hears the recorder's outcome and passes every call on to the delegate
-// the screen set (its chord bar follows the recording).
+// Hears the recorder's outcome and passes the start and a cancel on to the
+// delegate the screen set (its chord bar follows the recording). The stop
+// stays here: the tool keeps the take itself, so the screen's save
+// questions are never asked (nor drawn into the picture).
 class MixdownWatch final : public seq::AudioMixdownRecorderDelegate {
 public:
     explicit MixdownWatch(seq::AudioMixdownRecorder& recorder) : recorder_(recorder), next_(recorder.delegate()) {
@@ -41,8 +43,10 @@ public:
         if (next_) next_->audioMixdownRecorderDidStartRecording(r);
     }
     void audioMixdownRecorder(seq::AudioMixdownRecorder& r, std::int32_t reason, const std::string& name) override {
+        (void)r;
+        (void)reason;
+        (void)name;
         stopped = true;
-        if (next_) next_->audioMixdownRecorder(r, reason, name);
     }
     void audioMixdownRecorderDidCancelRecording(seq::AudioMixdownRecorder& r) override {
         cancelled = true;

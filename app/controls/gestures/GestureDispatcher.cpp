@@ -112,16 +112,20 @@ void GestureDispatcher::touchEnded(int id, QPointF global, bool cancelled) {
     a->touch->previousGlobalLocation = a->touch->globalLocation;
     a->touch->globalLocation = global;
     a->touch->phase = cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
-    const Active ending = *a;
-    active_.erase(active_.begin() + (a - active_.data()));
-    const TouchList list{ending.touch};
-    for (const auto& r : ending.recognizers) {
-        if (!r) continue;
+    const TouchList list{a->touch};
+    // A copy, walked against the live list: a recogniser switched off by an
+    // earlier one's action (a reset) gets no end of this touch.
+    const auto recognizers = a->recognizers;
+    for (const auto& r : recognizers) {
+        Active* now = find(id);
+        if (!r || !now || std::find(now->recognizers.begin(), now->recognizers.end(), r) == now->recognizers.end())
+            continue;
         if (cancelled)
             r->deliverCancelled(list);
         else
             r->deliverEnded(list);
     }
+    if (Active* done = find(id)) active_.erase(active_.begin() + (done - active_.data()));
     finishEvent();
 }
 

@@ -22,6 +22,8 @@ void LongPressGestureRecognizer::touchesBegan(const TouchList& touches) {
     });
 }
 
+bool LongPressGestureRecognizer::canPrevent(const GestureRecognizer&) const { return true; }
+
 void LongPressGestureRecognizer::touchesMoved(const TouchList& touches) {
     if (recognising()) {
         setState(GestureState::Changed);

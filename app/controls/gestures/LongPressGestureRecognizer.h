@@ -1,6 +1,9 @@
 // Touch and hold: begins once a finger has stayed within 10 points of where it
 // went down for 0.5 s (main-queue timer on the injectable clock), then reports
-// changed on each move and ended on the lift. Main thread only.
+// changed on each move and ended on the lift. Once begun it holds its touch:
+// the other recognisers on it (an enclosing scroll view's pan among them)
+// fail, so a held item can be dragged across a scrolling view. Main thread
+// only.
 #pragma once
 
 #include <memory>
@@ -17,6 +20,8 @@ public:
 
     static constexpr double kMinimumPressDuration = 0.5;
     static constexpr double kAllowableMovement = 10.0;
+
+    bool canPrevent(const GestureRecognizer& other) const override;
 
 protected:
     void touchesBegan(const TouchList& touches) override;

@@ -51,6 +51,7 @@ public:
     PanGestureRecognizer* panGestureRecognizer() const { return pan_; }
 
     void setContentOffsetChanged(std::function<void(ScrollView&)> changed) { changed_ = std::move(changed); }
+    const std::function<void(ScrollView&)>& contentOffsetChanged() const { return changed_; }
 
 private:
     void didPan();

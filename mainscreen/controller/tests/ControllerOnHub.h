@@ -4,7 +4,9 @@
 // it, told that they started, and its launch ended: the main screen shows
 // places 0, 4, 5, 10 and the phrase grid. The shared audio engine (behind
 // the shared mixdown recorder) runs on an offline driver of its own. The
-// images come from the build's bundle. Main thread.
+// images come from the build's bundle. Not the first run ("current_version"
+// is stored) unless asked for; a test that sets the project up first asks
+// for no launch and launches itself. Main thread.
 #pragma once
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "sequencer/audio/MultiChannelAUPlayer.h"
 
 namespace nw::mainscreen::testing {
@@ -28,10 +31,19 @@ struct BuildResources {
 };
 
 struct ControllerOnHub : BuildResources, model::store::testing::StoreOnHub {
+    // The hub's tone generator (the shared engine made later takes a core of
+    // the same factory, which then is the factory's newest).
+    sequencer::test::TestCore* hubCore = cores.last;
     std::unique_ptr<app::AppWindow> window;
     MainViewController* controller = nullptr;  // owned by the window's root
 
-    ControllerOnHub() {
+    struct Options {
+        bool firstRun = false;
+        bool launch = true;
+    };
+    ControllerOnHub() : ControllerOnHub(Options{}) {}
+    explicit ControllerOnHub(Options options) {
+        if (!options.firstRun) foundation::UserDefaults::standardUserDefaults().setString("current_version", "1.0.0");
         ::setenv("NOTEWEAVE_RESOURCES", directory.c_str(), 1);
         sequencer::MultiChannelAUPlayer::Dependencies engineDeps;
         engineDeps.driver = std::make_shared<platform::audio::OfflineDriver>();
@@ -42,7 +54,7 @@ struct ControllerOnHub : BuildResources, model::store::testing::StoreOnHub {
         window->makeKey();
         controller = new MainViewController(window->rootView());
         controller->enginesDidStart();
-        controller->showDefaultViewForLaunching(true);
+        if (options.launch) controller->showDefaultViewForLaunching(true);
     }
     ~ControllerOnHub() {
         delete controller;

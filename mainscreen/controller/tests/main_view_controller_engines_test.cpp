@@ -13,8 +13,8 @@
 
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/AudioLibraryFileManager.h"
+#include "content/Standins.h"
 #include "mainscreen/controller/ControllerParts.h"
-#include "mainscreen/controller/LocalUserContentRegistration.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/reports/SequencerReports.h"
 #include "model/ModelManager.h"
@@ -106,15 +106,18 @@ TEST_F(MainViewControllerEngines, TheSoundSharingClientInfoComesFromTheSettings)
 
 TEST_F(MainViewControllerEngines, TheUserContentHandleOutlivesTheController) {
     nw::testing::TestHome home;
+    auto& databases = content::standin::UserContentDatabases::sharedManager();
+    databases.calls.clear();
     auto controller = std::make_unique<MainViewController>();
     controller->addLocalUserContentInfo();
     std::shared_ptr<app::UserContentRegistration> handle = controller->userContentRegistration();
     controller.reset();
-    // A global queue's job that kept the handle runs after the screen went.
+    // A global queue's job that kept the handle runs after the screen went;
+    // each registration ends by saving both databases (no user folder exists yet).
     std::thread([handle] { handle->addLocalUserContentInfo(); }).join();
-    auto* registration = dynamic_cast<standin::LocalUserContentRegistration*>(handle.get());
-    ASSERT_NE(registration, nullptr);
-    EXPECT_EQ(registration->registrations(), 2);
+    dispatch::drainMainQueue();
+    EXPECT_EQ(databases.calls, (std::vector<std::string>{"saveUserPhraseManager", "saveUserSectionDatabase",
+                                                         "saveUserPhraseManager", "saveUserSectionDatabase"}));
 }
 
 // Records every app-model key it is told of, with the new value's text.

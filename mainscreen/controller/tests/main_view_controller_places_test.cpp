@@ -18,10 +18,10 @@
 #include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
 #include "mainscreen/controller/PlaceImageView.h"
-#include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SubMenuView.h"
+#include "mainscreen/bars/SubMenuView.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/partcolumn/TrackView.h"
-#include "mainscreen/standins/ViewSelectionView.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "model/SongPhraseModel.h"
@@ -65,12 +65,12 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
     };
     const Case cases[] = {
             {kMainViewTransportTool, In::Background, QRect(4, 0, 1020, 76), is<TransportToolView>},
-            {kMainViewViewSelection, In::Background, QRect(0, 85, 110, 684), is<standin::ViewSelectionView>},
+            {kMainViewViewSelection, In::Background, QRect(0, 85, 110, 684), is<ViewSelectionView>},
             {kMainViewTrack, In::Background, QRect(108, 85, 168, 560), is<TrackView>},
-            {kMainViewPhraseSubMenu, In::Background, std::nullopt, is<standin::SubMenuView>},
+            {kMainViewPhraseSubMenu, In::Background, std::nullopt, is<SubMenuView>},
             {kMainViewChordInfo, In::Background, QRect(108, 655, 166, 112), is<app::ChordInfoView>},
             {kMainViewKeyboard, In::Background, QRect(282, 660, 730, 96), is<app::KeyboardView>},
-            {kMainViewPhrase, In::Background, QRect(282, 82, 730, 560), is<standin::PhraseView>},
+            {kMainViewPhrase, In::Background, QRect(282, 82, 730, 560), is<PhraseView>},
             {kMainViewPhraseSelect, In::Background, QRect(282, 62, 730, 695), is<content::views::standin::ContentListView>},
             {kMainViewPhraseEditChord, In::Background, QRect(282, 62, 730, 695), is<panels::PhraseEditChordView>},
             {kMainViewPhraseVoice, In::Background, QRect(282, 62, 730, 580), is<content::views::standin::VoiceSelectView>},

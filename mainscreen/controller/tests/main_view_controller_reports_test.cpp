@@ -12,8 +12,10 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Localization.h"
 #include "mainscreen/reports/SequencerReports.h"
-#include "mainscreen/standins/PhraseView.h"
-#include "mainscreen/standins/SectionView.h"
+#include "mainscreen/phrasegrid/PhraseButton.h"
+#include "mainscreen/phrasegrid/PhraseView.h"
+#include "mainscreen/sectionstrip/SectionButton.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
 #include "panels/RecView.h"
@@ -52,7 +54,9 @@ TEST_F(MainViewControllerReports, TheRecordingBarsLabelShowsTheReportedMeasureAn
         std::int64_t measure, beat;
         const char* text;
     };
-    // The edit target is a part: the song sequence is the one recorded.
+    // On the part-edit screen the edit target is a part: the song sequence
+    // is the one recorded.
+    f.parts().screens.viewDidSelect(4);
     for (const Case& c : {Case{-1, 0, "-01:01"}, Case{0, 0, "001:01"}, Case{11, 2, "012:03"}}) {
         SCOPED_TRACE(c.text);
         reports.sequenceManagerMeasure(*f.hub, c.measure, c.beat, kSeqModeSong);
@@ -63,13 +67,13 @@ TEST_F(MainViewControllerReports, TheRecordingBarsLabelShowsTheReportedMeasureAn
 TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) {
     ControllerOnHub f;
     SequencerReports& reports = *f.parts().reports;
-    auto* grid = f.widget<standin::PhraseView>(kMainViewPhrase, true);
-    auto* strip = f.widget<standin::SectionView>(kMainViewSection);
+    auto* grid = f.widget<PhraseView>(kMainViewPhrase, true);
+    auto* strip = f.widget<SectionView>(kMainViewSection);
     ASSERT_NE(grid, nullptr);
     // The strip is not part of the main view by itself; it is shown with the grid's screen.
     if (!strip) {
         f.controller->setViewAtIndex(kMainViewSection, true);
-        strip = f.widget<standin::SectionView>(kMainViewSection);
+        strip = f.widget<SectionView>(kMainViewSection);
     }
     ASSERT_NE(strip, nullptr);
 
@@ -77,16 +81,16 @@ TEST_F(MainViewControllerReports, TheGridAndTheSectionStripFollowTheHubsStates) 
     const std::int64_t phrase = 8;  // part 0, section 1
     model::setPlayingPhraseOfTrack(phrase, 0);
     reports.sequenceManagerDidChangeTrackState(*f.hub, sequencer::kTrackStateWaitingToStart, kSeqModePattern, phrase);
-    EXPECT_EQ(grid->phraseButtonState(phrase), kPhraseButtonWaiting);
+    EXPECT_EQ(grid->phraseButtonOfIndex(phrase)->state(), kPhraseButtonWaiting);
 
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateWaitingToStart, 5);
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStatePlaying, 3);
     for (int s = 0; s < sequencer::kSectionCount; ++s)
-        EXPECT_EQ(strip->sectionButtonState(s), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
+        EXPECT_EQ(strip->sectionButtonOfIndex(s)->state(), s == 3 ? kSectionButtonPlaying : s == 5 ? kSectionButtonWaiting
                                                                                            : kSectionButtonIdle)
                 << "section " << s;
     reports.sequenceManagerDidChangeSectionState(*f.hub, sequencer::kSectionStateStopped, 3);
-    EXPECT_EQ(strip->sectionButtonState(3), kSectionButtonLastPlayed);
+    EXPECT_EQ(strip->sectionButtonOfIndex(3)->state(), kSectionButtonLastPlayed);
 }
 
 TEST_F(MainViewControllerReports, ModulationMovesTheShownRecordingPanelsWheelOfTheAddressedPartOnly) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,21 +34,24 @@ struct ScriptedDialogs : nw::mainscreen::MixdownDialogs {
         answers.pop_front();
         return a;
     }
-    bool confirm(const std::string& title, const std::string& key, const std::string& cancel,
-                 const std::string& ok) override {
+    void confirm(const std::string& title, const std::string& key, const std::string& cancel, const std::string& ok,
+                 std::function<void(bool)> answer) override {
         shown.push_back("confirm:" + title + ":" + key);
         const std::string a = next();
         EXPECT_TRUE(a == ok || a == cancel) << a << " is not a button of " << key;
-        return a == ok;
+        answer(a == ok);
     }
-    std::optional<std::string> askFileName(const std::string& proposal) override {
+    void askFileName(const std::string& proposal, std::function<void(std::optional<std::string>)> answer) override {
         shown.push_back("name:" + proposal);
         const std::string a = next();
-        if (a.rfind("name=", 0) == 0) return a.substr(5);
-        return std::nullopt;
+        if (a.rfind("name=", 0) == 0)
+            answer(a.substr(5));
+        else
+            answer(std::nullopt);
     }
-    void showMessage(const std::string& title, const std::string& key) override {
+    void showMessage(const std::string& title, const std::string& key, std::function<void()> closed) override {
         shown.push_back("message:" + title + ":" + key);
+        if (closed) closed();
     }
 };
 

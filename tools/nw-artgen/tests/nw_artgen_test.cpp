@@ -1,6 +1,7 @@
 // nw-artgen end to end: each entry as "ipad_" at its size and "iphone_" at
-// half, shared images once and unprefixed, no "iphone5_" set, shaded by
-// state; a bad manifest
+// half (or at its own phone size), shared images once and unprefixed, an
+// "iphone5_" image only for an entry with a phone5 size, shaded by state; a
+// bad manifest
 // line stops it with the file and line named and nothing written; and the
 // build's bundle holds every entry of the real manifest. The images are read
 // back with Qt's PNG reader.
@@ -46,8 +47,10 @@ TEST_F(ArtgenTest, WritesEachEntryForTabletAndPhone) {
         "[\n"
         "{\"name\": \"nw_fill_red.png\", \"size\": [40, 20], \"kind\": \"fill\", \"color\": \"#ff0000\"},\n"
         "{\"name\": \"nw_btn_play_on.png\", \"size\": [75, 51], \"kind\": \"button\", \"label\": \"Play\", \"state\": \"on\"}\n"
-        "{\"name\": \"nw_cell.png\", \"size\": [101, 73], \"phone\": [76, 57], \"kind\": \"button\"}\n"
         "{\"name\": \"common_nw_btn_clear.png\", \"size\": [1, 1], \"kind\": \"clear\"}\n"
+        "{\"name\": \"cell.png\", \"size\": [168, 70], \"kind\": \"fill\", \"color\": \"#00ff00\", "
+        "\"phone\": [74, 57], \"phone5\": [89, 57]},\n"
+        "{\"name\": \"short.png\", \"size\": [40, 20], \"kind\": \"fill\", \"phone\": [30, 30]}\n"
         "]\n");
     const auto r = nw::testing::runProcess({NW_ARTGEN_BIN, m.string(), out().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -58,15 +61,21 @@ TEST_F(ArtgenTest, WritesEachEntryForTabletAndPhone) {
                           {"iphone_nw_fill_red.png", {20, 10}},
                           {"ipad_nw_btn_play_on.png", {75, 51}},
                           {"iphone_nw_btn_play_on.png", {38, 26}},
-                          {"ipad_nw_cell.png", {101, 73}},
-                          {"iphone_nw_cell.png", {76, 57}},
-                          {"common_nw_btn_clear.png", {1, 1}}};
+                          {"common_nw_btn_clear.png", {1, 1}},
+                          // Their own phone sizes, and an iphone5_ image where one is given.
+                          {"ipad_cell.png", {168, 70}},
+                          {"iphone_cell.png", {74, 57}},
+                          {"iphone5_cell.png", {89, 57}},
+                          {"ipad_short.png", {40, 20}},
+                          {"iphone_short.png", {30, 30}}};
     for (const Expect& e : expected) {
         const QImage image = read(out() / e.file);
         ASSERT_FALSE(image.isNull()) << e.file;
         EXPECT_EQ(image.size(), e.size) << e.file;
     }
-    EXPECT_EQ(filesInOut(), std::size(expected)) << "no iphone5_ set, no shared image per device";
+    EXPECT_EQ(filesInOut(), std::size(expected)) << "no iphone5_ without a phone5 size, no shared image per device";
+    // Drawn at the size, not cut from a scaled tablet image: filled to the corner.
+    EXPECT_EQ(QColor(read(out() / "iphone5_cell.png").pixel(88, 56)), QColor(0, 255, 0));
     EXPECT_EQ(QColor(read(out() / "iphone_nw_fill_red.png").pixel(10, 5)), QColor(255, 0, 0));
     EXPECT_EQ(qAlpha(read(out() / "common_nw_btn_clear.png").pixel(0, 0)), 0);
     const QImage button = read(out() / "ipad_nw_btn_play_on.png");
@@ -118,7 +127,9 @@ TEST_F(ArtgenTest, ABadManifestLineStopsItNamingFileAndLine) {
         {"[\n" + good + "{\"name\": \"../b.png\", \"size\": [4, 4], \"kind\": \"fill\"}\n]\n", 3, "name"},
         {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"color\": \"pink\"}\n]\n", 3, "color"},
         {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"state\": \"lit\"}\n]\n", 3, "state"},
-        {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"phone\": [0, 3], \"kind\": \"fill\"}\n]\n", 3, "phone"},
+        {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"phone\": [2]}\n]\n", 3, "phone"},
+        {"[\n" + good + "{\"name\": \"b.png\", \"size\": [4, 4], \"kind\": \"fill\", \"phone5\": [0, 2]}\n]\n", 3,
+         "phone5"},
         {"[\n" + good + good + "]\n", 3, "twice"},
         {good + "]\n", 1, "["},
         {"[\n" + good, 2, "]"},
@@ -169,10 +180,17 @@ TEST(ArtgenBundle, TheBuildDrewEveryManifestEntry) {
             continue;
         }
         EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/ipad_" + name)).size(), size) << name;
-        const QJsonArray phone = o.value("phone").toArray();
-        const QSize want = phone.size() == 2 ? QSize(phone[0].toInt(), phone[1].toInt())
-                                             : QSize(std::max(1, (size.width() + 1) / 2), std::max(1, (size.height() + 1) / 2));
-        EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/iphone_" + name)).size(), want) << name;
+        auto sizeAt = [&](const char* key, QSize otherwise) {
+            const QJsonArray a = o.value(key).toArray();
+            return a.size() == 2 ? QSize(a[0].toInt(), a[1].toInt()) : otherwise;
+        };
+        const QSize half(std::max(1, (size.width() + 1) / 2), std::max(1, (size.height() + 1) / 2));
+        EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/iphone_" + name)).size(),
+                  sizeAt("phone", half))
+                << name;
+        const QSize phone5 = sizeAt("phone5", QSize(0, 0));  // a missing file reads as 0 x 0
+        EXPECT_EQ(QImage(QString::fromStdString(std::string(NW_ART_DIR) + "/iphone5_" + name)).size(), phone5)
+                << name << (phone5.isEmpty() ? " has no iphone5_ image" : "");
     }
     EXPECT_GE(entries, 2);
 }

@@ -181,6 +181,43 @@ TEST_F(GesturesTest, TapsAndHoldsCountOnTheInjectedClock) {
     EXPECT_EQ(singles, 4) << "a hold that moved is no tap";
 }
 
+// A hold that has begun keeps its touch: the scroll view under it does not
+// pan away with the finger, and the hold follows the moves to its end.
+// Before the hold begins, the pan still wins a quick drag.
+TEST_F(GesturesTest, AHeldItemIsDraggedAcrossAScrollViewWithoutScrollingIt) {
+    platform::ManualClock clock(100);
+    platform::ScopedClock scoped(clock);
+    auto* scroll = new ScrollView(root_.get());
+    scroll->setGeometry(0, 0, 400, 300);
+    scroll->setContentSize({4000, 300});
+    auto* cell = new QWidget(scroll->contentView());
+    cell->setGeometry(100, 100, 60, 60);
+    cell->show();
+    scroll->show();
+    std::vector<GestureState> holds;
+    auto* hold = new LongPressGestureRecognizer([&](GestureRecognizer& r) { holds.push_back(r.state()); });
+    hold->attach(cell);
+
+    QTest::mousePress(cell, Qt::LeftButton, {}, {30, 30});
+    clock.advance(0.6);
+    dispatch::drainMainQueue();
+    for (const int x : {60, 120, 200}) QTest::mouseMove(root_.get(), {x, 130});
+    QTest::mouseRelease(root_.get(), Qt::LeftButton, {}, {200, 130});
+    EXPECT_EQ(holds, (std::vector<GestureState>{GestureState::Began, GestureState::Changed, GestureState::Changed,
+                                                GestureState::Changed, GestureState::Ended}));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+
+    holds.clear();
+    clock.advance(1);
+    dispatch::drainMainQueue();
+    QTest::mousePress(cell, Qt::LeftButton, {}, {30, 30});
+    QTest::mouseMove(root_.get(), {100, 130});
+    QTest::mouseMove(root_.get(), {60, 130});
+    QTest::mouseRelease(root_.get(), Qt::LeftButton, {}, {60, 130});
+    EXPECT_TRUE(holds.empty());
+    EXPECT_GT(scroll->contentOffset().x(), 0);
+}
+
 TEST_F(GesturesTest, ASlideBlocksItsPreventableRecognizersAndCoexistsWithAnIgnorablePan) {
     auto* scroll = new ScrollView(root_.get());
     scroll->setGeometry(0, 0, 400, 300);

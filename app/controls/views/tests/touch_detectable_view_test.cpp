@@ -98,6 +98,34 @@ TEST_F(TouchDetectableViewTest, TapsHalvesHoldsAndIgnorableSubviews) {
     QTest::mouseRelease(&view, Qt::LeftButton, {}, {20, 70});
 }
 
+// A subclass whose first single tap resets the double tap (as a cell does
+// when the tap selects it): the tap that did so does not count towards a
+// double tap, so the next one alone does not make one.
+class ResettingOnTap : public Recorded {
+public:
+    using Recorded::Recorded;
+    bool resetOnTap = true;
+    void viewDidTap(GestureRecognizer& r, bool upper) override {
+        Recorded::viewDidTap(r, upper);
+        if (resetOnTap) resetDoubleTap();
+        resetOnTap = false;
+    }
+};
+
+TEST_F(TouchDetectableViewTest, AResetDuringTheFirstTapsReportCancelsThatDoubleTap) {
+    AppWindow window;
+    ResettingOnTap view(QRect(0, 0, 200, 100), window.rootView());
+    for (const bool reset : {true, false}) {
+        view.resetOnTap = reset;
+        view.heard.clear();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, {20, 20});
+        QTest::mouseClick(&view, Qt::LeftButton, {}, {20, 20});
+        time_.advance(1);
+        EXPECT_EQ(std::count(view.heard.begin(), view.heard.end(), "double"), reset ? 0 : 1) << reset;
+        EXPECT_EQ(std::count(view.heard.begin(), view.heard.end(), "upper"), 2) << reset;
+    }
+}
+
 TEST_F(TouchDetectableViewTest, TheEditMenuKeepsItsItemsAndItsPointClearOfAPhonesTopBar) {
     struct Case {
         model::DeviceClass device;
