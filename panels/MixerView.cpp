@@ -11,6 +11,7 @@
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
 #include "model/TrackModel.h"
+#include "model/ViewStates.h"
 #include "panels/controls/PanelArt.h"
 #include "panels/logic/MixerRows.h"
 #include "panels/logic/ValueTexts.h"
@@ -94,6 +95,8 @@ MixerView::MixerView(QWidget* parent) : app::ScrollView(parent) {
         }
     }
     layoutRows();
+    // Opens where the part column was left.
+    setContentOffset(QPointF(0, model::ViewStates::sharedInstance().trackViewContentOffsetY()));
 }
 
 int MixerView::layoutWidth() const {

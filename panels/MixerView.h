@@ -3,8 +3,8 @@
 // part's name and knobs for its volume, pan and the variation, chorus and
 // reverb sends. Shows the part models, writes them when a knob turns, and
 // posts the touch notices while a knob is held; a knob's drag never scrolls
-// the rows. The main screen keeps its vertical offset in step with the part
-// column. Main thread only.
+// the rows. It opens at the part column's remembered offset, and the main
+// screen keeps its vertical offset in step with the column. Main thread only.
 #pragma once
 
 #include <QWidget>

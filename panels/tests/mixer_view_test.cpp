@@ -2,7 +2,7 @@
 // its part, shows the model's after the matching update, names its
 // controller on the part's channel while held; the rows stand in the parts'
 // display rows at the part column's pitch, and scroll, though a turned knob
-// does not move them.
+// does not move them; a new mixer opens at the part column's offset.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -12,6 +12,7 @@
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
 #include "model/TrackModel.h"
+#include "model/ViewStates.h"
 #include "panels/MixerView.h"
 #include "support/PanelTestSupport.h"
 
@@ -187,6 +188,12 @@ TEST_F(MixerViewTest, DraggingARowScrollsItTurningAKnobDoesNot) {
     QTest::mouseRelease(&name, Qt::LeftButton, {}, from - QPoint(0, 400));
     EXPECT_EQ(mixer.contentOffset(), QPointF(0, 456 - 196));
     EXPECT_GT(reports, 0);
+
+    // A new mixer opens where the part column was left.
+    model::ViewStates::sharedInstance().setTrackViewContentOffsetY(114);
+    MixerView reopened;
+    EXPECT_EQ(reopened.contentOffset(), QPointF(0, 114));
+    model::ViewStates::sharedInstance().setTrackViewContentOffsetY(0);
     model::setDeviceClass(model::DeviceClass::Tablet);
 }
 
