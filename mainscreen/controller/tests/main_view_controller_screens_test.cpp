@@ -353,19 +353,11 @@ TEST_F(MainViewControllerScreens, TheStripsTheGridAndTheMixerScrollTogetherByTag
     ControllerOnHub f;
     MainViewController& c = *f.controller;
     const std::int64_t linked[] = {kMainViewTrack, kMainViewSection, kMainViewPhrase, kMainViewMixer};
-    std::set<std::int64_t> standIns;
+    // The strips, the grid and the mixer all scroll themselves.
     for (std::int64_t place : linked) {
         c.setViewAtIndex(place, true);
-        if (!dynamic_cast<app::ScrollView*>(c.viewAtIndex(place, false))) standIns.insert(place);
+        ASSERT_NE(dynamic_cast<app::ScrollView*>(c.viewAtIndex(place, false)), nullptr) << place;
     }
-    // The mixer and the part strip scroll themselves.
-    ASSERT_EQ(standIns.count(kMainViewMixer), 0u);
-    ASSERT_EQ(standIns.count(kMainViewTrack), 0u);
-    f.parts().factory.setWidgetOverrideForTests([&](std::int64_t place, QWidget* container) -> QWidget* {
-        return standIns.count(place) ? scrollStandIn(place, container) : nullptr;
-    });
-    for (std::int64_t place : standIns) c.createViewAtIndex(place);
-    f.parts().factory.setWidgetOverrideForTests(nullptr);
     c.setViewAtIndex(kMainViewSong, true);
 
     auto* strip = dynamic_cast<app::ScrollView*>(c.viewAtIndex(kMainViewTrack, false));
