@@ -182,6 +182,8 @@ void ControllerModelView::commonModelDidChange(const std::string& key, const mod
     } else if (key == "trackPositions") {
         update(kMainViewTrack);
         update(kMainViewPhrase);
+        // The mixer's rows stand beside the part column's cells.
+        update(kMainViewMixer);
         if (song) song->drawData();
     } else if (key == "masterVolume") {
         if (project) project->updateMasterVolume();

@@ -1,13 +1,18 @@
-// The mixer on the live model: each knob of a strip writes its own value of
+// The mixer on the live model: each knob of a row writes its own value of
 // its part, shows the model's after the matching update, names its
-// controller on the part's channel while held, and the strips stand in the
-// parts' display order.
+// controller on the part's channel while held; the rows stand in the parts'
+// display rows at the part column's pitch, and scroll, though a turned knob
+// does not move them; a new mixer opens at the part column's offset.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/controls/knobs/CustomKnob.h"
+#include "model/AppUtility.h"
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
 #include "model/TrackModel.h"
+#include "model/ViewStates.h"
 #include "panels/MixerView.h"
 #include "support/PanelTestSupport.h"
 
@@ -119,18 +124,77 @@ TEST_F(MixerViewTest, AHeldKnobNamesItsControllerOnThePartsChannel) {
     }
 }
 
-TEST_F(MixerViewTest, StripsStandInThePartsDisplayOrder) {
+struct DeviceCase {
+    model::DeviceClass device;
+    QSize frame;  // the mixer's place
+    int pitch;    // the part column's row pitch
+    int content;  // and its content height
+};
+
+const DeviceCase kDevices[] = {
+    {model::DeviceClass::Tablet, {712, 576}, 70, 560},
+    {model::DeviceClass::Phone, {400, 196}, 57, 456},
+    {model::DeviceClass::ShortPhone, {338, 196}, 57, 456},
+};
+
+TEST_F(MixerViewTest, RowsStandInThePartsDisplayRowsAtThePartColumnsPitch) {
     swapPartsOneAndSix();
+    for (const DeviceCase& d : kDevices) {
+        SCOPED_TRACE(static_cast<int>(d.device));
+        model::setDeviceClass(d.device);
+        MixerView mixer;
+        mixer.setGeometry(QRect(QPoint(10, 20), d.frame));
+        mixer.update();
+        EXPECT_EQ(mixer.contentSize(), QSizeF(d.frame.width(), d.content));
+        for (std::int64_t p = 0; p < 8; ++p) {
+            SCOPED_TRACE(p);
+            const int row = p == 1 ? 6 : p == 6 ? 1 : static_cast<int>(p);
+            const QRect band(0, row * d.pitch, d.frame.width(), d.pitch);
+            const QRect name = mixer.nameAt(p).geometry();
+            EXPECT_TRUE(band.contains(name)) << name.y() << " outside row " << row;
+            int left = name.right();
+            // Name, then volume, pan and the three sends, side by side.
+            for (const KnobCase& c : kKnobs) {
+                const QRect knob = mixer.knobAt(p, c.knob).geometry();
+                EXPECT_TRUE(band.contains(knob)) << static_cast<int>(c.knob) << " at y " << knob.y();
+                EXPECT_GT(knob.left(), left) << static_cast<int>(c.knob);
+                left = knob.right();
+            }
+        }
+    }
+    model::setDeviceClass(model::DeviceClass::Tablet);
+}
+
+TEST_F(MixerViewTest, DraggingARowScrollsItTurningAKnobDoesNot) {
+    model::setDeviceClass(model::DeviceClass::Phone);
     MixerView mixer;
-    mixer.setGeometry(293, 66, 712, 576);
+    mixer.setGeometry(163, 44, 400, 196);
     mixer.update();
-    std::vector<int> xs;
-    for (std::int64_t p = 0; p < 8; ++p) xs.push_back(mixer.knobAt(p, MixerKnob::Volume).x());
-    // Part 6 is second from the left, part 1 second from the right.
-    EXPECT_LT(xs[0], xs[6]);
-    EXPECT_LT(xs[6], xs[2]);
-    EXPECT_LT(xs[5], xs[1]);
-    EXPECT_LT(xs[1], xs[7]);
+    mixer.show();
+    int reports = 0;
+    mixer.setContentOffsetChanged([&](app::ScrollView&) { ++reports; });
+    part(2).setVolume(0);
+    mixer.update();
+    testing::dragKnobUp(mixer.knobAt(2, MixerKnob::Volume).knob(), 100);
+    EXPECT_GT(part(2).volume(), 0);
+    EXPECT_EQ(mixer.contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(reports, 0);
+    time_.advance(1);
+    // The same drag on a part's name scrolls the rows, to the last page at most.
+    QLabel& name = mixer.nameAt(2);
+    const QPoint from(name.width() / 2, name.height() / 2);
+    QTest::mousePress(&name, Qt::LeftButton, {}, from);
+    for (int moved = 5; moved <= 400; moved += 5) QTest::mouseMove(&name, from - QPoint(0, moved));
+    QTest::mouseRelease(&name, Qt::LeftButton, {}, from - QPoint(0, 400));
+    EXPECT_EQ(mixer.contentOffset(), QPointF(0, 456 - 196));
+    EXPECT_GT(reports, 0);
+
+    // A new mixer opens where the part column was left.
+    model::ViewStates::sharedInstance().setTrackViewContentOffsetY(114);
+    MixerView reopened;
+    EXPECT_EQ(reopened.contentOffset(), QPointF(0, 114));
+    model::ViewStates::sharedInstance().setTrackViewContentOffsetY(0);
+    model::setDeviceClass(model::DeviceClass::Tablet);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Every panel at its main-screen place's size on each device class: each
-// control lies wholly inside the panel, no two controls overlap, every part
+// control lies wholly inside the panel (a scrolling panel's content), no two controls overlap, every part
 // of a control lies inside it, and every text fits its frame at a legible
 // size. The phone's part panel, mixer and recording panel go to the
 // screenshots folder.
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/controls/gestures/ScrollView.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
@@ -96,13 +97,16 @@ void expectPartsInside(const QWidget& control, const std::string& where) {
     }
 }
 
-void expectLaidOutInside(const QWidget& panel, const std::string& where) {
-    const std::vector<QWidget*> controls = shownChildren(panel);
+void expectLaidOutInside(const QWidget& panel, const std::string& where);
+
+// The controls of `parent` lie inside `bounds` (its own coordinates).
+void expectControlsInside(const QWidget& parent, const QRect& bounds, const std::string& where) {
+    const std::vector<QWidget*> controls = shownChildren(parent);
     ASSERT_FALSE(controls.empty()) << where;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const QWidget* c = controls[i];
-        EXPECT_TRUE(panel.rect().contains(c->geometry())) << where << ": " << nameOf(c) << " leaves the panel "
-                                                          << rectText(panel.rect());
+        EXPECT_TRUE(bounds.contains(c->geometry())) << where << ": " << nameOf(c) << " leaves the panel "
+                                                    << rectText(bounds);
         EXPECT_FALSE(c->geometry().isEmpty()) << where << ": " << nameOf(c);
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             EXPECT_FALSE(c->geometry().intersects(controls[j]->geometry()))
@@ -117,6 +121,17 @@ void expectLaidOutInside(const QWidget& panel, const std::string& where) {
         else
             expectPartsInside(*c, where);
     }
+}
+
+// A scrolling panel's controls lie in its content, which is no wider than
+// the panel: it scrolls up and down only.
+void expectLaidOutInside(const QWidget& panel, const std::string& where) {
+    if (auto* scroll = dynamic_cast<const app::ScrollView*>(&panel)) {
+        EXPECT_LE(scroll->contentSize().width(), panel.width()) << where;
+        expectControlsInside(*scroll->contentView(), QRect(QPoint(0, 0), scroll->contentSize().toSize()), where);
+        return;
+    }
+    expectControlsInside(panel, panel.rect(), where);
 }
 
 class PanelFramesTest : public testing::PanelTest {

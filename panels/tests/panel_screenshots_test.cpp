@@ -78,5 +78,24 @@ TEST_F(PanelScreenshotsTest, PartEditMixerRecordingAndSectionPanels) {
     save(effects, "panels-effects.png", {730, 695});
 }
 
+TEST_F(PanelScreenshotsTest, TheMixerAtItsPlaceOnTabletAndPhone) {
+    struct Shot {
+        model::DeviceClass device;
+        QRect place;
+        const char* file;
+    };
+    const Shot shots[] = {{model::DeviceClass::Tablet, {293, 66, 712, 576}, "mixer-tablet.png"},
+                          {model::DeviceClass::Phone, {163, 44, 400, 196}, "mixer-phone.png"}};
+    for (const Shot& shot : shots) {
+        model::setDeviceClass(shot.device);
+        MixerView mixer;
+        mixer.setGeometry(shot.place);
+        mixer.update();
+        mixer.show();
+        save(mixer, shot.file, shot.place.size());
+    }
+    model::setDeviceClass(model::DeviceClass::Tablet);
+}
+
 }  // namespace
 }  // namespace nw::panels

@@ -1,5 +1,7 @@
 #include "app/controls/knobs/CustomKnob.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "app/controls/ControlImages.h"
@@ -76,7 +78,9 @@ void CustomKnob::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF s = pointSize(image_);
+    // The image at its point size, shrunk to fit a smaller knob whole.
+    QSizeF s = pointSize(image_);
+    if (!s.isEmpty()) s *= std::min({1.0, width() / s.width(), height() / s.height()});
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(rotation());
     p.drawImage(QRectF(-s.width() / 2, -s.height() / 2, s.width(), s.height()), image_);

@@ -1,6 +1,6 @@
-// The rotary knob: one image turned through 280 degrees for values 0..1,
-// operated by circular dragging (the touch's angle around the centre) or, when
-// linear, by vertical dragging. Changes go to the target action; the start and
+// The rotary knob: one image (shrunk to fit a knob smaller than it) turned
+// through 280 degrees for values 0..1, operated by circular dragging (the
+// touch's angle around the centre) or, when linear, by vertical dragging. Changes go to the target action; the start and
 // end of a drag to the optional delegate; a double tap restores the default.
 // Main thread only.
 #pragma once

@@ -1,11 +1,13 @@
 // The model observer's changes through the controller onto its real place
 // widgets: a part's sound settings reach the shown part panel and mixer, a
 // hidden place gets nothing (and is brought up to date when shown again),
-// and a changed current part hands the part panel its model.
+// a changed current part hands the part panel its model, and a new part
+// order moves the mixer's rows.
 #include <gtest/gtest.h>
 
 #include "ControllerOnHub.h"
 #include "model/AppUtility.h"
+#include "model/CommonModel.h"
 #include "panels/MixerView.h"
 #include "panels/PartEditView.h"
 #include "panels/controls/PanelBase.h"
@@ -56,6 +58,23 @@ TEST_F(MainViewControllerObservers, APartsSettingsReachTheShownPanelsOnly) {
     f.mm.appModel().setCrTrack(5);
     EXPECT_EQ(part->trackModel(), f.mm.trackModelAtIndex(5));
     EXPECT_EQ(part->sliderAt(kVolumeSlider).shownValue(), 33);
+}
+
+TEST_F(MainViewControllerObservers, TheMixersRowsFollowANewPartOrderBesideThePartColumn) {
+    ControllerOnHub f;
+    MainViewController& c = *f.controller;
+    c.setViewAtIndex(kMainViewTrack, true);
+    c.setViewAtIndex(kMainViewMixer, true);
+    auto* mixer = f.widget<panels::MixerView>(kMainViewMixer, true);
+    ASSERT_NE(mixer, nullptr);
+    // Parts 0 and 3 trade rows.
+    plist::Array rows;
+    for (int p = 0; p < 8; ++p) rows.push_back(plist::Value(p == 0 ? 3 : p == 3 ? 0 : p));
+    f.mm.commonModel().setTrackPositions(rows);
+    for (const auto& [part, row] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{5, 5}}) {
+        const QRect band(0, row * panels::MixerView::rowPitch(), mixer->width(), panels::MixerView::rowPitch());
+        EXPECT_TRUE(band.contains(mixer->knobAt(part, panels::MixerKnob::Volume).geometry())) << part;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "model/PhraseModel.h"
 #include "model/TrackModel.h"
 #include "model/ViewStates.h"
+#include "panels/MixerView.h"
 #include "panels/logic/TouchNotices.h"
 #include "timeline/SongView.h"
 
@@ -332,7 +333,8 @@ TEST_F(MainViewControllerScreens, TheBarsCoversFollowTheCurrentPhraseAndTheVoice
 }
 
 // A plain scroll view with the tag of place `place`'s scroll view, for the
-// places whose own widget does not scroll (yet).
+// places whose own widget does not scroll (yet); it counts its own reports
+// of its scrolling.
 QWidget* scrollStandIn(std::int64_t place, QWidget* container) {
     const int tag = place == kMainViewTrack     ? kTrackViewScrollTag
                     : place == kMainViewSection ? kSectionViewScrollTag
@@ -351,22 +353,19 @@ TEST_F(MainViewControllerScreens, TheStripsTheGridAndTheMixerScrollTogetherByTag
     ControllerOnHub f;
     MainViewController& c = *f.controller;
     const std::int64_t linked[] = {kMainViewTrack, kMainViewSection, kMainViewPhrase, kMainViewMixer};
-    std::set<std::int64_t> standIns;
+    // The strips, the grid and the mixer all scroll themselves.
     for (std::int64_t place : linked) {
         c.setViewAtIndex(place, true);
-        if (!dynamic_cast<app::ScrollView*>(c.viewAtIndex(place, false))) standIns.insert(place);
+        ASSERT_NE(dynamic_cast<app::ScrollView*>(c.viewAtIndex(place, false)), nullptr) << place;
     }
-    f.parts().factory.setWidgetOverrideForTests([&](std::int64_t place, QWidget* container) -> QWidget* {
-        return standIns.count(place) ? scrollStandIn(place, container) : nullptr;
-    });
-    for (std::int64_t place : standIns) c.createViewAtIndex(place);
-    f.parts().factory.setWidgetOverrideForTests(nullptr);
     c.setViewAtIndex(kMainViewSong, true);
 
     auto* strip = dynamic_cast<app::ScrollView*>(c.viewAtIndex(kMainViewTrack, false));
     auto* sections = dynamic_cast<app::ScrollView*>(c.viewAtIndex(kMainViewSection, false));
     auto* grid = dynamic_cast<app::ScrollView*>(c.viewAtIndex(kMainViewPhrase, false));
-    auto* mixer = dynamic_cast<app::ScrollView*>(c.viewAtIndex(kMainViewMixer, false));
+    auto* mixer = dynamic_cast<panels::MixerView*>(c.viewAtIndex(kMainViewMixer, false));
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(app::viewTag(mixer), kMixerViewScrollTag);
     auto* song = f.widget<timeline::SongView>(kMainViewSong);
     ASSERT_TRUE(strip && sections && grid && mixer && song);
     int trackPreviews = 0, sectionPreviews = 0;
@@ -393,9 +392,6 @@ TEST_F(MainViewControllerScreens, TheStripsTheGridAndTheMixerScrollTogetherByTag
     EXPECT_EQ(song->contentOffset().y(), 140);
     EXPECT_EQ(states.trackViewContentOffsetY(), 140);
     EXPECT_EQ(trackPreviews, 1);
-    if (standIns.count(kMainViewTrack)) {
-        EXPECT_EQ(strip->property("ownReports").toInt(), 1);
-    }
 
     // The grid: the strips follow, the mixer does not.
     grid->setContentOffset({196, 60});
@@ -431,6 +427,9 @@ TEST_F(MainViewControllerScreens, OnPhonesTheStripAndTheGridFollowTheSongViewsRo
         const bool phone = device == DeviceClass::Phone;
         EXPECT_EQ(strip->contentOffset(), QPointF(0, phone ? 45 : 0));
         EXPECT_EQ(grid->contentOffset(), QPointF(50, phone ? 45 : 0));
+        // The linking keeps each view's own report of its scrolling.
+        EXPECT_EQ(strip->property("ownReports").toInt(), phone ? 1 : 0);
+        EXPECT_EQ(grid->property("ownReports").toInt(), phone ? 2 : 1);
         model::setDeviceClass(DeviceClass::Tablet);
     }
 }

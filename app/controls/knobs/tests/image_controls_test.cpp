@@ -190,6 +190,35 @@ TEST_F(ImageControlsTest, KnobsFollowTheAngleTableOrVerticalDrags) {
         << "the touches start and end, the restore itself is not a move";
 }
 
+TEST_F(ImageControlsTest, AKnobSmallerThanItsImageDrawsTheWholeImageShrunk) {
+    // A red disc 60 across: whole in a 30-point knob, the corners stay
+    // clear; cut to the knob's frame they would be red. A roomy knob
+    // keeps the image's size.
+    QImage disc(60, 60, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawEllipse(QRectF(0, 0, 60, 60));
+    }
+    struct Case {
+        int side;
+        QPoint probe;  // in the knob
+        bool red;
+    };
+    for (const Case c : {Case{30, {1, 1}, false}, Case{30, {15, 15}, true}, Case{30, {15, 3}, true},
+                         Case{100, {22, 50}, true}, Case{100, {18, 50}, false}}) {
+        SCOPED_TRACE(c.side);
+        CustomKnob knob(QRect(0, 0, c.side, c.side), disc, &root_);
+        const QImage shot = knob.grab().toImage();
+        const QRgb at = shot.pixel(c.probe);
+        EXPECT_EQ(qRed(at) > 200 && qGreen(at) < 60, c.red)
+                << c.probe.x() << "," << c.probe.y();
+    }
+}
+
 TEST_F(ImageControlsTest, AHeldButtonShowsTheOtherStatesImages) {
     CustomButton button(&root_);
     button.setGeometry(0, 0, 40, 40);
