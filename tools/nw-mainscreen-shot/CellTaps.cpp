@@ -19,16 +19,29 @@ namespace nw::tools::shot {
 
 namespace {
 
+// The cell of its class with the tag (other controls use the same numbers).
+template <class Cell>
+QWidget* cellWithTag(QWidget& screen, int tag) {
+    for (Cell* cell : screen.findChildren<Cell*>())
+        if (app::viewTag(cell) == tag) return cell;
+    return nullptr;
+}
+
 QWidget* cellOf(QWidget& screen, const Tap& tap) {
     const int tag = tapCellTag(tap);
-    return tag == 0 ? nullptr : app::viewWithTag(&screen, tag);
+    switch (tap.kind) {
+        case TapKind::Phrase: return cellWithTag<mainscreen::PhraseButton>(screen, tag);
+        case TapKind::Section: return cellWithTag<mainscreen::SectionButton>(screen, tag);
+        case TapKind::Part: return cellWithTag<mainscreen::TrackButton>(screen, tag);
+        default: return nullptr;
+    }
 }
 
 }  // namespace
 
 std::string tapCell(QWidget& screen, const Tap& tap) {
     QWidget* cell = cellOf(screen, tap);
-    if (!cell || !cell->isVisible()) return "the cell " + tapName(tap) + " is not on the screen";
+    if (!cell || !cell->isVisibleTo(&screen)) return "the cell " + tapName(tap) + " is not on the screen";
     const QPoint at(cell->width() / 2, tap.lower ? cell->height() * 3 / 4 : cell->height() / 4);
     QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, at);
     dispatch::drainMainQueue();
@@ -47,8 +60,8 @@ std::string cellStateLine(QWidget& screen, const Tap& tap) {
 
 std::string holdSectionMidDrag(QWidget& screen, platform::ManualClock& clock) {
     const auto current = model::ModelManager::sharedManager().appModel().crSection();
-    QWidget* cell = app::viewWithTag(&screen, 200 + static_cast<int>(current));
-    if (!cell || !cell->isVisible()) return "the current section's cell is not on the screen";
+    QWidget* cell = cellWithTag<mainscreen::SectionButton>(screen, 200 + static_cast<int>(current));
+    if (!cell || !cell->isVisibleTo(&screen)) return "the current section's cell is not on the screen";
     const QPoint start(cell->width() / 2, cell->height() / 2);
     QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, start);
     dispatch::drainMainQueue();

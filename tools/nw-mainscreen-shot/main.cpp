@@ -16,7 +16,8 @@
 // screen offscreen. It prints the bar's position label, then a line
 // "cell TAG state N" for each tapped cell, in the order of the taps.
 //
-// The taps are one render cycle (256 frames) apart, within the S seconds.
+// The taps are one render cycle (256 frames) apart, within the S seconds;
+// with a cell tap the cycles run on until its double-tap interval is past.
 // A tap "stop" taps the play button while the hub plays or counts in, and
 // does nothing while it is stopped.
 // Exit status 0, 2 for bad usage, otherwise 1 with one line on standard
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,15 +42,18 @@
 #include <vector>
 
 #include "app/StoreWiring.h"
+#include "app/controls/gestures/TapGestureRecognizer.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/shell/BundleImage.h"
 #include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
+#include "model/ModelManager.h"
 #include "platform/clock/Clock.h"
 #include "platform/coremidi/VirtualMidi.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/log/LogChannel.h"
 #include "sequencer/hub/SequenceManager.h"
 #include "tools/common/Tool.h"
@@ -141,6 +146,13 @@ int shoot(const shot::ShotOptions& o) {
     if (::mkdir(runtime.c_str(), 0700) == 0) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::string error;
     if (!nw::foundation::ensureHomeLayout(&error)) return nw::tools::failure(kSpec, "cannot prepare the home: " + error);
+    // The screen as a second launch shows it: the first run's cloud question
+    // would cover the picture.
+    {
+        auto& defaults = nw::foundation::UserDefaults::standardUserDefaults();
+        defaults.setString("current_version", "nw-mainscreen-shot");
+        defaults.synchronize();
+    }
 
     static int argc = 1;
     static char name[] = "nw-mainscreen-shot";
@@ -157,6 +169,8 @@ int shoot(const shot::ShotOptions& o) {
     nw::coremidi::VirtualMidi::install();
     nw::model::setDeviceClass(o.device);
     nw::app::wireProjectStore();
+    // The launch's first step: the model reports its changes to the screen.
+    nw::model::ModelManager::sharedManager().registerAllObservers();
     // An image the bundle lacks is named once the picture is written; a
     // failure keeps to its one line.
     std::vector<std::string> missingImages;
@@ -186,7 +200,15 @@ int shoot(const shot::ShotOptions& o) {
         // they start, one a cycle, so that the hub takes each in before the next.
         auto taps = [&](long k) { return tap(screen.view(), *bar, o.taps[static_cast<std::size_t>(k)]); };
         fs::path take;
-        if (std::string why = engines.run(o.seconds, static_cast<long>(o.taps.size()), taps, o.mixdown.has_value(), &take);
+        // A cell takes a single tap once the double-tap interval has passed:
+        // the cycles run at least that long after the last tap.
+        double seconds = o.seconds;
+        for (const shot::Tap& t : o.taps) {
+            if (shot::tapCellTag(t) == 0) continue;
+            seconds = std::max(seconds, static_cast<double>(o.taps.size() + 1) * engines.cycleSeconds() +
+                                                nw::app::TapGestureRecognizer::kTapInterval + 0.05);
+        }
+        if (std::string why = engines.run(seconds, static_cast<long>(o.taps.size()), taps, o.mixdown.has_value(), &take);
             !why.empty())
             return nw::tools::failure(kSpec, why);
         if (o.drag) {

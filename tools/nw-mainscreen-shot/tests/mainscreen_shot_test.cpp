@@ -65,8 +65,8 @@ TEST(MainscreenShot, TheDemoPlayedFromThePlayButtonIsHeardAndMovesTheLabel) {
         {{"--tap", "play", "--tap", "stop"}, -INFINITY, -40, "001:01", {}},
         // Phrase 0 is part 0's recorded phrase in section A: its lower half plays it...
         {{"--tap", "phrase=0:lower"}, -40, 0, "", {"cell 300 state 4"}},
-        // ...its upper half only selects it.
-        {{"--tap", "phrase=0:upper"}, -INFINITY, -80, "001:01", {"cell 300 state 2"}},
+        // ...its upper half only selects it: idle, as the demo makes no phrase its part's active one.
+        {{"--tap", "phrase=0:upper"}, -INFINITY, -80, "001:01", {"cell 300 state 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps.empty() ? "no tap" : std::to_string(c.taps.size() / 2) + " taps");
@@ -122,6 +122,36 @@ TEST(MainscreenShot, EachDeviceClassDrawsTheScreenWithItsTransportBar) {
         EXPECT_EQ(std::stoi(w[1]), c.height);
         EXPECT_GT(std::stoi(w[2]), 1) << "the bar's region is one flat colour";
     }
+}
+
+TEST(MainscreenShot, ADragHoldsTheCurrentSectionInThePicture) {
+    NW_REQUIRE_PYTHON("zlib");
+    nw::testing::TestHome home;
+    const fs::path still = home.root() / "still.png";
+    const fs::path held = nw::app::testing::screenshotPath("mainscreen-drag-tablet.png");
+    const auto a = runProcess({NW_MAINSCREEN_SHOT_BIN, still.string(), "--tap", "section=1"});
+    const auto b = runProcess({NW_MAINSCREEN_SHOT_BIN, held.string(), "--tap", "section=1", "--drag"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    // The section strip (place 11) differs: the held cell's picture floats over it.
+    const auto strip = nw::mainscreen::placeFrame(nw::mainscreen::kMainViewSection, nw::model::DeviceClass::Tablet);
+    ASSERT_TRUE(strip.has_value());
+    std::vector<std::string> region;
+    for (double v : {strip->x, strip->y, strip->width, strip->height}) region.push_back(std::to_string(int(v)));
+    auto seen = [&](const fs::path& png) {
+        std::vector<std::string> argv = {nw::testing::systemPython(), kInspect, "png", png.string()};
+        argv.insert(argv.end(), region.begin(), region.end());
+        const auto r = runProcess(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return words(r.out);
+    };
+    const auto before = seen(still), after = seen(held);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], "1024");
+    EXPECT_EQ(after[1], "768");
+    EXPECT_NE(before[2], after[2]) << "the strip looks the same held and still";
 }
 
 TEST(MainscreenShot, UsageErrorsAndFailuresWriteNothing) {
