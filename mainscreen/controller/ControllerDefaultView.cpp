@@ -8,6 +8,7 @@
 #include "app/shell/Accessibility.h"
 #include "app/shell/Localization.h"
 #include "content/Standins.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/places/PlaceFrames.h"
@@ -64,6 +65,10 @@ void ControllerDefaultView::showDefaultViewForLaunching(bool launching) {
             if (place != kMainViewChordInfo) places.removeViewAtIndex(place, false);
         if (PlaceView* chordInfo = places.viewAtIndex(kMainViewChordInfo, false)) chordInfo->update();
         states.initializeStates();
+        // The selector may still hold the screen it showed before the load:
+        // it re-selects anyway, so that the screen's removed places come back.
+        if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+            selector->setShouldUpdateSelectedButton(true);
         states.setSelectedView(defaultScreen != 0 ? kSelectedSongView : kSelectedPhraseView);
         if (PlaceView* selector = places.viewAtIndex(kMainViewViewSelection, false)) selector->update();
         return;
