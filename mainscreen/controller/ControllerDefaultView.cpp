@@ -22,6 +22,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sequencer/hub/SequenceManager.h"
+#include "timeline/PianoRollView.h"
 
 #ifndef NW_BUNDLE_VERSION
 #define NW_BUNDLE_VERSION "0"
@@ -161,6 +162,9 @@ void ControllerDefaultView::moveTransportBarIntoPlace(std::int64_t place) {
     bar->setParent(editor);
     bar->lower();
     bar->show();
+    // The bar keeps its frame of place 0: the roll's own controls start below it.
+    if (auto* roll = dynamic_cast<timeline::PianoRollView*>(editor))
+        roll->setTopInset(bar->geometry().y() + bar->geometry().height());
 }
 
 void ControllerDefaultView::bringTransportBarHome() {
