@@ -1,8 +1,8 @@
 // The user content the cloud mirror holds, brought back into the local
 // content folders when the cloud switch goes off: each cloud address's file
-// name (its last path component, percent escapes removed, in canonical
-// precomposed form) inside the phrase folder for phrases (".nwv2" in any
-// case), else inside the section folder. Main thread.
+// name (cloudFileName: its last path component, cut before percent escapes
+// are removed, in canonical precomposed form) inside the phrase folder for
+// phrases (".nwv2" in any case), else inside the section folder. Main thread.
 #pragma once
 
 #include "model/store/StoreServices.h"
@@ -14,8 +14,8 @@
 namespace nw::mainscreen {
 
 // The local destinations of the phrase addresses, then the phrase-set
-// addresses, in that order; an address whose name is not UTF-8 or is empty
-// has none.
+// addresses, in that order; an address whose name is not UTF-8, is empty,
+// is "." or "..", or holds "/" (an escaped one) has none.
 std::vector<std::filesystem::path> userContentDestinations(const std::vector<std::string>& phraseAddresses,
                                                            const std::vector<std::string>& phraseSetAddresses,
                                                            const std::filesystem::path& phraseDirectory,

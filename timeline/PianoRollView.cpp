@@ -44,12 +44,19 @@ double PianoRollView::scale() const { return width() / kFullWidth; }
 
 void PianoRollView::layoutChildren() {
     const double s = scale();
-    const QRectF data(kKeyColumnWidth * s, kTabBarHeight * s, width() - (kKeyColumnWidth + kVoiceListWidth) * s,
-                      height() - (kTabBarHeight + kLaneHeight) * s);
+    const double top = topInset_ + kTabBarHeight * s;
+    const QRectF data(kKeyColumnWidth * s, top, width() - (kKeyColumnWidth + kVoiceListWidth) * s,
+                      height() - top - kLaneHeight * s);
     dataView_->setGeometry(data.toRect());
-    voiceList_->setGeometry(QRectF(width() - kVoiceListWidth * s, kTabBarHeight * s, kVoiceListWidth * s,
-                                   height() - kTabBarHeight * s)
-                                .toRect());
+    voiceList_->setGeometry(QRectF(width() - kVoiceListWidth * s, top, kVoiceListWidth * s, height() - top).toRect());
+}
+
+void PianoRollView::setTopInset(int points) {
+    points = std::max(0, points);
+    if (points == topInset_) return;
+    topInset_ = points;
+    layoutChildren();
+    QWidget::update();
 }
 
 void PianoRollView::resizeEvent(QResizeEvent*) { layoutChildren(); }
@@ -62,7 +69,8 @@ QRectF PianoRollView::laneRect() const {
 
 QRect PianoRollView::frontViewTabRect(std::int32_t type) const {
     const double s = scale();
-    return QRectF((8 + type * (kTabWidth + 6)) * s, 6 * s, kTabWidth * s, (kTabBarHeight - 12) * s).toRect();
+    return QRectF((8 + type * (kTabWidth + 6)) * s, topInset_ + 6 * s, kTabWidth * s, (kTabBarHeight - 12) * s)
+        .toRect();
 }
 
 void PianoRollView::setDelegate(PianoRollViewDelegate* d) { delegate_ = d; }

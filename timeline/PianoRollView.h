@@ -1,7 +1,7 @@
 // The piano roll: a phrase's or a song block's notes as bars over a key
 // column, its controller lane below, the voice list beside it and the front
-// view tabs above. It sizes itself to its background image at the origin.
-// Main thread only.
+// view tabs above. It sizes itself to its background image at the origin;
+// a top inset keeps its controls below a bar laid over it. Main thread only.
 #pragma once
 
 #include <QWidget>
@@ -59,6 +59,11 @@ public:
     bool drawable() const;
     // Where the tabs are (tests press them).
     QRect frontViewTabRect(std::int32_t type) const;
+    // The height (in points) at the top that a bar laid over the roll
+    // covers: the tabs, the notes, the key column and the voice list start
+    // below it. 0 until set.
+    void setTopInset(int points);
+    int topInset() const { return topInset_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -75,6 +80,7 @@ private:
     PianoRollDataView* dataView_ = nullptr;
     PianoRollVoiceList* voiceList_ = nullptr;
     std::int32_t frontType_ = kFrontNotes;
+    int topInset_ = 0;
 };
 
 }  // namespace nw::timeline

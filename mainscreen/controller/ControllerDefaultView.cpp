@@ -8,6 +8,7 @@
 #include "app/shell/Accessibility.h"
 #include "app/shell/Localization.h"
 #include "content/Standins.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/places/PlaceFrames.h"
@@ -21,6 +22,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sequencer/hub/SequenceManager.h"
+#include "timeline/PianoRollView.h"
 
 #ifndef NW_BUNDLE_VERSION
 #define NW_BUNDLE_VERSION "0"
@@ -64,6 +66,10 @@ void ControllerDefaultView::showDefaultViewForLaunching(bool launching) {
             if (place != kMainViewChordInfo) places.removeViewAtIndex(place, false);
         if (PlaceView* chordInfo = places.viewAtIndex(kMainViewChordInfo, false)) chordInfo->update();
         states.initializeStates();
+        // The selector may still hold the screen it showed before the load:
+        // it re-selects anyway, so that the screen's removed places come back.
+        if (auto* selector = parts_.widget<ViewSelectionView>(kMainViewViewSelection, false))
+            selector->setShouldUpdateSelectedButton(true);
         states.setSelectedView(defaultScreen != 0 ? kSelectedSongView : kSelectedPhraseView);
         if (PlaceView* selector = places.viewAtIndex(kMainViewViewSelection, false)) selector->update();
         return;
@@ -156,6 +162,9 @@ void ControllerDefaultView::moveTransportBarIntoPlace(std::int64_t place) {
     bar->setParent(editor);
     bar->lower();
     bar->show();
+    // The bar keeps its frame of place 0: the roll's own controls start below it.
+    if (auto* roll = dynamic_cast<timeline::PianoRollView*>(editor))
+        roll->setTopInset(bar->geometry().y() + bar->geometry().height());
 }
 
 void ControllerDefaultView::bringTransportBarHome() {

@@ -1,6 +1,7 @@
 // The cloud's user content brought back to the local folders: names from
 // the addresses (escapes removed, precomposed), phrases by their extension
-// in any case, phrases before phrase sets, and no copy when nothing is left.
+// in any case, phrases before phrase sets, names that would leave their
+// folder refused, and no copy when nothing is left.
 #include "StoreFakes.h"
 #include "mainscreen/UserContentDownload.h"
 
@@ -30,6 +31,18 @@ TEST(UserContentDownload, EachAddressGoesToItsFolderUnderItsOwnName) {
          {"file:///cloud/Phrases/A.nwv2"},
          {"file:///cloud/Sets/B.nwv3"},
          {phrases / "A.nwv2", sections / "B.nwv3"}},
+        // Names that would leave the folder or name the folder itself.
+        {"parent", {"file:///cloud/Phrases/.."}, {"file:///cloud/Sets/.."}, {}},
+        {"parent escaped", {"file:///cloud/Phrases/%2E%2E"}, {"file:///cloud/Sets/.%2e"}, {}},
+        {"itself", {"file:///cloud/Phrases/."}, {"file:///cloud/Sets/%2E"}, {}},
+        {"empty: a folder's address", {"file:///cloud/Phrases/"}, {"file:///cloud/Sets/"}, {}},
+        // Cut before decoding: an escaped "/" stays in the name, never a shorter one.
+        {"escaped slash", {"file:///cloud/Phrases/a%2Fb.nwv2"}, {"file:///cloud/Sets/..%2F..%2Fx.nwv3"}, {}},
+        {"only an escaped slash", {"file:///cloud/Phrases/%2F"}, {}, {}},
+        {"refused among usable ones",
+         {"file:///cloud/Phrases/..", "file:///cloud/Phrases/A.nwv2", "file:///cloud/Phrases/a%2Fb.nwv2"},
+         {"file:///cloud/Sets/", "file:///cloud/Sets/B.nwv3"},
+         {phrases / "A.nwv2", sections / "B.nwv3"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(userContentDestinations(c.phraseAddresses, c.setAddresses, phrases, sections), c.expected) << c.name;
@@ -39,6 +52,9 @@ TEST(UserContentDownload, TheCloudCopiesOnlyWhenSomethingIsLeftToCopy) {
     model::store::testing::FakeCloud cloud;
     EXPECT_FALSE(downloadAllUserContentToLocal({}, {}, "/p", "/s", cloud));
     EXPECT_FALSE(downloadAllUserContentToLocal({}, {"file:///x/bad%FF"}, "/p", "/s", cloud));
+    // Names that would reach outside the folders hand the cloud nothing to copy over.
+    EXPECT_FALSE(downloadAllUserContentToLocal({"file:///x/..", "file:///x/a%2Fb.nwv2"},
+                                               {"file:///x/", "file:///x/%2E"}, "/p", "/s", cloud));
     EXPECT_TRUE(cloud.calls.empty());
     EXPECT_TRUE(downloadAllUserContentToLocal({"file:///x/A.nwv2"}, {"file:///x/B.nwv3"}, "/p", "/s", cloud));
     EXPECT_EQ(cloud.calls, std::vector<std::string>{"copyToLocal A.nwv2 B.nwv3"});

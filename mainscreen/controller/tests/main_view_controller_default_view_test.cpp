@@ -12,6 +12,8 @@
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Localization.h"
+#include "mainscreen/bars/BarWidgets.h"
+#include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerDefaultView.h"
 #include "mainscreen/controller/ControllerNavigation.h"
 #include "mainscreen/widgets/TransportToolView.h"
@@ -81,6 +83,19 @@ struct SelectorUpdates {
     }
 };
 
+// The default screen as the user sees it: its data place and the section
+// strip shown, and the selector's button of the screen selected, the others not.
+void expectDefaultScreenShown(ControllerOnHub& f, std::int32_t selected, std::int64_t dataPlace) {
+    EXPECT_NE(f.controller->viewAtIndex(dataPlace, true), nullptr) << "place " << dataPlace;
+    EXPECT_NE(f.controller->viewAtIndex(kMainViewSection, true), nullptr) << "the section strip";
+    auto* selector = f.widget<ViewSelectionView>(kMainViewViewSelection, true);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->selectedViewType(), selected);
+    EXPECT_FALSE(selector->shouldUpdateSelectedButton());
+    for (std::int64_t type = 0; type <= 8; ++type)
+        EXPECT_EQ(selector->buttonOfView(type)->isSelected(), type == selected) << "button " << type;
+}
+
 TEST_F(MainViewControllerDefaultView, AProjectWhoseDefaultScreenIsTheSongOpensOnItAtLaunchAndAfterALoad) {
     struct Case {
         std::int64_t defaultScreen;
@@ -99,9 +114,9 @@ TEST_F(MainViewControllerDefaultView, AProjectWhoseDefaultScreenIsTheSongOpensOn
         EXPECT_FALSE(f.controller->launching());
         EXPECT_EQ(model::ViewStates::sharedInstance().selectedView(), c.selected);
         EXPECT_EQ(f.controller->visibleDataViewIndex(), c.dataPlace);
-        EXPECT_NE(f.controller->viewAtIndex(c.dataPlace, true), nullptr);
         EXPECT_NE(f.controller->viewAtIndex(kMainViewTransportTool, true), nullptr);
         EXPECT_EQ(updates.screens, std::vector<std::int32_t>{c.selected});
+        expectDefaultScreenShown(f, c.selected, c.dataPlace);
 
         // A load: the project's places go, the UI state starts over, and the
         // selector switches to the loaded project's default screen.
@@ -119,6 +134,9 @@ TEST_F(MainViewControllerDefaultView, AProjectWhoseDefaultScreenIsTheSongOpensOn
         EXPECT_EQ(f.controller->viewAtIndex(kMainViewChordInfo, false), chordInfo);
         EXPECT_NE(f.controller->viewAtIndex(kMainViewAppConfig, false), nullptr);
         EXPECT_EQ(updates.screens, std::vector<std::int32_t>{c.selected});
+        // The selector already showed this screen before the load: it
+        // re-selects all the same, and the removed places come back.
+        expectDefaultScreenShown(f, c.selected, c.dataPlace);
     }
 }
 

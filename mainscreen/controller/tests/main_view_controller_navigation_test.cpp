@@ -4,6 +4,9 @@
 // parts, the save screens, part selection, and the chord-assist screen.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTest>
+
 #include "ControllerOnHub.h"
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "mainscreen/controller/ControllerNavigation.h"
@@ -13,6 +16,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "sequencer/EventPool.h"
 #include "sequencer/PatternPhrase.h"
+#include "timeline/PianoRollDataView.h"
+#include "timeline/PianoRollView.h"
+#include "timeline/PianoRollVoiceList.h"
 
 namespace nw::mainscreen {
 namespace {
@@ -200,6 +206,65 @@ TEST_F(MainViewControllerNavigation, TheChordAssistScreenCoversTheMainScreenUnti
     EXPECT_FALSE(f.controller->audioLibraryViewController().isPresented());
     post(kShowAudioLibraryNotification);
     EXPECT_TRUE(f.controller->audioLibraryViewController().isPresented());
+}
+
+// The bar lies over the top of the opened piano roll: the roll fills the
+// screen, and its tabs, its notes and its voice list start below the bar,
+// stay reachable by a tap and show in the picture, on each device class.
+TEST_F(MainViewControllerNavigation, ThePianoRollKeepsItsControlsClearOfTheBarLaidOverIt) {
+    struct Case {
+        model::DeviceClass device;
+        const char* name;
+        int barHeight;
+    };
+    for (const Case& c : {Case{model::DeviceClass::Tablet, "tablet", 76}, Case{model::DeviceClass::Phone, "phone", 36},
+                          Case{model::DeviceClass::ShortPhone, "short", 36}}) {
+        SCOPED_TRACE(c.name);
+        model::setDeviceClass(c.device);
+        ControllerOnHub f;
+        f.mm.phraseModelAtIndex(0)->setPhraseLength(16);
+        f.mm.phraseModelAtIndex(0)->setIsValid(true);
+        f.mm.appModel().setCrPhrase(0);
+        states().setSelectedView(0);
+        model::updateCurrentEditTarget();
+        ASSERT_EQ(model::currentEditTarget(), model::kEditTargetMidiData);
+        post(kShowPianoRollNotification);
+        auto* roll = f.widget<timeline::PianoRollView>(kMainViewPianoRoll, true);
+        ASSERT_NE(roll, nullptr);
+        TransportToolView* bar = f.controller->transportToolView();
+        ASSERT_EQ(bar->parentWidget(), roll);
+        const QRect covered = bar->geometry();
+        EXPECT_EQ(covered.height(), c.barHeight);
+        // The roll fills the screen, so that the whole bar shows on it.
+        QWidget* root = f.window->rootView();
+        EXPECT_EQ(roll->geometry(), root->rect());
+        EXPECT_TRUE(roll->rect().contains(covered));
+
+        const QImage shot = root->grab().toImage();
+        const std::string name = std::string("pianoroll-with-bar-") + c.name + ".png";
+        ASSERT_TRUE(shot.save(QString::fromStdString(app::testing::screenshotPath(name).string())));
+
+        for (const std::int32_t tab : {timeline::PianoRollView::kFrontNotes, timeline::PianoRollView::kFrontControls}) {
+            const QRect r = roll->frontViewTabRect(tab);
+            EXPECT_FALSE(r.intersects(covered)) << "tab " << tab;
+            // A tap there reaches the roll, not the bar.
+            EXPECT_EQ(roll->childAt(r.center()), nullptr) << "tab " << tab;
+        }
+        EXPECT_FALSE(roll->dataView().geometry().intersects(covered));
+        EXPECT_FALSE(roll->voiceSelectView().geometry().intersects(covered));
+        EXPECT_LE(roll->dataView().geometry().bottom(), roll->height());
+        // The shown front view's tab in its colour, beside its label.
+        const QRect notes = roll->frontViewTabRect(timeline::PianoRollView::kFrontNotes);
+        const QPoint inTab = roll->mapTo(root, QPoint(notes.left() + 3, notes.center().y()));
+        EXPECT_EQ(shot.pixelColor(inTab), QColor(0x3c, 0x8c, 0xd8));
+        // A tap on the other tab, on whatever the window shows there, switches the front view.
+        const QPoint onTab = roll->mapTo(root, roll->frontViewTabRect(timeline::PianoRollView::kFrontControls).center());
+        QWidget* hit = root->childAt(onTab);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(root, onTab));
+        EXPECT_EQ(roll->frontViewType(), timeline::PianoRollView::kFrontControls);
+    }
+    model::setDeviceClass(model::DeviceClass::Tablet);
 }
 
 }  // namespace
