@@ -1,6 +1,7 @@
 #include "tools/nw-artgen/ArtPainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -19,10 +20,18 @@ void drawLabel(QPainter& p, const QRectF& box, const std::string& label, const Q
     if (label.empty()) return;
     QFont font("DejaVu Sans");
     font.setBold(true);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(box.height(), box.width()) * fraction))));
+    const QString text = QString::fromStdString(label);
+    // The size the box suggests, smaller until the widest line fits across
+    // it with a tenth to spare (bold glyphs ink a little past their advance).
+    int pixels = std::max(1, static_cast<int>(std::lround(std::min(box.height(), box.width()) * fraction)));
+    for (;; --pixels) {
+        font.setPixelSize(pixels);
+        const double across = QFontMetricsF(font).boundingRect(box, Qt::AlignCenter, text).width();
+        if (pixels == 1 || across <= box.width() * 0.9) break;
+    }
     p.setFont(font);
     p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, QString::fromStdString(label));
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 void drawArrow(QPainter& p, const QRectF& r, const std::string& way, const QColor& color) {

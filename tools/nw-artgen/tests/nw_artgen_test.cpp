@@ -113,6 +113,28 @@ TEST_F(ArtgenTest, TheStateShadesTheImage) {
     }
 }
 
+// A label wider than its image at the size the image suggests is drawn
+// smaller: it stays clear of the side edges, and is still drawn.
+TEST_F(ArtgenTest, ALabelTooWideForItsImageShrinksToFitAcross) {
+    const auto m = manifest(
+        "[\n"
+        "{\"name\": \"ready.png\", \"size\": [24, 14], \"kind\": \"icon\", \"color\": \"#ffffff\", \"label\": \"READY\"},\n"
+        "{\"name\": \"wide.png\", \"size\": [40, 20], \"kind\": \"icon\", \"color\": \"#ffffff\", \"label\": \"WWWWWW\"}\n"
+        "]\n");
+    ASSERT_EQ(nw::testing::runProcess({NW_ARTGEN_BIN, m.string(), out().string()}).exitCode, 0);
+    for (const char* file : {"ipad_ready.png", "ipad_wide.png"}) {
+        const QImage image = read(out() / file).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << file;
+        int edge = 0, inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            edge = std::max({edge, qAlpha(image.pixel(0, y)), qAlpha(image.pixel(image.width() - 1, y))});
+            for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+        }
+        EXPECT_LT(edge, 64) << file << ": the label runs off the side";
+        EXPECT_GT(inked, 10) << file;
+    }
+}
+
 TEST_F(ArtgenTest, ABadManifestLineStopsItNamingFileAndLine) {
     const std::string good = "{\"name\": \"a.png\", \"size\": [4, 4], \"kind\": \"fill\"},\n";
     struct Case {
