@@ -33,7 +33,7 @@ struct RecordedRequest {
     std::string method;
     std::string path;   // without the query
     std::string query;  // the raw text after '?', empty when none
-    HeaderList headers; // as sent, by name
+    HeaderList headers; // as sent, by name (cpp-httplib drops one with an empty value)
     std::string body;
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
