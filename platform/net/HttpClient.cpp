@@ -186,10 +186,9 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
             t.response.error = "more than " + std::to_string(options.maxRedirects) + " redirects";
             return t.response;
         }
+        if (std::string refused = checkHttpRedirect(hop.url, t.redirectUrl, options); !refused.empty())
+            return failed(t.redirectUrl, refused);
         const auto next = originOf(t.redirectUrl);
-        if (!next) return failed(t.redirectUrl, "a redirect to an address that is not a URL");
-        if (origin.scheme == "https" && next->scheme != "https")
-            return failed(t.redirectUrl, "a redirect from https to " + next->scheme + " is refused");
         // Credentials belong to the host they were written for.
         if (!(*next == origin)) dropHeaders(hop.headers, {"Authorization", "Proxy-Authorization", "Cookie"});
         const int status = t.response.status;
@@ -219,6 +218,15 @@ std::string checkHttpUrl(const std::string& url, const HttpClientOptions& option
     if (origin->host != "127.0.0.1") return "plain http is refused for " + origin->host + ": use https";
     if (!options.allowLoopbackHttp)
         return std::string("plain http to 127.0.0.1 needs the setting \"") + kAllowLoopbackHttpKey + "\"";
+    return {};
+}
+
+std::string checkHttpRedirect(const std::string& from, const std::string& to, const HttpClientOptions& options) {
+    if (std::string refused = checkHttpUrl(to, options); !refused.empty()) return "a redirect refused: " + refused;
+    const auto origin = originOf(from);
+    const auto next = originOf(to);
+    if (origin && origin->scheme == "https" && next->scheme != "https")
+        return "a redirect from https to " + next->scheme + " is refused";
     return {};
 }
 

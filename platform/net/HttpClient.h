@@ -72,6 +72,9 @@ struct HttpClientOptions {
 
 // Empty when `url` may be fetched under `options`, else why not.
 std::string checkHttpUrl(const std::string& url, const HttpClientOptions& options);
+// Empty when a redirect from `from` to the absolute URL `to` may be followed
+// under `options`, else why not.
+std::string checkHttpRedirect(const std::string& from, const std::string& to, const HttpClientOptions& options);
 
 class HttpClient {
 public:

@@ -170,6 +170,27 @@ TEST(HttpClient, RefusesPlainHttpButToTheLoopbackUnderItsSetting) {
         }
     }
 
+    struct Hop {
+        std::string from, to;
+        std::string refusal;
+    };
+    const Hop hops[] = {
+        {"https://a.example.com/x", "https://b.example.com/y", ""},
+        {"http://127.0.0.1:1/x", "https://b.example.com/y", ""},
+        {"http://127.0.0.1:1/x", "http://127.0.0.1:2/y", ""},
+        {"https://a.example.com/x", "http://a.example.com/y", "use https"},
+        {"https://a.example.com/x", "http://127.0.0.1:2/y", "from https to http"},
+    };
+    for (const auto& h : hops) {
+        SCOPED_TRACE(h.from + " -> " + h.to);
+        const std::string refused = checkHttpRedirect(h.from, h.to, loopback());
+        if (h.refusal.empty()) {
+            EXPECT_EQ(refused, "");
+        } else {
+            EXPECT_NE(refused.find(h.refusal), std::string::npos) << refused;
+        }
+    }
+
     // Refused requests never reach the server, nor do refused redirect hops.
     LoopbackHttpServer server;
     LoopbackHttpServer other;
@@ -208,10 +229,17 @@ TEST(HttpClient, GivesUpOnAnAnswerThatTakesTooLong) {
     slow.delaySeconds = 8;
     server.answer("GET", "/slow", slow);
     server.answer("GET", "/hop", ScriptedAnswer::redirect(302, "/slow"));
-    for (const std::string path : {"/slow", "/hop"}) {
+    // Two hops each within the bound, but not both together.
+    ScriptedAnswer firstHalf = ScriptedAnswer::redirect(302, "/second-half");
+    firstHalf.delaySeconds = 0.4;
+    ScriptedAnswer secondHalf = ScriptedAnswer::text(200, "too late in all");
+    secondHalf.delaySeconds = 0.4;
+    server.answer("GET", "/first-half", firstHalf);
+    server.answer("GET", "/second-half", secondHalf);
+    for (const std::string path : {"/slow", "/hop", "/first-half"}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
-        const HttpResponse r = HttpClient(loopback(0.3)).perform({"GET", server.url(path), {}, {}});
+        const HttpResponse r = HttpClient(loopback(0.6)).perform({"GET", server.url(path), {}, {}});
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(r.succeeded());
         EXPECT_EQ(r.status, 0);
