@@ -171,6 +171,11 @@ HttpResponse failed(std::string url, std::string error) {
 
 HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& request) {
     initCurlOnce();
+    for (const auto& h : request.headers) {
+        const auto breaks = [](const std::string& t) { return t.find_first_of("\r\n") != std::string::npos; };
+        if (h.name.empty() || breaks(h.name) || breaks(h.value) || h.name.find(':') != std::string::npos)
+            return failed(request.url, "the header \"" + h.name + "\" is not a single name: value line");
+    }
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
     HttpRequest hop = request;

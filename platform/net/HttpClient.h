@@ -10,6 +10,8 @@
 //   scheme, host or port drops Authorization, Proxy-Authorization and Cookie for the
 //   rest of the chain, and never goes from https down to http.
 // - The whole call, redirects included, ends within timeoutSeconds.
+// - A header that is not one "name: value" line (a line break in it, a ':'
+//   or nothing in its name) fails the call before anything is sent.
 // - Nothing is logged: headers may hold credentials.
 //
 // Which thread may call what:

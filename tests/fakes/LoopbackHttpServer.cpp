@@ -155,6 +155,8 @@ LoopbackHttpServer::LoopbackHttpServer(Limits limits) : state_(std::make_shared<
         return;
     }
     s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    for (int i = 0; i < 5000 && !s.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     s.watchdog = std::thread([&s] {
         std::unique_lock lock(s.mutex);
         if (s.stopped.wait_for(lock, std::chrono::duration<double>(s.limits.maxSeconds), [&] { return s.stopping; }))

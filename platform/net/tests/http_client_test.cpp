@@ -202,6 +202,12 @@ TEST(HttpClient, RefusesPlainHttpButToTheLoopbackUnderItsSetting) {
     EXPECT_NE(off.error.find("allow loopback http"), std::string::npos) << off.error;
     EXPECT_EQ(server.requestCount(), 0u);
 
+    for (const HttpHeader& bad : std::vector<HttpHeader>{{"X-A", "1\r\nX-Injected: 1"}, {"X:B", "1"}, {"", "1"}}) {
+        const HttpResponse r = HttpClient(loopback()).perform({"GET", server.url("/x"), {bad}, {}});
+        EXPECT_NE(r.error.find("not a single name: value line"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
     const HttpResponse hop = HttpClient(loopback()).perform({"GET", server.url("/to-localhost"), {}, {}});
     EXPECT_FALSE(hop.succeeded());
     EXPECT_NE(hop.error.find("use https"), std::string::npos) << hop.error;
