@@ -148,21 +148,8 @@ struct ScreenOnHub : model::store::testing::StoreOnHub {
     }
     ~ScreenOnHub() { mm.removeDelegate(observer.get()); }
 
-    // Everything the tone generator received since the last call. A render
-    // cycle drains only part of a long queue (a load sends every part's
-    // settings), so cycles run until one brings nothing new.
-    std::vector<Bytes> received() {
-        // (Bounded: nothing here plays, but a stuck queue must not hang the test.)
-        std::size_t before = 0;
-        int budget = 1000;
-        do {
-            before = toneGenerator().size();
-            cycles(1);
-        } while (toneGenerator().size() != before && --budget > 0);
-        std::vector<Bytes> got = toneGenerator();
-        clearToneGenerator();
-        return got;
-    }
+    // Everything the tone generator received since the last call.
+    std::vector<Bytes> received() { return drainToneGenerator(); }
 };
 
 }  // namespace nw::mainscreen::testing

@@ -30,17 +30,7 @@ struct BuildResources {
 struct PartsOnHub : BuildResources, model::store::testing::StoreOnHub {
     PartsOnHub() { ::setenv("NOTEWEAVE_RESOURCES", directory.c_str(), 1); }
     // Everything the tone generator received since the last call.
-    std::vector<Bytes> received() {
-        std::size_t before = 0;
-        int budget = 100;
-        do {
-            before = toneGenerator().size();
-            cycles(1);
-        } while (toneGenerator().size() != before && --budget > 0);
-        std::vector<Bytes> got = toneGenerator();
-        clearToneGenerator();
-        return got;
-    }
+    std::vector<Bytes> received() { return drainToneGenerator(100); }
 };
 
 class PartVoiceOnHubTest : public app::testing::WidgetTest {};

@@ -59,6 +59,21 @@ public:
     void flushOutput();
     std::vector<Bytes> toneGenerator() const { return cores.last->midiLog(); }
     void clearToneGenerator() { cores.last->clearMidi(); }
+    // Everything the tone generator received since the last call. A render
+    // cycle drains only part of a long queue (a load sends every part's
+    // settings), so cycles run until one brings nothing new, at most
+    // `budget` of them (nothing here plays, but a stuck queue must not hang
+    // the test).
+    std::vector<Bytes> drainToneGenerator(int budget = 1000) {
+        std::size_t before = 0;
+        do {
+            before = toneGenerator().size();
+            cycles(1);
+        } while (toneGenerator().size() != before && --budget > 0);
+        std::vector<Bytes> got = toneGenerator();
+        clearToneGenerator();
+        return got;
+    }
 
     nw::testing::TestHome home;
     TestBundle bundle{home.root() / "bundle"};
