@@ -35,11 +35,17 @@ bool isKnown(const UserContentDatabases& databases, UserFileKind kind, const std
 
 bool isUserContent(UserFileKind kind) { return kind == UserFileKind::Phrase || kind == UserFileKind::PhraseSet; }
 
+// A folder entry and the folder it was listed in.
+struct ListedEntry {
+    fs::path folder;
+    std::string name;
+};
+
 // The phrase folder's entries, then the section folder's.
-std::vector<std::string> joinedListing(const UserContentDatabases& databases) {
-    std::vector<std::string> entries = folderListing(databases.phraseDataDirectoryPath());
-    std::vector<std::string> sections = folderListing(databases.sectionDataDirectoryPath());
-    entries.insert(entries.end(), sections.begin(), sections.end());
+std::vector<ListedEntry> joinedListing(const UserContentDatabases& databases) {
+    std::vector<ListedEntry> entries;
+    for (const fs::path& folder : {databases.phraseDataDirectoryPath(), databases.sectionDataDirectoryPath()})
+        for (std::string& name : folderListing(folder)) entries.push_back({folder, std::move(name)});
     return entries;
 }
 
@@ -79,15 +85,15 @@ void UserContentJobs::sendProgress(double fraction) const {
 void UserContentJobs::uploadAllUserContentToCloud() const {
     cloudQueue_->async([jobs = *this] {
         UserContentDatabases& databases = *jobs.services_.databases;
-        const fs::path phraseFolder = databases.phraseDataDirectoryPath();
-        const fs::path sectionFolder = databases.sectionDataDirectoryPath();
-        const std::vector<std::string> entries = joinedListing(databases);
+        const std::vector<ListedEntry> entries = joinedListing(databases);
         std::vector<fs::path> uploads;
         for (std::size_t position = 1; position <= entries.size(); ++position) {
-            const auto name = joinableFileName(entries[position - 1]);
+            const ListedEntry& entry = entries[position - 1];
+            const auto name = joinableFileName(entry.name);
             const UserFileKind kind = name ? userFileKind(*name) : UserFileKind::Other;
             if (!isUserContent(kind)) continue;
-            const fs::path path = (kind == UserFileKind::Phrase ? phraseFolder : sectionFolder) / *name;
+            // Each file where it was listed.
+            const fs::path path = entry.folder / *name;
             const std::optional<CloudDate> cloudDate = jobs.services_.mirror->contentChangeDate(*name);
             const std::optional<CloudDate> localDate = modificationDate(path);
             const bool localIsNewer = localDate && cloudDate && *localDate > *cloudDate;
@@ -161,19 +167,14 @@ void UserContentJobs::refreshTemporaryDirectory() const {
 
 void UserContentJobs::addLocalUserContentInfo() const {
     UserContentDatabases& databases = *services_.databases;
-    const fs::path phraseFolder = databases.phraseDataDirectoryPath();
-    const fs::path sectionFolder = databases.sectionDataDirectoryPath();
-    const std::vector<std::string> phraseEntries = folderListing(phraseFolder);
-    std::vector<std::string> entries = phraseEntries;
-    const std::vector<std::string> sectionEntries = folderListing(sectionFolder);
-    entries.insert(entries.end(), sectionEntries.begin(), sectionEntries.end());
+    const std::vector<ListedEntry> entries = joinedListing(databases);
     for (std::size_t position = 1; position <= entries.size(); ++position) {
-        const auto name = joinableFileName(entries[position - 1]);
+        const ListedEntry& entry = entries[position - 1];
+        const auto name = joinableFileName(entry.name);
         const UserFileKind kind = name ? userFileKind(*name) : UserFileKind::Other;
         if (!isUserContent(kind)) continue;
         // Each file where it was listed.
-        const fs::path& folder = position <= phraseEntries.size() ? phraseFolder : sectionFolder;
-        registerFile(databases, kind, folder / *name);
+        registerFile(databases, kind, entry.folder / *name);
         // The overlay's state is read on the main thread, where it lives.
         mainQueue_->async([screen = screen_, fraction = static_cast<double>(position) / entries.size()] {
             if (auto shown = screen.lock(); shown && shown->isBusyOverlayShown()) shown->setBusyProgress(fraction);

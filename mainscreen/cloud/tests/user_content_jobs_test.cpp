@@ -65,6 +65,18 @@ TEST_F(UserContentJobsTest, TheUploadSendsWhatTheCloudLacksOrHoldsOlder) {
     EXPECT_EQ(bench.screen->calls.taken(), Lines{"overlay hide"});
 }
 
+TEST_F(UserContentJobsTest, TheUploadTakesEachFileFromTheFolderItLiesIn) {
+    // A phrase set among the phrases and a phrase among the sections, as a sync tool may leave them.
+    testing::writeFile(bench.phrases / "Stray.nwv3");
+    testing::writeFile(bench.sections / "Lost.nwv2");
+    bench.jobs().uploadAllUserContentToCloud();
+    bench.settle();
+    const std::string p = bench.phrases.string(), s = bench.sections.string();
+    EXPECT_EQ(bench.mirror->calls.taken(), Lines{"copyToCloud " + p + "/Stray.nwv3 " + s + "/Lost.nwv2"});
+    EXPECT_EQ(bench.databases->calls.taken(), (Lines{"addSection " + p + "/Stray.nwv3", "addPhrase " + s + "/Lost.nwv2",
+                                                     "savePhrases", "saveSections"}));
+}
+
 TEST_F(UserContentJobsTest, ARefusedUploadIsReportedAndNothingIsAskedWhenAllIsInTheCloud) {
     testing::writeFile(bench.phrases / "Fresh.nwv2");
     bench.mirror->acceptsCopyToCloud = false;
