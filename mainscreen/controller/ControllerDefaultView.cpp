@@ -191,11 +191,6 @@ void ControllerDefaultView::resetTransportBarForMainScreen() {
     bar->updateTimeLabel();
 }
 
-void ControllerDefaultView::returnTransportBarToMainScreen() {
-    bringTransportBarHome();
-    resetTransportBarForMainScreen();
-}
-
 // The part that plays and records the phrase: a drum kit makes the recorded
 // phrase follow chords as drums.
 void ControllerDefaultView::leaveRecordingWithDrumRule(std::int64_t index, bool songMode, bool isSongResize) {

@@ -39,10 +39,6 @@ public:
     // recording panel (31): the place shows over the hidden main screen and
     // the bar goes in as its rearmost view.
     void moveTransportBarIntoPlace(std::int64_t place);
-    // The bar back in place 0 behind its other views, as the main screen's
-    // bar: sequencer undo off, the model undo manager's counts, no phrase
-    // transport.
-    void returnTransportBarToMainScreen();
 
     // Where "current_version" is kept (null: the standard user defaults).
     void setUserDefaults(foundation::UserDefaults* defaults) { defaults_ = defaults; }

@@ -119,19 +119,6 @@ void ControllerDrags::createImageOfTrack(QWidget* button, QWidget* onView, QPoin
     trackImageView_ = picture;
 }
 
-// ---- orders ----
-
-std::vector<std::int64_t> ControllerDrags::sectionPositionsWithSectionAtIndex(std::int64_t section,
-                                                                              std::int64_t position) {
-    return drag::sectionPositionsWithSectionAtIndex(common().sectionPositions(), section, position)
-            .value_or(std::vector<std::int64_t>{});
-}
-
-std::vector<std::int64_t> ControllerDrags::trackPositionsWithTrackAtIndex(std::int64_t part, std::int64_t position) {
-    return drag::trackPositionsWithTrackAtIndex(common().trackPositions(), part, position)
-            .value_or(std::vector<std::int64_t>{});
-}
-
 // ---- sections on the phrase view ----
 
 void ControllerDrags::updateSectionPositionsWithSectionView(SectionView* sectionView, PhraseView* phraseView) {

@@ -63,11 +63,6 @@ public:
     void updateSectionPositionsWithSectionView(SectionView* sectionView, PhraseView* phraseView);
     void updateTrackPositionsWithTrackView(TrackView* trackView, PhraseView* phraseView, timeline::SongView* songView);
 
-    // The order with one item moved (26 sections, 8 parts); empty when the
-    // model's list is damaged.
-    static std::vector<std::int64_t> sectionPositionsWithSectionAtIndex(std::int64_t section, std::int64_t position);
-    static std::vector<std::int64_t> trackPositionsWithTrackAtIndex(std::int64_t part, std::int64_t position);
-
     // The end of a drag (also on a switch of the main screen's views).
     void resetTouchAndHoldOfSection();
     void resetTouchAndHoldOfTrack();

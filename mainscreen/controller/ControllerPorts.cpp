@@ -106,7 +106,8 @@ void ControllerPorts::instrumentAppNotificationDidReceive(const foundation::Noti
             if (setInstrumentAppToTrackAtIndex) setInstrumentAppToTrackAtIndex(part, *track);
         }
     } else if (notice.name == sequencer::kExternalInstrumentTriggerPlayStop) {
-        parts_.controller.createViewAtIndex(kMainViewTransportTool);
+        // The bar as it stands (it may sit in the piano roll); made only when absent.
+        if (!parts_.controller.transportToolView()) parts_.controller.createViewAtIndex(kMainViewTransportTool);
         if (TransportToolView* bar = parts_.controller.transportToolView()) bar->togglePlayPause();
     } else if (notice.name == sequencer::kExternalInstrumentTriggerRewind) {
         // Before the engines run there is no sequence to rewind.

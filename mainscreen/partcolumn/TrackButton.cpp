@@ -403,7 +403,8 @@ void TrackButton::soloButtonDidTap() {
 void TrackButton::showTrackSettingsDialog() {
     const auto p = part();
     model::TrackModel* track = p ? trackModel(*p) : nullptr;
-    if (!track) return;
+    // One dialog at a time.
+    if (!track || app::ModalDialogView::isDialogShowing()) return;
     hideMenu();
     const std::int64_t part = *p;
     const std::int64_t colour = track->trackColor() == -1 ? part : track->trackColor();
@@ -427,6 +428,7 @@ void TrackButton::showTrackSettingsDialog() {
                     else
                         t->setTrackColor(chosen);
                 });
+        if (!dialog->isShown()) delete dialog;
         return;
     }
     auto* dialog = new app::ModalDialogView(app::ModalDialogType::ModalDialogTypeNormalTrackSettings, title,
@@ -443,6 +445,7 @@ void TrackButton::showTrackSettingsDialog() {
                 t->setTrackColor(chosen);
                 t->setVoiceLink(voiceLink);
             });
+    if (!dialog->isShown()) delete dialog;
 }
 
 void TrackButton::launchInstrumentApp() {

@@ -1,6 +1,7 @@
 #include "mainscreen/phrasegrid/PhraseButton.h"
 
 #include <QFont>
+#include <QPointer>
 
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
@@ -262,24 +263,25 @@ std::vector<app::MenuItem> PhraseButton::menuItems() const {
     in.slotValid = phrase && phrase->isValid();
     in.hasPhraseFile = phrase && phrase->phraseFile().has_value();
     in.phrasePastable = model::store::ClipboardManager::sharedManager().isPhrasePastable();
-    auto* self = const_cast<PhraseButton*>(this);
+    // The menu outlives a tap; an item of a cell that went does nothing.
+    QPointer<PhraseButton> self(const_cast<PhraseButton*>(this));
     std::vector<app::MenuItem> items;
     for (const CellMenuItem item : cells::phraseMenuItems(in)) {
         const QString title = QString::fromStdString(cells::cellMenuItemTitle(item));
         switch (item) {
-            case CellMenuItem::Cut: items.push_back({title, "cutMenuDidSelect:", [self] { self->cutMenuDidSelect(); }}); break;
-            case CellMenuItem::Copy: items.push_back({title, "copyMenuDidSelect:", [self] { self->copyMenuDidSelect(); }}); break;
+            case CellMenuItem::Cut: items.push_back({title, "cutMenuDidSelect:", [self] { if (self) self->cutMenuDidSelect(); }}); break;
+            case CellMenuItem::Copy: items.push_back({title, "copyMenuDidSelect:", [self] { if (self) self->copyMenuDidSelect(); }}); break;
             case CellMenuItem::Delete:
-                items.push_back({title, "deleteMenuDidSelect:", [self] { self->deleteMenuDidSelect(); }});
+                items.push_back({title, "deleteMenuDidSelect:", [self] { if (self) self->deleteMenuDidSelect(); }});
                 break;
             case CellMenuItem::Paste:
-                items.push_back({title, "pasteMenuDidSelect:", [self] { self->pasteMenuDidSelect(); }});
+                items.push_back({title, "pasteMenuDidSelect:", [self] { if (self) self->pasteMenuDidSelect(); }});
                 break;
             case CellMenuItem::PianoRoll:
             case CellMenuItem::Create:
-                items.push_back({title, "pianoRollMenuDidSelect:", [self] { self->pianoRollMenuDidSelect(); }});
+                items.push_back({title, "pianoRollMenuDidSelect:", [self] { if (self) self->pianoRollMenuDidSelect(); }});
                 break;
-            case CellMenuItem::Save: items.push_back({title, "saveMenuDidSelect:", [self] { self->saveMenuDidSelect(); }}); break;
+            case CellMenuItem::Save: items.push_back({title, "saveMenuDidSelect:", [self] { if (self) self->saveMenuDidSelect(); }}); break;
             default: break;
         }
     }

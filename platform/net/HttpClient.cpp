@@ -7,11 +7,19 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <sstream>
 
 #include "platform/dispatch/Dispatch.h"
 
 namespace nw::net {
 namespace {
+
+// "no answer within 30 s": the limit as a person writes it.
+std::string noAnswerWithin(double seconds) {
+    std::ostringstream text;
+    text << "no answer within " << seconds << " s";
+    return text.str();
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -146,7 +154,7 @@ Transfer transferOnce(const HttpRequest& request, const std::string& scheme, Clo
         t.response.headers.clear();
         t.response.body.clear();
         if (rc == CURLE_OPERATION_TIMEDOUT)
-            t.response.error = "no answer within " + std::to_string(timeoutSeconds) + " s";
+            t.response.error = noAnswerWithin(timeoutSeconds);
         else
             t.response.error = errorText[0] ? errorText : curl_easy_strerror(rc);
     } else {
@@ -184,7 +192,7 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
         const Origin origin = *originOf(hop.url);
         const auto budget = deadline - Clock::now();
         if (budget <= Clock::duration::zero())
-            return failed(hop.url, "no answer within " + std::to_string(options.timeoutSeconds) + " s");
+            return failed(hop.url, noAnswerWithin(options.timeoutSeconds));
         Transfer t = transferOnce(hop, origin.scheme, budget, options.timeoutSeconds);
         if (!t.response.succeeded() || !isRedirect(t.response.status) || t.redirectUrl.empty()) return t.response;
         if (redirects >= options.maxRedirects) {

@@ -6,6 +6,7 @@
 
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
 #include "app/controls/views/ViewTags.h"
+#include "mainscreen/cells/CellTags.h"
 #include "mainscreen/partcolumn/TrackButton.h"
 #include "mainscreen/phrasegrid/PhraseButton.h"
 #include "mainscreen/sectionstrip/SectionButton.h"
@@ -60,7 +61,7 @@ std::string cellStateLine(QWidget& screen, const Tap& tap) {
 
 std::string holdSectionMidDrag(QWidget& screen, platform::ManualClock& clock) {
     const auto current = model::ModelManager::sharedManager().appModel().crSection();
-    QWidget* cell = cellWithTag<mainscreen::SectionButton>(screen, 200 + static_cast<int>(current));
+    QWidget* cell = cellWithTag<mainscreen::SectionButton>(screen, static_cast<int>(mainscreen::cells::sectionButtonTag(current)));
     if (!cell || !cell->isVisibleTo(&screen)) return "the current section's cell is not on the screen";
     const QPoint start(cell->width() / 2, cell->height() / 2);
     QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, start);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mainscreen/cells/CellTags.h"
 #include "mainscreen/places/MainViewIndex.h"
 #include "tools/common/Tool.h"
 
@@ -64,9 +65,9 @@ std::string tapName(const Tap& tap) {
 
 int tapCellTag(const Tap& tap) {
     switch (tap.kind) {
-        case TapKind::Phrase: return 300 + tap.index;
-        case TapKind::Section: return 200 + tap.index;
-        case TapKind::Part: return 100 + tap.index;
+        case TapKind::Phrase: return static_cast<int>(mainscreen::cells::phraseButtonTag(tap.index));
+        case TapKind::Section: return static_cast<int>(mainscreen::cells::sectionButtonTag(tap.index));
+        case TapKind::Part: return static_cast<int>(mainscreen::cells::trackButtonTag(tap.index));
         default: return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mainscreen/cells/CellTags.h"
 #include "model/AppUtility.h"
 
 namespace nw::tools::shot {
@@ -24,9 +25,9 @@ struct Tap {
     bool operator==(const Tap&) const = default;
 };
 
-inline constexpr int kPhraseCellCount = 208;
-inline constexpr int kSectionCellCount = 26;
-inline constexpr int kPartCellCount = 8;
+inline constexpr int kPhraseCellCount = mainscreen::cells::kCellPhraseCount;
+inline constexpr int kSectionCellCount = mainscreen::cells::kCellSectionCount;
+inline constexpr int kPartCellCount = mainscreen::cells::kCellPartCount;
 
 struct ShotOptions {
     std::string png;

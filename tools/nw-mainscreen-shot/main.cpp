@@ -203,11 +203,9 @@ int shoot(const shot::ShotOptions& o) {
         // A cell takes a single tap once the double-tap interval has passed:
         // the cycles run at least that long after the last tap.
         double seconds = o.seconds;
-        for (const shot::Tap& t : o.taps) {
-            if (shot::tapCellTag(t) == 0) continue;
+        if (std::any_of(o.taps.begin(), o.taps.end(), [](const shot::Tap& t) { return shot::tapCellTag(t) != 0; }))
             seconds = std::max(seconds, static_cast<double>(o.taps.size() + 1) * engines.cycleSeconds() +
                                                 nw::app::TapGestureRecognizer::kTapInterval + 0.05);
-        }
         if (std::string why = engines.run(seconds, static_cast<long>(o.taps.size()), taps, o.mixdown.has_value(), &take);
             !why.empty())
             return nw::tools::failure(kSpec, why);

@@ -250,7 +250,7 @@ TEST(HttpClient, GivesUpOnAnAnswerThatTakesTooLong) {
         EXPECT_FALSE(r.succeeded());
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.body, "");
-        EXPECT_NE(r.error.find("no answer within"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("no answer within 0.6 s"), std::string::npos) << r.error;
         EXPECT_LT(took, 4.0);  // well before the answer would have come
     }
     server.stop();
