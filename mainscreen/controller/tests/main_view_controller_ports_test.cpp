@@ -214,9 +214,13 @@ TEST_F(MainViewControllerPorts, TheInstrumentHostsNoticesReachTheSlotsTheTranspo
     sequencer::SequenceManager& hub = *f.hub;
     ASSERT_FALSE(hub.isPlaying());
     model::ModelManager::sharedManager().appModel().setMixdownSyncMode(false);
+    TransportToolView* bar = f.controller->transportToolView();
+    ASSERT_NE(bar, nullptr);
     center.post(sequencer::kExternalInstrumentTriggerPlayStop);
     f.cycles(4);
     EXPECT_TRUE(hub.isPlaying());
+    // The bar the screen had plays: it is not made anew.
+    EXPECT_EQ(f.controller->transportToolView(), bar);
     center.post(sequencer::kExternalInstrumentTriggerPlayStop);
     f.cycles(4);
     EXPECT_FALSE(hub.isPlaying());
