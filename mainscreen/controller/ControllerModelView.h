@@ -1,9 +1,8 @@
 // The model observer's view on the main screen's places: each shown key
 // reaches the operations of the places that show it, a place the screen has
 // not made (or has hidden) gets nothing, and nothing is made here. The
-// stand-ins of the strips and the lists take their one `update` where the
-// finished widgets will take a finer operation. Main thread,
-// inside the model's setter.
+// content lists' stand-ins take their one `update` where the finished
+// lists will take a finer operation. Main thread, inside the model's setter.
 #pragma once
 
 #include "mainscreen/MainScreenModelView.h"
