@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "content/ContentsManager.h"
 #include "platform/foundation/Paths.h"
@@ -136,6 +138,32 @@ TEST(HardwareVoiceLists, InstrumentSixHasNoBanksAndItsVoicesGoByTheirOwnNames) {
     ASSERT_FALSE(voices.empty());
     EXPECT_EQ(voices.front().name, "Electric Guitar (jazz)");
     EXPECT_EQ(voices.front().program, 26);
+}
+
+// The committed lists are what their generator writes, and the generator
+// answers as a tool does.
+TEST(HardwareVoiceLists, TheCommittedListsAreTheGeneratorsOutput) {
+    NW_REQUIRE_PYTHON("json");
+    const fs::path folder = fs::path(NW_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "content" / "voicelists";
+    const std::string generator = (folder / "generate.py").string();
+    nw::testing::TestHome home;
+    const fs::path out = home.root() / "lists";
+    const auto run = nw::testing::runProcess({nw::testing::systemPython(), generator, out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int device = 1; device <= 7; ++device) {
+        const std::string name = "hardware-" + std::to_string(device) + ".json";
+        EXPECT_EQ(read(out / name), read(folder / name)) << name << " is stale: run generate.py";
+    }
+    EXPECT_EQ(nw::testing::runProcess({nw::testing::systemPython(), generator}).exitCode, 2);
+    EXPECT_EQ(nw::testing::runProcess({nw::testing::systemPython(), generator, "--help"}).exitCode, 0);
+    std::ofstream(home.root() / "file") << "x";
+    const auto blocked = nw::testing::runProcess({nw::testing::systemPython(), generator, (home.root() / "file").string()});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(std::count(blocked.err.begin(), blocked.err.end(), '\n'), 1) << blocked.err;
 }
 
 TEST(HardwareVoiceLists, NoInstrumentAMissingListOrABrokenOneGivesNothing) {

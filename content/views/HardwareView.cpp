@@ -135,8 +135,10 @@ HardwareView::HardwareView(std::unique_ptr<HardwareVoiceBrowser> browser)
 }
 
 HardwareView::~HardwareView() {
-    // The browser outlives the tables' last paint; queued selections die with it.
+    // The lists draw from the browser: they go first, while it still exists;
+    // the browser's queued selections die with it.
     browser_->setTableChanged(nullptr);
+    delete frame_;
 }
 
 void HardwareView::setUpView() {

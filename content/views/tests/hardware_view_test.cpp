@@ -178,7 +178,7 @@ TEST_F(HardwareViewTest, TheInstrumentWithoutBanksIgnoresTheBankTabAndShowsNone)
 }
 
 TEST_F(HardwareViewTest, AVoiceTapSendsItsBankAndProgramOnTheCurrentPartsChannel) {
-    // Part 5 plays on channel 2.
+    // The current part, index 5, plays on channel 2.
     plist::Array positions = model::CommonModel::identityPositions(8);
     std::swap(positions[2], positions[5]);
     model::ModelManager::sharedManager().commonModel().setTrackPositions(positions);
