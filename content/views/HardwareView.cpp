@@ -231,7 +231,7 @@ void HardwareView::show() {
         ->setImage(bankTab ? categoryBackgroundImage_ : categoryBackgroundImageNoBank_);
     categoryPageBankTab_->setVisible(bankTab);
     browser_->refreshForShow();
-    tabDidTouch(0);  // lay the pages out as the browser has them
+    showPages();
     QWidget::show();
     raise();
     setFocus();
@@ -250,7 +250,11 @@ bool HardwareView::accessibilityPerformEscape() {
 }
 
 void HardwareView::tabDidTouch(int tag) {
-    if (tag != 0) browser_->tabDidTouch(tag);
+    browser_->tabDidTouch(tag);
+    showPages();
+}
+
+void HardwareView::showPages() {
     categoryPage_->setVisible(browser_->isCategoryPageShown());
     bankPage_->setVisible(!browser_->isCategoryPageShown());
 }

@@ -46,6 +46,8 @@ protected:
 
 private:
     void setUpView();
+    // The page the browser has up is shown, the other hidden.
+    void showPages();
     void tableChanged(int tag);
 
     std::unique_ptr<HardwareVoiceBrowser> browser_;

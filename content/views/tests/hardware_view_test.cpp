@@ -12,6 +12,7 @@
 
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "content/ContentsManager.h"
@@ -113,6 +114,10 @@ TEST_F(HardwareViewTest, ShowingListsTheFirstCategoryAndSubCategoryAndTheirVoice
     EXPECT_EQ(v.geometry(), window_->rootView()->rect());
     EXPECT_TRUE(v.isVisibleTo(window_->rootView()));
     EXPECT_EQ(tagged(kHardwareTitleTag)->accessibleName().toStdString(), "VANTRA KS");
+    for (int page : {kHardwareCategoryPageTag, kHardwareBankPageTag}) {
+        EXPECT_EQ(tagged(kHardwareCategoryTabTag, page)->accessibleName().toStdString(), "Category Tab");
+        EXPECT_EQ(tagged(kHardwareBankTabTag, page)->accessibleName().toStdString(), "Bank Tab");
+    }
     // The lists fill in on the main queue, not at once.
     EXPECT_EQ(v.browser().selectedRow(kHardwareMainCategoryTableTag), -1);
     EXPECT_TRUE(v.browser().voiceInfo().empty());
@@ -230,18 +235,23 @@ TEST_F(HardwareViewTest, AVoiceTapSendsItsBankAndProgramOnTheCurrentPartsChannel
 TEST_F(HardwareViewTest, DoneAndEscapeTakeTheScreenOffTheRoot) {
     app().setExternalDevice(3);
     HardwareView& v = makeView();
+    int screenChanges = 0;
+    app::Accessibility::setScreenChangedHook([&](QWidget*) { ++screenChanges; });
     v.show();
+    EXPECT_EQ(screenChanges, 1);
     settle();
     ASSERT_EQ(v.parentWidget(), window_->rootView());
     EXPECT_EQ(v.doneButton()->accessibleName().toStdString(), "Done");
     QTest::mouseClick(v.doneButton(), Qt::LeftButton);
     EXPECT_EQ(v.parentWidget(), nullptr);
     EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(screenChanges, 2);
     v.show();
     EXPECT_EQ(v.parentWidget(), window_->rootView());
     EXPECT_TRUE(v.accessibilityPerformEscape());
     EXPECT_EQ(v.parentWidget(), nullptr);
-    // Gone with the window it was on, the screen is gone for its panel too.
+    EXPECT_EQ(screenChanges, 4);
+    app::Accessibility::setScreenChangedHook(nullptr);
 }
 
 TEST_F(HardwareViewTest, TheVoicePanelsHardwareButtonShowsItsOneScreen) {
