@@ -258,15 +258,18 @@ TEST_F(FileExportTest, OverwriteIsAskedForAndTheWrittenFileIsUploaded) {
     struct Case {
         bool signedIn, inAccount, local;
         bool asks;
+        bool staleCheck = false;  // the check answers from the account while signed out
     } const cases[] = {
         {true, true, false, true},  {false, true, false, false}, {false, false, true, true},
         {true, false, true, true},  {true, false, false, false}, {false, false, false, false},
+        {false, true, false, false, true},
     };
     for (const Case& c : cases) {
         for (bool confirm : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.signedIn << c.inAccount << c.local << " confirm " << confirm);
             resetTestUploader();
             testUploader().loggedIn = c.signedIn;
+            testUploader().checkIgnoresSignIn = c.staleCheck;
             if (c.inAccount) testUploader().namesInAccount = {"Test.mid"};
             fs::remove(docs / "Test.mid");
             if (c.local) nw::testing::writeFile(docs / "Test.mid", nw::testing::Bytes{1, 2, 3});
@@ -392,7 +395,8 @@ TEST_F(FileExportTest, MixdownAndAudioLibraryPostTheirNotificationsButNotUnderAD
     settle();
     EXPECT_TRUE(posted.empty());
     EXPECT_FALSE(states.mixdownMode());
-    EXPECT_EQ(shownDialog(window), other) << "no export dialog over it";
+    EXPECT_EQ(shownDialogCount(window), 1) << "no export dialog over it";
+    EXPECT_EQ(shownDialog(window), other);
     for (int t : tokens) center.removeObserver(t);
 }
 

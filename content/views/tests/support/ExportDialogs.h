@@ -21,6 +21,13 @@ inline app::ModalDialogView* shownDialog(app::AppWindow& window) {
     return nullptr;
 }
 
+inline int shownDialogCount(app::AppWindow& window) {
+    int n = 0;
+    for (QWidget* child : window.findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<app::ModalDialogView*>(child); d && d->isShown()) ++n;
+    return n;
+}
+
 inline QString labelText(app::ModalDialogView* d, int tag) {
     auto* label = dynamic_cast<QLabel*>(app::viewWithTag(d, tag));
     return label ? label->text() : QString("(none)");

@@ -52,7 +52,7 @@ bool DropboxUploader::handleOpenURL(const std::string&) { return false; }
 void DropboxUploader::userName(std::function<void(std::optional<std::string>)> block) { block(std::nullopt); }
 void DropboxUploader::fileExistsWithName(const std::string& name, std::function<void(bool)> completion) {
     gState.existenceChecks.push_back(name);
-    const bool found = gState.loggedIn && gState.namesInAccount.count(name) > 0;
+    const bool found = (gState.loggedIn || gState.checkIgnoresSignIn) && gState.namesInAccount.count(name) > 0;
     gAnswers.emplace_back([completion = std::move(completion), found] { completion(found); });
 }
 void DropboxUploader::uploadFileAtPathWithOverwritableMoving(const std::filesystem::path& path, bool overwritable,

@@ -23,6 +23,9 @@ struct UploadCall {
 struct TestUploaderState {
     bool loggedIn = false;
     bool uploadSucceeds = true;
+    // An existence check that answers from a stale listing even while
+    // signed out (the command must not trust it then).
+    bool checkIgnoresSignIn = false;
     std::set<std::string> namesInAccount;
     std::vector<std::string> existenceChecks;
     std::vector<UploadCall> uploads;
