@@ -39,9 +39,12 @@ namespace nw::content {
 using views::test::gAnswers;
 using views::test::gState;
 
+struct DropboxUploader::State {};
+DropboxUploader::DropboxUploader() = default;
+DropboxUploader::~DropboxUploader() = default;
 DropboxUploader& DropboxUploader::sharedUploader() {
-    static DropboxUploader uploader;
-    return uploader;
+    static DropboxUploader* uploader = new DropboxUploader;  // never destroyed, as the uploader
+    return *uploader;
 }
 void DropboxUploader::setUpWithAppKey(const std::string&, const std::string&) {}
 void DropboxUploader::setOpenURLHandler(std::function<bool(const std::string&)>) {}

@@ -1,5 +1,6 @@
 // A test double of the cloud-storage uploader (a temporary stand-in until
-// the uploader itself is merged): its calls are recorded, its sign-in state,
+// the uploader's implementation and its loopback fake are merged: it defines
+// the uploader's operations in the test program): its calls are recorded, its sign-in state,
 // the names "in the account" and the upload's outcome are set by the test.
 // Like the uploader, an existence check answers false while signed out, and
 // each answer comes on another thread. Main thread, but the answers.
