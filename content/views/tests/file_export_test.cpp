@@ -7,6 +7,7 @@
 // write; the mixdown notifications; and nothing while a dialog is up.
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -399,6 +400,42 @@ TEST_F(FileExportTest, MixdownAndAudioLibraryPostTheirNotificationsButNotUnderAD
     EXPECT_EQ(shownDialog(window), other);
     for (int t : tokens) center.removeObserver(t);
 }
+
+// The export dialog as the file page's Export opens it over the window, on
+// the loaded project's range, at each device's root size.
+class FileExportScreenshots : public app::testing::WidgetTest,
+                              public ::testing::WithParamInterface<model::DeviceClass> {
+protected:
+    void TearDown() override {
+        model::setDeviceClass(model::DeviceClass::Tablet);
+        WidgetTest::TearDown();
+    }
+};
+
+TEST_P(FileExportScreenshots, TheExportDialogOverThePage) {
+    model::setDeviceClass(GetParam());
+    const bool tablet = GetParam() == model::DeviceClass::Tablet;
+    storeExportChoices(false, false, 0);
+    app::testing::ManualMainClock time;
+    LoadedHub loaded;
+    app::AppWindow window;
+    QWidget page(window.rootView());
+    page.setGeometry(window.rootView()->rect());
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor(28, 30, 36));
+    page.setPalette(palette);
+    FileExport exporter(&page);
+    exporter.exportButtonDidTap();
+    ASSERT_NE(shownDialog(window), nullptr);
+    const auto path = app::testing::screenshotPath(std::string("filepage-export-") + (tablet ? "tablet" : "phone") + ".png");
+    ASSERT_TRUE(window.rootView()->grab().save(QString::fromStdString(path.string()))) << path;
+    EXPECT_EQ(QImageReader(QString::fromStdString(path.string())).size(), app::AppWindow::rootSizeForDeviceClass());
+    closeDialogs(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FileExportScreenshots,
+                         ::testing::Values(model::DeviceClass::Tablet, model::DeviceClass::Phone));
 
 }  // namespace
 }  // namespace nw::content::views
