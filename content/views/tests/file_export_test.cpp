@@ -15,6 +15,7 @@
 
 #include "app/shell/Localization.h"
 #include "app/shell/testing/WidgetTestApp.h"
+#include "content/ExportChoices.h"
 #include "content/views/FileExport.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -136,6 +137,7 @@ TEST_F(FileExportTest, SectionRangeAndTargetNames) {
                                             "QDLF6/QDLF8", "TR37/TR73", "VANTRA KS", "QDL6/QDL8"};
     for (std::int64_t t = 0; t < 8; ++t)
         EXPECT_EQ(exportTargetName(static_cast<ExportTarget>(t)).toStdString(), names[static_cast<std::size_t>(t)]);
+    for (std::int64_t t : {-1, 8}) EXPECT_FALSE(content::exportTargetNameAt(t)) << t;
 }
 
 // The hub's chain runs over sections A and B of the loaded project; a new
