@@ -138,8 +138,8 @@ protected:
 nw::testing::TestHome* FileExportTest::home_ = nullptr;
 
 TEST_F(FileExportTest, SectionRangeAndTargetNames) {
-    plist::Array positions;
-    for (int i = 0; i < 26; ++i) positions.push_back(plist::Value(i));
+    plist::Array positions(26);
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = plist::Value(static_cast<int>(i));
     positions[3] = plist::Value(25);
     positions[7] = plist::Value(2);
     positions[9] = plist::Value(26);  // no letter's position
@@ -314,8 +314,11 @@ TEST_F(FileExportTest, OverwriteIsAskedForAndTheWrittenFileIsUploaded) {
                 EXPECT_EQ(messageOf(q), text("FileSaveOverwritting"));
                 QTest::mouseClick(confirm ? q->okButton() : q->cancelButton(), Qt::LeftButton);
             }
-            if (written && c.signedIn) ASSERT_TRUE(settleUntilDialog(ModalDialogType::ModalDialogTypeMessage));
-            else if (written) ASSERT_TRUE(settleUntil(isExpected));
+            if (written && c.signedIn) {
+                ASSERT_TRUE(settleUntilDialog(ModalDialogType::ModalDialogTypeMessage));
+            } else if (written) {
+                ASSERT_TRUE(settleUntil(isExpected));
+            }
             settle();
             EXPECT_EQ(cloud->metadataPaths(),
                       c.signedIn ? std::vector<std::string>{"/Test.mid"} : std::vector<std::string>{});
