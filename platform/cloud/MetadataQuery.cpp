@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/CloudAddress.h"
+#include "platform/cloud/CloudTime.h"
 #include "platform/cloud/ItemMoves.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -40,10 +41,6 @@ bool endsWith(const std::string& text, std::string_view suffix) {
 std::string innerName(const std::string& file, std::string_view suffix) {
     if (file.size() <= 1 + suffix.size() || file.front() != '.' || !endsWith(file, suffix)) return {};
     return file.substr(1, file.size() - 1 - suffix.size());
-}
-
-Clock::time_point timeOfSeconds(double seconds) {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 std::optional<Clock::time_point> stubDate(const std::filesystem::path& stub) {

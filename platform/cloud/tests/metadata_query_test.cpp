@@ -97,9 +97,7 @@ TEST(MetadataQuery, ScanReportsItemsStubsAndDownloadsButNoDotNames) {
         EXPECT_EQ(items[i].status, expected[i].status);
         EXPECT_EQ(items[i].isDownloading, expected[i].downloading);
         ASSERT_TRUE(items[i].contentChangeDate);
-        // Within a microsecond: dates pass through doubles of seconds.
-        EXPECT_LT(std::chrono::abs(*items[i].contentChangeDate - timeOfSeconds(*expected[i].date)),
-                  std::chrono::microseconds(1));
+        EXPECT_EQ(*items[i].contentChangeDate, timeOfSeconds(*expected[i].date));
         EXPECT_EQ(items[i].address, fileUrlForPath(d / expected[i].name));
     }
 

@@ -39,11 +39,6 @@ void setModificationTime(const std::filesystem::path& path, double secondsSince1
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-std::chrono::system_clock::time_point timeOfSeconds(double secondsSince1970) {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(secondsSince1970)));
-}
-
 bool pumpMainQueueUntil(const std::function<bool()>& done, double seconds) {
     return dispatch::runMainQueueUntil(done, seconds);
 }

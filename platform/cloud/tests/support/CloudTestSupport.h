@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/cloud/CloudTime.h"
 #include "platform/testing/TestHome.h"
 
 namespace nw::cloud::testing {
@@ -16,7 +17,7 @@ void writeWithPosix(const std::filesystem::path& path, const std::string& text);
 // The whole file as text; "" when it cannot be read.
 std::string fileText(const std::filesystem::path& path);
 void setModificationTime(const std::filesystem::path& path, double secondsSince1970);
-std::chrono::system_clock::time_point timeOfSeconds(double secondsSince1970);
+using nw::cloud::timeOfSeconds;
 
 // Drains the main queue until `done` or `seconds` of real time pass.
 bool pumpMainQueueUntil(const std::function<bool()>& done, double seconds);
