@@ -216,6 +216,23 @@ TEST(MetadataQuery, RescanNowInstallsAndPostsAnUpdate) {
     ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1 && counts.updated == 1; }, 2));
 }
 
+// A notice of an earlier start that had not run when the query stopped is
+// not delivered after a restart: one gathering notice per start that lasts.
+TEST(MetadataQuery, NoticeOfAnEarlierStartIsDropped) {
+    CloudFolders f;
+    MetadataQuery query(f.documents);
+    Counts counts;
+    observe(query, counts);
+    query.start();
+    query.rescanNowForTesting();
+    query.stop();
+    query.rescanNowForTesting();  // stopped: no notice
+    query.start();
+    pumpMainQueueFor(0.5);
+    EXPECT_EQ(counts.gathered, 1);
+    EXPECT_EQ(counts.updated, 0);
+}
+
 TEST(MetadataQuery, NoticeQueuedBeforeTheQueryGoesIsDropped) {
     CloudFolders f;
     Counts counts;
