@@ -28,8 +28,9 @@ constexpr std::size_t kPadding = 64 * 1024;
 // "<count>\n" and a padding of one writer's letter.
 std::string record(int count, char writer) { return std::to_string(count) + "\n" + std::string(kPadding, writer); }
 
-// Child: kRounds read-increment-write rounds, each inside the coordination.
-[[noreturn]] void incrementRounds(const std::filesystem::path& item, char writer) {
+// kRounds read-increment-write rounds, each inside the coordination; false
+// when one could not be done.
+bool incrementRounds(const std::filesystem::path& item, char writer) {
     for (int i = 0; i < kRounds; ++i) {
         bool ran = false;
         bool ok = coordinate(item, [&] {
@@ -38,9 +39,20 @@ std::string record(int count, char writer) { return std::to_string(count) + "\n"
             std::this_thread::yield();
             ran = writeFileAtomically(item, record(count + 1, writer)).empty();
         });
-        if (!ok || !ran) ::_exit(3);
+        if (!ok || !ran) return false;
     }
-    ::_exit(0);
+    return true;
+}
+
+// The count and whether the padding is one writer's whole.
+void expectWholeCount(const std::filesystem::path& item, int count) {
+    std::string text = fileText(item);
+    auto newline = text.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    EXPECT_EQ(std::stoi(text.substr(0, newline)), count);  // no update lost
+    std::string padding = text.substr(newline + 1);
+    ASSERT_EQ(padding.size(), kPadding);  // one whole file
+    EXPECT_TRUE(padding == std::string(kPadding, 'a') || padding == std::string(kPadding, 'b'));
 }
 
 // Waits for a child, killing it after `seconds`; its exit code, or -1.
@@ -63,21 +75,28 @@ TEST(FileCoordination, TwoProcessesWritingOneNameLoseNothingAndLeaveOneWholeFile
     auto item = f.documents / "Shared.nwv1";
     pid_t first = ::fork();
     ASSERT_GE(first, 0);
-    if (first == 0) incrementRounds(item, 'a');
+    if (first == 0) ::_exit(incrementRounds(item, 'a') ? 0 : 3);
     pid_t second = ::fork();
     ASSERT_GE(second, 0);
-    if (second == 0) incrementRounds(item, 'b');
+    if (second == 0) ::_exit(incrementRounds(item, 'b') ? 0 : 3);
     EXPECT_EQ(waitForChild(first, 120), 0);
     EXPECT_EQ(waitForChild(second, 120), 0);
-
-    std::string text = fileText(item);
-    auto newline = text.find('\n');
-    ASSERT_NE(newline, std::string::npos);
-    EXPECT_EQ(std::stoi(text.substr(0, newline)), 2 * kRounds);  // no update lost
-    std::string padding = text.substr(newline + 1);
-    ASSERT_EQ(padding.size(), kPadding);                            // one whole file
-    EXPECT_TRUE(padding == std::string(kPadding, 'a') || padding == std::string(kPadding, 'b'));
+    expectWholeCount(item, 2 * kRounds);
     EXPECT_TRUE(std::filesystem::exists(f.documents / ".coord" / "Shared.nwv1.lock"));
+}
+
+// The locks belong to the open file, not the process: two threads of one
+// process exclude each other too.
+TEST(FileCoordination, TwoThreadsOfOneProcessLoseNothing) {
+    CloudFolders f;
+    auto item = f.documents / "Shared.nwv2";
+    bool okA = false, okB = false;
+    std::thread a([&] { okA = incrementRounds(item, 'a'); });
+    std::thread b([&] { okB = incrementRounds(item, 'b'); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(okA && okB);
+    expectWholeCount(item, 2 * kRounds);
 }
 
 // Two threads take the same two items, named in opposite orders, many times;
@@ -101,7 +120,7 @@ TEST(FileCoordination, TwoItemsNamedInEitherOrderNeverDeadlock) {
         two.join();
         ::_exit(failed ? 3 : 0);
     }
-    EXPECT_EQ(waitForChild(child, 60), 0);
+    EXPECT_EQ(waitForChild(child, 20), 0);
 }
 
 TEST(FileCoordination, ALockThatCannotBeTakenRunsNothing) {
