@@ -53,6 +53,20 @@ void writeFromAnotherProcess(const std::filesystem::path& path, const std::strin
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A started query over a fresh documents folder, its notices counted.
+class MetadataQueryNotices : public ::testing::Test {
+protected:
+    void SetUp() override { observe(query, counts); }
+    // Starts and waits for the gathering notice.
+    void startAndGather() {
+        query.start();
+        ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1; }, 5));
+    }
+    CloudFolders f;
+    MetadataQuery query{f.documents};
+    Counts counts;
+};
+
 TEST(MetadataQuery, ScanReportsItemsStubsAndDownloadsButNoDotNames) {
     CloudFolders f;
     const auto& d = f.documents;
@@ -121,13 +135,8 @@ TEST(MetadataQuery, MissingFolderScansEmpty) {
 
 // Another process writes a file: the update arrives within 2 s; a burst of
 // writes is coalesced into one notice.
-TEST(MetadataQuery, ReportsAnotherProcessesWriteWithinTwoSecondsCoalesced) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
-    Counts counts;
-    observe(query, counts);
-    query.start();
-    ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1; }, 5));
+TEST_F(MetadataQueryNotices, ReportsAnotherProcessesWriteWithinTwoSecondsCoalesced) {
+    startAndGather();
     EXPECT_EQ(query.resultCount(), 0u);
 
     auto written = std::chrono::steady_clock::now();
@@ -143,14 +152,9 @@ TEST(MetadataQuery, ReportsAnotherProcessesWriteWithinTwoSecondsCoalesced) {
     EXPECT_EQ(counts.gathered, 1);
 }
 
-TEST(MetadataQuery, PollingAloneReportsAChange) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
+TEST_F(MetadataQueryNotices, PollingAloneReportsAChange) {
     query.setUsesInotifyForTesting(false);
-    Counts counts;
-    observe(query, counts);
-    query.start();
-    ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1; }, 5));
+    startAndGather();
     writeFromAnotherProcess(f.documents / "Polled.nwv1", "p");
     pumpMainQueueFor(0.5);
     EXPECT_EQ(counts.updated, 0);  // no inotify: nothing before the next poll
@@ -158,13 +162,8 @@ TEST(MetadataQuery, PollingAloneReportsAChange) {
     EXPECT_EQ(counts.updated, 1);
 }
 
-TEST(MetadataQuery, DisabledUpdatesPostNothingUntilEnabled) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
-    Counts counts;
-    observe(query, counts);
-    query.start();
-    ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1; }, 5));
+TEST_F(MetadataQueryNotices, DisabledUpdatesPostNothingUntilEnabled) {
+    startAndGather();
 
     query.disableUpdates();
     writeFromAnotherProcess(f.documents / "Late.nwv2", "late");
@@ -180,14 +179,9 @@ TEST(MetadataQuery, DisabledUpdatesPostNothingUntilEnabled) {
     EXPECT_EQ(counts.updated, 1);
 }
 
-TEST(MetadataQuery, StopSilencesAndRestartGathersAgain) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
-    Counts counts;
-    observe(query, counts);
-    query.start();
+TEST_F(MetadataQueryNotices, StopSilencesAndRestartGathersAgain) {
     query.start();  // a second start while started changes nothing
-    ASSERT_TRUE(pumpMainQueueUntil([&] { return counts.gathered == 1; }, 5));
+    startAndGather();
     writeWithPosix(f.documents / "Kept.nwv1", "k");
     query.stop();
     EXPECT_FALSE(query.isStarted());
@@ -204,11 +198,7 @@ TEST(MetadataQuery, StopSilencesAndRestartGathersAgain) {
     EXPECT_EQ(counts.updated, 1);
 }
 
-TEST(MetadataQuery, RescanNowInstallsAndPostsAnUpdate) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
-    Counts counts;
-    observe(query, counts);
+TEST_F(MetadataQueryNotices, RescanNowInstallsAndPostsAnUpdate) {
     query.start();
     writeWithPosix(f.documents / "Now.nwv3", "n");
     query.rescanNowForTesting();
@@ -218,11 +208,7 @@ TEST(MetadataQuery, RescanNowInstallsAndPostsAnUpdate) {
 
 // A notice of an earlier start that had not run when the query stopped is
 // not delivered after a restart: one gathering notice per start that lasts.
-TEST(MetadataQuery, NoticeOfAnEarlierStartIsDropped) {
-    CloudFolders f;
-    MetadataQuery query(f.documents);
-    Counts counts;
-    observe(query, counts);
+TEST_F(MetadataQueryNotices, NoticeOfAnEarlierStartIsDropped) {
     query.start();
     query.rescanNowForTesting();
     query.stop();
