@@ -113,8 +113,8 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
     std::function<void()> didUpdate;
     bool started = false;
     bool usesInotify = true;
-    int inotifyFd = -1;  // between openWatch() and startWatcher()
-    int watchId = -1;
+    int openedInotifyFd = -1;  // between openWatch() and startWatcher()
+    int openedWatchId = -1;
     bool updatesEnabled = true;
     bool updatePending = false;  // a change arrived while updates were off
     std::uint64_t generation = 0;
@@ -139,7 +139,7 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
         postNotice(false);
     }
 
-    // Any thread. The notice runs on the main queue while this start lasts.
+    // Main thread. The notice runs on the main queue if this start still lasts then.
     void postNotice(bool gathering) {
         std::weak_ptr<State> weak = weak_from_this();
         std::uint64_t startedAs = generation;
@@ -165,7 +165,6 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
         }
     }
 
-    // Watcher thread.
     static constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                            IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -238,24 +237,23 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
 
     // Main thread, before the first scan.
     void openWatch() {
-        inotifyFd = usesInotify ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
-        watchId = inotifyFd >= 0 ? ::inotify_add_watch(inotifyFd, folder.c_str(), kWatchMask) : -1;
+        openedInotifyFd = usesInotify ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+        openedWatchId = openedInotifyFd >= 0 ? ::inotify_add_watch(openedInotifyFd, folder.c_str(), kWatchMask) : -1;
     }
 
     // Main thread, after it. The thread owns the inotify descriptor from here.
     void startWatcher() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
-            if (inotifyFd >= 0) ::close(inotifyFd);
-            inotifyFd = -1;
+            if (openedInotifyFd >= 0) ::close(openedInotifyFd);
+            openedInotifyFd = -1;
             return;
         }
         wakeRead = fds[0];
         wakeWrite = fds[1];
-        watcher = std::thread([self = shared_from_this(), startedAs = generation, fd = inotifyFd, id = watchId] {
-            self->watch(startedAs, fd, id);
-        });
-        inotifyFd = -1;
+        watcher = std::thread([self = shared_from_this(), startedAs = generation, fd = openedInotifyFd,
+                               id = openedWatchId] { self->watch(startedAs, fd, id); });
+        openedInotifyFd = -1;
     }
 
     void stopWatcher() {
