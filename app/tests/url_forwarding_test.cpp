@@ -46,6 +46,20 @@ std::string waitForLog(const fs::path& log, const std::string& needle, std::chro
     return text;
 }
 
+// A short-lived noteweave run: a start that wrongly keeps running is killed
+// after `limit` and answers -1.
+nw::testing::ProcessResult runNoteweave(const std::vector<std::string>& args,
+                                        std::chrono::seconds limit = std::chrono::seconds(15)) {
+    std::vector<std::string> argv{NW_NOTEWEAVE_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    nw::testing::ChildProcess child(argv, limit);
+    nw::testing::ProcessResult r;
+    while (const auto line = child.readLine(limit)) r.out += *line + "\n";
+    r.exitCode = child.wait(limit);
+    r.err = child.standardError();
+    return r;
+}
+
 class UrlForwarding : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,14 +90,14 @@ TEST_F(UrlForwarding, ASecondStartHandsItsURLToTheRunningOneAndExits) {
     };
     std::string expected;
     for (const auto& c : cases) {
-        const auto second = nw::testing::runProcess({NW_NOTEWEAVE_BIN, c.url});
+        const auto second = runNoteweave({c.url});
         EXPECT_EQ(second.exitCode, 0) << second.err;
         EXPECT_EQ(second.out, "noteweave: handed over to the running instance\n");
         expected += c.logged;
         EXPECT_EQ(waitForLog(log(), c.logged, std::chrono::seconds(10)), expected);
     }
     // A start with no URL brings the running one to the front and exits too.
-    const auto plain = nw::testing::runProcess({NW_NOTEWEAVE_BIN});
+    const auto plain = runNoteweave({});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.out, "noteweave: handed over to the running instance\n");
     ASSERT_TRUE(first.running()) << first.standardError();
@@ -107,12 +121,12 @@ TEST_F(UrlForwarding, WithNoneRunningTheURLWaitsForTheStartUp) {
     EXPECT_EQ(app.wait(std::chrono::seconds(10)), 0) << app.standardError();
     // What is no link of ours is a usage error, and the URL is not echoed.
     for (const char* bad : {"http://example.com/?code=zz9", "db-://x?code=zz9"}) {
-        const auto r = nw::testing::runProcess({NW_NOTEWEAVE_BIN, bad});
+        const auto r = runNoteweave({bad});
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.err.find("no noteweave: or db-<key>: link"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("zz9"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(nw::testing::runProcess({NW_NOTEWEAVE_BIN, "noteweave://a", "noteweave://b"}).exitCode, 2);
+    EXPECT_EQ(runNoteweave({"noteweave://a", "noteweave://b"}).exitCode, 2);
 }
 
 // Frames written by python's own socket module: what the server answers.
@@ -172,7 +186,7 @@ TEST_F(UrlForwarding, ADeadProcessesSocketDoesNotStopAStart) {
     ASSERT_EQ(stale.out, "True\n");
     nw::testing::ChildProcess first({NW_NOTEWEAVE_BIN}, std::chrono::seconds(60));
     ASSERT_TRUE(first.waitForLine("noteweave: started", std::chrono::seconds(30))) << first.standardError();
-    const auto second = nw::testing::runProcess({NW_NOTEWEAVE_BIN, "noteweave://again"});
+    const auto second = runNoteweave({"noteweave://again"});
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(waitForLog(log(), "\n", std::chrono::seconds(10)), "openURL yes ready noteweave://again\n");
     ASSERT_TRUE(first.signal(SIGTERM));
@@ -192,7 +206,7 @@ TEST_F(UrlForwarding, ARunningOneThatNeverAnswersFailsTheSecondStart) {
                                     socketPath()},
                                    std::chrono::seconds(60));
     ASSERT_TRUE(mute.waitForLine("listening", std::chrono::seconds(10))) << mute.standardError();
-    const auto second = nw::testing::runProcess({NW_NOTEWEAVE_BIN, "noteweave://x"});
+    const auto second = runNoteweave({"noteweave://x"});
     EXPECT_EQ(second.exitCode, 1) << second.out;
     EXPECT_NE(second.err.find("noteweave: the running noteweave did not answer within 5 s\n"), std::string::npos)
             << second.err;
