@@ -232,4 +232,12 @@ TEST(DesktopEntry, NamesTheAppAsTheNoteweaveLinkHandler) {
     EXPECT_EQ(fs::path(NW_DESKTOP_ENTRY).parent_path().filename(), "applications");
 }
 
+// The freedesktop tool's own check of the entry.
+TEST(DesktopEntry, PassesTheDesktopsValidator) {
+    NW_REQUIRE_AVAILABLE(nw::testing::missingProgram("desktop-file-validate", "desktop-file-utils"));
+    const auto r = nw::testing::runProcess({"desktop-file-validate", NW_DESKTOP_ENTRY});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "") << "no hints or warnings either";
+}
+
 }  // namespace
