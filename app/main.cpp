@@ -55,7 +55,7 @@ extern "C" void onQuitSignal(int) {
 
 // Hands `url` to a running instance or becomes the first; runs the window
 // and the loop when it is the first; the exit status.
-int runApplication(const std::optional<std::string>& url, const Arrangio::TaskBasicInfo& memory) {
+int runApplication(const std::optional<std::string>& url) {
     static int argc = 1;
     static char name[] = "noteweave";
     static char* argv[] = {name, nullptr};
@@ -73,11 +73,6 @@ int runApplication(const std::optional<std::string>& url, const Arrangio::TaskBa
             break;
         case nw::app::SingleInstance::Outcome::Listening: break;
     }
-    std::printf("noteweave: home %s ready (%llu KiB resident)\n", nw::foundation::homeDirectory().c_str(),
-                static_cast<unsigned long long>(memory.residentSize / 1024));
-    // Whoever reads our output through a pipe sees the line now, not at exit.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return nw::tools::failure(kSpec, std::string("cannot write standard output: ") + std::strerror(errno));
     if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return nw::tools::failure(kSpec, std::string("cannot make the signal pipe: ") + std::strerror(errno));
     QSocketNotifier quitNotifier(quitPipe[0], QSocketNotifier::Read);
@@ -138,7 +133,12 @@ int start(const nw::tools::Args& args) {
     if (!nw::foundation::ensureHomeLayout(&error))
         return nw::tools::failure(kSpec, "cannot prepare the home folder: " + error);
     nw::app::wireProjectStore();
-    return runApplication(url, memory);
+    std::printf("noteweave: home %s ready (%llu KiB resident)\n", nw::foundation::homeDirectory().c_str(),
+                static_cast<unsigned long long>(memory.residentSize / 1024));
+    // Whoever reads our output through a pipe sees the line now, not at exit.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return nw::tools::failure(kSpec, std::string("cannot write standard output: ") + std::strerror(errno));
+    return runApplication(url);
 }
 
 }  // namespace

@@ -157,33 +157,38 @@ void SingleInstance::acceptConnections() {
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {
+    // Counted while the socket lives; every way out ends in deleteLater.
     ++connections_;
-    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     auto* deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    deadline->start(kFrameTimeoutMs);
-    QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        --connections_;
+    QObject::connect(deadline, &QTimer::timeout, socket, [socket] {
+        socket->abort();
         socket->deleteLater();
     });
-    QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, deadline] {
-        buffer->append(socket->readAll());
-        if (buffer->size() < 4) return;
+    deadline->start(kFrameTimeoutMs);
+    struct Frame {
+        QByteArray bytes;
+        bool answered = false;
+    };
+    auto frame = std::make_shared<Frame>();
+    QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, frame, deadline] {
+        const QByteArray more = socket->readAll();
+        if (frame->answered) return;  // bytes after the frame are ignored
+        frame->bytes.append(more);
+        if (frame->bytes.size() < 4) return;
         std::uint32_t size = 0;
-        for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>((*buffer)[i]);
+        for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(frame->bytes[i]);
         if (size > kMaxForwardedURLBytes) {
             socket->abort();
+            socket->deleteLater();
             return;
         }
-        if (static_cast<std::uint32_t>(buffer->size() - 4) < size) return;
+        if (static_cast<std::uint32_t>(frame->bytes.size() - 4) < size) return;
+        frame->answered = true;
         deadline->stop();
-        socket->disconnect(this, nullptr);  // later bytes are ignored
-        QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            --connections_;
-            socket->deleteLater();
-        });
-        const std::string url(buffer->constData() + 4, size);
+        const std::string url(frame->bytes.constData() + 4, size);
         const bool activation = size == 0;
         const bool taken = activation || isForwardableURL(url);
         socket->write(taken ? &kTaken : &kDropped, 1);

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,13 @@ nw::testing::ProcessResult runNoteweave(const std::vector<std::string>& args,
     return r;
 }
 
+// A second start's output: its home is ready, it handed over, it started nothing.
+bool handedOver(const std::string& out) {
+    const std::string last = "noteweave: handed over to the running instance\n";
+    return out.size() > last.size() && out.compare(out.size() - last.size(), last.size(), last) == 0 &&
+           std::count(out.begin(), out.end(), '\n') == 2 && out.find("noteweave: started") == std::string::npos;
+}
+
 class UrlForwarding : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,14 +100,14 @@ TEST_F(UrlForwarding, ASecondStartHandsItsURLToTheRunningOneAndExits) {
     for (const auto& c : cases) {
         const auto second = runNoteweave({c.url});
         EXPECT_EQ(second.exitCode, 0) << second.err;
-        EXPECT_EQ(second.out, "noteweave: handed over to the running instance\n");
+        EXPECT_TRUE(handedOver(second.out)) << second.out;
         expected += c.logged;
         EXPECT_EQ(waitForLog(log(), c.logged, std::chrono::seconds(10)), expected);
     }
     // A start with no URL brings the running one to the front and exits too.
     const auto plain = runNoteweave({});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, "noteweave: handed over to the running instance\n");
+    EXPECT_TRUE(handedOver(plain.out)) << plain.out;
     ASSERT_TRUE(first.running()) << first.standardError();
     ASSERT_TRUE(first.signal(SIGTERM));
     EXPECT_EQ(first.wait(std::chrono::seconds(10)), 0) << first.standardError();
@@ -159,13 +167,33 @@ TEST_F(UrlForwarding, TheSocketDropsWhatIsNoFramedLinkOfOurs) {
         "print(talk(struct.pack('>I', 8193) + b'noteweave:' + b'a' * 8183))\n"
         "print(talk(struct.pack('>I', 0xFFFFFFFF)))\n"
         "print(talk(struct.pack('>I', 40) + b'noteweave://cut', close_early=True))\n"
-        "print(talk(struct.pack('>I', 20) + b'noteweave://slow'))\n"
+        "time.sleep(0.5)\n"
+        "idle = []\n"
+        "for i in range(8):\n"
+        "    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+        "    s.settimeout(8)\n"
+        "    s.connect(sys.argv[1])\n"
+        "    s.sendall(struct.pack('>I', 20) + b'noteweave://')\n"
+        "    idle.append(s)\n"
+        "time.sleep(0.5)\n"
+        "print(talk(framed('noteweave://one-too-many')))\n"
+        "ends = []\n"
+        "for s in idle:\n"
+        "    try:\n"
+        "        ends.append(s.recv(1).decode() or 'cut')\n"
+        "    except socket.timeout:\n"
+        "        ends.append('timeout')\n"
+        "    except ConnectionResetError:\n"
+        "        ends.append('cut')\n"
+        "    s.close()\n"
+        "print(' '.join(ends))\n"
         "print(talk(framed('noteweave://after')))\n",
         {socketPath()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Dropped with 'n'; over-long frames cut off at once; an unfinished frame
-    // cut off after the server's wait (5 s); a good frame still taken after all that.
-    EXPECT_EQ(r.out, "n\nn\ncut\ncut\nclosed\ncut\ny\n");
+    // Dropped with 'n'; over-long frames cut off at once; past 8 unfinished
+    // frames a ninth connection is closed at once, and the 8 are cut off
+    // after the server's wait (5 s); a good frame is still taken after all that.
+    EXPECT_EQ(r.out, "n\nn\ncut\ncut\nclosed\ncut\ncut cut cut cut cut cut cut cut\ny\n");
     EXPECT_EQ(waitForLog(log(), "\n", std::chrono::seconds(10)), "openURL yes ready noteweave://after\n");
     ASSERT_TRUE(first.running()) << first.standardError();
     ASSERT_TRUE(first.signal(SIGTERM));
@@ -210,7 +238,7 @@ TEST_F(UrlForwarding, ARunningOneThatNeverAnswersFailsTheSecondStart) {
     EXPECT_EQ(second.exitCode, 1) << second.out;
     EXPECT_NE(second.err.find("noteweave: the running noteweave did not answer within 5 s\n"), std::string::npos)
             << second.err;
-    EXPECT_EQ(second.out.find(" ready"), std::string::npos) << "no second app on the same home";
+    EXPECT_EQ(second.out.find("noteweave: started"), std::string::npos) << "no second app on the same home";
     EXPECT_FALSE(fs::exists(log()));
 }
 
