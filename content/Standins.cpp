@@ -7,10 +7,6 @@ CloudManager& CloudManager::sharedManager() {
     static CloudManager manager;
     return manager;
 }
-DropboxUploader& DropboxUploader::sharedUploader() {
-    static DropboxUploader uploader;
-    return uploader;
-}
 UserContentDatabases& UserContentDatabases::sharedManager() {
     static UserContentDatabases databases;
     return databases;

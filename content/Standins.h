@@ -1,8 +1,8 @@
 // Stand-ins for the content side the start-up, the life cycle and the main
 // screen call before the real ones exist: the cloud manager (a machine with
-// no cloud account: it lists nothing and copies nothing, and never reports),
-// the cloud-storage account link and the content manager's user databases
-// and lists (no content database exists yet: no folders, nothing known).
+// no cloud account: it lists nothing and copies nothing, and never reports)
+// and the content manager's user databases and lists (no content database
+// exists yet: no folders, nothing known).
 // Each records its calls, in order, so the tests see what reached it. Main
 // thread only, but for the calls the user-content jobs make from their queue
 // (the databases' registration and saving, the cloud's dates), which record
@@ -70,26 +70,6 @@ public:
 private:
     CloudManagerDelegate* delegate_ = nullptr;
     double delayTime_ = 0.5;
-};
-
-// The credentials are kept only to know that they were given; never logged.
-class DropboxUploader : public CallLog {
-public:
-    static DropboxUploader& sharedUploader();
-    void setUpWithAppKey(const std::string& key, const std::string& secret) {
-        configured_ = !key.empty() && !secret.empty();
-        record("setUpWithAppKey");
-    }
-    bool isConfigured() const { return configured_; }
-    // Nobody signs in through the stand-in: no redirect is ours.
-    bool handleOpenURL(const std::string&) {
-        record("handleOpenURL");
-        return false;
-    }
-    bool isLoggedIn() const { return false; }
-
-private:
-    bool configured_ = false;
 };
 
 class UserContentDatabases : public CallLog {
