@@ -373,6 +373,7 @@ void CloudManager::resetForTesting() {
     delegate_ = nullptr;
     delayTime_ = 0.5;
     passCount_ = 0;
+    fileOperationCount_ = 0;
 }
 
 }  // namespace nw::content

@@ -17,6 +17,7 @@
 // atomically by the container.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -135,6 +136,8 @@ public:
     std::optional<std::vector<plist::Value>> conflictRatingDatabases();
     bool resolveConflictRatingDatabases();
     const ConflictFiles& conflictFiles() const { return conflictFiles_; }
+    // How many file operations (moves, copies, removals, renames) were asked for.
+    std::uint64_t fileOperationCount() const { return fileOperationCount_.load(); }
 
     // Back to a new instance's state: query stopped, delegate none, lists empty.
     void resetForTesting();
@@ -162,6 +165,7 @@ private:
     bool monitoring_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t passCount_ = 0;
+    std::atomic<std::uint64_t> fileOperationCount_{0};
     std::unique_ptr<cloud::MetadataQuery> query_;
     std::shared_ptr<dispatch::Timer> restartTimer_;
     ConflictFiles conflictFiles_;

@@ -58,6 +58,7 @@ std::optional<CloudError> copyIntoCloud(const std::filesystem::path& local, cons
 }  // namespace
 
 void CloudManager::moveFileToiCloudWithFilePaths(const std::vector<std::filesystem::path>& paths) {
+    ++fileOperationCount_;
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, paths] {
         std::vector<std::string> done;
         for (const auto& path : paths) {
@@ -71,6 +72,7 @@ void CloudManager::moveFileToiCloudWithFilePaths(const std::vector<std::filesyst
 }
 
 void CloudManager::moveFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& paths) {
+    ++fileOperationCount_;
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, paths] {
         std::vector<std::string> done;
         for (const auto& path : paths) {
@@ -105,12 +107,14 @@ void CloudManager::copyList(CloudProcessKind kind, const std::vector<std::filesy
 }
 
 bool CloudManager::copyFileToiCloudWithFilePaths(const std::vector<std::filesystem::path>& paths) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return false;
     copyList(CloudProcessKind::CopyToCloud, paths, &copyIntoCloud);
     return true;
 }
 
 bool CloudManager::copyFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& paths) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return false;
     copyList(CloudProcessKind::CopyToLocal, paths,
              [](const std::filesystem::path& local, const std::filesystem::path& cloudPath) {
@@ -120,6 +124,7 @@ bool CloudManager::copyFileToLocalWithFilePaths(const std::vector<std::filesyste
 }
 
 bool CloudManager::copyLocalFilePathToiCloudFileName(const std::filesystem::path& local, const std::string& name) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return false;
     const std::filesystem::path from = std::filesystem::absolute(local);
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, from, name] {
@@ -133,6 +138,7 @@ bool CloudManager::copyLocalFilePathToiCloudFileName(const std::filesystem::path
 // Without a container address the copy still reports, with an error, so
 // that a caller waiting for the copy (a cloud project's load) ends.
 bool CloudManager::copyiCloudFileName(const std::string& name, const std::filesystem::path& localPath) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return false;
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, name, localPath] {
         auto source = cloudPathOfName(name);
@@ -146,6 +152,7 @@ bool CloudManager::copyiCloudFileName(const std::string& name, const std::filesy
 }
 
 void CloudManager::removeFileName(const std::string& name) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return;
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, name] {
         auto item = cloudPathOfName(name);
@@ -159,6 +166,7 @@ void CloudManager::removeFileName(const std::string& name) {
 }
 
 void CloudManager::renameFileName(const std::string& from, const std::string& to) {
+    ++fileOperationCount_;
     if (!canAccessCloud()) return;
     dispatch::globalQueue(dispatch::Priority::Default)->async([this, from, to] {
         auto source = cloudPathOfName(from);
