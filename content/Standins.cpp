@@ -3,10 +3,6 @@
 
 namespace nw::content::standin {
 
-CloudManager& CloudManager::sharedManager() {
-    static CloudManager manager;
-    return manager;
-}
 UserContentDatabases& UserContentDatabases::sharedManager() {
     static UserContentDatabases databases;
     return databases;
