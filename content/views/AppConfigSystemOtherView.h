@@ -48,13 +48,15 @@ public:
     // Whether the first preferred language is Japanese; isJapaneseLanguage()
     // unless replaced (tests pick the language this way, since the app's
     // answer is fixed for the process).
-    void setJapaneseLanguageProbe(std::function<bool()> probe) { japanese_ = std::move(probe); }
+    void setJapaneseLanguageProbe(std::function<bool()> probe);
 
     app::CustomButton& manualButton() const { return *manualButton_; }
     app::CustomButton& allSoundOffButton() const { return *allSoundOffButton_; }
     QLabel& versionLabel() const { return *versionLabel_; }
 
 private:
+    void applyAccessibilityLabels();
+
     app::CustomButton* manualButton_;
     app::CustomButton* allSoundOffButton_;
     QLabel* versionLabel_;

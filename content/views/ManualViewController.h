@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -56,16 +57,17 @@ public:
     // window's root, it has no parent and the controller owns it.
     QWidget* view();
     bool isViewLoaded() const { return view_ != nullptr; }
-    QPdfView* pdfView() const { return pdfView_; }
-    QPdfDocument* document() const { return document_; }
-    ManualCloseButton* closeButton() const { return closeButton_; }
+    // The view's parts; nullptr until the view is made.
+    QPdfView* pdfView() const;
+    QPdfDocument* document() const;
+    ManualCloseButton* closeButton() const;
 
     // Lays the view over the key window's root, filling it, loads the file
     // again and shows its first page. Nothing without a key window.
     void show();
     // Hides the view; the controller and its view stay.
     void hide();
-    bool isShowing() const;
+    bool isShowing() const { return showing_ && view_; }
     void closeButtonDidTap() { hide(); }
     // The accessibility escape: hides the viewer and answers true.
     bool accessibilityPerformEscape();
@@ -81,12 +83,16 @@ private:
 
     QString pdfFilePath_;
     QColor closeButtonColor_;
-    QWidget* view_ = nullptr;
+    class ViewEvents;
+    friend class ViewEvents;
+    // The view goes with its parent when the key window goes first; the
+    // parts below are valid while view_ is.
+    QPointer<QWidget> view_;
     QPdfView* pdfView_ = nullptr;
     QPdfDocument* document_ = nullptr;
     ManualCloseButton* closeButton_ = nullptr;
-    class ViewEvents;
-    friend class ViewEvents;
+    std::unique_ptr<ViewEvents> events_;
+    bool showing_ = false;
 };
 
 }  // namespace nw::content::views
