@@ -11,6 +11,7 @@ namespace nw::content {
 
 namespace {
 constexpr const char* kVoiceListName = "Noteweave-voices.json";
+constexpr std::int64_t kHardwareInstrumentCount = 7;
 }
 
 ContentsManager& ContentsManager::sharedManager() {
@@ -30,6 +31,10 @@ ContentsManager::ContentsManager(const std::filesystem::path& bundleFolder, cons
     std::error_code ec;
     if (std::filesystem::exists(packFolder / "Downloaded.tbl", ec)) addVoiceList(packFolder / kVoiceListName);
     for (const model::DefaultVoice& v : model::kDefaultPartVoices) voices_.insert({v.msb, v.lsb, v.program});
+    for (std::int64_t device = 1; device <= kHardwareInstrumentCount; ++device)
+        if (auto list = HardwareVoiceList::read(bundleFolder / "voicelists" /
+                                                ("hardware-" + std::to_string(device) + ".json")))
+            hardwareLists_.emplace(device, std::move(*list));
 }
 
 void ContentsManager::addVoiceList(const std::filesystem::path& path) {

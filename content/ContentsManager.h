@@ -7,9 +7,12 @@
 // sequencer asks of the content database: with no style files and no voice
 // table yet, every style lies in section 0 at no path, and a voice lookup for
 // a target device leaves the caller's voice as it is (octave shift 0).
-// Main thread only.
+// The external hardware instruments' voice lists (instruments 1 to 7, read
+// from the bundle folder's "voicelists/") and the section category names
+// are here too. Main thread only.
 #pragma once
 
+#include "content/HardwareVoiceList.h"
 #include "model/ModelServices.h"
 #include "sequencer/SequencerContents.h"
 
@@ -19,6 +22,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace nw::content {
 
@@ -43,10 +47,33 @@ public:
     std::int32_t externalVoiceNumberOfDevice(std::int32_t device, std::int32_t voice) override;
     std::int32_t octaveShiftForDevice(std::int32_t device, std::int32_t voice) override;
 
+    // The external instruments' voice lists, by instrument number (the app
+    // model's externalDevice, 1 to 7; 0 and anything else has none). Counts
+    // are 0 and texts nothing for an instrument without a list or an index
+    // out of range; an instrument without banks has no bank.
+    std::int64_t numberOfCategoryFromExternalDevice(std::int64_t device) const;
+    std::int64_t numberOfSubCategoryFromExternalDevice(std::int64_t device, std::int64_t category) const;
+    std::int64_t numberOfBankFromExternalDevice(std::int64_t device) const;
+    std::optional<std::string> categoryStringFromExternalDevice(std::int64_t device, std::int64_t category) const;
+    std::optional<std::string> subCategoryStringFromExternalDevice(std::int64_t device, std::int64_t category,
+                                                                   std::int64_t subCategory) const;
+    std::optional<std::string> bankStringFromExternalDevice(std::int64_t device, std::int64_t bankIndex) const;
+    // The voices of every bank filed under the main and sub-category, bank by bank.
+    std::vector<HardwareVoiceRecord> voiceContentsFromExternalDevice(std::int64_t device, std::int64_t category,
+                                                                     std::int64_t subCategory) const;
+    // The voices of one bank, in bank order.
+    std::vector<HardwareVoiceRecord> voiceContentsFromExternalDevice(std::int64_t device,
+                                                                     std::int64_t bankIndex) const;
+
+    // The seven section categories, index 0 to 6.
+    static const std::vector<std::string>& sectionCategoryNames();
+
 private:
+    const HardwareVoiceList* hardwareList(std::int64_t device) const;
     void addVoiceList(const std::filesystem::path& path);
     std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> voices_;
     std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::string> voiceNames_;
+    std::map<std::int64_t, HardwareVoiceList> hardwareLists_;
 };
 
 }  // namespace nw::content

@@ -132,7 +132,7 @@ void ControllerModelView::appModelDidChange(const std::string& key, const model:
     } else if (key == "metroVolume" || key == "metroBeat" || key == "metroCount") {
         if (settings) settings->systemMetronomeView().updateMetronomeSettings();
     } else if (key == "isReceivingF8") {
-        if (auto* project = parts_.widget<content::views::standin::ProjectConfigView>(kMainViewProjectConfig, true))
+        if (auto* project = parts_.widget<content::views::ProjectConfigView>(kMainViewProjectConfig, true))
             project->updateTempo();
     } else if (key == "iCloudEnabled") {
         if (settings) settings->systemGeneralView().updateCloudButton();
@@ -142,7 +142,7 @@ void ControllerModelView::appModelDidChange(const std::string& key, const model:
 }
 
 void ControllerModelView::commonModelDidChange(const std::string& key, const model::ModelChange&) {
-    auto* project = parts_.widget<content::views::standin::ProjectConfigView>(kMainViewProjectConfig, true);
+    auto* project = parts_.widget<content::views::ProjectConfigView>(kMainViewProjectConfig, true);
     auto* song = parts_.widget<timeline::SongView>(kMainViewSong, true);
     if (key == "soloTrack") {
         update(kMainViewTrack);

@@ -351,7 +351,7 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
     case kMainViewAudioChordAssist:
         return adapt(new chordassist::standin::AudioChordAssistView(container));
     case kMainViewProjectConfig:
-        return adapt(new content::views::standin::ProjectConfigView(container));
+        return adapt(new content::views::ProjectConfigView(container));
     default:  // kMainViewAppConfig
         return adapt(new content::views::standin::AppConfigView(container));
     }

@@ -13,7 +13,6 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
-#include "content/views/ProjectConfigView.h"
 #include "content/views/VoiceSelectView.h"
 #include "model/ProjectFileInfo.h"
 
@@ -25,7 +24,6 @@ class ContentStandinsTest : public app::testing::WidgetTest {};
 TEST_F(ContentStandinsTest, EveryOperationIsRecordedInOrder) {
     ContentListView list(true, false);
     VoiceSelectView voices(1);
-    ProjectConfigView project;
     AppConfigView app;
     auto& general = app.systemGeneralView();
     auto& midi = app.systemMidiView();
@@ -52,16 +50,6 @@ TEST_F(ContentStandinsTest, EveryOperationIsRecordedInOrder) {
         {&voices, [&] { voices.updateHardwareButton(); }, "updateHardwareButton"},
         {&voices, [&] { voices.updateTitleLabels(); }, "updateTitleLabels"},
         {&voices, [&] { voices.updateInstrumentAppButton(); }, "updateInstrumentAppButton"},
-        {&project, [&] { project.update(); }, "update"},
-        {&project, [&] { project.updateTempo(); }, "updateTempo"},
-        {&project, [&] { project.updateTimeSignature(); }, "updateTimeSignature"},
-        {&project, [&] { project.updateSongQuantize(); }, "updateSongQuantize"},
-        {&project, [&] { project.updateSongLength(); }, "updateSongLength"},
-        {&project, [&] { project.updateDefaultScreen(); }, "updateDefaultScreen"},
-        {&project, [&] { project.updateMasterVolume(); }, "updateMasterVolume"},
-        {&project, [&] { project.updateNoteShift(); }, "updateNoteShift"},
-        {&project, [&] { project.updateTune(); }, "updateTune"},
-        {&project, [&] { project.updateSectionChainPlayButton(); }, "updateSectionChainPlayButton"},
         {&app, [&] { app.update(); }, "update"},
         {&general, [&] { general.updateSoundButton(); }, "updateSoundButton"},
         {&general, [&] { general.updateBackgroundPlayButton(); }, "updateBackgroundPlayButton"},
@@ -123,12 +111,11 @@ TEST_F(ContentStandinsTest, TheAppSettingsShowOnePageAtATime) {
 TEST_F(ContentStandinsTest, EachDrawsItsName) {
     ContentListView sectionSave(false, true);
     VoiceSelectView phraseVoice(0);
-    ProjectConfigView project;
     AppConfigView app;
     EXPECT_FALSE(sectionSave.forPhrase());
     EXPECT_TRUE(sectionSave.forSave());
     EXPECT_EQ(phraseVoice.target(), 0);
-    for (RecordingView* view : std::initializer_list<RecordingView*>{&sectionSave, &phraseVoice, &project, &app}) {
+    for (RecordingView* view : std::initializer_list<RecordingView*>{&sectionSave, &phraseVoice, &app}) {
         view->resize(400, 300);
         const QImage image = view->grab().toImage();
         // The name's top band holds text: more than the background and the frame.

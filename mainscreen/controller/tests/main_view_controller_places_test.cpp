@@ -80,7 +80,7 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
             {kMainViewMixer, In::Background, QRect(293, 66, 712, 576), is<panels::MixerView>},
             {kMainViewPianoRoll, In::Root, std::nullopt, is<timeline::PianoRollView>},
             {kMainViewAudioChordAssist, In::Root, std::nullopt, is<chordassist::standin::AudioChordAssistView>},
-            {kMainViewProjectConfig, In::Balloon, QRect(20, 44, 986, 676), is<content::views::standin::ProjectConfigView>},
+            {kMainViewProjectConfig, In::Balloon, QRect(20, 44, 986, 676), is<content::views::ProjectConfigView>},
     };
     QWidget* background = c.viewAtIndex(kMainViewBackground, true);
     ASSERT_NE(background, nullptr);
