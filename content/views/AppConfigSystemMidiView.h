@@ -32,6 +32,7 @@ class CustomButton;
 
 namespace nw::content::views {
 
+class MidiListCell;
 class MidiListTable;
 
 enum AppConfigMidiListType : std::int32_t {
@@ -93,6 +94,7 @@ private:
     // Row selection after the table's reload, on the main queue.
     void selectRowLater(std::int64_t row);
     void reloadTable();
+    void configureCell(MidiListCell& cell, std::int64_t row);
 
     AppConfigMidiListType type_ = kAppConfigMidiListPort;
     std::vector<plist::Dictionary> midiPortList_;
