@@ -41,7 +41,7 @@ enum AppConfigMidiListType : std::int32_t {
     kAppConfigMidiListHardware = 2,
 };
 
-class AppConfigSystemMidiView : public QWidget, private midi::MidiNetworkBrowserDelegate {
+class AppConfigSystemMidiView : public QWidget, public midi::MidiNetworkBrowserDelegate {
 public:
     static constexpr int kPortListButtonTag = 4700, kWirelessListButtonTag = 4701, kHardwareListButtonTag = 4702;
     static constexpr int kWirelessNameLabelTag = 4703, kHardwareNameLabelTag = 4704;
@@ -87,9 +87,12 @@ public:
     QLabel& wirelessPortNameLabel() const { return *wirelessLabel_; }
     QLabel& hardwareNameLabel() const { return *hardwareLabel_; }
 
-private:
+    // The search under way has ended; a report of any other browser (a
+    // dropped search's) is ignored.
     void midiNetworkBrowserFinishedBrowse(midi::MidiNetworkBrowser& browser,
                                           const std::vector<midi::MidiNetworkPortInfo>& services) override;
+
+private:
     void stopSearching();
     // Row selection after the table's reload, on the main queue.
     void selectRowLater(std::int64_t row);

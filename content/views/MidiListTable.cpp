@@ -121,7 +121,8 @@ void MidiListTable::reloadData() {
     cells_.clear();
     selected_.reset();
     const std::int64_t rows = numberOfRows ? std::max<std::int64_t>(0, numberOfRows()) : 0;
-    const int width = viewport()->width() > 0 ? viewport()->width() : this->width();
+    // The table's own width: the viewport is laid out only once it is shown.
+    const int width = this->width();
     content_->resize(width, static_cast<int>(rows) * rowHeight_);
     for (std::int64_t row = 0; row < rows; ++row) {
         auto* cell = new MidiListCell(identifierForRow ? identifierForRow(row) : MidiListCell::kTextIdentifier,
