@@ -1,6 +1,6 @@
 #include "content/views/AppConfigSystemMetronomeView.h"
 
-#include <QLabel>
+#include <QPainter>
 
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
@@ -48,15 +48,69 @@ QImage noteIcon(std::int64_t noteValue, bool white) {
     return name ? app::BundleImage::unprefixed(*name) : QImage();
 }
 
+// The page's picture: our background art with the LCD wells the steppers and
+// the menu sit in, the lit lamps a toggle's clear selected image lets show
+// through, and the captions.
+class MetronomePicture : public QWidget {
+public:
+    MetronomePicture(QWidget* page, const MetronomePageLayout& l, QSize toggle)
+        : QWidget(page), layout_(l), toggle_(toggle),
+          background_(app::BundleImage::named("nw_bg_setting_system_metronome.png")) {
+        setGeometry(page->rect());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(layout_.picture, background_);
+        const double unit = layout_.control.height() / 40.0;
+        QFont caption = font();
+        caption.setBold(true);
+        caption.setPixelSize(static_cast<int>(16 * unit));
+        p.setFont(caption);
+        const struct {
+            QPointF at;
+            QSizeF size;
+            const char* text;
+            bool lamp;
+        } parts[] = {
+            {layout_.volume, layout_.control, "VOLUME", false},
+            {layout_.beat, layout_.control, "BEAT", false},
+            {layout_.precount, layout_.control, "PRECOUNT", false},
+            {layout_.clickRecording, toggle_, "CLICK REC", true},
+            {layout_.clickPlay, toggle_, "CLICK PLAY", true},
+        };
+        for (const auto& part : parts) {
+            const QRectF box(part.at, part.size);
+            p.setPen(Qt::NoPen);
+            p.setBrush(part.lamp ? QColor(0x3c, 0xbc, 0x64) : QColor(0xb8, 0xcc, 0xa0));
+            p.drawRoundedRect(box, 6 * unit, 6 * unit);
+            if (part.lamp) {
+                p.setPen(Qt::white);
+                p.drawText(box, Qt::AlignCenter, QStringLiteral("ON"));
+            }
+            p.setPen(QColor(0xe8, 0xe8, 0xee));
+            const QRectF label(box.left() - 200 * unit, box.top(), 190 * unit, box.height());
+            p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(part.text));
+        }
+    }
+
+private:
+    const MetronomePageLayout& layout_;
+    QSize toggle_;
+    QImage background_;
+};
+
 }  // namespace
 
 AppConfigSystemMetronomeView::AppConfigSystemMetronomeView(const QRect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(frame);
     const MetronomePageLayout& l = pageLayout();
-    auto* picture = new QLabel(this);
-    const QImage background = app::BundleImage::named("nw_bg_setting_system_metronome.png");
-    picture->setPixmap(QPixmap::fromImage(background));
-    picture->setGeometry(QRect(l.picture.toPoint(), background.size()));
+    const QImage normal = app::BundleImage::named("nw_btn_voicelink_off.png");
+    const QImage selected = app::BundleImage::unprefixed("common_nw_btn_clear.png");
+    new MetronomePicture(this, l, normal.size());
 
     struct Stepper {
         app::ParameterIncDecView*& view;
@@ -100,8 +154,6 @@ AppConfigSystemMetronomeView::AppConfigSystemMetronomeView(const QRect& frame, Q
         {clickPlay_, kClickPlayTag, l.clickPlay,
          {"Click Play", "クリック再生"}},
     };
-    const QImage normal = app::BundleImage::named("nw_btn_voicelink_off.png");
-    const QImage selected = app::BundleImage::unprefixed("common_nw_btn_clear.png");
     for (const Toggle& t : toggles) {
         t.button = new app::CustomButton(this);
         t.button->setNormalImage(normal, selected);

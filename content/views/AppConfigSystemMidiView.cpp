@@ -124,6 +124,8 @@ AppConfigSystemMidiView::AppConfigSystemMidiView(const QRect& frame, QWidget* pa
         label->setFont(labelFont);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Inside a button a label would take the button's text role.
+        label->setForegroundRole(QPalette::WindowText);
         setTextColor(*label, Qt::white);
         (i == 0 ? wirelessLabel_ : hardwareLabel_) = label;
     }

@@ -197,6 +197,26 @@ TEST_F(MetronomeSettingsPage, TogglesFlipTheModelNotTheirLook) {
     }
 }
 
+TEST_F(MetronomeSettingsPage, Screenshots) {
+    for (const auto& [device, suffix] : {std::pair{model::DeviceClass::Tablet, "tablet"},
+                                         std::pair{model::DeviceClass::Phone, "phone"}}) {
+        model::setDeviceClass(device);
+        QWidget root;
+        root.resize(app::AppWindow::rootSizeForDeviceClass());
+        QPalette palette = root.palette();
+        palette.setColor(QPalette::Window, QColor(0x15, 0x17, 0x1b));
+        root.setPalette(palette);
+        root.setAutoFillBackground(true);
+        AppConfigSystemMetronomeView page(model::isPhone() ? QRect(10, 50, 548, 250) : QRect(22, 110, 980, 620),
+                                          &root);
+        page.update();
+        const QImage shot = root.grab().toImage();
+        EXPECT_EQ(shot.size(), app::AppWindow::rootSizeForDeviceClass());
+        const std::string name = std::string("settings-metronome-") + suffix + ".png";
+        ASSERT_TRUE(shot.save(QString::fromStdString(app::testing::screenshotPath(name).string())));
+    }
+}
+
 // Taken before the hub fixture points the resources at its own bundle.
 struct BuildResources {
     std::string directory = foundation::resourceDirectory().string();

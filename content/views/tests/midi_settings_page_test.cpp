@@ -332,5 +332,44 @@ TEST_F(MidiSettingsPage, ARowSelectionDueAfterThePageIsGoneDoesNothing) {
     EXPECT_NO_FATAL_FAILURE(time.drain());
 }
 
+// The page on a root of the device's size: the port list with two ports,
+// the wireless list while searching and with its sessions, the hardware list.
+TEST_F(MidiSettingsPage, Screenshots) {
+    announce("Studio", "10.0.0.9", 5004);
+    announce("Bass", "10.0.0.7", 5006);
+    plug("Keys", true, true);
+    plug("Module", false, true);
+    app().setNetworkPortName(std::string("Studio"));
+    app().setExternalDevice(6);
+    for (const auto& [device, suffix] : {std::pair{model::DeviceClass::Tablet, "tablet"},
+                                         std::pair{model::DeviceClass::Phone, "phone"}}) {
+        SCOPED_TRACE(suffix);
+        model::setDeviceClass(device);
+        delete page;
+        screen.page = nullptr;
+        makePage();
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(0x15, 0x17, 0x1b));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        const auto shoot = [&, suffix = suffix](const char* what) {
+            const QImage shot = window.grab().toImage();
+            EXPECT_EQ(shot.size(), app::AppWindow::rootSizeForDeviceClass());
+            const std::string name = std::string("settings-midi-") + what + "-" + suffix + ".png";
+            ASSERT_TRUE(shot.save(QString::fromStdString(app::testing::screenshotPath(name).string())));
+        };
+        ASSERT_EQ(rowTexts().size(), 2u);
+        shoot("ports");
+        chooseList(kAppConfigMidiListWireless);
+        shoot("searching");
+        time.advance(3.1);
+        ASSERT_EQ(rowTexts(), (std::vector<std::string>{"Bass", "Studio"}));
+        shoot("sessions");
+        chooseList(kAppConfigMidiListHardware);
+        time.drain();
+        shoot("hardware");
+    }
+}
+
 }  // namespace
 }  // namespace nw::content::views
