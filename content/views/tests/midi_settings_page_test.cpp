@@ -276,6 +276,9 @@ TEST_F(MidiSettingsPage, TheStoredSessionComesUpSelectedWithoutAReconnectionAndC
     EXPECT_TRUE(page->midiNetworkSearching());
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Searching..."}));
     EXPECT_EQ(page->wirelessPortList()->size(), 2u);
+    // The searching row stands for no session, though the last list is kept.
+    tap(*page->tableView().cellForRow(0));
+    EXPECT_EQ(screen.count("networkPortName"), 0);
 }
 
 TEST_F(MidiSettingsPage, TheHardwareListSelectsTheStoredInstrumentAfterTheReload) {
