@@ -80,6 +80,12 @@ TEST_F(MetronomeSettingsPage, DoubleTapsRestoreTheDefaultsAndTheCountInStaysInsi
     EXPECT_EQ(page.precountStepper().currentValue(), 1);
     EXPECT_EQ(app::viewTag(&page.volumeStepper()), 4550);
     EXPECT_EQ(app::viewTag(&page.precountStepper()), 4552);
+    const bool japanese = model::isJapaneseLanguage();
+    EXPECT_EQ(page.volumeStepper().accessibleName().toStdString(), japanese ? "メトローム ボリューム" : "Metronome Volume");
+    EXPECT_EQ(page.precountStepper().accessibleName().toStdString(), japanese ? "録音プリカウント" : "Recording Precount");
+    EXPECT_EQ(page.beatMenu().accessibleName().toStdString(), japanese ? "メトローム ビート" : "Metronome Beat");
+    EXPECT_EQ(page.clickRecordingButton().accessibleName().toStdString(), japanese ? "クリック録音" : "Click Recording");
+    EXPECT_EQ(page.clickPlayButton().accessibleName().toStdString(), japanese ? "クリック再生" : "Click Play");
 
     MetronomeWrites seen;
     struct DoubleTap {

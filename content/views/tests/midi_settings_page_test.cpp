@@ -163,8 +163,15 @@ TEST_F(MidiSettingsPage, ThePortListShowsTheConnectedPortsAndItsSwitchesReplaceO
         EXPECT_EQ(app::viewTag(cell->inputButton()), 4705);
         EXPECT_EQ(app::viewTag(cell->outputButton()), 4706);
     }
-    for (int type = 0; type < 3; ++type)
-        EXPECT_EQ(app::viewTag(&page->listButton(static_cast<AppConfigMidiListType>(type))), 4700 + type);
+    const char* const spoken[3][2] = {{"Midi Port I O", "MIDI ポート I O"}, {"Wireless", "ワイヤレス"},
+                                      {"Hardware", "ハードウェア"}};
+    for (int type = 0; type < 3; ++type) {
+        app::CustomButton& button = page->listButton(static_cast<AppConfigMidiListType>(type));
+        EXPECT_EQ(app::viewTag(&button), 4700 + type);
+        EXPECT_EQ(button.accessibleName().toStdString(), spoken[type][model::isJapaneseLanguage() ? 1 : 0]);
+    }
+    EXPECT_EQ(page->tableView().cellForRow(0)->inputButton()->accessibleName().toStdString(),
+              model::isJapaneseLanguage() ? "インプット" : "Input");
     EXPECT_EQ(app::viewTag(&page->wirelessPortNameLabel()), 4703);
     EXPECT_EQ(app::viewTag(&page->hardwareNameLabel()), 4704);
     // Port rows cannot be selected.
