@@ -77,6 +77,10 @@ void AppModel::copyModel(AppModel& target) const {
     Fields::reset(target, fields(), [](const Field<AppModel>& f) { return !f.archived(); });
 }
 
+bool AppModel::replaceObjectInMidiPortMapsAtIndex(std::size_t index, plist::Dictionary entry) {
+    return replaceListEntry(midiPortMaps_, index, plist::Value(std::move(entry)), "midiPortMaps");
+}
+
 void AppModel::clear() {
     Fields::reset(*this, fields(), [](const Field<AppModel>& f) { return f.keyPath != "midiPortMaps"; });
     midiPortMaps_.clear();
