@@ -30,47 +30,20 @@
 #include "model/ViewStates.h"
 #include "model/store/FileManager.h"
 #include "model/store/StoreServices.h"
+#include "model/store/tests/StoreFakes.h"
 #include "model/tests/ModelFakes.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 
 namespace nw::content::views::testing {
 
-// The store's cloud: names listed as container addresses, every call recorded.
-struct RecordingStoreCloud : model::store::CloudStore {
-    bool account = true;
-    bool copyAnswer = true;
-    std::vector<std::string> names;  // "Song.nwv1"
-    mutable std::vector<std::string> calls;
-    static std::string address(const std::string& name) {
-        std::string out = "file:///cloud/Documents/";
-        for (char c : name) out += c == ' ' ? std::string("%20") : std::string(1, c);
-        return out;
-    }
-    bool canAccessCloud() const override { return account; }
-    std::vector<std::string> metafileProjects() const override {
-        std::vector<std::string> out;
-        for (const auto& n : names) out.push_back(address(n));
-        return out;
-    }
-    bool copyiCloudFileName(const std::string& name, const std::filesystem::path& to) override {
-        calls.push_back("copy " + name + " to " + to.filename().string());
-        return copyAnswer;
-    }
-    void removeFileName(const std::string& name) override { calls.push_back("remove " + name); }
-    void renameFileName(const std::string& a, const std::string& b) override { calls.push_back("rename " + a + " " + b); }
-    void moveFileToiCloudWithFilePaths(const std::vector<std::filesystem::path>& p) override { log("toCloud", p); }
-    void moveFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& p) override { log("toLocal", p); }
-    bool copyFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& p) override {
-        log("copyToLocal", p);
-        return true;
-    }
-    void log(const std::string& what, const std::vector<std::filesystem::path>& paths) {
-        std::string line = what;
-        for (const auto& p : paths) line += " " + p.filename().string();
-        calls.push_back(line);
-    }
-};
+// A cloud project's container address.
+inline std::string cloudAddress(const std::string& name) {
+    std::string out = "file:///cloud/Documents/";
+    for (char c : name) out += c == ' ' ? std::string("%20") : std::string(1, c);
+    return out;
+}
+using RecordingStoreCloud = model::store::testing::FakeCloud;
 
 // The page's mirror: the store cloud's list, the calls recorded, conflicts as set.
 struct RecordingMirror : FilePageCloud {
@@ -125,6 +98,11 @@ protected:
         model::ViewStates::sharedInstance().setAppConfigFilePresetSelected(false);
         window = std::make_unique<app::AppWindow>();
         window->makeKey();
+    }
+    // The cloud's projects, by file name.
+    void setCloudProjects(const std::vector<std::string>& names) {
+        store->projects.clear();
+        for (const auto& n : names) store->projects.push_back(cloudAddress(n));
     }
     void TearDown() override {
         closeDialogs();

@@ -17,7 +17,7 @@ using model::makeProjectFileInfo;
 TEST_F(FilePageTest, UserRowsSortByNumberWithOneRowPerLocationAndTheOpenProjectBold) {
     saveProject("Song 10", docs);
     saveProject("song 2", docs);
-    store->names = {"Song 10.nwv1"};
+    setCloudProjects({"Song 10.nwv1"});
     mm.appModel().setActiveFileInfo(makeProjectFileInfo("Song 10", 3));
     auto page = makePage();
     EXPECT_EQ(shownRows(*page), (std::vector<std::string>{"song 2", "Song 10", "Song 10@3*"}));
@@ -196,7 +196,7 @@ TEST_F(FilePageTest, SavingAsksBeforeItOverwritesAndTheOpenCloudProjectGoesBackT
     EXPECT_FALSE(app::FullScreenIndicatorView::sharedView().shown());
 
     // The open cloud project under its own name: saved as ".icloud", copied up.
-    store->names = {"Tune.nwv1"};
+    setCloudProjects({"Tune.nwv1"});
     mm.appModel().setActiveFileInfo(makeProjectFileInfo("Tune", 3));
     page->update();
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -219,7 +219,7 @@ TEST_F(FilePageTest, SavingAsksBeforeItOverwritesAndTheOpenCloudProjectGoesBackT
 TEST_F(FilePageTest, TheCloudIconMovesBothWaysAndStepsAsideForTheDevicesName) {
     saveProject("A", docs);
     saveProject("X", docs);
-    store->names = {"A.nwv1", "X.nwv1", "Y.nwv1"};
+    setCloudProjects({"A.nwv1", "X.nwv1", "Y.nwv1"});
     auto page = makePage();
     ASSERT_EQ(shownRows(*page), (std::vector<std::string>{"A", "A@3", "X", "X@3", "Y@3"}));
 
@@ -250,7 +250,7 @@ TEST_F(FilePageTest, TheCloudIconMovesBothWaysAndStepsAsideForTheDevicesName) {
     page->updateLocalFiles();  // the reload after the report stops the spinner
     EXPECT_FALSE(page->cellForRow(3)->spinner()->isAnimating());
     std::filesystem::remove(docs / "A.nwv1");
-    store->names = {"X.nwv1"};
+    setCloudProjects({"X.nwv1"});
     page->update();
     ASSERT_EQ(shownRows(*page), (std::vector<std::string>{"X@3", "X 2*"}));
     page->cellForRow(1)->cloudIcon()->click();
@@ -263,11 +263,11 @@ TEST_F(FilePageTest, TheCloudIconMovesBothWaysAndStepsAsideForTheDevicesName) {
 }
 
 TEST_F(FilePageTest, ACloudLoadCopiesToTheWorkingCopyAndAFailedCopyClearsItsState) {
-    store->names = {"Tune.nwv1"};
+    setCloudProjects({"Tune.nwv1"});
     auto page = makePage();
     tapRow(*page, 0);
     QTest::mouseClick(page->loadButton(), Qt::LeftButton);
-    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune.nwv1 to .icloud.nwv1"}));
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune.nwv1 .icloud.nwv1"}));
     EXPECT_EQ(mirror->calls.back(), "conflicts Tune.nwv1");
     EXPECT_TRUE(page->loadingCloudProject());
     time.advance(1.0);
@@ -315,7 +315,7 @@ TEST_F(FilePageTest, ALocalLoadAsksWhileEditingAndABrokenFileSaysSo) {
 }
 
 TEST_F(FilePageTest, AConflictAsksForTheVersionAndARefusedResolutionLoadsNothing) {
-    store->names = {"Tune.nwv1"};
+    setCloudProjects({"Tune.nwv1"});
     plist::Array entries{plist::Value(plist::Dictionary{{"kCloudConflictDeviceKey", std::string("studio")},
                                                         {"kCloudConflictDateKey", plist::Value(plist::Date{1.0e9})}}),
                          plist::Value(plist::Dictionary{{"kCloudConflictDeviceKey", std::string("laptop")},
@@ -330,7 +330,7 @@ TEST_F(FilePageTest, AConflictAsksForTheVersionAndARefusedResolutionLoadsNothing
     // Row 0 comes selected: the newest first.
     answer(*page, true);
     EXPECT_EQ(mirror->calls.back(), "resolve Tune.nwv1 laptop");
-    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune.nwv1 to .icloud.nwv1"}));
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune.nwv1 .icloud.nwv1"}));
     app::FullScreenIndicatorView::sharedView().hide();
 
     mirror->resolveAnswer = false;
