@@ -4,6 +4,7 @@
 
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
@@ -26,7 +27,7 @@ using content::views::standin::ContentListView;
 // How long the mirror waits before it restarts a finished query, in seconds.
 constexpr double kCloudQueryDelayTime = 0.5;
 
-content::standin::CloudManager& cloudManager() { return content::standin::CloudManager::sharedManager(); }
+content::CloudManager& cloudManager() { return content::CloudManager::instance(); }
 
 // The shared mirror. contentChangeDate may come from the user-content queue.
 class SharedMirror final : public CloudMirror {
