@@ -1,26 +1,27 @@
 #include "content/views/FilePageCloud.h"
 
-#include "model/store/FileManager.h"
+#include "content/CloudManager.h"
 
 namespace nw::content::views {
 
 namespace {
 
-// Temporary stand-in for the process-wide cloud mirror until it is linked
-// here: the project list is the store's cloud list, and the rest answers as
-// a mirror that neither monitors nor finds conflicts.
-class StandinMirror final : public FilePageCloud {
+// The process-wide cloud mirror.
+class SharedMirror final : public FilePageCloud {
 public:
-    std::vector<std::string> metafileProjects() const override {
-        return model::store::FileManager::cloud().metafileProjects();
+    static CloudManager& mirror() { return CloudManager::instance(); }
+    std::vector<std::string> metafileProjects() const override { return mirror().metafileProjects(); }
+    void startMonitoring() override { mirror().startMonitoring(); }
+    void stopMonitoring() override { mirror().stopMonitoring(); }
+    void synchronize() override { mirror().synchronize(); }
+    ConflictFiles conflictFileVersionWithFileName(const std::string& name) override {
+        return mirror().conflictFileVersionWithFileName(name);
     }
-    void startMonitoring() override {}
-    void stopMonitoring() override {}
-    void synchronize() override {}
-    ConflictFiles conflictFileVersionWithFileName(const std::string&) override { return {}; }
-    bool resolveConflictFileName(const std::string&, const plist::Dictionary&) override { return false; }
-    bool copyLocalFilePathToiCloudFileName(const std::filesystem::path&, const std::string&) override {
-        return false;
+    bool resolveConflictFileName(const std::string& name, const plist::Dictionary& entry) override {
+        return mirror().resolveConflictFileName(name, entry);
+    }
+    bool copyLocalFilePathToiCloudFileName(const std::filesystem::path& local, const std::string& name) override {
+        return mirror().copyLocalFilePathToiCloudFileName(local, name);
     }
 };
 
@@ -33,7 +34,7 @@ std::shared_ptr<FilePageCloud>& testCloud() {
 
 FilePageCloud& FilePageCloud::current() {
     if (testCloud()) return *testCloud();
-    static StandinMirror mirror;
+    static SharedMirror mirror;
     return mirror;
 }
 
