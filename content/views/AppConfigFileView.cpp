@@ -11,6 +11,7 @@
 #include "app/controls/views/TouchBlockingView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
+#include "content/views/FileExport.h"
 #include "content/views/FilePageCloud.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -41,7 +42,8 @@ const QRect kTableFrame(8, 44, 616, 208);
 
 }  // namespace
 
-AppConfigFileView::AppConfigFileView(QPoint origin, QWidget* parent) : QWidget(parent) {
+AppConfigFileView::AppConfigFileView(QPoint origin, QWidget* parent)
+    : QWidget(parent), fileExport_(std::make_unique<FileExport>(this)) {
     const QImage image = app::deviceImage("nw_bg_setting_file.png");
     const QSize size = image.isNull() ? scaled(0, 0, kPageWidth, kPageHeight).size() : image.size();
     setGeometry(QRect(origin, size));

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/foundation/PropertyList.h"
 
 namespace nw::content::views {
+
+class FileExport;
 
 inline constexpr int kPresetTabTag = 4750;
 inline constexpr int kUserTabTag = 4751;
@@ -86,6 +89,7 @@ public:
     int rowHeight() const;
     // The last dialog the page showed (gone once it closed).
     app::ModalDialogView* lastDialog() const { return lastDialog_; }
+    FileExport& fileExport() const { return *fileExport_; }
 
 private:
     using Info = plist::Dictionary;
@@ -131,6 +135,7 @@ private:
     QWidget* tableContent_ = nullptr;
     std::vector<FileTableCell*> cells_;
     QPointer<app::ModalDialogView> lastDialog_;
+    std::unique_ptr<FileExport> fileExport_;
 };
 
 }  // namespace nw::content::views

@@ -7,6 +7,7 @@
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Localization.h"
 #include "content/views/AppConfigFileView.h"
+#include "content/views/FileExport.h"
 #include "content/views/FilePageCloud.h"
 #include "model/ModelManager.h"
 #include "model/ProjectFileInfo.h"
@@ -376,16 +377,13 @@ void AppConfigFileView::fileWithInfoDidChangeWithInfo(const std::optional<Info>&
 
 // ---- Export, Mix down, Audio Library ----
 
-void AppConfigFileView::exportButtonDidTap() {
-    if (isCommandBlocked()) return;
-}
+// FileExport ignores these while a dialog shows.
+void AppConfigFileView::exportButtonDidTap() { fileExport_->exportButtonDidTap(); }
 
 void AppConfigFileView::mixdownButtonDidTap() {
-    if (isCommandBlocked()) return;
+    mixdownButton_->setSelected(fileExport_->mixdownButtonDidTap());
 }
 
-void AppConfigFileView::audioLibraryButtonDidTap() {
-    if (isCommandBlocked()) return;
-}
+void AppConfigFileView::audioLibraryButtonDidTap() { fileExport_->audioLibraryButtonDidTap(); }
 
 }  // namespace nw::content::views

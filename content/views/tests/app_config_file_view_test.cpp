@@ -375,3 +375,38 @@ TEST_F(FilePageTest, ANewProjectAsksWhileEditingThenTakesTheDialogsChoices) {
 
 }  // namespace
 }  // namespace nw::content::views::testing
+
+namespace nw::content::views::testing {
+namespace {
+
+TEST_F(FilePageTest, TheMixDownAndAudioLibraryButtonsReachTheExportCommands) {
+    auto page = makePage();
+    model::ViewStates::sharedInstance().setMixdownMode(false);
+    QTest::mouseClick(page->mixdownButton(), Qt::LeftButton);
+    EXPECT_TRUE(model::ViewStates::sharedInstance().mixdownMode());
+    EXPECT_TRUE(page->mixdownButton()->isSelected());
+    QTest::mouseClick(page->mixdownButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->mixdownButton()->isSelected());
+
+    int shown = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+            "show_audio_library", [&](const foundation::Notification&) { ++shown; });
+    QTest::mouseClick(page->audioLibraryButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+
+    // Under a dialog neither changes anything.
+    saveProject("A", docs);
+    page->updateLocalFiles();
+    tapRow(*page, 0);
+    QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+    ASSERT_TRUE(app::ModalDialogView::isDialogShowing());
+    QTest::mouseClick(page->mixdownButton(), Qt::LeftButton);
+    QTest::mouseClick(page->audioLibraryButton(), Qt::LeftButton);
+    EXPECT_FALSE(model::ViewStates::sharedInstance().mixdownMode());
+    EXPECT_FALSE(page->mixdownButton()->isSelected());
+    EXPECT_EQ(shown, 1);
+    foundation::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+}  // namespace
+}  // namespace nw::content::views::testing
