@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "app/controls/ControlImages.h"
@@ -47,20 +48,14 @@ AppConfigFileView::AppConfigFileView(QPoint origin, QWidget* parent)
     const QImage image = app::deviceImage("nw_bg_setting_file.png");
     const QSize size = image.isNull() ? scaled(0, 0, kPageWidth, kPageHeight).size() : image.size();
     setGeometry(QRect(origin, size));
+    background_ = image;
     build();
-    auto* bg = qobject_cast<QLabel*>(background_);
-    bg->setPixmap(QPixmap::fromImage(image));
     fileTypeChangeButtonDidTap(model::ViewStates::sharedInstance().appConfigFilePresetSelected());
 }
 
 AppConfigFileView::~AppConfigFileView() = default;
 
 void AppConfigFileView::build() {
-    auto* bg = new QLabel(this);
-    bg->setGeometry(rect());
-    bg->setAttribute(Qt::WA_TransparentForMouseEvents);
-    background_ = bg;
-
     table_ = new QScrollArea(this);
     table_->setGeometry(scaled(kTableFrame.x(), kTableFrame.y(), kTableFrame.width(), kTableFrame.height()));
     table_->setFrameShape(QFrame::NoFrame);
@@ -123,6 +118,23 @@ void AppConfigFileView::build() {
         covers_[i] = cover;
     }
     mixdownButton_->setSelected(model::ViewStates::sharedInstance().mixdownMode());
+}
+
+void AppConfigFileView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(rect(), background_);
+    const CustomButton* tab = list_.presetFilesVisible() ? presetTab_ : userTab_;
+    const QRect face = tab->geometry();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0.43f, 0.96f, 1));
+    p.drawRoundedRect(face, face.height() / 5.0, face.height() / 5.0);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(model::isPhone() ? 9 : 14);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(face, Qt::AlignCenter, tab->accessibleName().toUpper());
 }
 
 int AppConfigFileView::rowHeight() const { return model::isPhone() ? 24 : 40; }
@@ -249,6 +261,7 @@ void AppConfigFileView::fileTypeChangeButtonDidTap(bool preset) {
     presetTab_->setSelected(preset);
     userTab_->setSelected(!preset);
     list_.setPresetFilesVisible(preset);
+    QWidget::update();
     model::ViewStates::sharedInstance().setAppConfigFilePresetSelected(preset);
     update();
 }

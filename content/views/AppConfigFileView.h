@@ -10,6 +10,7 @@
 // operations. Main thread only.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
@@ -91,6 +92,10 @@ public:
     app::ModalDialogView* lastDialog() const { return lastDialog_; }
     FileExport& fileExport() const { return *fileExport_; }
 
+protected:
+    // The background, and beneath the selected tab (whose image is clear) its lit face.
+    void paintEvent(QPaintEvent*) override;
+
 private:
     using Info = plist::Dictionary;
     void build();
@@ -119,7 +124,7 @@ private:
 
     ProjectFileList list_;
     bool loadingCloudProject_ = false;
-    QWidget* background_ = nullptr;
+    QImage background_;
     app::CustomButton* presetTab_ = nullptr;
     app::CustomButton* userTab_ = nullptr;
     app::CustomButton* newButton_ = nullptr;
