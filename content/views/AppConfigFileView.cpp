@@ -191,8 +191,7 @@ void AppConfigFileView::updateButtons() {
     CustomButton* buttons[4] = {loadButton_, saveButton_, renameButton_, deleteButton_};
     for (int i = 0; i < 4; ++i) {
         covers_[i]->setHidden(enabled[i]);
-        if (enabled[i]) covers_[i]->lower(), covers_[i]->stackUnder(buttons[i]);
-        else covers_[i]->raise();
+        if (!enabled[i]) covers_[i]->raise();  // over its button, taking its presses
         buttons[i]->setEnabled(covers_[i]->isHidden());
     }
 }
