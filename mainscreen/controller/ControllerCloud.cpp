@@ -20,7 +20,7 @@ namespace nw::mainscreen {
 
 namespace {
 
-using content::views::standin::AppConfigFileView;
+using content::views::AppConfigFileView;
 using content::views::standin::AppConfigView;
 using content::views::standin::ContentListView;
 
