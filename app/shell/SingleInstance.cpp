@@ -188,7 +188,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
         if (static_cast<std::uint32_t>(frame->bytes.size() - 4) < size) return;
         frame->answered = true;
         deadline->stop();
-        const std::string url(frame->bytes.constData() + 4, size);
+        const std::string url = frame->bytes.mid(4, static_cast<qsizetype>(size)).toStdString();
         const bool activation = size == 0;
         const bool taken = activation || isForwardableURL(url);
         socket->write(taken ? &kTaken : &kDropped, 1);

@@ -77,12 +77,13 @@ int agent(const std::filesystem::path& root, const std::filesystem::path& remote
     nw::cloud::FolderSyncAgent folderAgent(remote, documents);
     for (const auto& name : names)
         if (!folderAgent.serveStub(name)) return nw::tools::failure(kSpec, "cannot serve " + (remote / name).string());
-    std::cout << "served " << names.size() << std::endl;
-
+    // The handlers go in before "served" is printed: whoever waits for that
+    // line may stop the agent at once.
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    std::cout << "served " << names.size() << std::endl;
     std::size_t reported = 0;
     while (!stopRequested) {
         folderAgent.collectSpooledRequests();
