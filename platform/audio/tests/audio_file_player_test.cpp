@@ -4,29 +4,29 @@
 // failures reach the main queue. Sounds are made by sox in the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/clock/Clock.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/audio/tests/support/SoxSounds.h"
 #include "platform/testing/Process.h"
 
 namespace nw::platform::audio {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace audio_test = nw::platform::audio::test;
 
 // sox's own decoding of `file` as 44.1 kHz stereo 16-bit, per channel.
 struct Pcm {
@@ -37,7 +37,7 @@ Pcm soxPcm(const fs::path& file) {
     const auto r = nw::testing::runProcess(
         {"sox", file.string(), "-t", "raw", "-e", "signed", "-b", "16", "-c", "2", "-r", "44100", raw.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const auto bytes = readBytes(raw);
+    const auto bytes = audio_test::readBytes(raw);
     Pcm pcm;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
         std::int16_t l, rr;
@@ -53,26 +53,11 @@ class FilePlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         NW_REQUIRE_PROGRAM("sox", "sox");
+        sounds_ = std::make_unique<audio_test::SoxSounds>();
         dispatch::markMainThread();
-        dir_ = fs::temp_directory_path() / ("nw-file-player-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path sox(const std::string& name, const std::vector<std::string>& args) {
-        const fs::path out = dir_ / name;
-        // `args`: the output's options, then from "synth" on the effects.
-        std::vector<std::string> argv{"sox", "-n"};
-        std::size_t i = 0;
-        for (; i < args.size() && args[i] != "synth"; ++i) argv.push_back(args[i]);
-        argv.push_back(out.string());
-        for (; i < args.size(); ++i) argv.push_back(args[i]);
-        const auto r = nw::testing::runProcess(argv);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return out;
-    }
+    fs::path sox(const std::string& name, const std::vector<std::string>& args) { return sounds_->make(name, args); }
 
     // Renders `frames` frames in cycles of 256 into `got` (full scale 1.0).
     static void render(OfflineDriver& d, std::uint64_t frames, Pcm& got) {
@@ -85,7 +70,7 @@ protected:
         }
     }
 
-    fs::path dir_;
+    std::unique_ptr<audio_test::SoxSounds> sounds_;
     ManualClock clock_{0.0};
     ScopedClock scope_{clock_};
 };
@@ -201,11 +186,9 @@ TEST_F(FilePlayer, TheEndIsReportedOnceOnTheMainQueue) {
 }
 
 TEST_F(FilePlayer, DecodesBytesInMemoryAndRefusesWhatIsNotSound) {
-    NW_REQUIRE_AVAILABLE(nw::testing::runProcess({"sox", "-h"}).out.find(" mp3 ") == std::string::npos
-                             ? "sox writes no MP3 (libsox-fmt-mp3)"
-                             : "");
+    NW_REQUIRE_AVAILABLE(audio_test::soxWritesMp3() ? "" : "sox writes no MP3 (libsox-fmt-mp3)");
     const fs::path mp3 = sox("tone.mp3", {"-r", "44100", "-c", "2", "synth", "3", "sine", "440"});
-    const auto bytes = readBytes(mp3);
+    const auto bytes = audio_test::readBytes(mp3);
     std::string error;
     auto player = AudioFilePlayer::fromData(bytes, std::make_shared<OfflineDriver>(), &error);
     ASSERT_TRUE(player) << error;
@@ -222,7 +205,7 @@ TEST_F(FilePlayer, DecodesBytesInMemoryAndRefusesWhatIsNotSound) {
         EXPECT_FALSE(error.empty());
     }
     error.clear();
-    EXPECT_FALSE(AudioFilePlayer::fromFile((dir_ / "none.wav").string(), std::make_shared<OfflineDriver>(), &error));
+    EXPECT_FALSE(AudioFilePlayer::fromFile((sounds_->dir() / "none.wav").string(), std::make_shared<OfflineDriver>(), &error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -230,7 +213,7 @@ TEST_F(FilePlayer, DecodesBytesInMemoryAndRefusesWhatIsNotSound) {
 // decoder's failure is reported, then the end (not successfully).
 TEST_F(FilePlayer, ADecoderFailureEndsPlaybackWithTheError) {
     const fs::path good = sox("good.flac", {"-r", "44100", "-c", "2", "-b", "16", "synth", "3", "sine", "440"});
-    auto bytes = readBytes(good);
+    auto bytes = audio_test::readBytes(good);
     for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4000; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
     auto driver = std::make_shared<OfflineDriver>(44100, 256);
     auto player = AudioFilePlayer::fromData(bytes, driver);
@@ -263,7 +246,11 @@ TEST_F(FilePlayer, OnTheNullDriverThePositionFollowsTheClock) {
     ASSERT_TRUE(player->play());
     clock_.advance(0.5);
     const std::uint64_t due = (22050 / 256) * 256;
-    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return driver->framesRendered() >= due; }, 10));
+    // The driver's thread catches up on its own (real time, bounded).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (driver->framesRendered() < due && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(driver->framesRendered(), due);
     EXPECT_DOUBLE_EQ(player->currentTime(), due / 44100.0);
     player->stop();
     EXPECT_FALSE(driver->isRunning());
