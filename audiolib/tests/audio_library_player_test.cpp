@@ -219,6 +219,32 @@ TEST_F(PreviewPlayer, RefusedStartsReportNothing) {
     EXPECT_TRUE(recorder_.events.empty());
 }
 
+// A driver that will not start: the track is held, neither playing nor
+// stopped, and reported only when the next stop lets it go.
+TEST_F(PreviewPlayer, ATrackThatDoesNotStartIsHeldUntilTheNextStop) {
+    struct RefusingDriver final : audio::AudioDriver {
+        const char* name() const override { return "refusing"; }
+        bool start(audio::AudioGraph&) override { return false; }
+        bool stop() override { return true; }
+        bool isRunning() const override { return false; }
+        double sampleRate() const override { return 44100; }
+        std::uint32_t framesPerCycle() const override { return 256; }
+    };
+    const fs::path wav = sox("a.wav", {"-r", "44100", "-c", "2", "-b", "16", "synth", "0.5", "sine", "440"});
+    player_ = std::make_unique<AudioLibraryPlayer>(std::make_shared<RefusingDriver>());
+    player_->setDelegate(&recorder_);
+    EXPECT_FALSE(player_->playLocalTrackAtPath(wav.string(), 500));
+    EXPECT_FALSE(player_->isStopped());
+    EXPECT_FALSE(player_->isPlaying());
+    EXPECT_EQ(player_->duration(), 0);
+    run(0.3);
+    EXPECT_EQ(recorder_.ticks, 0);  // no timer runs
+    EXPECT_TRUE(recorder_.events.empty());
+    player_->stop();
+    EXPECT_EQ(recorder_.events, std::vector<std::string>{"stopped"});
+    EXPECT_TRUE(player_->isStopped());
+}
+
 // The audio running out before the caller's duration stops the player too.
 TEST_F(PreviewPlayer, TheEndOfTheAudioStopsThePlayer) {
     const fs::path wav = sox("short.wav", {"-r", "44100", "-c", "2", "-b", "16", "synth", "0.3", "sine", "440"});

@@ -5,6 +5,7 @@
 // hand-over is race-free under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -32,14 +33,15 @@ TEST(AudioFilePlayerThreads, TheRenderSideNeitherAllocatesNorRacesWithTheMainThr
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     double lastSeen = 0;
     for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        // Read once the render side took the last seek, then seek again.
+        lastSeen = std::max(lastSeen, player->currentTime());
         player->setCurrentTime((i % 7) * 0.1);
         player->setVolume((i % 3) / 2.0f);
-        lastSeen = player->currentTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     player->pause();
     EXPECT_GT(driver->framesRendered(), 4410u);
-    EXPECT_GE(lastSeen, 0.0);
+    EXPECT_GT(lastSeen, 0.0);
     EXPECT_LE(player->currentTime(), player->duration());
     EXPECT_EQ(sequencer::test::renderAllocations() - allocs, 0);
     EXPECT_EQ(sequencer::test::renderFrees() - frees, 0);
