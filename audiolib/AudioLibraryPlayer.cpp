@@ -83,6 +83,7 @@ void AudioLibraryPlayer::stop() {
     timer_.reset();
     if (!audioPlayer_) return;
     audioPlayer_->stop();
+    driver_ = audioPlayer_->driver();  // the null driver when the device went away
     audioPlayer_.reset();
     streaming_ = false;
     paused_ = false;

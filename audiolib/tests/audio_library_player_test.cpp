@@ -245,6 +245,24 @@ TEST_F(PreviewPlayer, ATrackThatDoesNotStartIsHeldUntilTheNextStop) {
     EXPECT_TRUE(player_->isStopped());
 }
 
+// A lost device leaves the next track on the null driver the graph moved to.
+TEST_F(PreviewPlayer, AfterALostDeviceTheNextTrackPlaysOnTheNullDriver) {
+    const fs::path wav = sox("a.wav", {"-r", "44100", "-c", "2", "-b", "16", "synth", "0.5", "sine", "440"});
+    auto device = std::make_shared<audio::RtAudioDriver>(audio::RtAudioDriver::Backend::Jack);
+    player_ = std::make_unique<AudioLibraryPlayer>(device);
+    player_->setDelegate(&recorder_);
+    player_->playLocalTrackAtPath(wav.string(), 500);  // plays if a JACK server runs, else is held
+    ASSERT_FALSE(player_->isStopped());
+    device->activateForTesting();
+    audio::RtAudioDriver::reportStreamErrorForTesting(false, "device gone");
+    dispatch::drainMainQueue();
+    player_->stop();
+    ASSERT_TRUE(player_->playLocalTrackAtPath(wav.string(), 500));
+    EXPECT_STREQ(player_->audioFilePlayerForTesting()->driver()->name(), "null");
+    EXPECT_TRUE(player_->isPlaying());
+    player_->stop();
+}
+
 // The audio running out before the caller's duration stops the player too.
 TEST_F(PreviewPlayer, TheEndOfTheAudioStopsThePlayer) {
     const fs::path wav = sox("short.wav", {"-r", "44100", "-c", "2", "-b", "16", "synth", "0.3", "sine", "440"});

@@ -198,6 +198,14 @@ AudioFilePlayer::~AudioFilePlayer() {
 bool AudioFilePlayer::prepareToPlay() {
     if (prepared_) return true;
     graph_.setOutputCallback(&AudioFilePlayer::render, this);
+    // The device went away: as the engine does, go on on the null driver, so
+    // the position still moves and the end still comes.
+    std::weak_ptr<bool> alive = alive_;
+    graph_.setDeviceLostHandler([this, alive] {
+        if (!alive.lock()) return;
+        driver_ = std::make_shared<NullDriver>(kSampleRate);
+        graph_.setDriver(driver_);
+    });
     graph_.setDriver(driver_);
     prepared_ = true;
     return true;

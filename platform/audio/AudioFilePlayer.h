@@ -85,6 +85,8 @@ public:
 
     // Frames the graph rendered since construction (tests wait on this).
     std::uint64_t graphFramesRendered() const { return graph_.framesRendered(); }
+    // The driver it plays on: the one it was given, or the null driver once
+    // the device went away.
     const std::shared_ptr<AudioDriver>& driver() const { return driver_; }
     // A decoder failure inside the sound, or "" (known right after decoding).
     const std::string& decodeErrorText() const { return decodeErrorText_; }

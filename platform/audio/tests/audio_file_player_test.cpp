@@ -256,5 +256,23 @@ TEST_F(FilePlayer, OnTheNullDriverThePositionFollowsTheClock) {
     EXPECT_FALSE(driver->isRunning());
 }
 
+// No device is needed: the driver is marked as the running one and RtAudio's
+// error callback is called as RtAudio would.
+TEST_F(FilePlayer, ALostDeviceHandsTheGraphToTheNullDriver) {
+    const fs::path file = sox("tone.wav", {"-r", "44100", "-c", "1", "-b", "16", "synth", "0.5", "sine", "440"});
+    auto device = std::make_shared<RtAudioDriver>(RtAudioDriver::Backend::Jack);
+    auto player = AudioFilePlayer::fromFile(file.string(), device);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->prepareToPlay());
+    device->activateForTesting();
+    RtAudioDriver::reportStreamErrorForTesting(false, "device gone");
+    EXPECT_EQ(player->driver(), device);  // reported on the main queue, not here
+    dispatch::drainMainQueue();
+    EXPECT_STREQ(player->driver()->name(), "null");
+    ASSERT_TRUE(player->play());
+    EXPECT_TRUE(player->driver()->isRunning());
+    player->stop();
+}
+
 }  // namespace
 }  // namespace nw::platform::audio
