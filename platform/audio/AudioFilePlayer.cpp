@@ -20,6 +20,9 @@ namespace {
 // adds a second producer to the render post ring while the engine renders.
 constexpr double kEndWatchInterval = 0.02;
 constexpr sf_count_t kReadChunk = 4096;
+// What the render side shares with the main thread never locks.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free &&
+              std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 struct MemoryFile {
     const std::uint8_t* data;
