@@ -88,6 +88,14 @@ TEST_F(AudioLibraryFileManagerTest, OtherFormatsBecomeLibraryWavsAndWavsStayAsTh
         EXPECT_EQ(info.rate, 44100);
         EXPECT_EQ(info.bits, 16);
         EXPECT_NEAR(static_cast<double>(info.samples), 2.0 * static_cast<double>(sourceFrames), 1);
+        // The mono signal is in both channels (sox's sine has an RMS near
+        // 0.5; the MP3's padding lowers it a little).
+        for (const char* channel : {"1", "2"}) {
+            const auto stat = nw::testing::runProcess({"sox", out, "-n", "remix", channel, "stat"});
+            const auto at = stat.err.find("RMS     amplitude:");
+            ASSERT_NE(at, std::string::npos) << stat.err;
+            EXPECT_NEAR(std::stod(stat.err.substr(at + 18)), 0.48, 0.04) << "channel " << channel;
+        }
         fs::remove(out);
     }
     // A name taken by a WAV already there, and a WAV of any letter case.
@@ -278,21 +286,22 @@ TEST_F(AudioLibraryFileManagerTest, IdsRestartFromTheHighestFoundAndADeleteLeave
         ASSERT_TRUE(manager->deleteTrackOfID(4, false));
         EXPECT_TRUE(fs::exists(folder() / "four.wav"));
         fs::remove(folder() / "four.wav");
+        ASSERT_TRUE(manager->deleteTrackOfID(1, true));
         manager->saveAudioFileDatabase();
     }
-    // A new run starts from the highest id in the lists, 2, and its active
-    // id (4, gone) falls to the first recorded track.
+    // A new run starts from the highest id in the lists (2, the only one
+    // left), and its active id (4, gone) falls to the first recorded track.
     auto manager = makeManager();
     EXPECT_EQ(manager->latestTrackID(), 2);
-    EXPECT_EQ(manager->activeTrackID(), 1);
+    EXPECT_EQ(manager->activeTrackID(), 2);
     ASSERT_TRUE(manager->addRecordedTrackOfPath(makeSound("five.wav", "44100", "2").string(), std::nullopt, 0));
     EXPECT_EQ(manager->activeTrackID(), 3);
     // An overwrite drops the old record and files the file under a new id.
-    ASSERT_TRUE(manager->overwriteRecordedTrackOfPath((folder() / "one.wav").string(), std::nullopt, 0));
-    EXPECT_EQ(manager->trackInfoOfID(1), nullptr);
+    ASSERT_TRUE(manager->overwriteRecordedTrackOfPath((folder() / "two.wav").string(), std::nullopt, 0));
+    EXPECT_EQ(manager->trackInfoOfID(2), nullptr);
     EXPECT_EQ(manager->activeTrackID(), 4);
-    EXPECT_EQ(str(*manager->activeTrack(), "file_name"), "one.wav");
-    EXPECT_EQ(manager->recordedTracks().size(), 3u);
+    EXPECT_EQ(str(*manager->activeTrack(), "file_name"), "two.wav");
+    EXPECT_EQ(manager->recordedTracks().size(), 2u);
 }
 
 class PeakReports : public AudioLibraryFileManagerDelegate {
