@@ -106,8 +106,6 @@ AudioLibraryFileManager::~AudioLibraryFileManager() {
     *self_ = nullptr;
     closing_->store(true);
     abortRequested_->store(true);
-    for (std::thread& t : scans_)
-        if (t.joinable()) t.join();
 }
 
 void AudioLibraryFileManager::loadAudioFileDatabase() {

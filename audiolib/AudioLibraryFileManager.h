@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
@@ -154,7 +153,6 @@ private:
     std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
     // Main thread: the manager still lives when a report arrives.
     std::shared_ptr<AudioLibraryFileManager*> self_;
-    std::vector<std::thread> scans_;
 };
 
 }  // namespace nw::audiolib

@@ -2,6 +2,7 @@
 // time, the largest sample at the start of each column's stretch of the
 // active track's audio data, reported on the main queue.
 #include <chrono>
+#include <thread>
 
 #include "audiolib/AudioLibraryFileManager.h"
 #include "platform/audio/AudioFile.h"
@@ -50,7 +51,9 @@ void AudioLibraryFileManager::startAnalyzingWaveformDataForWidth(std::int64_t wi
         if (it != track->end() && it->second.asString()) file = directory_ / *it->second.asString();
     }
     std::weak_ptr<AudioLibraryFileManager*> self = self_;
-    scans_.emplace_back([file, width, self, analyzing = analyzing_, abort = abortRequested_, scanning = scanning_,
+    // Detached: it shares only the marks, and reports through `self`, which
+    // the manager clears when it goes.
+    std::thread([file, width, self, analyzing = analyzing_, abort = abortRequested_, scanning = scanning_,
                          closing = closing_] {
         // Served one at a time: wait until the running one has reported.
         bool idle = false;
@@ -72,7 +75,7 @@ void AudioLibraryFileManager::startAnalyzingWaveformDataForWidth(std::int64_t wi
                 (*manager)->waveformDidFinish(std::move(peaks));
             analyzing->store(false);
         });
-    });
+    }).detach();
 }
 
 void AudioLibraryFileManager::waveformDidFinish(std::vector<float> peaks) {

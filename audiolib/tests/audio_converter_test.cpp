@@ -14,7 +14,10 @@
 #include <thread>
 
 #include "audiolib/AudioConverter.h"
+#include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/tests/support/SoxFiles.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 
@@ -167,6 +170,13 @@ TEST_F(AudioConverterTest, AFailedOrKilledConversionLeavesNoFileUnderTheDestinat
     ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion ended before it was killed";
     EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(fs::exists(AudioConverter::partialPathFor(out)));
+    // The library's folder check files nothing of what is left.
+    fs::remove(source);
+    foundation::UserDefaults defaults(dir() / "defaults.plist");
+    foundation::NotificationCenter center;
+    AudioLibraryFileManager manager(AudioLibraryFileManager::Dependencies{dir(), &defaults, &center});
+    EXPECT_TRUE(manager.recordedTracks().empty());
+    EXPECT_TRUE(manager.downloadedTracks().empty());
 }
 
 }  // namespace

@@ -304,6 +304,19 @@ TEST_F(AudioLibraryFileManagerTest, IdsRestartFromTheHighestFoundAndADeleteLeave
     EXPECT_EQ(manager->recordedTracks().size(), 2u);
 }
 
+TEST_F(AudioLibraryFileManagerTest, ResigningActiveSavesTheActiveId) {
+    NW_REQUIRE_PYTHON("plistlib");
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->addRecordedTrackOfPath(makeSound("a.wav", "44100", "2").string(), std::nullopt, 0));
+    manager->setActiveTrackID(7);
+    const std::string script = "import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))['active_track_id'])";
+    EXPECT_EQ(python(script, {defaultsFile().string()}), "0\n") << "setting the id saves nothing";
+    center_.post(AudioLibraryFileManager::kWillResignActiveNotification);
+    EXPECT_EQ(python(script, {defaultsFile().string()}), "7\n");
+    manager.reset();
+    center_.post(AudioLibraryFileManager::kWillResignActiveNotification);  // no longer observed
+}
+
 class PeakReports : public AudioLibraryFileManagerDelegate {
 public:
     void audioLibraryFileManagerWaveformAnalysisDidFinish(AudioLibraryFileManager&,
