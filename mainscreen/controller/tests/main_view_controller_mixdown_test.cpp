@@ -182,7 +182,9 @@ TEST_F(MainViewControllerMixdown, TheRecordersStopIsSavedThroughTheModalDialogs)
             EXPECT_EQ(*filed->at("title").asString(), fs::path(c.saved).stem().string());
             EXPECT_NEAR(static_cast<double>(*filed->at("duration").asInteger()),
                         (recording.size() - 44.0) * 1000.0 / 176400.0, 1.0);
-            if (overwrite) EXPECT_EQ(library.trackInfoOfID(replacedId), nullptr) << "the replaced file's record is gone";
+            if (overwrite) {
+                EXPECT_EQ(library.trackInfoOfID(replacedId), nullptr) << "the replaced file's record is gone";
+            }
         } else {
             EXPECT_EQ(library.recordedTracks().size(), recordsBefore);
             EXPECT_EQ(library.activeTrackID(), activeBefore);
