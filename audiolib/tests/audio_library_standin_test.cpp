@@ -1,10 +1,12 @@
-// The audio library's stand-ins on real widgets: the calls are recorded, the
-// presented screen covers its host, the mixdown folder is the documents
-// folder, and the sound-sharing credentials never reach the record, the
-// drawing or the log.
+// The audio library's screen stand-in on real widgets: the calls are
+// recorded, the presented screen covers its host, the mixdown folder is the
+// documents folder where the file manager files the mixdowns, and the
+// sound-sharing credentials never reach the record, the drawing or the log.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/AudioLibraryViewController.h"
 #include "platform/foundation/Paths.h"
+#include "platform/testing/Process.h"
+#include "platform/testing/TestHome.h"
 
 namespace nw::audiolib::standin {
 namespace {
@@ -78,17 +82,31 @@ TEST_F(AudioLibraryStandinTest, TheCredentialsAreNeitherRecordedDrawnNorLogged) 
         }
 }
 
-TEST_F(AudioLibraryStandinTest, MixdownsGoToTheDocumentsFolderAndTracksAreRecorded) {
+TEST_F(AudioLibraryStandinTest, MixdownsGoToTheDocumentsFolderAndTracksAreFiled) {
+    // The only test here that makes the shared manager, so it lives in this home.
+    nw::testing::TestHome home;
     auto& files = AudioLibraryFileManager::sharedManager();
     AudioLibraryViewController library(clientInfo("i", "s"));
     EXPECT_EQ(&library.audioFileManager(), &files);
     EXPECT_EQ(files.directoryPath(), foundation::documentsDirectory().string());
     EXPECT_FALSE(files.directoryPath().empty());
-    files.clearCallsForTesting();
-    files.addRecordedTrackOfPath("/d/Mix.wav", "", 0);
-    files.overwriteRecordedTrackOfPath("/d/Mix.wav", "Mix", 12.5);
-    EXPECT_EQ(files.calls(), (std::vector<std::string>{"addRecordedTrackOfPath:/d/Mix.wav::0",
-                                                        "overwriteRecordedTrackOfPath:/d/Mix.wav:Mix:12.5"}));
+    // A mixdown in the library's format, 0.5 s, filed and then refiled over.
+    NW_REQUIRE_PROGRAM("sox", "sox");
+    std::filesystem::create_directories(files.directoryPath());
+    const std::string mix = files.directoryPath() + "/Mix.wav";
+    const auto made = nw::testing::runProcess(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", mix, "synth", "0.5", "sine", "440"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(files.addRecordedTrackOfPath(mix, std::nullopt, 0));
+    const std::int64_t first = files.activeTrackID();
+    ASSERT_TRUE(files.overwriteRecordedTrackOfPath(mix, "Mix", 0));
+    EXPECT_GT(files.activeTrackID(), first);
+    EXPECT_EQ(files.trackInfoOfID(first), nullptr);
+    ASSERT_NE(files.activeTrack(), nullptr);
+    EXPECT_EQ(*files.activeTrack()->at("file_name").asString(), "Mix.wav");
+    EXPECT_EQ(files.durationOfTrackOfID(files.activeTrackID()), 500);
+    EXPECT_TRUE(files.deleteTrackOfID(files.activeTrackID(), true));
+    EXPECT_FALSE(std::filesystem::exists(mix));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "mainscreen/controller/ControllerMixdown.h"
 
+#include <cmath>
+#include <optional>
+
 #include "app/controls/chordinfo/ChordInfoView.h"
 #include "app/shell/Localization.h"
 #include "audiolib/AudioLibraryFileManager.h"
@@ -61,12 +64,14 @@ void ModalMixdownDialogs::showMessage(const std::string& title, const std::strin
 
 void AudioLibraryMixdownFiling::addRecordedTrackOfPath(const std::string& path, const std::string& title,
                                                        double duration) {
-    audiolib::standin::AudioLibraryFileManager::sharedManager().addRecordedTrackOfPath(path, title, duration);
+    audiolib::AudioLibraryFileManager::sharedManager().addRecordedTrackOfPath(
+            path, title.empty() ? std::nullopt : std::optional<std::string>(title), std::llround(duration));
 }
 
 void AudioLibraryMixdownFiling::overwriteRecordedTrackOfPath(const std::string& path, const std::string& title,
                                                              double duration) {
-    audiolib::standin::AudioLibraryFileManager::sharedManager().overwriteRecordedTrackOfPath(path, title, duration);
+    audiolib::AudioLibraryFileManager::sharedManager().overwriteRecordedTrackOfPath(
+            path, title.empty() ? std::nullopt : std::optional<std::string>(title), std::llround(duration));
 }
 
 void ControllerMixdown::updateChordInfoBar() {

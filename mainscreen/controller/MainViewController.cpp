@@ -124,7 +124,7 @@ void MainViewController::enginesDidStart() {
     parts_->reports->setLaunching(launching_);
     parts_->links = std::make_unique<EngineLinks>(EngineLinks::Delegates{
             parts_->reports.get(), &parts_->delegates,
-            std::filesystem::path(audiolib::standin::AudioLibraryFileManager::sharedManager().directoryPath())});
+            std::filesystem::path(audiolib::AudioLibraryFileManager::sharedManager().directoryPath())});
     parts_->links->enginesDidStart();
 }
 

@@ -74,7 +74,7 @@ TEST_F(MainViewControllerEngines, MadeBeforeTheEnginesItMakesNoneUntilTheyStart)
     EXPECT_EQ(SequenceManager::sharedManager().delegate(), controller->parts().reports.get());
     EXPECT_EQ(AudioMixdownRecorder::sharedRecorder().delegate(), &controller->parts().delegates);
     EXPECT_EQ(AudioMixdownRecorder::sharedRecorder().audioDirectoryPath(),
-              std::filesystem::path(audiolib::standin::AudioLibraryFileManager::sharedManager().directoryPath()));
+              std::filesystem::path(audiolib::AudioLibraryFileManager::sharedManager().directoryPath()));
 
     // Going, it leaves neither delegate behind.
     controller.reset();

@@ -77,7 +77,7 @@ TEST_F(MainViewControllerMixdown, TheRecordersStopIsSavedThroughTheModalDialogs)
     auto* driver = dynamic_cast<platform::audio::OfflineDriver*>(engine.driver());
     ASSERT_NE(driver, nullptr);
     engine.playAudioUnit();
-    auto& library = audiolib::standin::AudioLibraryFileManager::sharedManager();
+    auto& library = audiolib::AudioLibraryFileManager::sharedManager();
     const fs::path dir = fs::temp_directory_path() / ("nw_controller_mixdown_" + std::to_string(::getpid()));
 
     for (const Case& c : cases) {
@@ -93,7 +93,21 @@ TEST_F(MainViewControllerMixdown, TheRecordersStopIsSavedThroughTheModalDialogs)
         } else if (c.existing) {
             std::ofstream(dir / c.existing) << old;
         }
-        library.clearCallsForTesting();
+        library.setDirectoryPath(dir.string());
+        // An overwrite must drop the record the replaced file had: the
+        // existing file gets one, filed while it held audio.
+        std::int64_t replacedId = 0;
+        if (c.filed && std::string(c.filed) == "overwriteRecordedTrackOfPath") {
+            ASSERT_EQ(nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16",
+                                               (dir / c.existing).string(), "synth", "0.1", "sine", "440"})
+                              .exitCode,
+                      0);
+            ASSERT_TRUE(library.addRecordedTrackOfPath((dir / c.existing).string(), std::nullopt, 0));
+            replacedId = library.activeTrackID();
+            std::ofstream(dir / c.existing) << old;
+        }
+        const std::size_t recordsBefore = library.recordedTracks().size();
+        const std::int64_t activeBefore = library.activeTrackID();
 
         ASSERT_TRUE(recorder.startRecording());
         dispatch::drainMainQueue();
@@ -157,12 +171,23 @@ TEST_F(MainViewControllerMixdown, TheRecordersStopIsSavedThroughTheModalDialogs)
             EXPECT_NE(info.out.find("Sample Rate    : 44100"), std::string::npos) << info.out;
             EXPECT_NE(info.out.find("Precision      : 16-bit"), std::string::npos) << info.out;
         }
-        const std::vector<std::string> calls = library.calls();
         if (c.filed) {
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0], std::string(c.filed) + ":" + (dir / c.saved).string() + "::0");
+            // Filed with no title and a measured duration, as the active track.
+            const bool overwrite = std::string(c.filed) == "overwriteRecordedTrackOfPath";
+            EXPECT_EQ(library.recordedTracks().size(), recordsBefore + (overwrite ? 0 : 1));
+            EXPECT_GT(library.activeTrackID(), activeBefore);
+            const audiolib::LocalTrackInfo* filed = library.activeTrack();
+            ASSERT_NE(filed, nullptr);
+            EXPECT_EQ(*filed->at("file_name").asString(), c.saved);
+            EXPECT_EQ(*filed->at("title").asString(), fs::path(c.saved).stem().string());
+            EXPECT_NEAR(static_cast<double>(*filed->at("duration").asInteger()),
+                        (recording.size() - 44.0) * 1000.0 / 176400.0, 1.0);
+            if (overwrite) {
+                EXPECT_EQ(library.trackInfoOfID(replacedId), nullptr) << "the replaced file's record is gone";
+            }
         } else {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(library.recordedTracks().size(), recordsBefore);
+            EXPECT_EQ(library.activeTrackID(), activeBefore);
         }
     }
 
