@@ -101,6 +101,8 @@ bool writeSectionsFile(const MLDSections& sections, const std::filesystem::path&
     root->sections = sections;
     auto bytes = foundation::KeyedArchiver::archivedData(root);
     if (!bytes) return false;
+    std::error_code ec;  // the temporary folder may have been cleared away
+    std::filesystem::create_directories(path.parent_path(), ec);
     return foundation::writeFileAtomically(path, bytes->data(), bytes->size());
 }
 

@@ -60,8 +60,8 @@ public:
 // Registers the two classes with the unarchiver (idempotent, any thread).
 void registerMediaLibraryArchiveClasses();
 
-// Writes the sections as a keyed archive, atomically. False when it failed
-// (the old file stays).
+// Writes the sections as a keyed archive, atomically, making the folder when
+// it is missing. False when it failed (the old file stays).
 bool writeSectionsFile(const MLDSections& sections, const std::filesystem::path& path);
 // The sections of a cache file; nullopt when it is missing or unreadable.
 std::optional<MLDSections> readSectionsFile(const std::filesystem::path& path);

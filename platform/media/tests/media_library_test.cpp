@@ -82,7 +82,8 @@ TEST_F(MediaScanTest, IdsStayTheSameAcrossRunsAndRenamesOfOtherFiles) {
     for (const auto& [_, id] : first) distinct.insert(id);
     EXPECT_EQ(distinct.size(), first.size());
 
-    fs::rename(folder / "misc/club.mp3", folder / "misc/club-renamed.mp3");
+    // Both renames move their songs to the front of the folder's order.
+    fs::rename(folder / "misc/club.mp3", folder / "000 club.mp3");
     fs::rename(folder / "Abba", folder / "ABBA");
     MediaLibrary again(folder);  // a new run: nothing kept from the first
     auto second = byPath(*again.snapshot());
@@ -90,7 +91,7 @@ TEST_F(MediaScanTest, IdsStayTheSameAcrossRunsAndRenamesOfOtherFiles) {
         if (path == "misc/club.mp3" || path.starts_with("Abba/")) continue;
         EXPECT_EQ(second.at(path).persistentID, id) << path;
     }
-    EXPECT_NE(second.at("misc/club-renamed.mp3").persistentID, first.at("misc/club.mp3"));
+    EXPECT_NE(second.at("000 club.mp3").persistentID, first.at("misc/club.mp3"));
     EXPECT_NE(second.at("ABBA/Waterloo.mp3").persistentID, first.at("Abba/Waterloo.mp3"));
     // A renamed folder keeps the artist's and album's ids: they come from names.
     EXPECT_EQ(second.at("ABBA/Waterloo.mp3").artistPersistentID, artistPersistentID("Abba"));
