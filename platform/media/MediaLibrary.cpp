@@ -18,10 +18,26 @@ MediaLibrary::~MediaLibrary() { endGeneratingLibraryChangeNotifications(); }
 double MediaLibrary::lastModifiedDate() const { return lastModifiedDateOfFolder(folder_); }
 
 std::shared_ptr<const MediaLibrarySnapshot> MediaLibrary::snapshot() {
-    std::lock_guard lock(mutex_);
-    if (!snapshot_ || snapshot_->signature != folderSignature(folder_))
-        snapshot_ = std::make_shared<MediaLibrarySnapshot>(scanner_.scan(folder_));
-    return snapshot_;
+    std::unique_lock scanning(scanMutex_, std::defer_lock);
+    std::shared_ptr<const MediaLibrarySnapshot> current;
+    {
+        std::lock_guard lock(mutex_);
+        current = snapshot_;
+    }
+    // While another thread scans, a caller that has a scan takes it rather
+    // than wait (the main thread stays free during a rebuild's scan).
+    if (current && !scanning.try_lock()) return current;
+    if (!scanning.owns_lock()) scanning.lock();
+    {
+        std::lock_guard lock(mutex_);
+        current = snapshot_;
+    }
+    if (!current || current->signature != folderSignature(folder_)) {
+        current = std::make_shared<MediaLibrarySnapshot>(scanner_.scan(folder_));
+        std::lock_guard lock(mutex_);
+        snapshot_ = current;
+    }
+    return current;
 }
 
 void MediaLibrary::beginGeneratingLibraryChangeNotifications() {

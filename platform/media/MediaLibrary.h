@@ -33,7 +33,8 @@ public:
     // The largest modification time in the folder, read now (seconds since 2001).
     double lastModifiedDate() const;
     // The current scan; the folder is read again when anything in it changed
-    // since the last one (folderSignature).
+    // since the last one (folderSignature). While another thread is scanning,
+    // the previous scan is answered instead of waiting.
     std::shared_ptr<const MediaLibrarySnapshot> snapshot();
 
     void beginGeneratingLibraryChangeNotifications();
@@ -41,7 +42,8 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::mutex mutex_;
+    std::mutex scanMutex_;  // held while scanning; guards scanner_
+    std::mutex mutex_;      // guards snapshot_ and watcher_
     MediaScanner scanner_;
     std::shared_ptr<const MediaLibrarySnapshot> snapshot_;
     std::unique_ptr<MediaLibraryWatcher> watcher_;
