@@ -93,7 +93,7 @@ protected:
     MediaLibraryDatabase& make(bool watch = false) {
         MediaLibraryDatabase::Environment env{library.get(), cache, defaults.get(), [this] {
                                                   ++rebuilds;
-                                                  if (hold) hold->wait();
+                                                  if (auto* gate = hold.load()) gate->wait();
                                               },
                                               watch};
         db = std::make_unique<MediaLibraryDatabase>(env);
@@ -148,7 +148,7 @@ protected:
     std::unique_ptr<foundation::UserDefaults> defaults;
     std::unique_ptr<MediaLibraryDatabase> db;
     std::atomic<int> rebuilds{0};
-    std::shared_future<void> *hold = nullptr;
+    std::atomic<std::shared_future<void>*> hold{nullptr};  // read by the rebuild's worker
 };
 
 TEST_F(MediaLibraryDatabaseTest, TheCacheHoldsEverySongArtistAndAlbumInItsIndexSection) {
