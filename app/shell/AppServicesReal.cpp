@@ -13,7 +13,7 @@
 
 #include "app/shell/AppServices.h"
 #include "app/shell/OpenURL.h"
-#include "audiolib/Standins.h"
+#include "audiolib/medialib/MediaLibraryDatabase.h"
 #include "chordassist/Standins.h"
 #include "content/AppPurchaseManager.h"
 #include "content/CloudManager.h"
@@ -182,7 +182,7 @@ struct RealAnalysis final : AnalysisService {
 
 struct RealMusicLibrary final : MusicLibraryService {
     void updateDefaultDataForced(bool forced) override {
-        audiolib::standin::MusicLibraryCache::sharedCache().updateDefaultDataForced(forced);
+        audiolib::medialib::MediaLibraryDatabase::sharedDatabase().updateDefaultDataForced(forced);
     }
 };
 
