@@ -63,7 +63,9 @@ TEST(HttpClientTransfer, HandsTheAnswerOverInChunksWithItsLengthAndKeepsNone) {
     LoopbackHttpServer server;
     std::string file(100000, 'x');
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i % 251);
-    server.answer("GET", "/moved", ScriptedAnswer::redirect(302, "/file"));
+    ScriptedAnswer moved = ScriptedAnswer::redirect(302, "/file");
+    moved.body = "moved to /file";
+    server.answer("GET", "/moved", moved);
     ScriptedAnswer whole = ScriptedAnswer::text(200, file);
     server.answer("GET", "/file", whole);
     std::string joined;
