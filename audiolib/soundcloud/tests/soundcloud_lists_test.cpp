@@ -152,3 +152,52 @@ TEST_F(SoundCloudTest, NoAuthorizationGoesToAnotherPortNamedByNextHrefOrByARedir
 
 }  // namespace
 }  // namespace nw::audiolib::soundcloud
+
+namespace nw::audiolib::soundcloud {
+namespace {
+
+TEST_F(SoundCloudTest, TheProfileIsAnObjectOrAnErrorOfItsKindAndIsAskedOnlyWhenSignedIn) {
+    auto manager = makeManager();
+    manager->requestUserInfo();  // signed out: nothing goes out
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
+    EXPECT_EQ(fake.server().requestCount(), 0u);
+    storeToken();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"id":5,"username":"u"})", "profile"},
+        {R"([{"id":5}])", "error 1 without error"},
+        {"<html>", "error 1 without error"},
+    };
+    std::size_t n = 0;
+    for (const auto& [body, report] : cases) {
+        SCOPED_TRACE(body);
+        fake.answerJson("GET", "/me.json", 200, body);
+        manager->requestUserInfo();
+        ASSERT_TRUE(waitForReports(++n));
+        EXPECT_EQ(delegate.log.back(), report);
+    }
+    for (const auto& r : fake.requestsTo("/me.json")) EXPECT_TRUE(fake.authorised(r));
+}
+
+TEST_F(SoundCloudTest, ANewListCancelsTheRunningOneAndListCancelsReportNothing) {
+    fakes::ScriptedAnswer slow = fakes::ScriptedAnswer::text(200, R"({"collection":[{"id":1}]})");
+    slow.delaySeconds = 1;
+    fake.server().answer("GET", "/me/tracks", slow);
+    fake.answerTrackPage("/tracks", R"([{"id":2}])", std::nullopt);
+    fake.server().answer("GET", "/me/likes/tracks", slow);
+    auto manager = makeManager();
+    manager->requestUploadedTrackInfoWithFilters({});
+    manager->requestGlobalTrackInfoWithFilters({});
+    ASSERT_TRUE(waitForReports(1));
+    dispatch::runMainQueueUntil([] { return false; }, 1.5);
+    EXPECT_EQ(delegate.log, std::vector<std::string>{"list"});
+    EXPECT_EQ(delegate.lists.at(0), nlohmann::json::parse(R"([{"id":2}])"));
+    manager->requestFavoriteTrackInfoWithFilters({});
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return fake.requestsTo("/me/likes/tracks").size() == 1; }, 5));
+    EXPECT_TRUE(manager->cancelAllRequests());
+    EXPECT_FALSE(manager->cancelTrackInfoRequest());
+    dispatch::runMainQueueUntil([] { return false; }, 1.5);
+    EXPECT_EQ(delegate.log, std::vector<std::string>{"list"});
+}
+
+}  // namespace
+}  // namespace nw::audiolib::soundcloud
