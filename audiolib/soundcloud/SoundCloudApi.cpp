@@ -2,8 +2,6 @@
 // the rule of where the account may go.
 #include "audiolib/soundcloud/SoundCloudApi.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,36 +10,6 @@
 
 namespace nw::audiolib::soundcloud {
 namespace {
-
-struct Origin {
-    std::string scheme, host, port;
-    bool operator==(const Origin&) const = default;
-};
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-std::optional<Origin> originOf(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<Origin> out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        char* port = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-            out = Origin{lowered(scheme), lowered(host), port};
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(u);
-    return out;
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -118,13 +86,13 @@ std::string trackPath(const char* pattern, std::int64_t trackId) {
 }
 
 bool mayCarryAccount(const std::string& url, const Settings& s) {
-    const auto origin = originOf(url);
+    const auto origin = net::urlOrigin(url);
     if (!origin) return false;
     const bool secure = origin->scheme == "https" ||
                         (origin->scheme == "http" && origin->host == "127.0.0.1" && s.allowLoopbackHttp);
     if (!secure) return false;
     const auto matches = [&](const std::string& base) {
-        const auto o = base.empty() ? std::nullopt : originOf(base);
+        const auto o = base.empty() ? std::nullopt : net::urlOrigin(base);
         return o && *o == *origin;
     };
     if (matches(s.hosts.api)) return true;

@@ -32,30 +32,9 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && lowered(std::string(a)) == lowered(std::string(b));
 }
 
-struct Origin {
-    std::string scheme, host, port;
-    bool operator==(const Origin&) const = default;
-};
+using Origin = UrlOrigin;
 
-std::optional<Origin> originOf(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<Origin> out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        char* port = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-            out = Origin{lowered(scheme), lowered(host), port};
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(u);
-    return out;
-}
+std::optional<Origin> originOf(const std::string& url) { return urlOrigin(url); }
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -265,6 +244,26 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
 }
 
 }  // namespace
+
+std::optional<UrlOrigin> urlOrigin(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<UrlOrigin> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            out = UrlOrigin{lowered(scheme), lowered(host), port};
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
 
 std::optional<std::string> findHttpHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
     for (const auto& h : headers) {

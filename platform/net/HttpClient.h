@@ -101,6 +101,14 @@ struct HttpClientOptions {
     int maxRedirects = 5;
 };
 
+// A URL's scheme and host (lower-case) and port (the scheme's default when
+// none is written); none when it does not parse.
+struct UrlOrigin {
+    std::string scheme, host, port;
+    bool operator==(const UrlOrigin&) const = default;
+};
+std::optional<UrlOrigin> urlOrigin(const std::string& url);
+
 // Empty when `url` may be fetched under `options`, else why not.
 std::string checkHttpUrl(const std::string& url, const HttpClientOptions& options);
 // Empty when a redirect from `from` to the absolute URL `to` may be followed
