@@ -24,7 +24,7 @@ namespace nw::audiolib::soundcloud {
 // API host, sign-in is off. None of them is ever logged.
 inline constexpr const char* kClientIdKey = "SoundCloudClientID";
 inline constexpr const char* kClientSecretKey = "SoundCloudClientSecret";
-inline constexpr const char* kApplicationIdKey = "SoundCloudApplicationID";
+inline constexpr const char* kApplicationIdKey = "SoundCloudAppID";
 // "name[:port]" (https) or "scheme://name[:port]"; plain http only reaches
 // 127.0.0.1 under the HTTP client's loopback setting.
 inline constexpr const char* kApiHostKey = "SoundCloudApiHost";

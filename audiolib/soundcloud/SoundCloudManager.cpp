@@ -50,6 +50,12 @@ struct SoundCloudManager::Shared {
 SoundCloudManager::SoundCloudManager(Options options, SoundCloudStreamPlayer* audioPlayer)
     : options_(std::move(options)), audioPlayer_(audioPlayer) {
     settings_ = readSettings(options_.defaults ? *options_.defaults : foundation::UserDefaults::standardUserDefaults());
+    const auto given = [&](const char* key) {
+        const auto it = options_.clientInfo.find(key);
+        return it == options_.clientInfo.end() ? std::string() : it->second;
+    };
+    if (auto id = given("clientID"); !id.empty()) settings_.clientId = id;
+    if (auto secret = given("clientSecret"); !secret.empty()) settings_.clientSecret = secret;
     net::HttpClientOptions http;
     http.allowLoopbackHttp = settings_.allowLoopbackHttp;
     http.timeoutSeconds = options_.timeoutSeconds;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ class SoundCloudManager {
 public:
     struct Options {
         foundation::UserDefaults* defaults = nullptr;  // nullptr: the standard ones
+        // The screen's client information ("clientID", "clientSecret",
+        // "redirectURL", as the main screen reads them from the same
+        // settings); a non-empty "clientID" or "clientSecret" here wins over the settings'.
+        std::map<std::string, std::string> clientInfo;
         std::filesystem::path tokenFolder;             // empty: Library/
         // Opens the sign-in page in the browser (the shell's open-URL hook).
         std::function<bool(const std::string& url)> openURL;

@@ -104,5 +104,28 @@ TEST_F(SoundCloudTest, WithoutAClientIdSignInIsOffAndSendsNothing) {
     EXPECT_TRUE(delegate.log.empty());
 }
 
+TEST_F(SoundCloudTest, TheScreensClientInformationWinsOverTheSettingsAndTheSecretGoesOnlyToTheExchange) {
+    fake.answerTokenExchange();
+    defaults->setString(kClientIdKey, "");
+    SoundCloudManager::Options o;
+    o.defaults = defaults.get();
+    o.tokenFolder = home.tmp();
+    o.clientInfo = {{"clientID", "from-screen"}, {"clientSecret", "screen-secret"}, {"redirectURL", kRedirectUrl}};
+    o.openURL = [this](const std::string& url) { opened.push_back(url); return true; };
+    SoundCloudManager manager(o, &player);
+    manager.setDelegate(&delegate);
+    const int screen = 0;
+    manager.showLoginViewWithPresentedViewController(&screen);
+    ASSERT_EQ(opened.size(), 1u);
+    const auto page = net::parseQuery(queryOf(opened[0]));
+    EXPECT_EQ(net::queryValue(page, "client_id"), "from-screen");
+    EXPECT_EQ(opened[0].find("secret"), std::string::npos);
+    EXPECT_TRUE(manager.handleOpenURL(fakes::SoundCloudFake::redirectAfterAllowing(opened[0], "c")));
+    ASSERT_TRUE(waitForReports(1));
+    const auto form = net::parseQuery(fake.requestsTo("/oauth2/token").at(0).body);
+    EXPECT_EQ(net::queryValue(form, "client_id"), "from-screen");
+    EXPECT_EQ(net::queryValue(form, "client_secret"), "screen-secret");
+}
+
 }  // namespace
 }  // namespace nw::audiolib::soundcloud
