@@ -7,19 +7,23 @@
 
 namespace nw::audiolib::soundcloud {
 
+bool anyReachableInterface(const std::vector<InterfaceEntry>& entries) {
+    for (const auto& e : entries) {
+        if ((e.family == AF_INET || e.family == AF_INET6) && (e.flags & IFF_UP) && (e.flags & IFF_RUNNING) &&
+            !(e.flags & IFF_LOOPBACK))
+            return true;
+    }
+    return false;
+}
+
 bool InterfaceReachability::isReachable() const {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_addr) continue;
-        const int family = a->ifa_addr->sa_family;
-        const unsigned flags = a->ifa_flags;
-        found = (family == AF_INET || family == AF_INET6) && (flags & IFF_UP) && (flags & IFF_RUNNING) &&
-                !(flags & IFF_LOOPBACK);
-    }
+    std::vector<InterfaceEntry> entries;
+    for (ifaddrs* a = list; a; a = a->ifa_next)
+        entries.push_back({a->ifa_addr ? a->ifa_addr->sa_family : 0, a->ifa_flags});
     freeifaddrs(list);
-    return found;
+    return anyReachableInterface(entries);
 }
 
 std::shared_ptr<Reachability> defaultReachability() { return std::make_shared<InterfaceReachability>(); }

@@ -4,8 +4,17 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace nw::audiolib::soundcloud {
+
+// One address entry of the interface list: its address family and interface flags.
+struct InterfaceEntry {
+    int family = 0;      // AF_INET, AF_INET6, AF_PACKET…; 0: no address
+    unsigned flags = 0;  // IFF_UP, IFF_RUNNING, IFF_LOOPBACK…
+};
+// The rule: some entry is IPv4 or IPv6 on an interface that is up and running and not the loopback.
+bool anyReachableInterface(const std::vector<InterfaceEntry>& entries);
 
 class Reachability {
 public:
