@@ -13,6 +13,8 @@
 // - A header that is not one "name: value" line (a line break in it, a ':'
 //   or nothing in its name) fails the call before anything is sent.
 // - Nothing is logged: headers may hold credentials.
+// - HttpTransferHooks add to one call a multipart form body (curl_mime), send
+//   progress, the answer chunk by chunk instead of whole, and a cancel flag.
 //
 // Which thread may call what:
 // - perform(): any thread that may block for up to timeoutSeconds; not the
