@@ -126,7 +126,11 @@ void AppDelegate::applicationWillTerminate() {
 
 bool AppDelegate::openURL(const std::string& url) {
     if (url.rfind("db-", 0) == 0) return services_.content->uploaderHandleOpenURL(url);
-    return true;  // accepted and ignored
+    // The one change to "every other address is accepted and ignored": the
+    // service client's sign-in redirect goes to it, and is accepted either way.
+    if (url.rfind("noteweave://soundcloud", 0) == 0 && services_.audioLibrary)
+        services_.audioLibrary->soundCloudHandleOpenURL(url);
+    return true;  // accepted
 }
 
 void AppDelegate::acaAnalysisFinishNotificationDidReceive() {

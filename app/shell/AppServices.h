@@ -133,6 +133,14 @@ public:
     virtual void updateDefaultDataForced(bool forced) = 0;
 };
 
+// The audio library's service client: it takes the sign-in redirect
+// "noteweave://soundcloud…" (true when it was the one it waited for).
+class AudioLibraryService {
+public:
+    virtual ~AudioLibraryService() = default;
+    virtual bool soundCloudHandleOpenURL(const std::string& url) = 0;
+};
+
 // The Bluetooth central manager the launch creates and keeps.
 class BluetoothService {
 public:
@@ -169,6 +177,7 @@ struct AppServices {
     ContentService* content = nullptr;
     AnalysisService* analysis = nullptr;
     MusicLibraryService* musicLibrary = nullptr;
+    AudioLibraryService* audioLibrary = nullptr;  // none: the redirect is accepted and ignored
     BluetoothService* bluetooth = nullptr;
     IdleTimerService* idleTimer = nullptr;
     IndicatorService* indicator = nullptr;

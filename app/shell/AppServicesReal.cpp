@@ -15,6 +15,7 @@
 #include "app/shell/OpenURL.h"
 #include "audiolib/medialib/MediaLibraryDatabase.h"
 #include "chordassist/Standins.h"
+#include "audiolib/soundcloud/SoundCloudManager.h"
 #include "content/AppPurchaseManager.h"
 #include "content/CloudManager.h"
 #include "content/DropboxUploader.h"
@@ -215,6 +216,13 @@ std::string bundleAudioComponents() {
 
 }  // namespace
 
+// The live service client, whichever screen made it.
+struct RealAudioLibrary final : AudioLibraryService {
+    bool soundCloudHandleOpenURL(const std::string& url) override {
+        return audiolib::soundcloud::SoundCloudManager::handleSignInRedirect(url);
+    }
+};
+
 AppServices realAppServices(IndicatorService* indicator) {
     static RealModel model;
     static RealFileStore fileStore;
@@ -225,6 +233,7 @@ AppServices realAppServices(IndicatorService* indicator) {
     static RealContent content;
     static RealAnalysis analysis;
     static RealMusicLibrary musicLibrary;
+    static RealAudioLibrary audioLibrary;
     static RealBluetooth bluetooth;
     static RealIdleTimer idleTimer;
     static NoOverlay noOverlay;
@@ -238,6 +247,7 @@ AppServices realAppServices(IndicatorService* indicator) {
     s.content = &content;
     s.analysis = &analysis;
     s.musicLibrary = &musicLibrary;
+    s.audioLibrary = &audioLibrary;
     s.bluetooth = &bluetooth;
     s.idleTimer = &idleTimer;
     s.indicator = indicator ? indicator : &noOverlay;

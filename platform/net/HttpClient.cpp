@@ -32,30 +32,9 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && lowered(std::string(a)) == lowered(std::string(b));
 }
 
-struct Origin {
-    std::string scheme, host, port;
-    bool operator==(const Origin&) const = default;
-};
+using Origin = UrlOrigin;
 
-std::optional<Origin> originOf(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<Origin> out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        char* port = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-            out = Origin{lowered(scheme), lowered(host), port};
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(u);
-    return out;
-}
+std::optional<Origin> originOf(const std::string& url) { return urlOrigin(url); }
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -77,9 +56,31 @@ struct Transfer {
     std::string redirectUrl;
 };
 
+struct BodySink {
+    CURL* curl = nullptr;
+    std::string* body = nullptr;
+    const HttpTransferHooks* hooks = nullptr;
+};
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto& sink = *static_cast<BodySink*>(user);
+    long status = 0;
+    curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (sink.hooks->onBodyChunk && !isRedirect(static_cast<int>(status))) {
+        curl_off_t expected = -1;
+        curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        sink.hooks->onBodyChunk(std::string_view(data, size * count), static_cast<std::int64_t>(expected));
+    } else {
+        sink.body->append(data, size * count);
+    }
     return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+    const auto& hooks = *static_cast<const HttpTransferHooks*>(user);
+    if (hooks.cancelled && hooks.cancelled->load()) return 1;
+    if (hooks.onSendProgress && ulnow > 0) hooks.onSendProgress(ulnow, ultotal);
+    return 0;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -97,8 +98,9 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 }
 
 // One request, no redirects followed, within `budget`.
-Transfer transferOnce(const HttpRequest& request, const std::string& scheme, Clock::duration budget,
-                      double timeoutSeconds) {
+Transfer transferOnce(const HttpRequest& request, const std::vector<HttpFormPart>& form,
+                      const HttpTransferHooks& hooks, const std::string& scheme,
+                      Clock::duration budget, double timeoutSeconds) {
     Transfer t;
     t.response.url = request.url;
     CURL* curl = curl_easy_init();
@@ -117,14 +119,34 @@ Transfer transferOnce(const HttpRequest& request, const std::string& scheme, Clo
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, budgetMs);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     if (scheme == "http") curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1");
+    BodySink sink{curl, &t.response.body, &hooks};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t.response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hooks);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t.response.headers);
 
     const std::string method = request.method.empty() ? "GET" : request.method;
-    const bool sendsBody = !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
-    if (method == "GET" && !sendsBody) {
+    const bool sendsForm = !form.empty();
+    const bool sendsBody =
+        !sendsForm && (!request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
+    curl_mime* mime = nullptr;
+    if (sendsForm) {
+        mime = curl_mime_init(curl);
+        for (const auto& part : form) {
+            curl_mimepart* p = curl_mime_addpart(mime);
+            curl_mime_name(p, part.name.c_str());
+            curl_mime_data(p, part.value.data(), part.value.size());
+            if (!part.fileName.empty()) {
+                curl_mime_filename(p, part.fileName.c_str());
+                curl_mime_type(p, part.contentType.empty() ? "application/octet-stream" : part.contentType.c_str());
+            }
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "GET" && !sendsBody) {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -153,7 +175,9 @@ Transfer transferOnce(const HttpRequest& request, const std::string& scheme, Clo
         t.response.status = 0;
         t.response.headers.clear();
         t.response.body.clear();
-        if (rc == CURLE_OPERATION_TIMEDOUT)
+        if (rc == CURLE_ABORTED_BY_CALLBACK)
+            t.response.error = kCancelledError;
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
             t.response.error = noAnswerWithin(timeoutSeconds);
         else
             t.response.error = errorText[0] ? errorText : curl_easy_strerror(rc);
@@ -167,6 +191,7 @@ Transfer transferOnce(const HttpRequest& request, const std::string& scheme, Clo
     }
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
+    curl_mime_free(mime);
     return t;
 }
 
@@ -177,7 +202,8 @@ HttpResponse failed(std::string url, std::string error) {
     return r;
 }
 
-HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& request) {
+HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& request,
+                         const HttpTransferHooks& hooks) {
     initCurlOnce();
     for (const auto& h : request.headers) {
         const auto breaks = [](const std::string& t) { return t.find_first_of("\r\n") != std::string::npos; };
@@ -187,13 +213,15 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
     HttpRequest hop = request;
+    std::vector<HttpFormPart> form = hooks.form;
     for (int redirects = 0;; ++redirects) {
         if (std::string refused = checkHttpUrl(hop.url, options); !refused.empty()) return failed(hop.url, refused);
         const Origin origin = *originOf(hop.url);
         const auto budget = deadline - Clock::now();
         if (budget <= Clock::duration::zero())
             return failed(hop.url, noAnswerWithin(options.timeoutSeconds));
-        Transfer t = transferOnce(hop, origin.scheme, budget, options.timeoutSeconds);
+        if (hooks.cancelled && hooks.cancelled->load()) return failed(hop.url, kCancelledError);
+        Transfer t = transferOnce(hop, form, hooks, origin.scheme, budget, options.timeoutSeconds);
         if (!t.response.succeeded() || !isRedirect(t.response.status) || t.redirectUrl.empty()) return t.response;
         if (redirects >= options.maxRedirects) {
             t.response.error = "more than " + std::to_string(options.maxRedirects) + " redirects";
@@ -208,6 +236,7 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
         if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
             hop.method = "GET";
             hop.body.clear();
+            form.clear();
             dropHeaders(hop.headers, {"Content-Type", "Content-Length"});
         }
         hop.url = t.redirectUrl;
@@ -215,6 +244,26 @@ HttpResponse performWith(const HttpClientOptions& options, const HttpRequest& re
 }
 
 }  // namespace
+
+std::optional<UrlOrigin> urlOrigin(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<UrlOrigin> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            out = UrlOrigin{lowered(scheme), lowered(host), port};
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
 
 std::optional<std::string> findHttpHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
     for (const auto& h : headers) {
@@ -248,13 +297,23 @@ HttpClient::HttpClient(HttpClientOptions options)
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::perform(const HttpRequest& request) const { return performWith(options_, request); }
+HttpResponse HttpClient::perform(const HttpRequest& request) const { return performWith(options_, request, {}); }
+
+HttpResponse HttpClient::perform(const HttpRequest& request, const HttpTransferHooks& hooks) const {
+    return performWith(options_, request, hooks);
+}
 
 void HttpClient::performAsync(HttpRequest request, std::shared_ptr<dispatch::Queue> completionQueue,
                               std::function<void(HttpResponse)> completion) const {
-    queue_->async([options = options_, request = std::move(request), completionQueue = std::move(completionQueue),
-                   completion = std::move(completion)]() mutable {
-        HttpResponse response = performWith(options, request);
+    performAsync(std::move(request), {}, std::move(completionQueue), std::move(completion));
+}
+
+void HttpClient::performAsync(HttpRequest request, HttpTransferHooks hooks,
+                              std::shared_ptr<dispatch::Queue> completionQueue,
+                              std::function<void(HttpResponse)> completion) const {
+    queue_->async([options = options_, request = std::move(request), hooks = std::move(hooks),
+                   completionQueue = std::move(completionQueue), completion = std::move(completion)]() mutable {
+        HttpResponse response = performWith(options, request, hooks);
         if (!completion) return;
         if (!completionQueue) {
             completion(std::move(response));

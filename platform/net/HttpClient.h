@@ -13,6 +13,8 @@
 // - A header that is not one "name: value" line (a line break in it, a ':'
 //   or nothing in its name) fails the call before anything is sent.
 // - Nothing is logged: headers may hold credentials.
+// - HttpTransferHooks add to one call a multipart form body (curl_mime), send
+//   progress, the answer chunk by chunk instead of whole, and a cancel flag.
 //
 // Which thread may call what:
 // - perform(): any thread that may block for up to timeoutSeconds; not the
@@ -23,6 +25,8 @@
 //   none is named). The request and its completion outlive the client object.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,12 +52,39 @@ struct HttpHeader {
 // The value of the first header called `name` (case-insensitive), if any.
 std::optional<std::string> findHttpHeader(const std::vector<HttpHeader>& headers, std::string_view name);
 
+// One part of a multipart/form-data body. With a file name it is a file
+// part whose bytes are `value`; without, a plain field.
+struct HttpFormPart {
+    std::string name;
+    std::string value;
+    std::string fileName;
+    std::string contentType;  // of a file part; empty: application/octet-stream
+};
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     std::vector<HttpHeader> headers;
     std::string body;
 };
+
+// A form body, watching and steering for one call. The callbacks run on the
+// thread that performs the transfer (the client's queue for performAsync).
+struct HttpTransferHooks {
+    // Not empty: the request's body is this multipart form (curl writes its
+    // boundary and Content-Type) and HttpRequest::body is not sent. A redirect
+    // that turns the call into a GET drops it.
+    std::vector<HttpFormPart> form;
+    // Bytes of the request body sent so far, of `total` (0 while unknown).
+    std::function<void(std::int64_t sent, std::int64_t total)> onSendProgress;
+    // Set: the final answer's body is handed over chunk by chunk as it comes
+    // (with its Content-Length, -1 when none) and not kept in the response.
+    std::function<void(std::string_view chunk, std::int64_t expectedLength)> onBodyChunk;
+    // Set to true from any thread: the call ends soon with the error kCancelledError.
+    std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
+inline constexpr const char* kCancelledError = "cancelled";
 
 struct HttpResponse {
     int status = 0;  // 0 when no answer came
@@ -72,6 +103,14 @@ struct HttpClientOptions {
     int maxRedirects = 5;
 };
 
+// A URL's scheme and host (lower-case) and port (the scheme's default when
+// none is written); none when it does not parse.
+struct UrlOrigin {
+    std::string scheme, host, port;
+    bool operator==(const UrlOrigin&) const = default;
+};
+std::optional<UrlOrigin> urlOrigin(const std::string& url);
+
 // Empty when `url` may be fetched under `options`, else why not.
 std::string checkHttpUrl(const std::string& url, const HttpClientOptions& options);
 // Empty when a redirect from `from` to the absolute URL `to` may be followed
@@ -86,8 +125,11 @@ public:
     const HttpClientOptions& options() const { return options_; }
 
     HttpResponse perform(const HttpRequest& request) const;
+    HttpResponse perform(const HttpRequest& request, const HttpTransferHooks& hooks) const;
 
     void performAsync(HttpRequest request, std::shared_ptr<dispatch::Queue> completionQueue,
+                      std::function<void(HttpResponse)> completion) const;
+    void performAsync(HttpRequest request, HttpTransferHooks hooks, std::shared_ptr<dispatch::Queue> completionQueue,
                       std::function<void(HttpResponse)> completion) const;
 
 private:

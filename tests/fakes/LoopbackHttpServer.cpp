@@ -85,6 +85,7 @@ void LoopbackHttpServer::State::handle(const httplib::Request& req, httplib::Res
         if (!isAddedByServer(name)) r.headers.emplace_back(name, value);
     }
     r.body = req.body;
+    for (const auto& [name, part] : req.files) r.form.push_back({part.name, part.content, part.filename, part.content_type});
 
     std::optional<ScriptedAnswer> answer;
     {

@@ -29,14 +29,29 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // The value of the first header called `name` (case-insensitive), if any.
 std::optional<std::string> findHeader(const HeaderList& headers, std::string_view name);
 
+// One part of a multipart/form-data body as the server parsed it.
+struct RecordedFormPart {
+    std::string name;
+    std::string content;
+    std::string fileName;     // empty for a plain field
+    std::string contentType;  // as the part named it
+};
+
 struct RecordedRequest {
     std::string method;
     std::string path;   // without the query
     std::string query;  // the raw text after '?', empty when none
     HeaderList headers; // as sent, by name (cpp-httplib drops one with an empty value)
-    std::string body;
+    std::string body;                   // empty for a multipart form: see `form`
+    std::vector<RecordedFormPart> form; // the parts of a multipart/form-data body, sorted by name
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
+    // The first form part called `name`, if any.
+    const RecordedFormPart* formPart(std::string_view name) const {
+        for (const auto& p : form)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
 };
 
 struct ScriptedAnswer {
