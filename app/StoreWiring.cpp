@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/AppPurchaseManager.h"
+#include "content/CloudManager.h"
 #include "content/ContentsManager.h"
 #include "model/ModelManager.h"
 #include "model/store/FileManager.h"
@@ -23,6 +24,8 @@ void wireProjectStore() {
     // A project's hosted units are looked up among the LV2 instruments lilv finds.
     model::ModelManager::sharedManager().setInstalledUnitLookup(std::make_shared<sequencer::InstalledUnits>());
     FileManager::setSequencer(std::make_shared<model::store::HubStoreSequencer>());
+    // The cloud mirror lives for the whole run; the store only borrows it.
+    FileManager::setCloud(std::shared_ptr<model::store::CloudStore>(std::shared_ptr<void>(), &content::CloudManager::instance()));
     FileManager::installModelHooks();
 }
 

@@ -3,10 +3,6 @@
 
 namespace nw::content::standin {
 
-CloudManager& CloudManager::sharedManager() {
-    static CloudManager manager;
-    return manager;
-}
 DropboxUploader& DropboxUploader::sharedUploader() {
     static DropboxUploader uploader;
     return uploader;

@@ -1,7 +1,6 @@
 // Stand-ins for the content side the start-up, the life cycle and the main
-// screen call before the real ones exist: the cloud manager (a machine with
-// no cloud account: it lists nothing and copies nothing, and never reports),
-// the cloud-storage account link and the content manager's user databases
+// screen call before the real ones exist: the cloud-storage account link and
+// the content manager's user databases
 // and lists (no content database exists yet: no folders, nothing known).
 // Each records its calls, in order, so the tests see what reached it. Main
 // thread only, but for the calls the user-content jobs make from their queue
@@ -29,47 +28,6 @@ struct CallLog {
 
 private:
     std::mutex mutex_;
-};
-
-class CloudManager : public CallLog {
-public:
-    static CloudManager& sharedManager();
-    void enterForeground() { record("enterForeground"); }
-    void enterBackground() { record("enterBackground"); }
-    void setIsOneShot(bool on) { record(on ? "setIsOneShot:YES" : "setIsOneShot:NO"); }
-    void startMonitoring() { record("startMonitoring"); }
-    void stopMonitoring() { record("stopMonitoring"); }
-    // The delegate is not owned.
-    void setDelegate(CloudManagerDelegate* delegate) {
-        delegate_ = delegate;
-        record(delegate ? "setDelegate" : "setDelegate:nil");
-    }
-    CloudManagerDelegate* delegate() const { return delegate_; }
-    void setDelayTime(double seconds) {
-        delayTime_ = seconds;
-        record("setDelayTime:" + std::to_string(seconds));
-    }
-    double delayTime() const { return delayTime_; }
-    // No account is signed in: nothing listed, dated or copied.
-    bool canAccessCloud() const { return false; }
-    std::vector<std::string> metafilePhrases() const { return {}; }
-    std::vector<std::string> metafilePhraseSets() const { return {}; }
-    // Any thread.
-    std::optional<std::chrono::system_clock::time_point> contentChangeDate(const std::string&) const {
-        return std::nullopt;
-    }
-    bool copyFileToiCloudWithFilePaths(const std::vector<std::filesystem::path>& paths) {
-        record("copyFileToiCloudWithFilePaths:" + std::to_string(paths.size()));
-        return false;
-    }
-    bool copyFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& paths) {
-        record("copyFileToLocalWithFilePaths:" + std::to_string(paths.size()));
-        return false;
-    }
-
-private:
-    CloudManagerDelegate* delegate_ = nullptr;
-    double delayTime_ = 0.5;
 };
 
 // The credentials are kept only to know that they were given; never logged.

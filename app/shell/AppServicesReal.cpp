@@ -15,6 +15,7 @@
 #include "audiolib/Standins.h"
 #include "chordassist/Standins.h"
 #include "content/AppPurchaseManager.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "midi/NoteweaveMidiPort.h"
 #include "model/ModelManager.h"
@@ -145,7 +146,7 @@ struct RealMidiPort final : MidiPortService {
 };
 
 struct RealCloud final : CloudService {
-    content::standin::CloudManager& c() { return content::standin::CloudManager::sharedManager(); }
+    content::CloudManager& c() { return content::CloudManager::instance(); }
     void enterForeground() override { c().enterForeground(); }
     void enterBackground() override { c().enterBackground(); }
     void setIsOneShot(bool on) override { c().setIsOneShot(on); }

@@ -2,13 +2,14 @@
 // hub through the store's sequencer, voices are checked against the content
 // catalogue, the installed-content projects folder heads location 1, and a
 // project's hosted units are looked up among the LV2 instruments installed;
-// the sequencer asks the same catalogue.
+// the sequencer asks the same catalogue; the store reaches the cloud mirror.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "app/StoreWiring.h"
+#include "content/CloudManager.h"
 #include "model/ProjectFileInfo.h"
 #include "model/ModelArchive.h"
 #include "model/ModelManager.h"
@@ -107,6 +108,15 @@ TEST(StoreWiring, APartKeepsAnInstalledUnitAndForgetsAnAbsentOne) {
         EXPECT_EQ(t->interAppAudioManufacturer(), p.manAfter) << "part " << p.index;
         EXPECT_EQ(t->interAppAudioOutChannel(), 3) << "part " << p.index;
     }
+}
+
+TEST(StoreWiring, TheStoreUsesTheCloudMirror) {
+    nw::testing::TestHome home;
+    nw::app::wireProjectStore();
+    nw::model::store::CloudStore* mirror = &nw::content::CloudManager::instance();
+    EXPECT_EQ(&FileManager::cloud(), mirror);
+    FileManager::setCloud(nullptr);
+    EXPECT_NE(dynamic_cast<nw::model::store::NoCloudAccount*>(&FileManager::cloud()), nullptr);
 }
 
 }  // namespace

@@ -21,21 +21,4 @@ SystemMetronomeView::SystemMetronomeView(QWidget* parent) : RecordingView("Syste
 void SystemMetronomeView::updateMetronomeSyncButtons() { record("updateMetronomeSyncButtons"); }
 void SystemMetronomeView::updateMetronomeSettings() { record("updateMetronomeSettings"); }
 
-AppConfigFileView::AppConfigFileView(QWidget* parent) : RecordingView("AppConfigFileView", "project files", parent) {}
-void AppConfigFileView::updateLocalFiles() { record("updateLocalFiles"); }
-void AppConfigFileView::updateCloudFilesWithFilePathURL(const std::vector<std::string>& cloudProjectPaths) {
-    std::string call = "updateCloudFilesWithFilePathURL:";
-    for (std::size_t i = 0; i < cloudProjectPaths.size(); ++i) call += (i ? "," : "") + cloudProjectPaths[i];
-    record(std::move(call));
-}
-void AppConfigFileView::setLoadingCloudProject(bool loading) {
-    loadingCloudProject_ = loading;
-    record(loading ? "setLoadingCloudProject:YES" : "setLoadingCloudProject:NO");
-}
-bool AppConfigFileView::loadFileWithInfo(const plist::Dictionary& info) {
-    record("loadFileWithInfo:" + model::fileNameOfInfo(info).value_or("") + "@" +
-           std::to_string(model::locationOfInfo(info)));
-    return false;
-}
-
 }  // namespace nw::content::views::standin

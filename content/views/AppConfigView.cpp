@@ -1,6 +1,7 @@
 #include "content/views/AppConfigView.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace nw::content::views::standin {
 
@@ -9,7 +10,7 @@ AppConfigView::AppConfigView(QWidget* parent)
       general_(new SystemGeneralView(this)),
       midi_(new SystemMidiView(this)),
       metronome_(new SystemMetronomeView(this)),
-      file_(new AppConfigFileView(this)) {
+      file_(new views::AppConfigFileView(QPoint(0, 0), this)) {
     showPage(kGeneralPage);
 }
 
@@ -23,13 +24,15 @@ void AppConfigView::showPage(Page page) {
     file_->setHidden(page != kFilePage);
 }
 
-// The pages fill the lower part; the name stays visible above them.
+// The pages fill the lower part; the name stays visible above them. The
+// file page keeps the size of its background, centred across that part.
 void AppConfigView::resizeEvent(QResizeEvent*) {
     const int top = height() / 3;
     const QRect area(0, top, width(), height() - top);
     for (QWidget* w : {static_cast<QWidget*>(general_), static_cast<QWidget*>(midi_),
-                       static_cast<QWidget*>(metronome_), static_cast<QWidget*>(file_)})
+                       static_cast<QWidget*>(metronome_)})
         w->setGeometry(area);
+    file_->move(std::max(0, (width() - file_->width()) / 2), top);
 }
 
 }  // namespace nw::content::views::standin

@@ -1,11 +1,13 @@
 // Stand-in for the app settings and files page of the settings balloon,
 // until the settings screens land: draws its name, records its calls and
-// holds the stand-in pages (general, MIDI, metronome, project files), one
-// shown at a time; the general page first. Main thread only.
+// holds the pages (the general, MIDI and metronome stand-ins and the real
+// project file page), one shown at a time; the general page first. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "content/views/AppConfigFileView.h"
 #include "content/views/AppConfigPages.h"
 #include "content/views/RecordingView.h"
 
@@ -21,7 +23,7 @@ public:
     SystemGeneralView& systemGeneralView() { return *general_; }
     SystemMidiView& systemMidiView() { return *midi_; }
     SystemMetronomeView& systemMetronomeView() { return *metronome_; }
-    AppConfigFileView& fileView() { return *file_; }
+    views::AppConfigFileView& fileView() { return *file_; }
 
     // Shows one page and hides the others.
     void showPage(Page page);
@@ -34,7 +36,7 @@ private:
     SystemGeneralView* general_;
     SystemMidiView* midi_;
     SystemMetronomeView* metronome_;
-    AppConfigFileView* file_;
+    views::AppConfigFileView* file_;
     Page shown_ = kGeneralPage;
 };
 

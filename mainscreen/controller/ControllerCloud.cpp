@@ -4,6 +4,7 @@
 
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
@@ -19,14 +20,14 @@ namespace nw::mainscreen {
 
 namespace {
 
-using content::views::standin::AppConfigFileView;
+using content::views::AppConfigFileView;
 using content::views::standin::AppConfigView;
 using content::views::standin::ContentListView;
 
 // How long the mirror waits before it restarts a finished query, in seconds.
 constexpr double kCloudQueryDelayTime = 0.5;
 
-content::standin::CloudManager& cloudManager() { return content::standin::CloudManager::sharedManager(); }
+content::CloudManager& cloudManager() { return content::CloudManager::instance(); }
 
 // The shared mirror. contentChangeDate may come from the user-content queue.
 class SharedMirror final : public CloudMirror {

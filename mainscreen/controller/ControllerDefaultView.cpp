@@ -7,6 +7,7 @@
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "mainscreen/bars/ViewSelectionView.h"
 #include "mainscreen/controller/ControllerParts.h"
@@ -94,7 +95,7 @@ void ControllerDefaultView::rebuildUserContentAtLaunch() {
     const bool usable = model::store::isCloudUsable();
     const bool wasAccessible = models().appModel().iCloudAccessible();
     auto& databases = content::standin::UserContentDatabases::sharedManager();
-    auto& cloud = content::standin::CloudManager::sharedManager();
+    auto& cloud = content::CloudManager::instance();
     if (usable) {
         if (!wasAccessible) {
             databases.removeAllUserPhraseInfo();

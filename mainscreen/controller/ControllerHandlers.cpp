@@ -7,6 +7,7 @@
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "content/views/ContentListView.h"
 #include "content/views/VoiceSelectView.h"
@@ -165,7 +166,7 @@ void ControllerHandlers::configBalloonDidAppear(bool projectSettings) {
     parts_.places.setViewAtIndex(projectSettings ? kMainViewAppConfig : kMainViewProjectConfig, false);
     parts_.places.setViewAtIndex(projectSettings ? kMainViewProjectConfig : kMainViewAppConfig, true);
     if (!projectSettings && model::store::isCloudUsable())
-        content::standin::CloudManager::sharedManager().startMonitoring();
+        content::CloudManager::instance().startMonitoring();
 }
 
 void ControllerHandlers::configBalloonDidDisappear() {
@@ -188,7 +189,7 @@ void ControllerHandlers::configBalloonDidDisappear() {
                 if (auto* song = parts_.widget<timeline::SongView>(kMainViewSong, false)) song->updateSongDuration();
         }
     } else {
-        content::standin::CloudManager::sharedManager().stopMonitoring();
+        content::CloudManager::instance().stopMonitoring();
     }
     parts_.places.setViewAtIndex(kMainViewProjectConfig, false);
     parts_.places.setViewAtIndex(kMainViewAppConfig, false);

@@ -8,6 +8,7 @@
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
@@ -450,7 +451,7 @@ void ControllerModelView::showConfirmationDialog(const std::string& textKey, std
 }
 
 void ControllerModelView::cloudSwitchDidTurn(bool on) {
-    auto& cloud = content::standin::CloudManager::sharedManager();
+    auto& cloud = content::CloudManager::instance();
     auto& databases = content::standin::UserContentDatabases::sharedManager();
     auto& indicator = app::FullScreenIndicatorView::sharedView();
     databases.removeAllUserPhraseInfo();
@@ -472,8 +473,8 @@ void ControllerModelView::cloudSwitchDidTurn(bool on) {
     parts_.cloudQueue->async([registration] {
         registration->addLocalUserContentInfo();
         dispatch::mainQueue()->async([] {
-            // Stand-in until the cloud manager lands: it lists no user
-            // phrases or phrase sets, so nothing is copied yet.
+            // The user databases' stand-in has no local folders to copy the
+            // cloud's phrases and phrase sets into, so nothing is copied yet.
             downloadAllUserContentToLocal({}, {}, {}, {}, model::store::FileManager::cloud());
             dispatch::mainQueue()->after(kIndicatorHideDelay, [] { app::FullScreenIndicatorView::sharedView().hide(); });
         });

@@ -1,11 +1,13 @@
 #include "mainscreen/controller/MainViewController.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/AudioLibraryViewController.h"
 #include "chordassist/Standins.h"
+#include "content/views/AppConfigFileView.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/reports/SequencerReports.h"
@@ -37,9 +39,15 @@ MainViewController::MainViewController(QWidget* parent, Settings settings)
             settings_.userDefaults ? *settings_.userDefaults : foundation::UserDefaults::standardUserDefaults();
     audioLibrary_->setSoundCloudAppID(defaults.stringForKey(kSoundCloudAppIdKey).value_or(""));
     loadView();
+    // The project file page shows the default view after a new or loaded project.
+    QPointer<MainViewController> self(this);
+    content::views::AppConfigFileView::setShowDefaultView([self] {
+        if (self) self->showDefaultViewForLaunching(false);
+    });
 }
 
 MainViewController::~MainViewController() {
+    content::views::AppConfigFileView::setShowDefaultView({});
     stopTimer();
     // The places go first (their widgets call back into the parts while
     // they go), then the parts: the model observer leaves the model manager,

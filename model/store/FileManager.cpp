@@ -17,7 +17,7 @@ constexpr const char* kExtension = "nwv1";
 
 struct Wiring {
     std::function<std::optional<std::filesystem::path>()> installedProjects;
-    std::shared_ptr<CloudStore> cloud = std::make_shared<standin::NoCloudAccount>();
+    std::shared_ptr<CloudStore> cloud = std::make_shared<NoCloudAccount>();
     std::shared_ptr<StoreSequencer> sequencer;
     std::function<void()> voicePackReset;
 };
@@ -80,7 +80,7 @@ void FileManager::setInstalledProjectsDirectory(std::function<std::optional<std:
     wiring().installedProjects = std::move(folder);
 }
 void FileManager::setCloud(std::shared_ptr<CloudStore> cloud) {
-    wiring().cloud = cloud ? std::move(cloud) : std::make_shared<standin::NoCloudAccount>();
+    wiring().cloud = cloud ? std::move(cloud) : std::make_shared<NoCloudAccount>();
 }
 void FileManager::setSequencer(std::shared_ptr<StoreSequencer> sequencer) { wiring().sequencer = std::move(sequencer); }
 void FileManager::setVoicePackReset(std::function<void()> reset) { wiring().voicePackReset = std::move(reset); }

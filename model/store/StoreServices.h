@@ -28,9 +28,8 @@ public:
     virtual bool copyFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& paths) = 0;
 };
 
-namespace standin {
-// Stand-in until the cloud container lands: a machine without a cloud
-// account. Every cloud path of the store then answers 9 or NO.
+// The store's default until the app wires the cloud manager: a machine
+// without a cloud account. Every cloud path of the store then answers 9 or NO.
 class NoCloudAccount : public CloudStore {
 public:
     bool canAccessCloud() const override { return false; }
@@ -42,7 +41,6 @@ public:
     void moveFileToLocalWithFilePaths(const std::vector<std::filesystem::path>&) override {}
     bool copyFileToLocalWithFilePaths(const std::vector<std::filesystem::path>&) override { return false; }
 };
-}  // namespace standin
 
 // The sequencer calls the two load hooks make.
 class StoreSequencer {

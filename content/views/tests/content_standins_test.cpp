@@ -1,7 +1,7 @@
 // The content screens' stand-ins on real widgets: every operation the main
 // screen calls is recorded, in order, with its arguments; the app settings
-// hold their pages, one shown at a time; the file page loads nothing; each
-// draws (its name) rather than staying blank.
+// hold their pages (the real file page among them), one shown at a time;
+// each draws (its name) rather than staying blank.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,7 +14,6 @@
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
 #include "content/views/VoiceSelectView.h"
-#include "model/ProjectFileInfo.h"
 
 namespace nw::content::views::standin {
 namespace {
@@ -28,7 +27,6 @@ TEST_F(ContentStandinsTest, EveryOperationIsRecordedInOrder) {
     auto& general = app.systemGeneralView();
     auto& midi = app.systemMidiView();
     auto& metronome = app.systemMetronomeView();
-    auto& files = app.fileView();
     struct Case {
         const RecordingView* view;
         std::function<void()> call;
@@ -62,12 +60,6 @@ TEST_F(ContentStandinsTest, EveryOperationIsRecordedInOrder) {
         {&midi, [&] { midi.updateHardwareNameLabel(); }, "updateHardwareNameLabel"},
         {&metronome, [&] { metronome.updateMetronomeSyncButtons(); }, "updateMetronomeSyncButtons"},
         {&metronome, [&] { metronome.updateMetronomeSettings(); }, "updateMetronomeSettings"},
-        {&files, [&] { files.updateLocalFiles(); }, "updateLocalFiles"},
-        {&files, [&] { files.updateCloudFilesWithFilePathURL({"/c/A.nwv1", "/c/B.nwv1"}); },
-         "updateCloudFilesWithFilePathURL:/c/A.nwv1,/c/B.nwv1"},
-        {&files, [&] { files.setLoadingCloudProject(true); }, "setLoadingCloudProject:YES"},
-        {&files, [&] { EXPECT_FALSE(files.loadFileWithInfo(model::makeProjectFileInfo("Song 2", 3))); },
-         "loadFileWithInfo:Song 2@3"},
     };
     for (const Case& c : cases) {
         const std::size_t before = c.view->calls().size();
@@ -76,7 +68,6 @@ TEST_F(ContentStandinsTest, EveryOperationIsRecordedInOrder) {
         ASSERT_EQ(after.size(), before + 1) << c.recorded;
         EXPECT_EQ(after.back(), c.recorded) << c.view->name();
     }
-    EXPECT_TRUE(files.loadingCloudProject());
     // Nothing is being resolved or copied.
     EXPECT_EQ(list.resolvingFileName(), "");
     EXPECT_EQ(list.copyingFileName(), "");

@@ -11,6 +11,7 @@
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Localization.h"
+#include "content/CloudManager.h"
 #include "content/Standins.h"
 #include "content/views/ContentListView.h"
 #include "model/AppUtility.h"
@@ -32,20 +33,39 @@ protected:
     }
 };
 
-content::standin::CloudManager& cloud() { return content::standin::CloudManager::sharedManager(); }
+content::CloudManager& cloud() { return content::CloudManager::instance(); }
+
+// A delegate that only marks the place of the screen's one.
+class OtherDelegate final : public content::CloudManagerDelegate {
+    void cloudManagerDidFinishProcessingObjError(content::CloudManager*, CloudProcessKind,
+                                                 const content::CloudReportObject&,
+                                                 const std::optional<content::CloudError>&) override {}
+    void cloudManagerDidUpdateProjectFileList(content::CloudManager*, const std::vector<std::string>&) override {}
+    void cloudManagerDidRemovePhraseFileList(content::CloudManager*, const std::vector<std::string>&) override {}
+    void cloudManagerDidRemovePhraseSetFileList(content::CloudManager*, const std::vector<std::string>&) override {}
+    void cloudManagerDidFinishDownloadingPhrase(content::CloudManager*, const std::vector<std::string>&) override {}
+    void cloudManagerDidFinishDownloadingPhraseSet(content::CloudManager*, const std::vector<std::string>&) override {}
+    void cloudManagerDidFinishDownloadingRatingDatabaseOfURL(content::CloudManager*, const std::string&) override {}
+};
 
 TEST_F(MainViewControllerCloud, TheLaunchMakesTheScreenTheMirrorsDelegateUntilItGoes) {
-    cloud().calls.clear();
+    cloud().resetForTesting();
+    cloud().setDelayTime(7.0);
     {
         ControllerOnHub f;
         EXPECT_EQ(cloud().delegate(), &f.parts().cloud.reports());
         EXPECT_EQ(cloud().delayTime(), 0.5);
-        EXPECT_EQ(cloud().calls, (std::vector<std::string>{"setDelegate", "setDelayTime:0.500000"}));
         // Loading a project later shows the default view again without a new wiring.
+        OtherDelegate other;
+        cloud().setDelegate(&other);
+        cloud().setDelayTime(7.0);
         f.controller->showDefaultViewForLaunching(false);
-        EXPECT_EQ(cloud().calls.size(), 2u);
+        EXPECT_EQ(cloud().delegate(), &other);
+        EXPECT_EQ(cloud().delayTime(), 7.0);
+        cloud().setDelegate(&f.parts().cloud.reports());
     }
     EXPECT_EQ(cloud().delegate(), nullptr);
+    cloud().resetForTesting();
 }
 
 QString messageText(QWidget* dialog) {
@@ -96,7 +116,7 @@ TEST_F(MainViewControllerCloud, TheFirstListingUploadsOnTheScreensQueueAndAsksTh
     ControllerOnHub f;
     auto& databases = content::standin::UserContentDatabases::sharedManager();
     databases.calls.clear();
-    cloud().calls.clear();
+    const auto operationsBefore = cloud().fileOperationCount();
     f.controller->setCanUploadContent(true);
     f.parts().cloud.setCloudMonitoringAtLaunch(true);
     cloud().delegate()->cloudManagerDidFinishProcessingObjError(nullptr, CloudProcessKind::FirstGatheringDone, {},
@@ -111,7 +131,8 @@ TEST_F(MainViewControllerCloud, TheFirstListingUploadsOnTheScreensQueueAndAsksTh
     EXPECT_EQ(calls, (std::vector<std::string>{"saveUserPhraseManager", "saveUserSectionDatabase",
                                                "synchronizeUserPhraseDatabaseForCloud",
                                                "synchronizeUserSectionDatabaseForCloud", "uploadRatingDatabase"}));
-    EXPECT_EQ(cloud().calls, std::vector<std::string>{});
+    EXPECT_EQ(cloud().fileOperationCount(), operationsBefore);
+    EXPECT_FALSE(cloud().isMonitoring());
 }
 
 }  // namespace
