@@ -77,6 +77,22 @@ void AppModel::copyModel(AppModel& target) const {
     Fields::reset(target, fields(), [](const Field<AppModel>& f) { return !f.archived(); });
 }
 
+bool AppModel::replaceObjectInMidiPortMapsAtIndex(std::size_t index, plist::Dictionary entry) {
+    if (index >= midiPortMaps_.size()) return false;
+    plist::Value old = std::move(midiPortMaps_[index]);
+    midiPortMaps_[index] = plist::Value(std::move(entry));
+    didStore("midiPortMaps");
+    if (isObserved("midiPortMaps")) {
+        ModelChange change;
+        change.kind = ChangeKind::Replacement;
+        change.newValue = plist::Array{midiPortMaps_[index]};
+        change.oldValue = plist::Array{std::move(old)};
+        change.index = index;
+        report("midiPortMaps", change);
+    }
+    return true;
+}
+
 void AppModel::clear() {
     Fields::reset(*this, fields(), [](const Field<AppModel>& f) { return f.keyPath != "midiPortMaps"; });
     midiPortMaps_.clear();

@@ -26,6 +26,10 @@ public:
     void copyModel(AppModel& target) const;
     // Every field to its default; the port list is emptied in place (no report).
     void clear();
+    // The port list's observable entry access: replaces the entry at `index`
+    // and reports one Replacement change of "midiPortMaps" at that index.
+    // False (nothing changes, nobody is told) past the list's end.
+    bool replaceObjectInMidiPortMapsAtIndex(std::size_t index, plist::Dictionary entry);
 
     // Any thread: the values as last stored (on the main thread), for the MIDI
     // input and the keyboard sender, which read them on their own threads.
