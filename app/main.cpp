@@ -1,7 +1,9 @@
 // Noteweave's entry point: the command line and the home folder first, then
-// the Qt application with its one window, the event loop that runs the main
-// queue, the staged start-up (app/LaunchHook.h), and a clean exit on
-// SIGTERM, SIGINT or when the window closes, after the project was saved.
+// the Qt application, the claim of the home's one running instance (a later
+// start hands its URL to the running one and exits), the one window, the
+// event loop that runs the main queue, the staged start-up
+// (app/LaunchHook.h), and a clean exit on SIGTERM, SIGINT or when the window
+// closes, after the project was saved.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "Arrangio/MemoryInfo.h"
@@ -19,6 +22,7 @@
 #include "app/StoreWiring.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/MainQueuePump.h"
+#include "app/shell/SingleInstance.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "tools/common/Tool.h"
@@ -26,10 +30,12 @@
 namespace {
 
 constexpr nw::tools::ToolSpec kSpec{
-    "noteweave", "noteweave",
+    "noteweave", "noteweave [URL]",
     "  starts Noteweave: prepares its home folder ($NOTEWEAVE_HOME, else $XDG_DATA_HOME/noteweave,\n"
     "  else ~/.local/share/noteweave) with Documents/, Library/ and Library/Caches/, then opens its\n"
     "  window; SIGTERM, SIGINT or closing the window ends it\n"
+    "  URL (a noteweave: or db-<key>: link, as the desktop passes it) goes to the Noteweave already\n"
+    "  running on that home, and this one exits 0; with none running it starts and opens the URL\n"
     "  NOTEWEAVE_RESOURCES names the resource folder (default: the build's)\n"
     "  QT_QPA_PLATFORM=offscreen runs it without a display"};
 
@@ -47,12 +53,26 @@ extern "C" void onQuitSignal(int) {
     errno = saved;
 }
 
-// Runs the window and the loop; the exit status.
-int runApplication() {
+// Hands `url` to a running instance or becomes the first; runs the window
+// and the loop when it is the first; the exit status.
+int runApplication(const std::optional<std::string>& url) {
     static int argc = 1;
     static char name[] = "noteweave";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    nw::app::SingleInstance instance(nw::app::singleInstanceSocketPath(nw::foundation::homeDirectory()));
+    std::string claimError;
+    switch (instance.claim(url, &claimError)) {
+        case nw::app::SingleInstance::Outcome::HandedOver:
+            std::printf("noteweave: handed over to the running instance\n");
+            return std::fflush(stdout) == 0 ? nw::tools::kExitOk : nw::tools::kExitFailure;
+        case nw::app::SingleInstance::Outcome::Unanswered: return nw::tools::failure(kSpec, claimError);
+        case nw::app::SingleInstance::Outcome::NotListening:
+            // The app still works; only later starts cannot reach it.
+            std::fprintf(stderr, "noteweave: warning: %s\n", claimError.c_str());
+            break;
+        case nw::app::SingleInstance::Outcome::Listening: break;
+    }
     if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return nw::tools::failure(kSpec, std::string("cannot make the signal pipe: ") + std::strerror(errno));
     QSocketNotifier quitNotifier(quitPipe[0], QSocketNotifier::Read);
@@ -72,8 +92,14 @@ int runApplication() {
     nw::app::Accessibility::installAdjustableActions();
     nw::app::MainQueuePump pump;
     nw::app::LaunchHook launch;
+    instance.setURLHandler([&launch](const std::string& forwarded) { launch.openURL(forwarded); });
+    instance.setActivationHandler([&launch] { launch.activate(); });
+    if (url) launch.openURL(*url);
     const int status = QApplication::exec();
     launch.quit();
+    // Nothing handed over from now on reaches the start-up that is going.
+    instance.setURLHandler({});
+    instance.setActivationHandler({});
     pump.stop();
     // The handlers go before the pipe they write to.
     struct sigaction plain {};
@@ -86,7 +112,15 @@ int runApplication() {
 }
 
 int start(const nw::tools::Args& args) {
-    if (!args.empty()) return nw::tools::usageError(kSpec, "unknown argument " + args[0]);
+    if (args.size() > 1) return nw::tools::usageError(kSpec, "one URL at most");
+    std::optional<std::string> url;
+    if (!args.empty()) {
+        if (args[0].rfind('-', 0) == 0) return nw::tools::usageError(kSpec, "unknown argument " + args[0]);
+        // Not echoed: a link may carry a sign-in code.
+        if (!nw::app::isForwardableURL(args[0]))
+            return nw::tools::usageError(kSpec, "the URL is no noteweave: or db-<key>: link");
+        url = args[0];
+    }
     // Qt aborts the process when it finds no display; say so in one line instead.
     if (!hasVariable("QT_QPA_PLATFORM") && !hasVariable("DISPLAY") && !hasVariable("WAYLAND_DISPLAY"))
         return nw::tools::failure(kSpec,
@@ -104,7 +138,7 @@ int start(const nw::tools::Args& args) {
     // Whoever reads our output through a pipe sees the line now, not at exit.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return nw::tools::failure(kSpec, std::string("cannot write standard output: ") + std::strerror(errno));
-    return runApplication();
+    return runApplication(url);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The mirror's file operations: moves and copies between local folders and
 // the container, removal and rename of cloud files. Each runs on the default
 // global queue under coordinated access and queues one report to the main
-// queue.
+// queue; the documents folder is the one the container had when the
+// operation was asked for, so one operation never sees two containers.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ namespace {
 using detail::cloudError;
 
 std::string nameOfPath(const std::filesystem::path& path) { return path.filename().string(); }
+
+// The cloud path of a name in the documents folder the operation was given
+// when it was asked for (none without a container address then).
+std::optional<std::filesystem::path> cloudPathIn(const std::optional<std::filesystem::path>& documents,
+                                                 const std::string& name) {
+    if (!documents) return std::nullopt;
+    return *documents / name;
+}
 
 bool fileExists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -59,11 +68,11 @@ std::optional<CloudError> copyIntoCloud(const std::filesystem::path& local, cons
 
 void CloudManager::moveFileToiCloudWithFilePaths(const std::vector<std::filesystem::path>& paths) {
     ++fileOperationCount_;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, paths] {
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), paths] {
         std::vector<std::string> done;
         for (const auto& path : paths) {
             const std::string name = nameOfPath(path);
-            auto destination = cloudPathOfName(name);
+            auto destination = cloudPathIn(documents, name);
             if (!destination) break;
             if (cloud::setUbiquitous(true, path, *destination).empty()) done.push_back(name);
         }
@@ -73,11 +82,11 @@ void CloudManager::moveFileToiCloudWithFilePaths(const std::vector<std::filesyst
 
 void CloudManager::moveFileToLocalWithFilePaths(const std::vector<std::filesystem::path>& paths) {
     ++fileOperationCount_;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, paths] {
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), paths] {
         std::vector<std::string> done;
         for (const auto& path : paths) {
             const std::string name = nameOfPath(path);
-            auto source = cloudPathOfName(name);
+            auto source = cloudPathIn(documents, name);
             if (!source) break;
             if (cloud::setUbiquitous(false, *source, path).empty()) done.push_back(name);
         }
@@ -91,13 +100,13 @@ void CloudManager::moveFileToLocalWithFilePaths(const std::vector<std::filesyste
 void CloudManager::copyList(CloudProcessKind kind, const std::vector<std::filesystem::path>& paths,
                             std::optional<CloudError> (*copyOne)(const std::filesystem::path& path,
                                                                  const std::filesystem::path& cloudPath)) {
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, kind, paths, copyOne] {
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), kind, paths, copyOne] {
         std::vector<std::string> done;
         std::optional<CloudError> error;
         for (const auto& path : paths) {
             if (error) break;
             const std::string name = nameOfPath(path);
-            auto cloudPath = cloudPathOfName(name);
+            auto cloudPath = cloudPathIn(documents, name);
             if (!cloudPath) break;
             error = copyOne(path, *cloudPath);
             if (!error) done.push_back(name);
@@ -127,8 +136,8 @@ bool CloudManager::copyLocalFilePathToiCloudFileName(const std::filesystem::path
     ++fileOperationCount_;
     if (!canAccessCloud()) return false;
     const std::filesystem::path from = std::filesystem::absolute(local);
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, from, name] {
-        auto destination = cloudPathOfName(name);
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), from, name] {
+        auto destination = cloudPathIn(documents, name);
         if (!destination) return;
         report(CloudProcessKind::CopyToCloud, name, copyIntoCloud(from, *destination));
     });
@@ -140,8 +149,8 @@ bool CloudManager::copyLocalFilePathToiCloudFileName(const std::filesystem::path
 bool CloudManager::copyiCloudFileName(const std::string& name, const std::filesystem::path& localPath) {
     ++fileOperationCount_;
     if (!canAccessCloud()) return false;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, name, localPath] {
-        auto source = cloudPathOfName(name);
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), name, localPath] {
+        auto source = cloudPathIn(documents, name);
         if (!source) {
             report(CloudProcessKind::CopyToLocal, name, CloudError{1, "the cloud container address is unknown"});
             return;
@@ -154,8 +163,8 @@ bool CloudManager::copyiCloudFileName(const std::string& name, const std::filesy
 void CloudManager::removeFileName(const std::string& name) {
     ++fileOperationCount_;
     if (!canAccessCloud()) return;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, name] {
-        auto item = cloudPathOfName(name);
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), name] {
+        auto item = cloudPathIn(documents, name);
         if (!item) return;
         std::optional<CloudError> error;
         std::string coordinationError;
@@ -168,9 +177,9 @@ void CloudManager::removeFileName(const std::string& name) {
 void CloudManager::renameFileName(const std::string& from, const std::string& to) {
     ++fileOperationCount_;
     if (!canAccessCloud()) return;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, from, to] {
-        auto source = cloudPathOfName(from);
-        auto destination = cloudPathOfName(to);
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, documents = documentsPath(), from, to] {
+        auto source = cloudPathIn(documents, from);
+        auto destination = cloudPathIn(documents, to);
         if (!source || !destination) return;
         std::optional<CloudError> error;
         std::string coordinationError;

@@ -3,10 +3,6 @@
 
 namespace nw::content::standin {
 
-DropboxUploader& DropboxUploader::sharedUploader() {
-    static DropboxUploader uploader;
-    return uploader;
-}
 UserContentDatabases& UserContentDatabases::sharedManager() {
     static UserContentDatabases databases;
     return databases;

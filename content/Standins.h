@@ -1,9 +1,8 @@
-// Stand-ins for the content side the start-up, the life cycle and the main
-// screen call before the real ones exist: the cloud-storage account link and
-// the content manager's user databases
-// and lists (no content database exists yet: no folders, nothing known).
-// Each records its calls, in order, so the tests see what reached it. Main
-// thread only, but for the calls the user-content jobs make from their queue
+// Stand-in for the content side the start-up, the life cycle and the main
+// screen call before the real one exists: the content manager's user
+// databases and lists (no content database exists yet: no folders, nothing
+// known). It records its calls, in order, so the tests see what reached it.
+// Main thread only, but for the calls the user-content jobs make from their queue
 // (the databases' registration and saving, the cloud's dates), which record
 // under a lock and read nothing else.
 #pragma once
@@ -28,26 +27,6 @@ struct CallLog {
 
 private:
     std::mutex mutex_;
-};
-
-// The credentials are kept only to know that they were given; never logged.
-class DropboxUploader : public CallLog {
-public:
-    static DropboxUploader& sharedUploader();
-    void setUpWithAppKey(const std::string& key, const std::string& secret) {
-        configured_ = !key.empty() && !secret.empty();
-        record("setUpWithAppKey");
-    }
-    bool isConfigured() const { return configured_; }
-    // Nobody signs in through the stand-in: no redirect is ours.
-    bool handleOpenURL(const std::string&) {
-        record("handleOpenURL");
-        return false;
-    }
-    bool isLoggedIn() const { return false; }
-
-private:
-    bool configured_ = false;
 };
 
 class UserContentDatabases : public CallLog {

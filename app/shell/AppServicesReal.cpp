@@ -12,10 +12,12 @@
 #include <sstream>
 
 #include "app/shell/AppServices.h"
+#include "app/shell/OpenURL.h"
 #include "audiolib/Standins.h"
 #include "chordassist/Standins.h"
 #include "content/AppPurchaseManager.h"
 #include "content/CloudManager.h"
+#include "content/DropboxUploader.h"
 #include "content/Standins.h"
 #include "midi/NoteweaveMidiPort.h"
 #include "model/ModelManager.h"
@@ -163,10 +165,13 @@ struct RealContent final : ContentService {
     void removeAllUserPhraseInfo() override { db().removeAllUserPhraseInfo(); }
     void removeAllUserSectionInfo() override { db().removeAllUserSectionInfo(); }
     void setUpUploader(const std::string& key, const std::string& secret) override {
-        content::standin::DropboxUploader::sharedUploader().setUpWithAppKey(key, secret);
+        content::DropboxUploader& uploader = content::DropboxUploader::sharedUploader();
+        // The sign-in page opens in the desktop's browser.
+        uploader.setOpenURLHandler(openExternalURL);
+        uploader.setUpWithAppKey(key, secret);
     }
     bool uploaderHandleOpenURL(const std::string& url) override {
-        return content::standin::DropboxUploader::sharedUploader().handleOpenURL(url);
+        return content::DropboxUploader::sharedUploader().handleOpenURL(url);
     }
 };
 

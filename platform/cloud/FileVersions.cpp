@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud/CloudTime.h"
 #include "platform/cloud/ItemMoves.h"
 
 namespace nw::cloud {
@@ -22,14 +23,6 @@ namespace nw::cloud {
 namespace {
 
 using Clock = std::chrono::system_clock;
-
-double secondsOf(Clock::time_point t) {
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
-Clock::time_point timeOfSeconds(double seconds) {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
-}
 
 std::string newUuid() {
     std::random_device device;
@@ -84,7 +77,7 @@ std::optional<Record> readRecord(const std::filesystem::path& json) {
 
 std::string writeRecord(const std::filesystem::path& json, const FileVersion& version, bool resolved) {
     nlohmann::json object = nlohmann::json::object();
-    if (version.modificationDate) object["modificationDate"] = secondsOf(*version.modificationDate);
+    if (version.modificationDate) object["modificationDate"] = secondsOfTime(*version.modificationDate);
     if (version.savingComputer) object["savingComputer"] = *version.savingComputer;
     object["resolved"] = resolved;
     return writeFileAtomically(json, object.dump());

@@ -44,8 +44,9 @@ std::string copyAcross(const std::filesystem::path& from, const std::filesystem:
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errnoText(errno, from);
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISREG(st.st_mode) ? errno : EISDIR;
+    bool statted = ::fstat(in, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(in);
         return errnoText(e, from);
     }

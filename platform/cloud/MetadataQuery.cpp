@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/CloudAddress.h"
+#include "platform/cloud/CloudTime.h"
 #include "platform/cloud/ItemMoves.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -40,10 +41,6 @@ bool endsWith(const std::string& text, std::string_view suffix) {
 std::string innerName(const std::string& file, std::string_view suffix) {
     if (file.size() <= 1 + suffix.size() || file.front() != '.' || !endsWith(file, suffix)) return {};
     return file.substr(1, file.size() - 1 - suffix.size());
-}
-
-Clock::time_point timeOfSeconds(double seconds) {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 std::optional<Clock::time_point> stubDate(const std::filesystem::path& stub) {
@@ -115,6 +112,9 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
     std::function<void()> didFinishGathering;
     std::function<void()> didUpdate;
     bool started = false;
+    bool usesInotify = true;
+    int openedInotifyFd = -1;  // between openWatch() and startWatcher()
+    int openedWatchId = -1;
     bool updatesEnabled = true;
     bool updatePending = false;  // a change arrived while updates were off
     std::uint64_t generation = 0;
@@ -139,7 +139,7 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
         postNotice(false);
     }
 
-    // Any thread. The notice runs on the main queue while this start lasts.
+    // Main thread. The notice runs on the main queue if this start still lasts then.
     void postNotice(bool gathering) {
         std::weak_ptr<State> weak = weak_from_this();
         std::uint64_t startedAs = generation;
@@ -165,17 +165,16 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
         }
     }
 
-    // Watcher thread.
-    void watch(std::uint64_t startedAs) {
+    static constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                           IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+
+    // Watcher thread. `inotifyFd` and `watchId` were set up by start() before
+    // its scan, so no change after that scan goes unseen.
+    void watch(std::uint64_t startedAs, int inotifyFd, int watchId) {
         using Steady = std::chrono::steady_clock;
-        int inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        int watchId = -1;
-        constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                                   IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
         auto addWatch = [&] {
-            if (inotifyFd >= 0 && watchId < 0) watchId = ::inotify_add_watch(inotifyFd, folder.c_str(), kMask);
+            if (inotifyFd >= 0 && watchId < 0) watchId = ::inotify_add_watch(inotifyFd, folder.c_str(), kWatchMask);
         };
-        addWatch();
         bool dirty = false;
         Steady::time_point coalesceUntil{};
         Steady::time_point nextPoll = Steady::now() + kPollInterval;
@@ -236,12 +235,25 @@ struct MetadataQuery::State : std::enable_shared_from_this<MetadataQuery::State>
         if (inotifyFd >= 0) ::close(inotifyFd);
     }
 
+    // Main thread, before the first scan.
+    void openWatch() {
+        openedInotifyFd = usesInotify ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+        openedWatchId = openedInotifyFd >= 0 ? ::inotify_add_watch(openedInotifyFd, folder.c_str(), kWatchMask) : -1;
+    }
+
+    // Main thread, after it. The thread owns the inotify descriptor from here.
     void startWatcher() {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            if (openedInotifyFd >= 0) ::close(openedInotifyFd);
+            openedInotifyFd = -1;
+            return;
+        }
         wakeRead = fds[0];
         wakeWrite = fds[1];
-        watcher = std::thread([self = shared_from_this(), startedAs = generation] { self->watch(startedAs); });
+        watcher = std::thread([self = shared_from_this(), startedAs = generation, fd = openedInotifyFd,
+                               id = openedWatchId] { self->watch(startedAs, fd, id); });
+        openedInotifyFd = -1;
     }
 
     void stopWatcher() {
@@ -273,6 +285,7 @@ void MetadataQuery::start() {
     state_->started = true;
     ++state_->generation;
     state_->updatePending = false;
+    state_->openWatch();
     state_->results = scanDocumentsFolder(state_->folder);
     {
         std::lock_guard lock(state_->lastMutex);
@@ -308,6 +321,8 @@ CloudItem MetadataQuery::resultAtIndex(std::size_t index) const {
     if (index >= state_->results.size()) return {};
     return state_->results[index];
 }
+
+void MetadataQuery::setUsesInotifyForTesting(bool uses) { state_->usesInotify = uses; }
 
 void MetadataQuery::rescanNowForTesting() {
     auto items = scanDocumentsFolder(state_->folder);

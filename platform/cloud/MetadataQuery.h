@@ -50,6 +50,9 @@ public:
     std::size_t resultCount() const;  // the last scan's items, sorted by name
     CloudItem resultAtIndex(std::size_t index) const;
     void rescanNowForTesting();  // a synchronous scan + notice post
+    // Main thread, before start(): false leaves the 2 s polling alone, as on a
+    // file system without inotify.
+    void setUsesInotifyForTesting(bool uses);
 
     struct State;
 

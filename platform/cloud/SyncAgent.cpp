@@ -11,11 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud/CloudTime.h"
 #include "platform/cloud/ItemMoves.h"
 
 namespace nw::cloud {
 
 namespace {
+
+using Clock = std::chrono::system_clock;
 
 class RefusingAgent : public SyncAgent {
 public:
@@ -62,7 +65,8 @@ bool FolderSyncAgent::serveStub(const std::string& name) {
     if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::error_code ec;
     std::filesystem::create_directories(documents_, ec);
-    double mtime = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    double mtime = secondsOfTime(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec))));
     nlohmann::json stub = {{"size", static_cast<std::uint64_t>(st.st_size)}, {"mtime", mtime}};
     return writeFileAtomically(dotFile(documents_, name, ".cloudstub"), stub.dump()).empty();
 }

@@ -3,13 +3,17 @@
 // section range and target names; a song for target 0 saved as
 // Documents/<name>.mid and read back by python3-mido; which choice transmits;
 // the names refused before anything is written; when an overwrite is asked
-// for, and the upload after the write (the uploader's test double); a failed
-// write; the mixdown notifications; and nothing while a dialog is up.
+// for, and the upload after the write (the app's uploader on the Dropbox
+// fake); a failed write; the mixdown notifications; and nothing while a
+// dialog is up.
 #include <gtest/gtest.h>
 
 #include <QImageReader>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,7 @@
 #include "support/ExportDialogs.h"
 #include "support/LoadedHub.h"
 #include "support/MidoReading.h"
-#include "support/TestUploader.h"
+#include "support/CloudStorageFake.h"
 
 namespace nw::content::views {
 namespace {
@@ -56,7 +60,7 @@ protected:
         home_ = nullptr;
     }
     void SetUp() override {
-        resetTestUploader();
+        cloud = freshCloud();
         storeExportChoices(true, false, 0);
         model::ViewStates::sharedInstance().setMixdownMode(false);
         docs = *model::store::FileManager::documentsDirectoryPath();
@@ -66,15 +70,31 @@ protected:
     }
     void TearDown() override {
         closeDialogs(window);
-        resetTestUploader();
+        cloud.reset();
         WidgetTest::TearDown();
     }
-    // Runs what the dialogs and the uploader's answers left on the main queue.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            joinTestUploaderAnswers();
+    // A signed-out uploader on a new fake, its token file in a folder of its own.
+    std::unique_ptr<CloudStorageFake> freshCloud() {
+        cloud.reset();
+        const fs::path folder = home_->tmp() / ("cloud-" + std::to_string(++clouds_));
+        fs::create_directories(folder);
+        return std::make_unique<CloudStorageFake>(folder);
+    }
+    // Drains the main queue (the dialogs' and the uploader's forwarded
+    // answers, which come over loopback HTTP in real time) until `done`, at
+    // most `seconds`; without `done`, for `seconds`.
+    bool settleUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
             time.drain();
+            if (done && done()) return true;
+            if (std::chrono::steady_clock::now() > end) return !done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    void settle() { settleUntil(nullptr, 0.25); }
+    bool settleUntilDialog(ModalDialogType type) {
+        return settleUntil([&] { return dialog() && dialog()->type() == type; });
     }
     ModalDialogView* dialog() { return shownDialog(window); }
     // Export with these choices up to the file-name dialog, which it answers
@@ -105,6 +125,8 @@ protected:
     }
 
     static nw::testing::TestHome* home_;
+    int clouds_ = 0;
+    std::unique_ptr<CloudStorageFake> cloud;
     fs::path docs;
     app::testing::ManualMainClock time;
     LoadedHub loaded;
@@ -116,8 +138,8 @@ protected:
 nw::testing::TestHome* FileExportTest::home_ = nullptr;
 
 TEST_F(FileExportTest, SectionRangeAndTargetNames) {
-    plist::Array positions;
-    for (int i = 0; i < 26; ++i) positions.push_back(plist::Value(i));
+    plist::Array positions(26);
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = plist::Value(static_cast<int>(i));
     positions[3] = plist::Value(25);
     positions[7] = plist::Value(2);
     positions[9] = plist::Value(26);  // no letter's position
@@ -180,11 +202,11 @@ TEST_F(FileExportTest, ASongForTarget0IsSavedInDocumentsAndMidoReadsEveryNote) {
     EXPECT_FALSE(n->inputtingNameForCantor());
     n->nameField()->setText("Test");
     QTest::mouseClick(n->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return fs::exists(docs / "Test.mid"); }));
     settle();
     EXPECT_EQ(dialog(), nullptr) << "with no account nothing follows";
     EXPECT_EQ(documents(), std::vector<fs::path>{"Test.mid"});
-    EXPECT_EQ(testUploader().existenceChecks, std::vector<std::string>{"Test.mid"});
-    EXPECT_TRUE(testUploader().uploads.empty());
+    EXPECT_EQ(cloud->requestCount(), 0u) << "no account: nothing reaches the service";
     const auto lines = sequencer::test::pythonLines(R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
@@ -220,7 +242,7 @@ TEST_F(FileExportTest, OnlyTarget2ToTheInstrumentTransmits) {
         EXPECT_EQ(dialog(), nullptr);
     }
     EXPECT_TRUE(documents().empty());
-    EXPECT_TRUE(testUploader().existenceChecks.empty());
+    EXPECT_EQ(cloud->requestCount(), 0u);
 }
 
 // The dialog itself keeps names that are empty or begin with "."; what it
@@ -251,78 +273,85 @@ TEST_F(FileExportTest, ARefusedNameShowsInvalidNameAndWritesNothing) {
     EXPECT_TRUE(documents().empty());
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_FALSE(fs::exists(docs.parent_path() / "x.mid"));
-    EXPECT_TRUE(testUploader().existenceChecks.empty());
+    EXPECT_EQ(cloud->requestCount(), 0u);
 }
 
 // Whether an overwrite is asked for: a name in the account counts only while
 // signed in; one in Documents always does. With an account the written file
-// is uploaded, overwriting, and stays in Documents.
+// is uploaded to "/" + its name, overwriting, and stays in Documents.
 TEST_F(FileExportTest, OverwriteIsAskedForAndTheWrittenFileIsUploaded) {
     struct Case {
         bool signedIn, inAccount, local;
         bool asks;
-        bool staleCheck = false;  // the check answers from the account while signed out
     } const cases[] = {
         {true, true, false, true},  {false, true, false, false}, {false, false, true, true},
         {true, false, true, true},  {true, false, false, false}, {false, false, false, false},
-        {false, true, false, false, true},
+    };
+    const auto expected = loaded.hub().songSmfDataWithDevice(0);
+    ASSERT_TRUE(expected);
+    const auto isExpected = [&] {
+        return fs::exists(docs / "Test.mid") && nw::testing::readFile(docs / "Test.mid") == *expected;
     };
     for (const Case& c : cases) {
         for (bool confirm : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.signedIn << c.inAccount << c.local << " confirm " << confirm);
-            resetTestUploader();
-            testUploader().loggedIn = c.signedIn;
-            testUploader().checkIgnoresSignIn = c.staleCheck;
-            if (c.inAccount) testUploader().namesInAccount = {"Test.mid"};
+            cloud = freshCloud();
+            if (c.signedIn) {
+                ASSERT_TRUE(cloud->signIn());
+                cloud->fake().answerMetadata(c.inAccount);
+            }
             fs::remove(docs / "Test.mid");
             if (c.local) nw::testing::writeFile(docs / "Test.mid", nw::testing::Bytes{1, 2, 3});
             const auto before = c.local ? nw::testing::readFile(docs / "Test.mid") : nw::testing::Bytes{};
+            const bool written = !c.asks || confirm;
+            if (written && c.signedIn) cloud->fake().answerUpload(true);
             exportAs(true, false, 0, QString("Test"));
-            bool written = true;
             if (c.asks) {
+                ASSERT_TRUE(settleUntilDialog(ModalDialogType::ModalDialogTypeConfirmation));
                 ModalDialogView* q = dialog();
-                ASSERT_NE(q, nullptr);
-                EXPECT_EQ(q->type(), ModalDialogType::ModalDialogTypeConfirmation);
                 EXPECT_EQ(titleOf(q), "Save");
                 EXPECT_EQ(q->okButton()->text(), "SAVE");
                 EXPECT_EQ(messageOf(q), text("FileSaveOverwritting"));
                 QTest::mouseClick(confirm ? q->okButton() : q->cancelButton(), Qt::LeftButton);
-                settle();
-                written = confirm;
             }
-            ASSERT_TRUE(fs::exists(docs / "Test.mid") || !written);
+            if (written && c.signedIn) {
+                ASSERT_TRUE(settleUntilDialog(ModalDialogType::ModalDialogTypeMessage));
+            } else if (written) {
+                ASSERT_TRUE(settleUntil(isExpected));
+            }
+            settle();
+            EXPECT_EQ(cloud->metadataPaths(),
+                      c.signedIn ? std::vector<std::string>{"/Test.mid"} : std::vector<std::string>{});
             const auto now = fs::exists(docs / "Test.mid") ? nw::testing::readFile(docs / "Test.mid") : nw::testing::Bytes{};
             if (!written) {
                 EXPECT_EQ(now, before);
-                EXPECT_TRUE(testUploader().uploads.empty());
+                EXPECT_TRUE(cloud->uploads().empty());
                 EXPECT_EQ(dialog(), nullptr);
                 continue;
             }
-            const auto expected = loaded.hub().songSmfDataWithDevice(0);
-            ASSERT_TRUE(expected);
             EXPECT_EQ(now, *expected);
             if (!c.signedIn) {
-                EXPECT_TRUE(testUploader().uploads.empty());
+                EXPECT_EQ(cloud->requestCount(), 0u);
                 EXPECT_EQ(dialog(), nullptr);
                 continue;
             }
-            ASSERT_EQ(testUploader().uploads.size(), 1u);
-            const UploadCall& u = testUploader().uploads[0];
-            EXPECT_EQ(u.path, docs / "Test.mid");
-            EXPECT_TRUE(u.overwritable);
-            EXPECT_FALSE(u.moving);
-            EXPECT_EQ(u.bytes, std::string(expected->begin(), expected->end()));
+            const auto uploads = cloud->uploads();
+            ASSERT_EQ(uploads.size(), 1u);
+            EXPECT_EQ(uploads[0].path, "/Test.mid");
+            EXPECT_EQ(uploads[0].mode, "overwrite");
+            EXPECT_EQ(uploads[0].bytes, std::string(expected->begin(), expected->end()));
             ModalDialogView* m = dialog();
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(titleOf(m), "Export");
             EXPECT_EQ(messageOf(m), text("DropboxExportCompletion"));
+            EXPECT_TRUE(fs::exists(docs / "Test.mid")) << "the upload does not move the file";
             closeDialogs(window);
         }
     }
 }
 
 TEST_F(FileExportTest, TheUploadsOutcomeAndAFailedWriteAreShown) {
-    testUploader().loggedIn = true;
+    ASSERT_TRUE(cloud->signIn());
     struct Case {
         bool uploadSucceeds;
         bool folderThere;
@@ -336,18 +365,18 @@ TEST_F(FileExportTest, TheUploadsOutcomeAndAFailedWriteAreShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        testUploader().uploads.clear();
-        testUploader().uploadSucceeds = c.uploadSucceeds;
+        const std::size_t uploadsBefore = cloud->uploads().size();
+        if (c.folderThere) cloud->fake().answerUpload(c.uploadSucceeds, "Take.mid");
         const fs::path path = (c.folderThere ? docs : docs / "missing") / "Take.mid";
         std::vector<bool> heard;
         exporter.exportDataToFileAtPathWithCompletion(std::string("MThd"), path, [&](bool ok) { heard.push_back(ok); });
+        ASSERT_TRUE(settleUntilDialog(ModalDialogType::ModalDialogTypeMessage));
         settle();
         ModalDialogView* m = dialog();
-        ASSERT_NE(m, nullptr);
         EXPECT_EQ(titleOf(m).toStdString(), c.title);
         EXPECT_EQ(messageOf(m), text(c.key));
         EXPECT_EQ(heard, c.completions);
-        EXPECT_EQ(testUploader().uploads.size(), c.folderThere ? 1u : 0u);
+        EXPECT_EQ(cloud->uploads().size() - uploadsBefore, c.folderThere ? 1u : 0u);
         EXPECT_EQ(fs::exists(path), c.folderThere);
         closeDialogs(window);
     }

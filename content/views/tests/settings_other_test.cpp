@@ -133,7 +133,7 @@ TEST_F(SettingsOtherTest, ReopeningShowsPageOneOfTheSameViewer) {
     EXPECT_TRUE(view->isHidden());
 
     QTest::mouseClick(&p.manualButton(), Qt::LeftButton);
-    EXPECT_EQ(p.manualViewController(), viewer);
+    ASSERT_EQ(p.manualViewController(), viewer);
     EXPECT_EQ(viewer->pdfView(), pdf);
     EXPECT_EQ(viewer->view(), view);
     EXPECT_TRUE(viewer->isShowing());
