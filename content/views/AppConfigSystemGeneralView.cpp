@@ -65,7 +65,7 @@ QString spoken(const char* english, const char* japanese) {
 struct PictureMark {
     QRectF box;
     QString face;     // the text a clear selected image lets show through
-    bool lamp;        // a toggle's lamp, else a choice's lit face
+    QColor colour;    // a toggle's lamp, a choice's lit face or the menu's well
     QString caption;  // above the control; empty for none
 };
 
@@ -92,7 +92,7 @@ protected:
         p.setFont(caption);
         for (const PictureMark& m : marks_) {
             p.setPen(Qt::NoPen);
-            p.setBrush(m.lamp ? QColor(0x3c, 0xbc, 0x64) : QColor(0x2a, 0x7d, 0xe0));
+            p.setBrush(m.colour);
             p.drawRoundedRect(m.box, 6 * unit, 6 * unit);
             p.setPen(Qt::white);
             p.drawText(m.box, Qt::AlignCenter, m.face);
@@ -168,8 +168,8 @@ AppConfigSystemGeneralView::AppConfigSystemGeneralView(const QRect& frame, QWidg
         b->setAccessibleName(spoken(c.spoken[0], c.spoken[1]));
         b->move(c.at.toPoint());
         b->resize(b->sizeHint());
-        marks.push_back({QRectF(c.at, QSizeF(b->size())), QString::fromUtf8(c.face), c.image == nullptr,
-                         QString::fromUtf8(c.caption)});
+        marks.push_back({QRectF(c.at, QSizeF(b->size())), QString::fromUtf8(c.face),
+                         c.image ? QColor(0x2a, 0x7d, 0xe0) : QColor(0x3c, 0xbc, 0x64), QString::fromUtf8(c.caption)});
         buttons.push_back(b);
     }
     // The choice pairs' group captions, centred over each pair.
@@ -179,9 +179,10 @@ AppConfigSystemGeneralView::AppConfigSystemGeneralView(const QRect& frame, QWidg
     } pairs[] = {{4, 5, "REC TYPE"}, {6, 7, "KNOB"}, {8, 9, "FADER"}, {11, 12, "MIDI SYNC"}};
     for (const auto& pair : pairs) {
         const QRectF both = marks[pair.first].box.united(marks[pair.second].box);
-        marks.push_back({QRectF(both.center().x() - 1, both.top(), 2, 0), QString(), false,
+        marks.push_back({QRectF(both.center().x() - 1, both.top(), 2, 0), QString(), Qt::transparent,
                          QString::fromLatin1(pair.caption)});
     }
+    marks.push_back({l.recTempo, QString(), QColor(0xb8, 0xcc, 0xa0), QStringLiteral("REC TEMPO")});
     auto* picture = new GeneralPicture(content, l.picture, std::move(marks));
     picture->lower();
 

@@ -41,6 +41,9 @@ protected:
         states.setAppConfigSelectedSystemTab(fresh.appConfigSelectedSystemTab());
         mm.appModel().setNetworkPortName(std::nullopt);
         mm.appModel().setLocalMidi(true);
+        // The documents folder is the process's: empty it of earlier tests' projects.
+        std::filesystem::remove_all(docs);
+        std::filesystem::create_directories(docs);
     }
     void TearDown() override {
         container.reset();
@@ -88,6 +91,16 @@ protected:
         mm.appModel().setLocalMidi(!sound->isSelected());
         const std::int64_t volume = container->systemMetronomeView().volumeStepper().currentValue();
         mm.appModel().setMetroVolume((volume + 1) % 128);
+        mm.appModel().setNetworkPortName("Session " + std::to_string(staged_));
+        saveProject("Fresh " + std::to_string(staged_), docs);
+    }
+    // As stage(), for pages made after it: values a page's fresh controls do
+    // not show (its sound button is not selected, its stepper not at 37 + n,
+    // its label without a session name).
+    void stageForNewPages() {
+        ++staged_;
+        mm.appModel().setLocalMidi(true);
+        mm.appModel().setMetroVolume(37 + staged_);
         mm.appModel().setNetworkPortName("Session " + std::to_string(staged_));
         saveProject("Fresh " + std::to_string(staged_), docs);
     }
@@ -224,15 +237,17 @@ TEST_F(AppConfigContainer, ReCreatedItReopensTheTabsItClosedOn) {
         open();
         touchSubTab(c.subTab);
         for (int main : c.mainTaps) tapMainTab(main);
-        stage();
+        stageForNewPages();
         reopen();
         EXPECT_EQ(shownPages(), c.reopened);
         EXPECT_EQ(selectedTabs(), c.selected);
         // The restored sub-tab's page is updated at once, under File too (the
         // file page fills its list when it is made, so it tells nothing here).
-        Pages systemPages = refreshed();
+        // The other page's update draws nothing, so it tells nothing either.
+        Pages systemPages = refreshed(), want = c.underSystem;
         systemPages.erase(kFile);
-        EXPECT_EQ(systemPages, c.underSystem);
+        want.erase(kOther);
+        EXPECT_EQ(systemPages, want);
         // Twice in a row: what the first re-creation recorded holds.
         reopen();
         EXPECT_EQ(shownPages(), c.reopened);
@@ -252,7 +267,8 @@ TEST_F(AppConfigContainer, EachDeviceClassLaysOutTheTabsBasesAndPages) {
     };
     const Layout layouts[] = {
         {model::DeviceClass::Tablet, {329, 0}, {0, 50}, {0, 250, 492, 734}, -2, {8, 56, 970, 556}},
-        {model::DeviceClass::Phone, {184, 0}, {0, 30}, {0, 139, 275, 411}, 0, {4, 29, 542, 202}},
+        // The phone's -0.5 lands on the pixel above.
+        {model::DeviceClass::Phone, {184, 0}, {0, 30}, {0, 139, 275, 411}, -1, {4, 29, 542, 202}},
         {model::DeviceClass::ShortPhone, {155, 0}, {0, 30}, {0, 117, 231, 345}, 0, {4, 29, 454, 202}},
     };
     for (const Layout& l : layouts) {

@@ -88,8 +88,9 @@ protected:
     }
     std::vector<app::ModalDialogView*> shownDialogs() const {
         std::vector<app::ModalDialogView*> out;
-        for (auto* d : window.rootView()->findChildren<app::ModalDialogView*>())
-            if (d->isShown()) out.push_back(d);
+        // The dialogs lie over the root (ModalDialogView has no meta-object of its own).
+        for (QWidget* w : window.rootView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* d = dynamic_cast<app::ModalDialogView*>(w); d && d->isShown()) out.push_back(d);
         return out;
     }
     void closeDialogs() {
