@@ -12,6 +12,7 @@
 #include "app/controls/views/TouchBlockingView.h"
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
+#include "app/shell/ViewHelpers.h"
 #include "content/views/FileExport.h"
 #include "content/views/FilePageCloud.h"
 #include "model/AppUtility.h"
@@ -131,10 +132,11 @@ void AppConfigFileView::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(face, face.height() / 5.0, face.height() / 5.0);
     QFont font;
     font.setBold(true);
-    font.setPixelSize(model::isPhone() ? 9 : 14);
-    p.setFont(font);
+    font.setPixelSize(model::isPhone() ? 10 : 14);
+    const QString title = tab->accessibleName().toUpper();
+    p.setFont(app::fittedFont(font, title, face.width()));
     p.setPen(Qt::white);
-    p.drawText(face, Qt::AlignCenter, tab->accessibleName().toUpper());
+    p.drawText(face, Qt::AlignCenter, title);
 }
 
 int AppConfigFileView::rowHeight() const { return model::isPhone() ? 24 : 40; }
@@ -191,8 +193,7 @@ void AppConfigFileView::updateButtons() {
     CustomButton* buttons[4] = {loadButton_, saveButton_, renameButton_, deleteButton_};
     for (int i = 0; i < 4; ++i) {
         covers_[i]->setHidden(enabled[i]);
-        if (enabled[i]) covers_[i]->lower(), covers_[i]->stackUnder(buttons[i]);
-        else covers_[i]->raise();
+        if (!enabled[i]) covers_[i]->raise();  // over its button, taking its presses
         buttons[i]->setEnabled(covers_[i]->isHidden());
     }
 }

@@ -2,6 +2,7 @@
 // the questions, messages and busy overlay around them.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 
 #include "app/controls/dialog/ModalDialogView.h"
 #include "app/controls/views/FullScreenIndicatorView.h"
