@@ -78,19 +78,7 @@ void AppModel::copyModel(AppModel& target) const {
 }
 
 bool AppModel::replaceObjectInMidiPortMapsAtIndex(std::size_t index, plist::Dictionary entry) {
-    if (index >= midiPortMaps_.size()) return false;
-    plist::Value old = std::move(midiPortMaps_[index]);
-    midiPortMaps_[index] = plist::Value(std::move(entry));
-    didStore("midiPortMaps");
-    if (isObserved("midiPortMaps")) {
-        ModelChange change;
-        change.kind = ChangeKind::Replacement;
-        change.newValue = plist::Array{midiPortMaps_[index]};
-        change.oldValue = plist::Array{std::move(old)};
-        change.index = index;
-        report("midiPortMaps", change);
-    }
-    return true;
+    return replaceListEntry(midiPortMaps_, index, plist::Value(std::move(entry)), "midiPortMaps");
 }
 
 void AppModel::clear() {

@@ -23,6 +23,22 @@ bool Model::isObserved(const char* keyPath) const {
                        [&](const Registration& r) { return r.keyPath == keyPath; });
 }
 
+bool Model::replaceListEntry(plist::Array& list, std::size_t index, plist::Value value, const char* keyPath) {
+    if (index >= list.size()) return false;
+    plist::Value old = std::move(list[index]);
+    list[index] = std::move(value);
+    didStore(keyPath);
+    if (isObserved(keyPath)) {
+        ModelChange change;
+        change.kind = ChangeKind::Replacement;
+        change.newValue = plist::Array{list[index]};
+        change.oldValue = plist::Array{std::move(old)};
+        change.index = index;
+        report(keyPath, change);
+    }
+    return true;
+}
+
 void Model::report(const char* keyPath, const ModelChange& change) {
     // An observer may register or remove observers while it is told (a nested
     // change does), so walk a snapshot of the registrations for this key.

@@ -97,6 +97,12 @@ protected:
 
     void report(const char* keyPath, const ModelChange& change);
 
+    // The observable list access every list property shares: replaces entry
+    // `index` of `list` (the property at `keyPath`) and reports one
+    // Replacement at that index. False, with nothing changed or told, past
+    // the list's end.
+    bool replaceListEntry(plist::Array& list, std::size_t index, plist::Value value, const char* keyPath);
+
     // Called after every store through the setter path, before any report; a
     // class that publishes a field to other threads refreshes its copy here.
     virtual void didStore(const char* /*keyPath*/) {}

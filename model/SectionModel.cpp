@@ -53,18 +53,7 @@ void SectionModel::addDefaultSectionChords() {
 }
 
 bool SectionModel::replaceObjectInSectionChordsAtIndex(std::size_t index, SectionChord chord) {
-    if (index >= sectionChords_.size()) return false;
-    plist::Value old = std::move(sectionChords_[index]);
-    sectionChords_[index] = plist::Value(std::move(chord));
-    if (isObserved("sectionChords")) {
-        ModelChange change;
-        change.kind = ChangeKind::Replacement;
-        change.newValue = plist::Array{sectionChords_[index]};
-        change.oldValue = plist::Array{std::move(old)};
-        change.index = index;
-        report("sectionChords", change);
-    }
-    return true;
+    return replaceListEntry(sectionChords_, index, plist::Value(std::move(chord)), "sectionChords");
 }
 
 }  // namespace nw::model

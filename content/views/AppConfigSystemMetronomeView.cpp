@@ -4,6 +4,7 @@
 
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -127,7 +128,7 @@ AppConfigSystemMetronomeView::AppConfigSystemMetronomeView(const QRect& frame, Q
     };
     for (const Stepper& s : steppers) {
         s.view = new app::ParameterIncDecView(frameAt(s.at, l.control), this);
-        s.view->setProperty("tag", s.tag);
+        app::setViewTag(s.view, s.tag);
         s.view->setMinimumValue(s.minimum);
         s.view->setMaximumValue(s.maximum);
         s.view->setDefaultValue(s.byDoubleTap);
@@ -136,7 +137,7 @@ AppConfigSystemMetronomeView::AppConfigSystemMetronomeView(const QRect& frame, Q
     }
 
     beat_ = new app::NoteweavePulldownMenu(frameAt(l.beat, l.control), 0, this);
-    beat_->setProperty("tag", kBeatTag);
+    app::setViewTag(beat_, kBeatTag);
     beat_->setPullingDown(false);
     beat_->setContainsImage(true);
     beat_->setAccessibleName(spoken("Metronome Beat", "メトローム ビート"));
@@ -157,7 +158,7 @@ AppConfigSystemMetronomeView::AppConfigSystemMetronomeView(const QRect& frame, Q
     for (const Toggle& t : toggles) {
         t.button = new app::CustomButton(this);
         t.button->setNormalImage(normal, selected);
-        t.button->setProperty("tag", t.tag);
+        app::setViewTag(t.button, t.tag);
         t.button->setAccessibleName(spoken(t.spoken[0], t.spoken[1]));
         t.button->move(t.at.toPoint());
         t.button->resize(t.button->sizeHint());

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/controls/knobs/CustomButton.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
 #include "content/views/MidiHardwareRows.h"
 #include "content/views/MidiListTable.h"
@@ -110,7 +111,7 @@ AppConfigSystemMidiView::AppConfigSystemMidiView(const QRect& frame, QWidget* pa
     for (int i = 0; i < 3; ++i) {
         auto* button = new app::CustomButton(this);
         button->setNormalImage(app::BundleImage::named(kListImages[i][0]), app::BundleImage::named(kListImages[i][1]));
-        button->setProperty("tag", kPortListButtonTag + i);
+        app::setViewTag(button, kPortListButtonTag + i);
         button->setAccessibleName(spoken(kListAccessibility[i]));
         button->move(l.buttonX, l.buttonY[i]);
         button->resize(button->sizeHint());
@@ -119,7 +120,7 @@ AppConfigSystemMidiView::AppConfigSystemMidiView(const QRect& frame, QWidget* pa
     }
     for (int i = 0; i < 2; ++i) {
         auto* label = new QLabel(listButtons_[i + 1]);
-        label->setProperty("tag", kWirelessNameLabelTag + i);
+        app::setViewTag(label, kWirelessNameLabelTag + i);
         label->setGeometry(l.label);
         label->setFont(labelFont);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -170,7 +171,7 @@ void AppConfigSystemMidiView::updateHardwareNameLabel() {
 
 void AppConfigSystemMidiView::listChangeButtonDidTap(app::CustomButton& sender) {
     stopSearching();
-    type_ = static_cast<AppConfigMidiListType>(sender.property("tag").toInt() - kPortListButtonTag);
+    type_ = static_cast<AppConfigMidiListType>(app::viewTag(&sender) - kPortListButtonTag);
     for (int i = 0; i < 3; ++i) listButtons_[i]->setSelected(i == type_);
     switch (type_) {
         case kAppConfigMidiListPort: model::store::updateMidiPortMaps(); break;
@@ -197,7 +198,7 @@ void AppConfigSystemMidiView::inputOutputButtonDidTap(app::CustomButton& sender)
     const std::string* name = textOf(midiPortList_[static_cast<std::size_t>(*row)], "name");
     if (!name) return;
     const std::string wanted = *name;
-    const char* key = sender.property("tag").toInt() == kInputButtonTag ? "inputActive" : "OutputActive";
+    const char* key = app::viewTag(&sender) == kInputButtonTag ? "inputActive" : "OutputActive";
     const bool turnOn = !sender.isSelected();
     model::AppModel& app = appModel();
     const plist::Array& maps = app.midiPortMaps();
@@ -300,7 +301,7 @@ void AppConfigSystemMidiView::configureCell(MidiListCell& cell, std::int64_t row
     cell.textLabel().setGeometry(12, 0, cell.width() - 24, cell.height());
     if (cell.identifier() == MidiListCell::kSearchingIdentifier) {
         cell.textLabel().setText(QStringLiteral("Searching..."));
-        cell.indicator()->setProperty("tag", kSearchingIndicatorTag);
+        app::setViewTag(cell.indicator(), kSearchingIndicatorTag);
         const int side = l.rowHeight - 2 * l.indicator.y();
         cell.indicator()->setGeometry(l.indicator.x(), l.indicator.y(), side, side);
         cell.indicator()->startAnimating();
@@ -325,7 +326,7 @@ void AppConfigSystemMidiView::configureCell(MidiListCell& cell, std::int64_t row
         };
         for (const Switch& s : switches) {
             s.button->setNormalImage(app::BundleImage::named(s.images[0]), app::BundleImage::named(s.images[1]));
-            s.button->setProperty("tag", s.tag);
+            app::setViewTag(s.button, s.tag);
             s.button->setAccessibleName(spoken(s.spoken));
             s.button->move(s.x, l.switchY);
             s.button->resize(s.button->sizeHint());

@@ -15,6 +15,7 @@
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "app/shell/AppWindow.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "content/views/AppConfigSystemMetronomeView.h"
 #include "model/AppUtility.h"
@@ -77,8 +78,14 @@ TEST_F(MetronomeSettingsPage, DoubleTapsRestoreTheDefaultsAndTheCountInStaysInsi
     page.update();
     EXPECT_EQ(page.volumeStepper().currentValue(), 100);
     EXPECT_EQ(page.precountStepper().currentValue(), 1);
-    EXPECT_EQ(page.volumeStepper().property("tag").toInt(), 4550);
-    EXPECT_EQ(page.precountStepper().property("tag").toInt(), 4552);
+    EXPECT_EQ(app::viewTag(&page.volumeStepper()), 4550);
+    EXPECT_EQ(app::viewTag(&page.precountStepper()), 4552);
+    const bool japanese = model::isJapaneseLanguage();
+    EXPECT_EQ(page.volumeStepper().accessibleName().toStdString(), japanese ? "メトローム ボリューム" : "Metronome Volume");
+    EXPECT_EQ(page.precountStepper().accessibleName().toStdString(), japanese ? "録音プリカウント" : "Recording Precount");
+    EXPECT_EQ(page.beatMenu().accessibleName().toStdString(), japanese ? "メトローム ビート" : "Metronome Beat");
+    EXPECT_EQ(page.clickRecordingButton().accessibleName().toStdString(), japanese ? "クリック録音" : "Click Recording");
+    EXPECT_EQ(page.clickPlayButton().accessibleName().toStdString(), japanese ? "クリック再生" : "Click Play");
 
     MetronomeWrites seen;
     struct DoubleTap {
@@ -124,7 +131,7 @@ TEST_F(MetronomeSettingsPage, TheBeatMenuShowsTheNoteValueIconsAndStoresTheChose
     app::AppWindow window;
     AppConfigSystemMetronomeView page(QRect(22, 110, 980, 620), window.rootView());
     app::NoteweavePulldownMenu& menu = page.beatMenu();
-    EXPECT_EQ(menu.property("tag").toInt(), 4551);
+    EXPECT_EQ(app::viewTag(&menu), 4551);
     EXPECT_FALSE(menu.pullingDown()) << "the list opens above the menu";
 
     // The bundle's icon files, named here independently of the page.
@@ -183,7 +190,7 @@ TEST_F(MetronomeSettingsPage, TogglesFlipTheModelNotTheirLook) {
     };
     for (const Toggle& t : toggles) {
         SCOPED_TRACE(t.tag);
-        EXPECT_EQ(t.button.property("tag").toInt(), t.tag);
+        EXPECT_EQ(app::viewTag(&t.button), t.tag);
         EXPECT_EQ(t.button.isSelected(), t.initially);
         QTest::mouseClick(&t.button, Qt::LeftButton);
         EXPECT_EQ((app().*t.get)(), !t.initially);

@@ -13,6 +13,7 @@
 
 #include "app/controls/knobs/CustomButton.h"
 #include "app/shell/AppWindow.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "content/views/AppConfigSystemMidiView.h"
 #include "content/views/MidiHardwareRows.h"
@@ -159,7 +160,20 @@ TEST_F(MidiSettingsPage, ThePortListShowsTheConnectedPortsAndItsSwitchesReplaceO
         EXPECT_EQ(!cell->inputButton()->isHidden(), r.inputShown) << r.row;
         EXPECT_EQ(!cell->outputButton()->isHidden(), r.outputShown) << r.row;
         EXPECT_FALSE(cell->inputButton()->isSelected()) << "a port met for the first time is off";
+        EXPECT_EQ(app::viewTag(cell->inputButton()), 4705);
+        EXPECT_EQ(app::viewTag(cell->outputButton()), 4706);
     }
+    const char* const spoken[3][2] = {{"Midi Port I O", "MIDI ポート I O"}, {"Wireless", "ワイヤレス"},
+                                      {"Hardware", "ハードウェア"}};
+    for (int type = 0; type < 3; ++type) {
+        app::CustomButton& button = page->listButton(static_cast<AppConfigMidiListType>(type));
+        EXPECT_EQ(app::viewTag(&button), 4700 + type);
+        EXPECT_EQ(button.accessibleName().toStdString(), spoken[type][model::isJapaneseLanguage() ? 1 : 0]);
+    }
+    EXPECT_EQ(page->tableView().cellForRow(0)->inputButton()->accessibleName().toStdString(),
+              model::isJapaneseLanguage() ? "インプット" : "Input");
+    EXPECT_EQ(app::viewTag(&page->wirelessPortNameLabel()), 4703);
+    EXPECT_EQ(app::viewTag(&page->hardwareNameLabel()), 4704);
     // Port rows cannot be selected.
     tap(*page->tableView().cellForRow(0));
     EXPECT_FALSE(page->tableView().selectedRow());
@@ -214,7 +228,7 @@ TEST_F(MidiSettingsPage, TheWirelessListSearchesThenListsTheSessionsAndARowConne
         EXPECT_EQ(row->identifier(), MidiListCell::kSearchingIdentifier);
         ASSERT_NE(row->indicator(), nullptr);
         EXPECT_TRUE(row->indicator()->isAnimating());
-        EXPECT_EQ(row->indicator()->property("tag").toInt(), 4707);
+        EXPECT_EQ(app::viewTag(row->indicator()), 4707);
     }
     // A tap on the searching row chooses nothing.
     tap(*page->tableView().cellForRow(0));
