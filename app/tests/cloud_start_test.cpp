@@ -19,6 +19,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/testing/WidgetTestApp.h"
+#include "content/views/AppConfigFileView.h"
 #include "content/views/AppConfigView.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
@@ -37,7 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nw::content::views::AppConfigFileView;
-using nw::content::views::standin::AppConfigView;
+using nw::content::views::AppConfigView;
 
 // A home whose settings name a cloud root holding "Cloud Song.nwv1" (the demo project).
 fs::path prepareCloudHome(const nw::testing::TestHome& home) {
@@ -88,7 +89,7 @@ TEST(CloudStart, TheStartedAppListsTheCloudProjectOnTheFilePageAndLoadsItsPhrase
     controller->setViewAtIndex(nw::mainscreen::kMainViewAppConfig, true);
     auto* settings = controller->parts().widget<AppConfigView>(nw::mainscreen::kMainViewAppConfig, true);
     ASSERT_TRUE(settings);
-    settings->showPage(AppConfigView::kFilePage);
+    QTest::mouseClick(settings->tabButton(AppConfigView::kFileTabTag), Qt::LeftButton);
     AppConfigFileView& page = settings->fileView();
     QTest::mouseClick(page.userTab(), Qt::LeftButton);
     int row = -1;

@@ -6,6 +6,7 @@
 #include "app/shell/Localization.h"
 #include "content/CloudManager.h"
 #include "content/Standins.h"
+#include "content/views/AppConfigFileView.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
 #include "mainscreen/cloud/CloudPlaces.h"
@@ -21,7 +22,7 @@ namespace nw::mainscreen {
 namespace {
 
 using content::views::AppConfigFileView;
-using content::views::standin::AppConfigView;
+using content::views::AppConfigView;
 using content::views::standin::ContentListView;
 
 // How long the mirror waits before it restarts a finished query, in seconds.

@@ -10,6 +10,9 @@
 #include "app/shell/Localization.h"
 #include "content/CloudManager.h"
 #include "content/Standins.h"
+#include "content/views/AppConfigSystemGeneralView.h"
+#include "content/views/AppConfigSystemMetronomeView.h"
+#include "content/views/AppConfigSystemMidiView.h"
 #include "content/views/AppConfigView.h"
 #include "content/views/ContentListView.h"
 #include "content/views/ProjectConfigView.h"
@@ -76,7 +79,7 @@ PhraseButton* ControllerModelView::phraseCell(std::int64_t phrase, bool onlyIfVi
 }
 
 void ControllerModelView::appModelDidChange(const std::string& key, const model::ModelChange& change) {
-    using content::views::standin::AppConfigView;
+    using content::views::AppConfigView;
     auto* settings = parts_.widget<AppConfigView>(kMainViewAppConfig, true);
     if (key == "crTrack") {
         update(kMainViewTrack);

@@ -352,8 +352,10 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return adapt(new chordassist::standin::AudioChordAssistView(container));
     case kMainViewProjectConfig:
         return adapt(new content::views::ProjectConfigView(container));
-    default:  // kMainViewAppConfig
-        return adapt(new content::views::standin::AppConfigView(container));
+    default: {  // kMainViewAppConfig
+        const auto frame = placeFrame(place, model::deviceClass());
+        return adapt(new content::views::AppConfigView(frame ? pointRect(*frame) : QRect(), container));
+    }
     }
 }
 

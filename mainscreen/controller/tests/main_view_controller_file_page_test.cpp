@@ -12,6 +12,7 @@
 #include "ControllerOnHub.h"
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "content/CloudManager.h"
+#include "content/views/AppConfigFileView.h"
 #include "content/views/AppConfigView.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -26,7 +27,7 @@ namespace nw::mainscreen {
 namespace {
 
 using content::views::AppConfigFileView;
-using content::views::standin::AppConfigView;
+using content::views::AppConfigView;
 using testing::ControllerOnHub;
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ protected:
         f.controller->setViewAtIndex(kMainViewAppConfig, true);
         auto* settings = f.widget<AppConfigView>(kMainViewAppConfig, true);
         EXPECT_TRUE(settings);
-        settings->showPage(AppConfigView::kFilePage);
+        QTest::mouseClick(settings->tabButton(AppConfigView::kFileTabTag), Qt::LeftButton);
         QTest::mouseClick(settings->fileView().userTab(), Qt::LeftButton);
         return settings->fileView();
     }
