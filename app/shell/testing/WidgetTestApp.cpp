@@ -12,10 +12,18 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 
-// The font library keeps its configuration cache to the end of the process;
-// the leak checker is told so, and reports every other leak of the program.
-// It sits beside widgetTestApp() so that every program using the helper links it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// What lives to the end of the process inside libraries no caller can free:
+// the font library's configuration cache, and the page-render threads and
+// flick-gesture recognisers Qt 6.4's PDF view makes and never deletes (what
+// hangs off them goes with them). The leak checker is told so, and reports
+// every other leak of the program. It sits beside widgetTestApp() so that
+// every program using the helper links it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:QPdfView::QPdfView\n"
+           "leak:QPdfPageRenderer\n"
+           "leak:QScroller::grabGesture\n";
+}
 
 namespace nw::app::testing {
 
