@@ -164,14 +164,14 @@ void AudioLibraryIndicatorView::showViewAnimated(bool animated) {
     raise();
     animateView(
         this, animated ? kMoveSeconds : 0,
-        [this](double t) { setScale(kHiddenScale + (1 - kHiddenScale) * t); }, nullptr);
+        [this](double t) { setScale(t >= 1 ? 1 : kHiddenScale + (1 - kHiddenScale) * t); }, nullptr);
 }
 
 void AudioLibraryIndicatorView::dismissViewAnimated(bool animated) {
     if (!sequence_.requestDismiss()) return;
     indicator_->stopAnimating();
     animateView(
-        this, animated ? kMoveSeconds : 0, [this](double t) { setScale(1 - (1 - kHiddenScale) * t); },
+        this, animated ? kMoveSeconds : 0, [this](double t) { setScale(t >= 1 ? kHiddenScale : 1 - (1 - kHiddenScale) * t); },
         [this] {
             sequence_.dismissalEnded();
             hide();
