@@ -29,4 +29,21 @@ void animateView(QWidget* owner, double seconds, std::function<void(double)> ste
                             });
 }
 
+bool startShowOrRetry(QWidget* owner, ShowDismissSequence& sequence, double retrySeconds, std::function<void()> again) {
+    switch (sequence.requestShow()) {
+    case ShowDismissSequence::Show::Start:
+        return true;
+    case ShowDismissSequence::Show::RetryLater: {
+        QPointer<QWidget> guard = owner;
+        dispatch::mainQueue()->after(retrySeconds, [guard, again = std::move(again)] {
+            if (guard) again();
+        });
+        return false;
+    }
+    case ShowDismissSequence::Show::Ignore:
+        break;
+    }
+    return false;
+}
+
 }  // namespace nw::audiolib

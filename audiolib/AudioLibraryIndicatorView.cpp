@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <cmath>
 
 #include "app/controls/views/ViewTags.h"
@@ -12,7 +11,6 @@
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryActivityIndicator.h"
 #include "audiolib/AudioLibraryAnimation.h"
-#include "platform/dispatch/Dispatch.h"
 
 namespace nw::audiolib {
 namespace {
@@ -145,20 +143,8 @@ void AudioLibraryIndicatorView::cancelButtonDidTap() {
 }
 
 void AudioLibraryIndicatorView::showViewAnimated(bool animated) {
-    switch (sequence_.requestShow()) {
-    case ShowDismissSequence::Show::Ignore:
-        return;
-    case ShowDismissSequence::Show::RetryLater: {
-        // Still shrinking: ask again once it may have ended.
-        QPointer<AudioLibraryIndicatorView> self = this;
-        dispatch::mainQueue()->after(kMoveSeconds, [self, animated] {
-            if (self) self->showViewAnimated(animated);
-        });
-        return;
-    }
-    case ShowDismissSequence::Show::Start:
-        break;
-    }
+    // While a dismissal still moves, the show is asked for again later.
+    if (!startShowOrRetry(this, sequence_, kMoveSeconds, [this, animated] { showViewAnimated(animated); })) return;
     indicator_->startAnimating();
     show();
     raise();

@@ -4,14 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTouchEvent>
 
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Accessibility.h"
 #include "audiolib/AudioLibraryActivityIndicator.h"
 #include "audiolib/AudioLibraryAnimation.h"
-#include "platform/dispatch/Dispatch.h"
 
 namespace nw::audiolib {
 namespace {
@@ -103,20 +101,8 @@ void AudioLibraryWaveformView::updatePosition() {
 }
 
 void AudioLibraryWaveformView::showViewAnimated(bool animated) {
-    switch (sequence_.requestShow()) {
-    case ShowDismissSequence::Show::Ignore:
-        return;
-    case ShowDismissSequence::Show::RetryLater: {
-        // A dismissal is still moving: ask again once it may have ended.
-        QPointer<AudioLibraryWaveformView> self = this;
-        dispatch::mainQueue()->after(kMoveSeconds, [self, animated] {
-            if (self) self->showViewAnimated(animated);
-        });
-        return;
-    }
-    case ShowDismissSequence::Show::Start:
-        break;
-    }
+    // While a dismissal still moves, the show is asked for again later.
+    if (!startShowOrRetry(this, sequence_, kMoveSeconds, [this, animated] { showViewAnimated(animated); })) return;
     show();
     raise();
     const int from = y();
