@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -105,6 +106,27 @@ TEST_F(IndicatorView, CancelCallsTheTargetOnlyWhenSet) {
     EXPECT_EQ(button->backgroundColor(), QColor::fromRgbF(0.7f, 0.7f, 0.7f));
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(button->backgroundColor(), QColor(Qt::white));
+}
+
+// Shown, it covers the screen: a button beneath, even outside the panel,
+// takes no click; once dismissed it does again.
+TEST_F(IndicatorView, NothingBeneathTakesTouchesWhileShown) {
+    auto* beneath = new QPushButton("Under", root_.get());
+    beneath->setGeometry(10, 10, 80, 40);
+    view_->raise();
+    root_->show();
+    int clicks = 0;
+    QObject::connect(beneath, &QPushButton::clicked, [&] { ++clicks; });
+    view_->showViewAnimated(false);
+    const QPoint at = beneath->geometry().center();
+    QTest::mouseClick(root_->childAt(at), Qt::LeftButton, {}, root_->childAt(at)->mapFrom(root_.get(), at));
+    EXPECT_EQ(root_->childAt(at), view_);
+    EXPECT_EQ(clicks, 0);
+    view_->dismissViewAnimated(false);
+    QWidget* under = root_->childAt(at);
+    ASSERT_EQ(under, beneath);
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(IndicatorView, HighlightFollowsOnlyWithBothColoursSet) {

@@ -144,6 +144,24 @@ TEST_F(WaveformView, PaintsTheOutlineOfThePeaks) {
     EXPECT_TRUE(isWhite(image.pixel(100, 58)));
 }
 
+// The service's image fills the strip over its background; the active
+// background is the system grey.
+TEST_F(WaveformView, ImageAndBackgrounds) {
+    view_->setBackgroundColorActiveColor();
+    EXPECT_TRUE(isGrey(render().pixel(100, 10)));
+    view_->setBackgroundColorDefault();
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) image.setPixel(x, y, qRgb(0, 0, 255));
+    view_->setImage(image);
+    const QImage shot = render();
+    EXPECT_EQ(shot.pixel(50, 35), qRgb(0, 0, 255));  // the image's left half, stretched
+    EXPECT_TRUE(isWhite(shot.pixel(150, 35)));       // its clear half shows the background
+    view_->setImage(QImage());
+    EXPECT_TRUE(isWhite(render().pixel(50, 35)));
+}
+
 TEST_F(WaveformView, PositionIsClampedAndTheOverlayCoversThePlayedPart) {
     struct Case {
         double given, stored;
