@@ -293,8 +293,21 @@ void AudioLibraryListView::drawTrackRow(QPainter& p, const QRect& r, std::int64_
     p.setFont(titleFont);
     p.setPen(big);
     const QRect titleRect(r.left() + left, titleTop, titleRight - r.left() - left, r.bottom() - titleTop - (local ? 2 : lineH));
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QFontMetrics(titleFont).elidedText(t("title"), Qt::ElideRight, titleRect.width() * 2));
+    // At most two lines, the second cut at the tail.
+    const QFontMetrics fm(titleFont);
+    const QString title = t("title");
+    if (fm.horizontalAdvance(title) <= titleRect.width()) {
+        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop, title);
+    } else {
+        qsizetype cut = title.size();
+        while (cut > 1 && fm.horizontalAdvance(title.left(cut)) > titleRect.width()) {
+            const qsizetype blank = title.lastIndexOf(QLatin1Char(' '), cut - 1);
+            cut = blank > 0 ? blank : cut - 1;
+        }
+        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop, title.left(cut));
+        p.drawText(titleRect.adjusted(0, fm.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   fm.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, titleRect.width()));
+    }
     p.setFont(smallFont);
     p.setPen(small);
     const int bottomLine = r.bottom() - lineH - 2;
