@@ -146,6 +146,10 @@ TEST(ImageFetch, OnlyHttpAddressesAndAtMostFourMebibytes) {
                                   "127.0.0.1:" + port + "/small.png", "gopher://127.0.0.1:" + port + "/", std::string()})
         EXPECT_FALSE(fetchImageBytes(client, url)) << url;
     EXPECT_EQ(server.requestCount(), before) << "no request for an address that is not http(s)";
+    // The rule itself, before the client's own https-only check.
+    for (const char* url : {"ftp://x/a.png", "file:///a.png", "data:image/png;base64,AAAA", "httpx://a", ""})
+        EXPECT_FALSE(isImageFetchURL(url)) << url;
+    for (const char* url : {"http://a/b.png", "https://a/b.png", "HTTPS://A/B.PNG"}) EXPECT_TRUE(isImageFetchURL(url)) << url;
     EXPECT_TRUE(server.verify());
 }
 
