@@ -3,6 +3,7 @@
 // panel's screenshots next to the track list's.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,8 @@
 #include "audiolib/AudioLibraryCategoryView.h"
 #include "audiolib/AudioLibraryListView.h"
 #include "model/AppUtility.h"
+#include "platform/dispatch/Dispatch.h"
+#include "tests/fakes/LoopbackHttpServer.h"
 
 namespace nw::audiolib {
 namespace {
@@ -116,6 +119,41 @@ TEST_F(CategoryView, LayoutStacksHeadersAndButtons) {
     const auto phone = categorypanel::layout(568, 320, false, true, true);
     EXPECT_EQ(phone.buttons[0].left(), 284);
     EXPECT_EQ(phone.avatar.left(), 142 - 50) << "centred in the left half";
+}
+
+TEST_F(CategoryView, TheAvatarComesOverHttpAtMostFourMebibytes) {
+    QImage red(6, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const std::string png = bytes.toStdString();
+    fakes::LoopbackHttpServer server;
+    fakes::ScriptedAnswer small, huge;
+    small.body = png;
+    huge.body = png + std::string(5u * 1024u * 1024u - png.size(), '\0');
+    server.answer("GET", "/a-t300x300.jpg", small);
+    server.answer("GET", "/huge.png", huge);
+    net::HttpClientOptions options;
+    options.allowLoopbackHttp = true;
+    AudioLibraryCategoryView panel([] { return false; }, options);
+    panel.resize(300, 768);
+    panel.updateForOrientation(true);
+    EXPECT_FALSE(panel.avatarVisible()) << "hidden until one is set";
+
+    // On a tablet the larger size is asked for.
+    panel.setAvatarImageOfURL(server.url("/a-large.jpg"));
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return panel.avatarVisible(); }, 10));
+    EXPECT_EQ(panel.avatar().pixel(0, 0), QColor(Qt::red).rgb());
+
+    panel.setAvatarImageOfURL(std::nullopt);
+    EXPECT_FALSE(panel.avatarVisible());
+    panel.setAvatarImageOfURL(server.url("/huge.png"));
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return panel.avatarVisible(); }, 10));
+    EXPECT_TRUE(panel.avatar().isNull()) << "a 5 MiB picture is dropped: an empty image";
+    EXPECT_EQ(server.requestCount(), 2u);
+    server.verify();
 }
 
 struct ListDelegate : AudioLibraryListViewDelegate {
