@@ -12,7 +12,8 @@ AudioStatus AudioAssetReader::open(const std::filesystem::path& path, std::uniqu
     const AudioStreamFormat& from = reader->file_->dataFormat();
     if (from.channelsPerFrame == 0 || from.sampleRate <= 0) return kAudioStatusUnsupportedDataFormat;
     reader->channels_ = from.channelsPerFrame;
-    reader->duration_ = static_cast<double>(reader->file_->packetCount()) / from.sampleRate;
+    reader->declaredFrames_ = reader->file_->packetCount();
+    reader->duration_ = static_cast<double>(reader->declaredFrames_) / from.sampleRate;
 
     // The converter's source side: interleaved floats of the file's channels.
     AudioStreamFormat decoded;
@@ -67,7 +68,13 @@ bool AudioAssetReader::copyNextBuffer(std::vector<float>& out) {
     }
     out.resize(filled);
     if (filled == 0) {
-        status_ = Status::Completed;
+        // A file that declares its frame count and ends short of it was cut
+        // off mid-stream: that is a failure, not a finished song. (An MP3's
+        // count is an estimate from its size, so it is not held to it; a
+        // PCM WAV or AIFF counts only the frames the file still holds, so a
+        // cut one reads as a shorter song.)
+        const bool exactCount = file_->dataFormat().formatID != AudioFormatID::MpegLayer3;
+        status_ = exactCount && position_ < declaredFrames_ ? Status::Failed : Status::Completed;
         return false;
     }
     return true;

@@ -34,12 +34,13 @@ public:
     AudioAssetReader(const AudioAssetReader&) = delete;
     AudioAssetReader& operator=(const AudioAssetReader&) = delete;
 
-    // Seconds, from the file's frame count and rate.
+    // Seconds, from the file's declared frame count and rate.
     double duration() const { return duration_; }
     Status status() const { return status_; }
     // The next buffer: kFramesPerBuffer frames, fewer only for the last one.
     // False with `out` empty at the end (status Completed) or on a read or
-    // conversion failure (status Failed, for good).
+    // conversion failure or a file that ends before its declared frame
+    // count (status Failed, for good).
     bool copyNextBuffer(std::vector<float>& out);
 
 private:
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<AudioFormatConverter> converter_;
     std::vector<float> input_;
     std::int64_t position_ = 0;
+    std::int64_t declaredFrames_ = 0;  // what the file says it holds
     std::uint32_t channels_ = 0;
     double duration_ = 0;
     Status status_ = Status::Reading;

@@ -104,4 +104,31 @@ TEST(AudioAssetReader, UndecodableFilesGiveAnalysisType3) {
     }
 }
 
+// A song cut in half (a copy broken off mid-stream) ends failed, not
+// completed, after the buffers that could be read. (A cut PCM WAV has no
+// count beyond its bytes and reads as a shorter song.)
+TEST(AudioAssetReader, ASongCutMidStreamEndsFailed) {
+    NW_REQUIRE_PROGRAM("sox", "sox");
+    nw::testing::TestHome home;
+    for (const char* name : {"cut.flac", "cut.ogg"}) {
+        const fs::path whole = home.root() / (std::string("whole-") + name), cut = home.root() / name;
+        auto made = nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "1", whole.string(), "synth", "3", "sine", "440"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        fs::copy_file(whole, cut);
+        fs::resize_file(cut, fs::file_size(whole) / 2);
+
+        std::unique_ptr<AudioAssetReader> reader;
+        ASSERT_EQ(AudioAssetReader::open(whole, reader), nw::platform::audio::kAudioStatusOK);
+        readAll(*reader);
+        EXPECT_EQ(reader->status(), AudioAssetReader::Status::Completed) << name;
+        if (AudioAssetReader::open(cut, reader) != nw::platform::audio::kAudioStatusOK) {
+            EXPECT_EQ(AudioAssetReader::analysisTypeOfFile(cut), 3) << name;
+            continue;
+        }
+        Read r = readAll(*reader);
+        EXPECT_EQ(reader->status(), AudioAssetReader::Status::Failed) << name;
+        EXPECT_LT(r.samples.size(), std::size_t(3 * 44100)) << name;
+    }
+}
+
 }  // namespace
