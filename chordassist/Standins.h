@@ -1,7 +1,6 @@
-// Stand-ins for the chord assist the start-up and the life cycle call before
-// the chord assist itself replaces them: the analysis result store's clean-up
-// and the analyser's busy state with its "all finished" notice. They record
-// their calls (the analyser its delegate); tests set isAnalyzing. Main thread only.
+// Stand-in for the chord assist the life cycle calls before the chord assist
+// itself replaces it: the analyser's busy state with its "all finished"
+// notice. It records its delegate calls; tests set isAnalyzing. Main thread only.
 #pragma once
 
 #include <string>
@@ -10,13 +9,6 @@
 namespace nw::chordassist::standin {
 
 inline constexpr const char* kAllAnalysisFinishedNotification = "AudioChordAnalyzer:allAnalysisFinished";
-
-class ACADatabaseManager {
-public:
-    static ACADatabaseManager& sharedManager();
-    void removeUnnecessaryData() { calls.push_back("removeUnnecessaryData"); }
-    std::vector<std::string> calls;
-};
 
 class AudioChordAnalyzer {
 public:

@@ -15,6 +15,7 @@
 #include "app/shell/OpenURL.h"
 #include "audiolib/medialib/MediaLibraryDatabase.h"
 #include "chordassist/Standins.h"
+#include "chordassist/store/ACADatabaseManager.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "content/AppPurchaseManager.h"
 #include "content/CloudManager.h"
@@ -177,7 +178,7 @@ struct RealContent final : ContentService {
 };
 
 struct RealAnalysis final : AnalysisService {
-    void removeUnnecessaryData() override { chordassist::standin::ACADatabaseManager::sharedManager().removeUnnecessaryData(); }
+    void removeUnnecessaryData() override { chordassist::store::ACADatabaseManager::sharedManager().removeUnnecessaryData(); }
     bool isAnalyzing() override { return chordassist::standin::AudioChordAnalyzer::sharedAnalyzer().isAnalyzing(); }
 };
 
