@@ -302,13 +302,16 @@ void DropboxUploader::userName(std::function<void(std::optional<std::string>)> b
 
 void DropboxUploader::fileExistsWithName(const std::string& name, std::function<void(bool)> completion) {
     Config c;
+    bool answerAtOnce = false;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->loggedIn() || name.empty()) {
-            completion(false);
-            return;
-        }
-        c = state_->config();
+        answerAtOnce = !state_->loggedIn() || name.empty();
+        if (!answerAtOnce) c = state_->config();
+    }
+    // Outside the lock: the block may ask the uploader again.
+    if (answerAtOnce) {
+        completion(false);
+        return;
     }
     std::weak_ptr<State> weak = state_;
     state_->queue->async([weak, c, path = "/" + name, completion = std::move(completion)] {

@@ -53,7 +53,7 @@ QByteArray frame(const std::optional<std::string>& url) {
 // Holds an exclusive flock on a file beside the socket for its lifetime.
 class ClaimLock {
 public:
-    explicit ClaimLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit ClaimLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         if (fd_ < 0) return;
         while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
         }

@@ -253,7 +253,7 @@ void AppConfigFileView::selectRow(int row) {
 // A swipe deletes the row at once, without a question, as the platform's
 // swipe-to-delete did; the selection is shown again afterwards.
 void AppConfigFileView::swipeRow(int row) {
-    if (list_.presetFilesVisible() || row < 0 || row >= int(list_.userFiles().size())) return;
+    if (isCommandBlocked() || list_.presetFilesVisible() || row < 0 || row >= int(list_.userFiles().size())) return;
     deleteFileWithInfo(list_.userFiles()[std::size_t(row)]);
     for (FileTableCell* c : cells_) c->setSelected(c->row() == list_.selectedRowIndex());
 }

@@ -176,13 +176,13 @@ void AppConfigFileView::checkConflictToLoadFileWithInfo(const Info& info) {
     dialog->setConflictDataList(conflicts.begin()->second);
     lastDialog_ = dialog;
     QPointer<AppConfigFileView> self(this);
-    const std::string key = conflicts.begin()->first;
-    dialog->showWithConflictResolutionResult([self, key, info](std::optional<plist::Value> entry) {
+    // Resolved by the file's name: the lookup's key is the address's encoded last part.
+    dialog->showWithConflictResolutionResult([self, fileName, info](std::optional<plist::Value> entry) {
         if (!entry || !entry->asDictionary()) return;
         const plist::Dictionary chosen = *entry->asDictionary();
-        afterDialog([self, key, info, chosen] {
+        afterDialog([self, fileName, info, chosen] {
             if (!self) return;
-            if (!FilePageCloud::current().resolveConflictFileName(key, chosen)) {
+            if (!FilePageCloud::current().resolveConflictFileName(fileName, chosen)) {
                 self->showError("FileConflictResolutionError");
                 return;
             }
@@ -343,6 +343,7 @@ void AppConfigFileView::cloudIconDidTap(app::CustomButton& icon) {
     if (row < 0 || row >= int(list_.userFiles().size())) return;
     const Info info = list_.userFiles()[std::size_t(row)];
     const auto name = model::fileNameOfInfo(info);
+    if (!name) return;
     const std::int64_t target = icon.isSelected() ? model::kLocationDocuments : model::kLocationCloud;
     if (FileManager::projectFileNamedExistsInLocation(name, target)) {
         if (target == model::kLocationCloud) {
@@ -360,7 +361,11 @@ void AppConfigFileView::cloudIconDidTap(app::CustomButton& icon) {
                                       model::makeProjectFileInfo(*numbered, model::kLocationDocuments));
     }
     std::int32_t error = 0;
-    FileManager::moveProjectFileWithInfo(info, target, &error);
+    if (!FileManager::moveProjectFileWithInfo(info, target, &error)) {
+        // The lists, the open project and the row stay as they were.
+        showError(error == model::store::kFileErrorCloudUnusable ? "iCloudUnusableWarning" : "FileUploadErrorExisting");
+        return;
+    }
     fileWithInfoDidChangeWithInfo(info, model::makeProjectFileInfo(*name, target));
     if (FileTableCell* cell = cellForRow(row)) {
         cell->cloudIcon()->hide();

@@ -216,7 +216,7 @@ std::optional<QString> AppConfigSystemMetronomeView::voiceOverTextAtIndex(app::P
 }
 
 void AppConfigSystemMetronomeView::didSelectItemAtIndex(app::PulldownMenu& menu, std::int64_t index) {
-    if (&menu == beat_) appModel().setMetroBeat(index);
+    if (&menu == beat_ && index >= 0 && index < kBeatItemCount) appModel().setMetroBeat(index);
 }
 
 void AppConfigSystemMetronomeView::pulldownMenuListWillAppear(app::PulldownMenu& menu) {

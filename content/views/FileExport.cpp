@@ -10,6 +10,7 @@
 #include "content/DropboxUploader.h"
 #include "content/ExportChoices.h"
 #include "instrument/sender/OXAFileSender.h"
+#include "platform/foundation/AtomicFile.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/ProjectFileInfo.h"
@@ -39,13 +40,10 @@ std::optional<QString> openProjectName() {
     return QString::fromStdString(*name);
 }
 
-// Not atomically, as a plain write of the bytes; false when any step failed.
+// Replaced whole: a write that fails after the user agreed to overwrite
+// leaves the previous export as it was. False when any step failed.
 bool writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return foundation::writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
 const char* transmissionKey(std::int32_t result) {

@@ -107,15 +107,19 @@ std::optional<std::string> TokenStore::load() const {
 }
 
 bool TokenStore::erase() {
+    bool keyringCleared = true;  // a keyring entry that could not be cleared would sign the user in again
     if (backend_ == Backend::SecretServiceElseFile && secretServiceReachable()) {
         GError* gerror = nullptr;
         secret_password_clear_sync(schema(), nullptr, &gerror, "service", service_.c_str(), "account",
                                    account_.c_str(), nullptr);
-        if (gerror) g_error_free(gerror);
+        if (gerror) {
+            keyringCleared = false;
+            g_error_free(gerror);
+        }
     }
     std::error_code ec;
     std::filesystem::remove(file_, ec);
-    return !std::filesystem::exists(file_, ec);
+    return keyringCleared && !std::filesystem::exists(file_, ec);
 }
 
 }  // namespace nw::net

@@ -315,12 +315,14 @@ TEST_F(FilePageTest, ALocalLoadAsksWhileEditingAndABrokenFileSaysSo) {
 }
 
 TEST_F(FilePageTest, AConflictAsksForTheVersionAndARefusedResolutionLoadsNothing) {
-    setCloudProjects({"Tune.nwv1"});
+    setCloudProjects({"Tune One.nwv1"});
     plist::Array entries{plist::Value(plist::Dictionary{{"kCloudConflictDeviceKey", std::string("studio")},
                                                         {"kCloudConflictDateKey", plist::Value(plist::Date{1.0e9})}}),
                          plist::Value(plist::Dictionary{{"kCloudConflictDeviceKey", std::string("laptop")},
                                                         {"kCloudConflictDateKey", plist::Value(plist::Date{1.1e9})}})};
-    mirror->conflicts = {{"Tune.nwv1", entries}};
+    // The mirror keys its answer by the address's encoded last part; the
+    // resolution goes by the file's own name.
+    mirror->conflicts = {{"Tune%20One.nwv1", entries}};
     auto page = makePage();
     tapRow(*page, 0);
     QTest::mouseClick(page->loadButton(), Qt::LeftButton);
@@ -329,8 +331,8 @@ TEST_F(FilePageTest, AConflictAsksForTheVersionAndARefusedResolutionLoadsNothing
     EXPECT_TRUE(store->calls.empty());
     // Row 0 comes selected: the newest first.
     answer(*page, true);
-    EXPECT_EQ(mirror->calls.back(), "resolve Tune.nwv1 laptop");
-    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune.nwv1 .icloud.nwv1"}));
+    EXPECT_EQ(mirror->calls.back(), "resolve Tune One.nwv1 laptop");
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"copy Tune One.nwv1 .icloud.nwv1"}));
     app::FullScreenIndicatorView::sharedView().hide();
 
     mirror->resolveAnswer = false;
