@@ -5,7 +5,7 @@
 #include "app/controls/keyboard/KeyboardView.h"
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/Accessibility.h"
-#include "audiolib/AudioLibraryViewController.h"
+#include "audiolib/views/AudioLibraryViewController.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
 #include "mainscreen/widgets/TransportToolView.h"

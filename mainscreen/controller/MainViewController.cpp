@@ -5,7 +5,7 @@
 
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
-#include "audiolib/AudioLibraryViewController.h"
+#include "audiolib/views/AudioLibraryViewController.h"
 #include "chordassist/Standins.h"
 #include "content/views/AppConfigFileView.h"
 #include "mainscreen/EngineLinks.h"

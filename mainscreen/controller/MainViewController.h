@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/shell/RootViewController.h"
-#include "audiolib/AudioLibraryViewController.h"
+#include "audiolib/views/AudioLibraryViewController.h"
 #include "mainscreen/places/MainViewIndex.h"
 
 namespace nw::foundation {

@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryAnimation.h"
 
 #include <algorithm>
 #include <memory>

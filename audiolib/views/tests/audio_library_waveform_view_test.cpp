@@ -15,7 +15,7 @@
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryWaveformView.h"
+#include "audiolib/views/AudioLibraryWaveformView.h"
 #include "model/AppUtility.h"
 
 namespace nw::audiolib {

@@ -14,8 +14,8 @@
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryActivityIndicator.h"
-#include "audiolib/AudioLibraryIndicatorView.h"
+#include "audiolib/views/AudioLibraryActivityIndicator.h"
+#include "audiolib/views/AudioLibraryIndicatorView.h"
 #include "model/AppUtility.h"
 
 namespace nw::audiolib {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryListView.h"
+#include "audiolib/views/AudioLibraryListView.h"
 #include "audiolib/ImageFetch.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"

@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryActivityIndicator.h"
+#include "audiolib/views/AudioLibraryActivityIndicator.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryIndicatorView.h"
+#include "audiolib/views/AudioLibraryIndicatorView.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -9,8 +9,8 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Accessibility.h"
 #include "app/shell/AppWindow.h"
-#include "audiolib/AudioLibraryActivityIndicator.h"
-#include "audiolib/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryActivityIndicator.h"
+#include "audiolib/views/AudioLibraryAnimation.h"
 
 namespace nw::audiolib {
 namespace {

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryCategoryView.h"
-#include "audiolib/AudioLibraryListView.h"
+#include "audiolib/views/AudioLibraryCategoryView.h"
+#include "audiolib/views/AudioLibraryListView.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/fakes/LoopbackHttpServer.h"

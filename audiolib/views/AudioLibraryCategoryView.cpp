@@ -1,5 +1,5 @@
 // The category panel widget.
-#include "audiolib/AudioLibraryCategoryView.h"
+#include "audiolib/views/AudioLibraryCategoryView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

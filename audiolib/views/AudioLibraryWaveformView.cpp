@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryWaveformView.h"
+#include "audiolib/views/AudioLibraryWaveformView.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,8 +8,8 @@
 
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/Accessibility.h"
-#include "audiolib/AudioLibraryActivityIndicator.h"
-#include "audiolib/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryActivityIndicator.h"
+#include "audiolib/views/AudioLibraryAnimation.h"
 
 namespace nw::audiolib {
 namespace {

@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryURLButton.h"
+#include "audiolib/views/AudioLibraryURLButton.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // The track list widget: drawing, taps and the artwork fetch tasks.
-#include "audiolib/AudioLibraryListView.h"
+#include "audiolib/views/AudioLibraryListView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryViewController.h"
+#include "audiolib/views/AudioLibraryViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"

@@ -1,4 +1,4 @@
-#include "audiolib/AudioLibraryViewController.h"
+#include "audiolib/views/AudioLibraryViewController.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -11,7 +11,7 @@
 
 #include "app/shell/OpenURL.h"
 #include "app/shell/testing/WidgetTestApp.h"
-#include "audiolib/AudioLibraryURLButton.h"
+#include "audiolib/views/AudioLibraryURLButton.h"
 #include "model/AppUtility.h"
 
 namespace nw::audiolib {
