@@ -1,7 +1,8 @@
-// The stop request crosses from the main thread to the decoder while it
-// feeds the real bridge: run under ThreadSanitizer, a stop flag or a result
-// list shared without a hand-off shows as a race. Each round ends the queue
-// with exactly one cancelled report.
+// Stop requests crossing from the main thread to the decoder while it feeds
+// the real bridge, after a different number of buffers each round: each
+// round ends the queue with exactly one cancelled report and nothing else.
+// (Not a ThreadSanitizer test: the engine's target_clones resolvers run
+// before that runtime is ready and crash the program at load.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +44,7 @@ struct StopAfterProgress : AudioChordAnalyzerDelegate {
     void analysisCancelled(AudioChordAnalyzer&) override { ++cancelled; }
 };
 
-TEST(AnalyzerConcurrency, StopsWhileTheDecoderFeedsTheBridge) {
+TEST(AnalyzerStop, StopsWhileTheDecoderFeedsTheBridge) {
     dispatch::markMainThread();
     testing::TestHome home;
     fs::create_directories(home.root() / "Library");
