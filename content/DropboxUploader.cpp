@@ -252,6 +252,17 @@ bool DropboxUploader::handleOpenURL(const std::string& url) {
             if (state->generation != started) return;
             if (!token) {
                 log().log("cloud storage: token exchange failed (" + why + ")");
+                // The page waiting on the sign-in hears that it ended signed out.
+                dispatch::mainQueue()->async([weak] {
+                    const auto s = weak.lock();
+                    if (!s) return;
+                    std::function<void(std::optional<std::string>)> updated;
+                    {
+                        std::lock_guard guard(s->mutex);
+                        updated = s->userNameUpdated;
+                    }
+                    if (updated) updated(std::nullopt);
+                });
                 return;
             }
             if (!state->tokenStore(c).save(token->serialized(), &why)) {

@@ -199,8 +199,13 @@ TEST_F(DropboxUploaderTest, AFailedExchangeLeavesTheUserSignedOut) {
     ASSERT_TRUE(up().showLogInViewFromViewController(&kScreen, [] {}));
     const std::string state = net::queryValue(authoriseItems(opened_.at(0)), "state").value_or("");
     fake_.answerTokenError(400);
+    std::vector<std::optional<std::string>> told;
+    up().setUserNameUpdated([&](std::optional<std::string> name) { told.push_back(std::move(name)); });
     EXPECT_TRUE(up().handleOpenURL(up().redirectURL() + "?code=C&state=" + state));
     EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return fake_.requestsTo(api::kTokenPath).size() == 1; }, 10));
+    // The waiting page is told the sign-in ended without a name.
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return !told.empty(); }, 10));
+    EXPECT_EQ(told, (std::vector<std::optional<std::string>>{std::nullopt}));
     up().resetForTesting();  // waits for the answer to be handled
     up().setUserDefaultsForTesting(defaults_.get());
     up().setUpWithAppKey(kKey, kSecret);
