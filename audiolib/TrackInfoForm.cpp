@@ -158,7 +158,10 @@ TrackInfoLayout layout(std::int32_t type, TrackInfoDevice device, bool portrait,
         } else {
             f.control = {kControlX, y, w, h};
         }
-        y = std::max(f.control.bottom(), f.label.bottom()) + kRowGap;
+        // A row is 30 high (the switch's natural 31 included), 60 with its
+        // label above, the artwork's own row 128.
+        const int rowHeight = row == kArtwork ? kArtworkSide : (phonePortrait && spec.wide ? 2 * kRowHeight : kRowHeight);
+        y += rowHeight + kRowGap;
     }
     for (const auto& f : out.rows) {
         if (f.controlShown) out.contentHeight = std::max(out.contentHeight, f.control.bottom());

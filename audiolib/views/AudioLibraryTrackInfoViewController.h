@@ -112,10 +112,13 @@ public:
     QWidget* label(int row) const;
     QWidget* control(int row) const;
     const TrackInfoForm& form() const { return form_; }
+    bool scrollEnabled() const { return scrollEnabled_; }
+    bool isObservingKeyboard() const { return observingKeyboard_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildRows();
@@ -137,7 +140,9 @@ private:
     QWidget* artwork_ = nullptr;
     QImage givenArtwork_;
     bool observingKeyboard_ = false;
-    int keyboardHeight_ = 0;
+    bool scrollEnabled_ = true;
+    int lastContentHeight_ = -1;
+    QMetaObject::Connection keyboardConnection_;
 };
 
 class AudioLibraryTrackInfoViewController : public QWidget {
