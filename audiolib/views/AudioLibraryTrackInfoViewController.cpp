@@ -150,13 +150,15 @@ AudioLibraryTrackInfoViewControllerPrivate::AudioLibraryTrackInfoViewControllerP
     backgroundView_ = new QScrollArea(this);
     backgroundView_->setFrameShape(QFrame::NoFrame);
     backgroundView_->setWidgetResizable(false);
+    // No bars over the rows: the area scrolls under the finger or the wheel.
     backgroundView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    backgroundView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    backgroundView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    backgroundView_->setAutoFillBackground(false);
     backgroundView_->viewport()->setAutoFillBackground(false);
     backgroundView_->viewport()->installEventFilter(this);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     backgroundView_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // the page's background shows through
     buildRows();
     form_.updateTrackInfo(nullptr);
     form_.setType(kTrackInfoTypeUpload);
@@ -362,8 +364,6 @@ void AudioLibraryTrackInfoViewControllerPrivate::keyboardDidShowWithHeight(int h
         const KeyboardAvoidance k = trackinfo::keyboardDidShow(dev, self->height(), frame.y(), height);
         self->backgroundView_->setGeometry(frame.x(), frame.y(), frame.width(), std::max(0, k.scrollHeight));
         self->scrollEnabled_ = k.scrollEnabled;
-        self->backgroundView_->setVerticalScrollBarPolicy(k.scrollEnabled ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
         self->backgroundView_->ensureWidgetVisible(self->activeTextField_, 0, 10);
     });
 }
@@ -373,7 +373,6 @@ void AudioLibraryTrackInfoViewControllerPrivate::keyboardWillHide() {
     const QRect frame = backgroundView_->geometry();
     backgroundView_->setGeometry(frame.x(), scrollInset(device()), width(), std::max(0, k.scrollHeight));
     scrollEnabled_ = k.scrollEnabled;
-    backgroundView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void AudioLibraryTrackInfoViewControllerPrivate::viewWillAppear() {
