@@ -21,6 +21,7 @@
 #include "app/shell/SegmentedControl.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/TrackRecordMapper.h"
+#include "audiolib/tests/support/TrackInfoRecords.h"
 #include "audiolib/views/AudioLibraryTrackInfoViewController.h"
 #include "audiolib/views/AudioLibraryURLButton.h"
 #include "model/AppUtility.h"
@@ -42,31 +43,9 @@ struct Calls : AudioLibraryTrackInfoViewControllerDelegate {
     int willAppear = 0;
 };
 
-TrackRecord serviceRecord() {
-    return trackrecord::fromServiceTrack(nlohmann::json{
-        {"id", 4711},
-        {"title", "Live at home"},
-        {"genre", "Jazz"},
-        {"tag_list", "sax night"},
-        {"duration", 200000},
-        {"playback_count", 1234},
-        {"favoritings_count", 56},
-        {"download_count", 7},
-        {"created_at", "2013/03/23 14:58:27 +0000"},
-        {"downloadable", true},
-        {"download_url", "https://api.example/tracks/4711/download"},
-        {"sharing", "public"},
-        {"permalink_url", "https://soundcloud.example/ann/live-at-home"},
-        {"user", {{"username", "ann"}}},
-    });
-}
-
+TrackRecord serviceRecord() { return fixtures::serviceTrackRecord(); }
 TrackRecord localRecord(const char* id, const char* title, bool withDate) {
-    TrackRecord r{{"id", id},         {"file_name", std::string(title) + ".wav"},
-                  {"title", title},   {"duration", 2000},
-                  {"duration_string", "0:02"}, {"category", 0}};
-    if (withDate) r["date"] = "2026/12/29";
-    return r;
+    return fixtures::localTrackRecord(id, title, withDate);
 }
 
 class TrackInfoView : public app::testing::WidgetTest {
