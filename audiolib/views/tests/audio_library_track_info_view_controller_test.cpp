@@ -284,6 +284,13 @@ TEST_F(TrackInfoView, TheKeyboardMakesRoomForTheEditedField) {
 TEST_F(TrackInfoView, TheUploadEntryShowsAPrivateUploadFormOfTheTitle) {
     auto& form = make(model::DeviceClass::Phone);
     form.dismiss();
+    {
+        // Made with the screen's views, a form stays out of sight until presented.
+        AudioLibraryTrackInfoViewController another(root_.get());
+        root_->show();
+        EXPECT_FALSE(another.isPresented());
+        EXPECT_FALSE(another.isVisible());
+    }
     const TrackRecord service = serviceRecord();
     form.updateTrackInfo(service);
     form.updateViewForType(3);
