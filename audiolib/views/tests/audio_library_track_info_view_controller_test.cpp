@@ -1,7 +1,8 @@
 // The track information form on the offscreen platform: the rows, buttons
 // and editing of each type found by their tags, a pasted line break, the
 // hidden rows, a local record without a date, the delegate's calls, the
-// keyboard's room, the upload entry, the painted switch, and screenshots.
+// keyboard's room, the scroll back to the top, the upload entry, the painted
+// switch, and screenshots.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <set>
@@ -147,6 +149,28 @@ TEST_F(TrackInfoView, RowsMoveUpForAnUploadAndBackForAnEdit) {
     EXPECT_EQ(tagged(kLabelTagBase + kSharing)->geometry(), QRect(10, 400, 100, 30));
     EXPECT_EQ(form.contentSize(), QSize(480, 470 + 44 + 50));
     EXPECT_EQ(form.viewController()->contentView()->height(), 470);
+}
+
+// A new content height scrolls the area back to its top on the next turn.
+TEST_F(TrackInfoView, ANewContentHeightScrollsBackToTheTop) {
+    auto& form = make(model::DeviceClass::Phone);  // 568 x 320: landscape
+    root_->show();
+    form.updateViewForType(2);
+    time_.drain();
+    QScrollBar* bar = form.viewController()->backgroundView()->verticalScrollBar();
+    ASSERT_EQ(form.viewController()->contentView()->height(), 470);
+    bar->setValue(100);
+    form.updateViewForType(3);  // the same height: stays
+    time_.drain();
+    EXPECT_EQ(bar->value(), 100);
+    // Turned to portrait the rows stack higher.
+    root_->resize(320, 568);
+    form.setGeometry(0, 0, 320, 568);
+    EXPECT_EQ(form.viewController()->contentView()->height(), 758);
+    bar->setValue(100);
+    EXPECT_EQ(bar->value(), 100);
+    time_.drain();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(TrackInfoView, APastedLineBreakComesBackAsASpace) {
