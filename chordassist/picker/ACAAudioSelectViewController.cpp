@@ -51,7 +51,12 @@ AudioSelectLogic::Environment withDefaults(AudioSelectLogic::Environment env) {
 }  // namespace
 
 ACAAudioSelectViewController::ACAAudioSelectViewController(AudioSelectLogic::Environment environment, QWidget* parent)
-    : QWidget(parent), logic_(std::make_unique<AudioSelectLogic>(withDefaults(std::move(environment)))) {
+    : QWidget(parent) {
+    if (!environment.queue) {
+        sharedQueue_ = std::make_unique<SharedAnalyzerQueue>();
+        environment.queue = sharedQueue_.get();
+    }
+    logic_ = std::make_unique<AudioSelectLogic>(withDefaults(std::move(environment)));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName("Song picker");
     hide();
@@ -68,6 +73,8 @@ ACAAudioSelectViewController::ACAAudioSelectViewController(AudioSelectLogic::Env
 
 ACAAudioSelectViewController::~ACAAudioSelectViewController() {
     for (int token : observers_) foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    AnalysisQueuePort& queue = *logic_->environment().queue;
+    if (queue.delegate() == this) queue.setDelegate(nullptr);
     logic_->stopPreview();
 }
 
@@ -84,6 +91,7 @@ void ACAAudioSelectViewController::showWithResult(ResultHandler handler, QWidget
     shown_ = true;
     show();
     raise();
+    logic_->environment().queue->setDelegate(this);
     logic_->environment().browser->updateDefaultDataForced(false);
     logic_->updateAnalysisInfoWithProgress(logic_->environment().queue->currentAnalysisProgress());
     update();
@@ -100,21 +108,27 @@ void ACAAudioSelectViewController::dismissByForce(bool force) {
 
 void ACAAudioSelectViewController::setAudioVolume(float volume) { logic_->setPreviewVolume(volume); }
 
-void ACAAudioSelectViewController::analysisUpdatedWithItemProgress(const MediaItem&, float progress) {
+void ACAAudioSelectViewController::analysisUpdatedWithItemProgress(AudioChordAnalyzer&, const MediaItem&,
+                                                                   float progress) {
+    showAnalysisProgress(progress);
+}
+void ACAAudioSelectViewController::analysisFinishedWithItem(AudioChordAnalyzer&, const MediaItem&) { songAnalysisEnded(); }
+void ACAAudioSelectViewController::analysisFailedWithItem(AudioChordAnalyzer&, const MediaItem&) { songAnalysisEnded(); }
+void ACAAudioSelectViewController::analysisCancelled(AudioChordAnalyzer&) { queueCancelled(); }
+
+void ACAAudioSelectViewController::showAnalysisProgress(float progress) {
     if (!shown_) return;
     logic_->updateAnalysisInfoWithProgress(progress);
     update();
 }
 
-void ACAAudioSelectViewController::analysisFinishedWithItem(const MediaItem&) {
+void ACAAudioSelectViewController::songAnalysisEnded() {
     refreshSongList();
     if (shown_) logic_->analysisEnded();
     update();
 }
 
-void ACAAudioSelectViewController::analysisFailedWithItem(const MediaItem& item) { analysisFinishedWithItem(item); }
-
-void ACAAudioSelectViewController::analysisCancelled() {
+void ACAAudioSelectViewController::queueCancelled() {
     refreshSongList();
     if (shown_) logic_->updateAnalysisInfoWithProgress(-1);
     update();
