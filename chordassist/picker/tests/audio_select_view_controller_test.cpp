@@ -128,7 +128,8 @@ TEST_F(PickerWidgetTest, StopIsDisabledAtProgressMinusOneAndStopsTheQueueOtherwi
 TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     for (const char* s : {"Kind of Blue/So What.wav", "Kind of Blue/Freddie Freeloader.wav", "Giant Steps/Naima.wav"})
         lib->addSong(s);
-    *tempi = {{"Naima", 90}};
+    lib->addTaggedSong("Sketches/Flamenco.flac", "Flamenco", "Miles Davis", "Sketches");
+    *tempi = {{"Naima", 90}, {"Flamenco", 100}};
     std::ofstream(lib->folder / "Late Night.m3u") << "Giant Steps/Naima.wav\nKind of Blue/So What.wav\n";
     ACAAudioSelectViewController& view = make();
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
@@ -142,7 +143,7 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_TRUE(view.logic().reanalysisMode());
     click(view.analyzeAllButtonRect());
     ASSERT_EQ(queue.calls.size(), 2u);
-    EXPECT_EQ(queue.calls[1].titles, std::vector<std::string>{"Naima"});
+    EXPECT_EQ(queue.calls[1].titles, (std::vector<std::string>{"Flamenco", "Naima"}));  // the analysed ones
     EXPECT_TRUE(queue.calls[1].reanalyzing);
 
     // Playlists: a click opens the playlist's songs, in file order; Back returns.
@@ -155,6 +156,18 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_FALSE(view.analyzeAllButtonRect().isEmpty());
     click(view.backButtonRect());
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Playlists"});
+
+    // Albums: a song selected in an album, then Back: "Select" in the album list hands back nil.
+    std::vector<std::string> handed;
+    view.showWithResult([&](std::optional<MediaItem> item) { handed.push_back(item ? item->title : "<nil>"); },
+                        host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategoryAlbums));
+    click(rowRect("Sketches"));
+    click(rowRect("Flamenco"));
+    EXPECT_EQ(view.logic().resultItem()->title, "Flamenco");
+    click(view.backButtonRect());
+    click(view.doneButtonRect());
+    EXPECT_EQ(handed, std::vector<std::string>{"<nil>"});
     EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
 }
 
