@@ -156,19 +156,20 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_FALSE(view.analyzeAllButtonRect().isEmpty());
     click(view.backButtonRect());
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Playlists"});
+    EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
 
-    // Albums: a song selected in an album, then Back: "Select" in the album list hands back nil.
+    // A song selected down a genre, then Back to the genre list (one section,
+    // whose rows stand for songs): "Select" there hands back nil.
     std::vector<std::string> handed;
     view.showWithResult([&](std::optional<MediaItem> item) { handed.push_back(item ? item->title : "<nil>"); },
                         host.get());
-    click(view.menuRowRect(audiolib::medialib::kCategoryAlbums));
-    click(rowRect("Sketches"));
-    click(rowRect("Flamenco"));
+    click(view.menuRowRect(audiolib::medialib::kCategoryGenres));
+    for (const char* row : {"Jazz", "Miles Davis", "Sketches", "Flamenco"}) click(rowRect(row));
     EXPECT_EQ(view.logic().resultItem()->title, "Flamenco");
-    click(view.backButtonRect());
+    for (int i = 0; i < 3; ++i) click(view.backButtonRect());
+    EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Genres"});
     click(view.doneButtonRect());
     EXPECT_EQ(handed, std::vector<std::string>{"<nil>"});
-    EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
