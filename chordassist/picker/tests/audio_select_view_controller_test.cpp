@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/picker/ACAAudioSelectViewController.h"
@@ -135,7 +136,13 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
     click(view.menuRowRect(audiolib::medialib::kCategorySongs));
     EXPECT_EQ(view.logic().menuCategory(), audiolib::medialib::kCategorySongs);
+    app::testing::ManualMainClock time;
     click(view.analyzeAllButtonRect());
+    EXPECT_TRUE(app::FullScreenIndicatorView::sharedView().shown());  // over the walk, for half a second
+    time.advance(0.45);
+    EXPECT_TRUE(app::FullScreenIndicatorView::sharedView().shown());
+    time.advance(0.1);
+    EXPECT_FALSE(app::FullScreenIndicatorView::sharedView().shown());
     ASSERT_EQ(queue.calls.size(), 1u);
     EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "So What"}));
     EXPECT_FALSE(queue.calls[0].reanalyzing);
@@ -198,7 +205,9 @@ TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
         ACAAudioSelectViewController& view = make();
         view.showWithResult([](std::optional<MediaItem>) {}, host.get());
         click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+        app::testing::ManualMainClock time;
         click(view.analyzeAllButtonRect());  // queues the seven unanalysed songs
+        time.advance(0.6);                   // the busy overlay goes
         queue.batch = 7;
         queue.ordinal = 3;
         view.analysisUpdatedWithItemProgress(AudioChordAnalyzer::sharedAnalyzer(), MediaItem{}, 0.42f);
