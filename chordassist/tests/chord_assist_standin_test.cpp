@@ -1,15 +1,12 @@
-// The chord-assist stand-ins on real widgets: the screen sizes itself to the
-// device class's screen, records its calls and draws what it was last told;
-// the analyser records its delegate.
+// The chord-assist screen's stand-in on real widgets: it sizes itself to the
+// device class's screen, records its calls and draws what it was last told.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/AudioChordAssistView.h"
-#include "chordassist/Standins.h"
 #include "model/AppUtility.h"
 
 namespace nw::chordassist::standin {
@@ -62,17 +59,6 @@ TEST_F(ChordAssistStandinTest, CallsAreRecordedAndTheLastPositionIsDrawn) {
     EXPECT_NE(before, after);
     view.updateChordInfoAtMeasureBeat(13, 3);
     EXPECT_NE(view.grab().toImage(), after);
-}
-
-TEST_F(ChordAssistStandinTest, TheAnalyserRecordsItsDelegate) {
-    auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
-    analyzer.calls.clear();
-    AudioChordAssistView view;
-    analyzer.setDelegate(&view);
-    EXPECT_EQ(analyzer.delegate(), &view);
-    analyzer.setDelegate(nullptr);
-    EXPECT_EQ(analyzer.delegate(), nullptr);
-    EXPECT_EQ(analyzer.calls, (std::vector<std::string>{"setDelegate", "setDelegate:nil"}));
 }
 
 }  // namespace

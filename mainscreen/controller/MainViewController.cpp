@@ -6,7 +6,7 @@
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/views/AudioLibraryViewController.h"
-#include "chordassist/Standins.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "content/views/AppConfigFileView.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
@@ -104,8 +104,10 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 
 void MainViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown again: the chord-assist screen hears of the queue's analyses.
+    // Until that screen is the queue's delegate, nobody is.
     if (viewAtIndex(kMainViewAudioChordAssist, true))
-        chordassist::standin::AudioChordAnalyzer::sharedAnalyzer().setDelegate(this);
+        chordassist::AudioChordAnalyzer::sharedAnalyzer().setDelegate(nullptr);
 }
 
 void MainViewController::onTimer() {
