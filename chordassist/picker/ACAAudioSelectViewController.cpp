@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/BundleImage.h"
 #include "app/shell/Localization.h"
@@ -14,6 +15,7 @@
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace nw::chordassist {
@@ -135,8 +137,14 @@ void ACAAudioSelectViewController::queueCancelled() {
 }
 
 void ACAAudioSelectViewController::analyzeAllSongsButtonDidTap() {
+    if (!logic_->isSongList() || logic_->numberOfSections() == 0) return;
+    // The busy overlay, drawn before the walk over the list, for half a second.
+    auto& indicator = app::FullScreenIndicatorView::sharedView();
+    indicator.showOnView(this);
+    if (indicator.overlay()) indicator.overlay()->repaint();
     logic_->analyzeAllSongs();
     update();
+    dispatch::mainQueue()->after(0.5, [] { app::FullScreenIndicatorView::sharedView().hide(); });
 }
 
 void ACAAudioSelectViewController::reanalyzeButtonDidTap() {

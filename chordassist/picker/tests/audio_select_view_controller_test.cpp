@@ -133,10 +133,10 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     *tempi = {{"Naima", 90}, {"Flamenco", 100}};
     std::ofstream(lib->folder / "Late Night.m3u") << "Giant Steps/Naima.wav\nKind of Blue/So What.wav\n";
     ACAAudioSelectViewController& view = make();
+    app::testing::ManualMainClock time;
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
     click(view.menuRowRect(audiolib::medialib::kCategorySongs));
     EXPECT_EQ(view.logic().menuCategory(), audiolib::medialib::kCategorySongs);
-    app::testing::ManualMainClock time;
     click(view.analyzeAllButtonRect());
     EXPECT_TRUE(app::FullScreenIndicatorView::sharedView().shown());  // over the walk, for half a second
     time.advance(0.45);
