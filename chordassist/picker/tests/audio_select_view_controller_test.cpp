@@ -13,6 +13,8 @@
 #include "chordassist/picker/ACAAudioSelectViewController.h"
 #include "chordassist/picker/tests/support/PickerFixtures.h"
 #include "model/AppUtility.h"
+#include "platform/audio/AudioFilePlayer.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/audio/AudioDriver.h"
 
 namespace nw::chordassist {
@@ -177,6 +179,37 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Genres"});
     click(view.doneButtonRect());
     EXPECT_EQ(handed, std::vector<std::string>{"<nil>"});
+}
+
+TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOnDismiss) {
+    lib->addSong("short.wav", 0.3);
+    ACAAudioSelectViewController& view = make();
+    app::testing::ManualMainClock time;
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    const IndexPath row = rowTitled(view.logic(), "short");
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.8f, 1e-6);  // the chord-assist volume
+    view.setAudioVolume(0.3f);
+    EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.3f, 1e-6);
+    foundation::NotificationCenter::defaultCenter().post("UIApplicationWillResignActiveNotification");
+    EXPECT_FALSE(view.logic().isPreviewPlaying());
+    EXPECT_FALSE(view.logic().rowAtIndexPath(row).playing);
+    // Played to its end: the row's icon and playingItem are reset.
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    auto* driver = static_cast<platform::audio::OfflineDriver*>(view.logic().audioPlayer()->driver().get());
+    ASSERT_TRUE(driver->renderCycles(100));  // 0.58 s of 256-frame cycles
+    time.advance(0.2);
+    EXPECT_FALSE(view.logic().playingItem());
+    EXPECT_FALSE(view.logic().rowAtIndexPath(row).playing);
+    // Dismissed while playing: the player is stopped and dropped.
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    view.dismissByForce(true);
+    EXPECT_FALSE(view.logic().audioPlayer());
+    EXPECT_FALSE(view.logic().playingItem());
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
