@@ -210,14 +210,6 @@ QRect ACAAudioSelectViewController::backButtonRect() const {
     return QRect(l.menuWidth + l.gap, 0, 110, l.barHeight);
 }
 
-namespace {
-// The list pane's content, top to bottom, in content coordinates.
-struct ListGeometry {
-    int left, top, width, height;
-    int header;  // analyse-all header height (0 when none)
-};
-}  // namespace
-
 QRect ACAAudioSelectViewController::analyzeAllButtonRect() const {
     if (!logic_->isSongList()) return {};
     const PickerLayout l = PickerLayout::current();
@@ -278,7 +270,7 @@ void ACAAudioSelectViewController::mouseReleaseEvent(QMouseEvent* event) {
             if (logic_->numberOfRowsInSection(section) > 0) break;
         QRect r = listRowRect({section, 0});
         if (!r.isEmpty()) {
-            scrollY_ = std::max(0, scrollY_ + r.top() - l.barHeight - l.sectionHeaderHeight);
+            scrollY_ = std::clamp(scrollY_ + r.top() - l.barHeight - l.sectionHeaderHeight, 0, maximumScroll());
             update();
         }
         return;
@@ -291,20 +283,21 @@ void ACAAudioSelectViewController::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void ACAAudioSelectViewController::wheelEvent(QWheelEvent* event) {
+int ACAAudioSelectViewController::maximumScroll() const {
     const PickerLayout l = PickerLayout::current();
     int content = logic_->isSongList() ? l.headerHeight : 0;
     for (std::int64_t s = 0; s < logic_->numberOfSections(); ++s) {
         if (!logic_->sectionHeaderTitle(s).empty()) content += l.sectionHeaderHeight;
         content += int(logic_->numberOfRowsInSection(s)) * l.rowHeight;
     }
-    int maxScroll = std::max(0, content - (height() - l.barHeight));
-    scrollY_ = std::clamp(scrollY_ - event->angleDelta().y() / 2, 0, maxScroll);
+    return std::max(0, content - (height() - l.barHeight));
+}
+
+void ACAAudioSelectViewController::wheelEvent(QWheelEvent* event) {
+    scrollY_ = std::clamp(scrollY_ - event->angleDelta().y() / 2, 0, maximumScroll());
     event->accept();
     update();
 }
-
-void ACAAudioSelectViewController::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 // Drawing.
 

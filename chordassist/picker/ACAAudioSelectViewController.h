@@ -75,11 +75,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Layout;
     void refreshSongList();
+    // How far the list scrolls: its content below the bar minus the room.
+    int maximumScroll() const;
     std::optional<audiolib::medialib::IndexPath> indexPathAt(QPoint p) const;
 
     std::unique_ptr<SharedAnalyzerQueue> sharedQueue_;  // when no queue was given
@@ -87,7 +87,6 @@ private:
     ResultHandler resultHandler_;
     bool shown_ = false;
     int scrollY_ = 0;
-    int pressed_ = -1;
     std::vector<int> observers_;
 };
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/picker/ACAAudioSelectViewController.h"
+#include "chordassist/picker/PickerLayout.h"
 #include "chordassist/picker/tests/support/PickerFixtures.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioFilePlayer.h"
@@ -210,6 +212,45 @@ TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOn
     view.dismissByForce(true);
     EXPECT_FALSE(view.logic().audioPlayer());
     EXPECT_FALSE(view.logic().playingItem());
+}
+
+TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
+    model::setDeviceClass(model::DeviceClass::Phone);  // a short list pane: most sections reach the top
+    for (const char* s : {"Autumn Leaves", "Blue in Green", "Cantaloupe Island", "Dolphin Dance", "Footprints",
+                          "Giant Steps", "Maiden Voyage", "Naima", "So What", "Take Five"})
+        lib->addSong(std::string(s) + ".wav");
+    ACAAudioSelectViewController& view = make();
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    const PickerLayout l = PickerLayout::current();
+    const double step = double(view.height() - l.barHeight) / 27.0;
+    auto tapIndex = [&](int title) {  // 0 "A" .. 25 "Z", 26 "#"
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.width() - l.indexWidth / 2,
+                                                            l.barHeight + int(step * (title + 0.5))));
+    };
+    const int underTheBar = l.barHeight + l.sectionHeaderHeight;
+    tapIndex(3);  // "D": its header lands under the bar
+    EXPECT_EQ(rowRect("Dolphin Dance").top(), underTheBar);
+    tapIndex(4);  // "E" is empty: the next section with songs, "F"
+    EXPECT_EQ(rowRect("Footprints").top(), underTheBar);
+    tapIndex(19);  // "T" cannot reach the top: the list ends at the bottom edge
+    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
+    tapIndex(0);
+    EXPECT_EQ(rowRect("Autumn Leaves").top(), underTheBar);
+    // The wheel: never above the top nor past the end; 120 units move 60 points.
+    auto wheel = [&](int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent e(QPointF(300, 200), view.mapToGlobal(QPointF(300, 200)), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &e);
+        }
+    };
+    wheel(120, 40);
+    EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight);
+    wheel(-120, 1);
+    EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight - 60);
+    wheel(-120, 40);
+    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
