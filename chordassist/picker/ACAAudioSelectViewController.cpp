@@ -75,6 +75,7 @@ ACAAudioSelectViewController::ACAAudioSelectViewController(AudioSelectLogic::Env
 
 ACAAudioSelectViewController::~ACAAudioSelectViewController() {
     for (int token : observers_) foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    if (spinnerTimer_) spinnerTimer_->cancel();
     AnalysisQueuePort& queue = *logic_->environment().queue;
     if (queue.delegate() == this) queue.setDelegate(nullptr);
     logic_->stopPreview();
@@ -94,6 +95,12 @@ void ACAAudioSelectViewController::showWithResult(ResultHandler handler, QWidget
     show();
     raise();
     logic_->environment().queue->setDelegate(this);
+    if (!spinnerTimer_)
+        spinnerTimer_ = dispatch::scheduleTimer(dispatch::mainQueue(), 1.0 / 12, true, [this](dispatch::Timer&) {
+            if (!logic_->environment().queue->isAnalyzing()) return;
+            spinnerFrame_ = (spinnerFrame_ + 1) % 12;
+            update();
+        });
     logic_->environment().browser->updateDefaultDataForced(false);
     logic_->updateAnalysisInfoWithProgress(logic_->environment().queue->currentAnalysisProgress());
     update();
@@ -101,6 +108,8 @@ void ACAAudioSelectViewController::showWithResult(ResultHandler handler, QWidget
 
 void ACAAudioSelectViewController::dismissByForce(bool force) {
     logic_->stopPreview();
+    if (spinnerTimer_) spinnerTimer_->cancel();
+    spinnerTimer_.reset();
     shown_ = false;
     hide();
     ResultHandler handler = std::move(resultHandler_);
@@ -425,7 +434,7 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
             if (info.spinning) {
                 QRect spin(right - l.iconSize, row.center().y() - l.iconSize / 2, l.iconSize, l.iconSize);
                 p.setPen(QPen(selected ? Qt::white : QColor(120, 120, 120), 3, Qt::SolidLine, Qt::RoundCap));
-                p.drawArc(spin.adjusted(3, 3, -3, -3), 90 * 16, 270 * 16);
+                p.drawArc(spin.adjusted(3, 3, -3, -3), (90 - 30 * spinnerFrame_) * 16, 270 * 16);
                 right = spin.left() - 6;
             }
             if (!info.tempoText.empty()) {

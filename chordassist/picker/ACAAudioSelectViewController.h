@@ -15,6 +15,10 @@
 #include "chordassist/picker/AudioSelectLogic.h"
 #include "platform/media/MediaItem.h"
 
+namespace nw::dispatch {
+class Timer;
+}
+
 namespace nw::chordassist {
 
 class ACAAudioSelectViewController : public QWidget, public AudioChordAnalyzerDelegate {
@@ -35,6 +39,8 @@ public:
     // selected song of a song list (else nil); forced, drops it uncalled.
     void dismissByForce(bool force);
     bool isShown() const { return shown_; }
+    // The queued rows' spinner frame (0..11); it turns while shown.
+    int spinnerFrame() const { return spinnerFrame_; }
 
     // The preview player's volume (the app model's chord-assist volume).
     void setAudioVolume(float volume);
@@ -87,6 +93,8 @@ private:
     ResultHandler resultHandler_;
     bool shown_ = false;
     int scrollY_ = 0;
+    int spinnerFrame_ = 0;
+    std::shared_ptr<dispatch::Timer> spinnerTimer_;
     std::vector<int> observers_;
 };
 

@@ -149,6 +149,8 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_FALSE(app::FullScreenIndicatorView::sharedView().shown());
     ASSERT_EQ(queue.calls.size(), 1u);
     EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "So What"}));
+    // The queued rows' spinner turned a frame each twelfth of a second of the 0.55 s.
+    EXPECT_EQ(view.spinnerFrame(), 6);
     EXPECT_FALSE(queue.calls[0].reanalyzing);
     click(view.reanalyzeButtonRect());
     EXPECT_TRUE(view.logic().reanalysisMode());
