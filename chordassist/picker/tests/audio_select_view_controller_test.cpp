@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(PickerWidgetTest, ASecondShowReplacesTheFirstBlockAndSelectHandsBackTheSelectedSong) {
-    lib->addSong("Blue in Green.wav");
-    lib->addSong("So What.wav");
+    lib->addSong("Blue Hour.wav");
+    lib->addSong("Say When.wav");
     ACAAudioSelectViewController& view = make();
     std::vector<std::string> firstCalls, secondCalls;
     auto recorder = [](std::vector<std::string>& into) {
@@ -75,11 +75,11 @@ TEST_F(PickerWidgetTest, ASecondShowReplacesTheFirstBlockAndSelectHandsBackTheSe
     ASSERT_TRUE(view.isShown());
     EXPECT_EQ(queue.delegate(), static_cast<AudioChordAnalyzerDelegate*>(&view));  // while shown
     click(view.menuRowRect(audiolib::medialib::kCategorySongs));
-    click(rowRect("So What"));
+    click(rowRect("Say When"));
     click(view.doneButtonRect());
     EXPECT_FALSE(view.isShown());
     EXPECT_TRUE(firstCalls.empty());
-    EXPECT_EQ(secondCalls, std::vector<std::string>{"So What"});
+    EXPECT_EQ(secondCalls, std::vector<std::string>{"Say When"});
     // The block is dropped once called.
     view.dismissByForce(false);
     EXPECT_EQ(secondCalls.size(), 1u);
@@ -131,11 +131,11 @@ TEST_F(PickerWidgetTest, StopIsDisabledAtProgressMinusOneAndStopsTheQueueOtherwi
 }
 
 TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
-    for (const char* s : {"Kind of Blue/So What.wav", "Kind of Blue/Freddie Freeloader.wav", "Giant Steps/Naima.wav"})
+    for (const char* s : {"Quiet Rooms/Say When.wav", "Quiet Rooms/Freddie Freeloader.wav", "Great Strides/Nadia.wav"})
         lib->addSong(s);
-    lib->addTaggedSong("Sketches/Flamenco.flac", "Flamenco", "Miles Davis", "Sketches");
-    *tempi = {{"Naima", 90}, {"Flamenco", 100}};
-    std::ofstream(lib->folder / "Late Night.m3u") << "Giant Steps/Naima.wav\nKind of Blue/So What.wav\n";
+    lib->addTaggedSong("Sketches/Flamenco.flac", "Flamenco", "Mika Dorne", "Sketches");
+    *tempi = {{"Nadia", 90}, {"Flamenco", 100}};
+    std::ofstream(lib->folder / "Late Night.m3u") << "Great Strides/Nadia.wav\nQuiet Rooms/Say When.wav\n";
     ACAAudioSelectViewController& view = make();
     app::testing::ManualMainClock time;
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
@@ -148,7 +148,7 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     time.advance(0.1);
     EXPECT_FALSE(app::FullScreenIndicatorView::sharedView().shown());
     ASSERT_EQ(queue.calls.size(), 1u);
-    EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "So What"}));
+    EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "Say When"}));
     // The queued rows' spinner turned a frame each twelfth of a second of the 0.55 s.
     EXPECT_EQ(view.spinnerFrame(), 6);
     EXPECT_FALSE(queue.calls[0].reanalyzing);
@@ -156,7 +156,7 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_TRUE(view.logic().reanalysisMode());
     click(view.analyzeAllButtonRect());
     ASSERT_EQ(queue.calls.size(), 2u);
-    EXPECT_EQ(queue.calls[1].titles, (std::vector<std::string>{"Flamenco", "Naima"}));  // the analysed ones
+    EXPECT_EQ(queue.calls[1].titles, (std::vector<std::string>{"Flamenco", "Nadia"}));  // the analysed ones
     EXPECT_TRUE(queue.calls[1].reanalyzing);
 
     // Playlists: a click opens the playlist's songs, in file order; Back returns.
@@ -165,7 +165,7 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_TRUE(view.backButtonRect().isEmpty());
     click(rowRect("Late Night"));
     EXPECT_EQ(view.logic().listTitles(), (std::vector<std::string>{"Playlists", "Songs"}));
-    EXPECT_EQ(rowTitles(view.logic()), (std::vector<std::string>{"Naima", "So What"}));
+    EXPECT_EQ(rowTitles(view.logic()), (std::vector<std::string>{"Nadia", "Say When"}));
     EXPECT_FALSE(view.analyzeAllButtonRect().isEmpty());
     click(view.backButtonRect());
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Playlists"});
@@ -177,7 +177,7 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     view.showWithResult([&](std::optional<MediaItem> item) { handed.push_back(item ? item->title : "<nil>"); },
                         host.get());
     click(view.menuRowRect(audiolib::medialib::kCategoryGenres));
-    for (const char* row : {"Jazz", "Miles Davis", "Sketches", "Flamenco"}) click(rowRect(row));
+    for (const char* row : {"Jazz", "Mika Dorne", "Sketches", "Flamenco"}) click(rowRect(row));
     EXPECT_EQ(view.logic().resultItem()->title, "Flamenco");
     for (int i = 0; i < 3; ++i) click(view.backButtonRect());
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Genres"});
@@ -218,8 +218,8 @@ TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOn
 
 TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
     model::setDeviceClass(model::DeviceClass::Phone);  // a short list pane: most sections reach the top
-    for (const char* s : {"Autumn Leaves", "Blue in Green", "Cantaloupe Island", "Dolphin Dance", "Footprints",
-                          "Giant Steps", "Maiden Voyage", "Naima", "So What", "Take Five"})
+    for (const char* s : {"Amber Road", "Blue Hour", "Copper Coast", "Drift Line", "Field Notes",
+                          "Great Strides", "Morning Crossing", "Nadia", "Say When", "Tempo Five"})
         lib->addSong(std::string(s) + ".wav");
     ACAAudioSelectViewController& view = make();
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
@@ -232,13 +232,13 @@ TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
     };
     const int underTheBar = l.barHeight + l.sectionHeaderHeight;
     tapIndex(3);  // "D": its header lands under the bar
-    EXPECT_EQ(rowRect("Dolphin Dance").top(), underTheBar);
+    EXPECT_EQ(rowRect("Drift Line").top(), underTheBar);
     tapIndex(4);  // "E" is empty: the next section with songs, "F"
-    EXPECT_EQ(rowRect("Footprints").top(), underTheBar);
+    EXPECT_EQ(rowRect("Field Notes").top(), underTheBar);
     tapIndex(19);  // "T" cannot reach the top: the list ends at the bottom edge
-    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
+    EXPECT_EQ(rowRect("Tempo Five").bottom(), view.height() - 1);
     tapIndex(0);
-    EXPECT_EQ(rowRect("Autumn Leaves").top(), underTheBar);
+    EXPECT_EQ(rowRect("Amber Road").top(), underTheBar);
     // The wheel: never above the top nor past the end; 120 units move 60 points.
     auto wheel = [&](int delta, int times) {
         for (int i = 0; i < times; ++i) {
@@ -252,7 +252,7 @@ TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
     wheel(-120, 1);
     EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight - 60);
     wheel(-120, 40);
-    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
+    EXPECT_EQ(rowRect("Tempo Five").bottom(), view.height() - 1);
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
@@ -261,23 +261,23 @@ TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
         const char* artist;
         const char* album;
     };
-    const Song songs[] = {{"Autumn Leaves", "Cannonball Adderley", "Somethin' Else"},
-                          {"Blue in Green", "Miles Davis", "Kind of Blue"},
-                          {"Cantaloupe Island", "Herbie Hancock", "Empyrean Isles"},
-                          {"Dolphin Dance", "Herbie Hancock", "Maiden Voyage"},
-                          {"Footprints", "Wayne Shorter", "Adam's Apple"},
-                          {"Giant Steps", "John Coltrane", "Giant Steps"},
-                          {"Maiden Voyage", "Herbie Hancock", "Maiden Voyage"},
-                          {"Naima", "John Coltrane", "Giant Steps"},
-                          {"So What", "Miles Davis", "Kind of Blue"},
-                          {"Take Five", "Dave Brubeck", "Time Out"}};
+    const Song songs[] = {{"Amber Road", "Cora Lindqvist", "Low Tide"},
+                          {"Blue Hour", "Mika Dorne", "Quiet Rooms"},
+                          {"Copper Coast", "Hale Arden", "North Isles"},
+                          {"Drift Line", "Hale Arden", "Morning Crossing"},
+                          {"Field Notes", "Wren Sato", "Orchard"},
+                          {"Great Strides", "Jon Calder", "Great Strides"},
+                          {"Morning Crossing", "Hale Arden", "Morning Crossing"},
+                          {"Nadia", "Jon Calder", "Great Strides"},
+                          {"Say When", "Mika Dorne", "Quiet Rooms"},
+                          {"Tempo Five", "Dana Brook", "Time Away"}};
     for (const Song& s : songs) lib->addTaggedSong(std::string(s.title) + ".flac", s.title, s.artist, s.album);
     for (auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
         SCOPED_TRACE(device == model::DeviceClass::Tablet ? "tablet" : "phone");
         model::setDeviceClass(device);
         picker.reset();
         queue = RecordingQueue{};
-        *tempi = {{"Autumn Leaves", 126}, {"Footprints", 84}, {"So What", 136}};
+        *tempi = {{"Amber Road", 126}, {"Field Notes", 84}, {"Say When", 136}};
         ACAAudioSelectViewController& view = make();
         view.showWithResult([](std::optional<MediaItem>) {}, host.get());
         click(view.menuRowRect(audiolib::medialib::kCategorySongs));
@@ -287,7 +287,7 @@ TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
         queue.batch = 7;
         queue.ordinal = 3;
         view.analysisUpdatedWithItemProgress(AudioChordAnalyzer::sharedAnalyzer(), MediaItem{}, 0.42f);
-        click(rowRect("Footprints"));  // selected and previewing
+        click(rowRect("Field Notes"));  // selected and previewing
         ASSERT_TRUE(view.logic().isPreviewPlaying());
         const QImage shot = host->grab().toImage();
         EXPECT_EQ(shot.size(), app::AppWindow::rootSizeForDeviceClass());
