@@ -1,0 +1,1 @@
+#include "audiolib/AudioLibraryLogic.h"
