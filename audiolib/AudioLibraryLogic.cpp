@@ -62,7 +62,10 @@ AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     toolBar_ = audiolib::toolBarState(toolBarInputs());
 }
 
-AudioLibraryLogic::~AudioLibraryLogic() = default;
+AudioLibraryLogic::~AudioLibraryLogic() {
+    // The player reports a stop when its owner stops it later; it must not reach this object then.
+    if (d_.player && d_.player->delegate() == this) d_.player->setDelegate(nullptr);
+}
 
 bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability && d_.reachability->isReachable(); }
 

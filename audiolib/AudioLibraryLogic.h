@@ -168,6 +168,8 @@ public:
     };
 
     explicit AudioLibraryLogic(Dependencies deps);
+    // Leaves the player without a delegate when it is this; the owner clears
+    // the client's and the file database's delegate before this goes.
     ~AudioLibraryLogic() override;
     AudioLibraryLogic(const AudioLibraryLogic&) = delete;
     AudioLibraryLogic& operator=(const AudioLibraryLogic&) = delete;

@@ -88,7 +88,15 @@ protected:
         make(DeviceClass::Phone, InterfaceOrientation::Portrait);
     }
 
+    void TearDown() override {
+        if (manager) manager->setDelegate(nullptr);
+        if (files) files->setDelegate(nullptr);
+        logic.reset();
+    }
+
     void make(DeviceClass device, InterfaceOrientation orientation) {
+        if (manager) manager->setDelegate(nullptr);
+        if (files) files->setDelegate(nullptr);
         logic.reset();
         manager.reset();
         player = std::make_unique<AudioLibraryPlayer>(std::make_shared<platform::audio::OfflineDriver>(44100, 256));
