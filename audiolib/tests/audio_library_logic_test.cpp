@@ -111,10 +111,17 @@ TEST_F(LogicTest, TheNextPageGoesOutOnlyAfterThePreviousOneArrived) {
     EXPECT_EQ(fake.requestsTo(soundcloud::kOwnTracksPath).size(), 1u);
     EXPECT_EQ(list.rowCount(), 26);  // 25 and the loading row
 
-    fake.answerTrackPage(soundcloud::kOwnTracksPath, page(26, 3), std::nullopt);
+    // The second page is held back; the loading row shows again while it is on its way.
+    fakes::ScriptedAnswer held = fakes::ScriptedAnswer::text(200, R"({"collection":)" + page(26, 3) + "}");
+    held.contentType = "application/json";
+    held.delaySeconds = 0.5;
+    fake.server().answer("GET", soundcloud::kOwnTracksPath, held);
+    logic->loadingCellDidAppear();
+    ASSERT_TRUE(runUntil([&] { return fake.requestsTo(soundcloud::kOwnTracksPath).size() == 2; }));
     logic->loadingCellDidAppear();
     logic->loadingCellDidAppear();
     ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
     const auto got = fake.requestsTo(soundcloud::kOwnTracksPath);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].query, "cursor=2");  // the next_href as given, the filters not sent again
