@@ -234,6 +234,8 @@ public:
     void pauseButtonDidTap();
     void waveformButtonDidTap();
     void updateWaveform();
+    // Peaks of the active local track, as many as the strip is wide; a running scan is aborted.
+    void startAnalyzingWaveformDataOfActiveTrack();
     void updateWaveformInfo();
     void updateForPlaybackStop();
     void seekPositionDidChange(double fraction);
@@ -271,6 +273,7 @@ private:
     void showAlert(const std::optional<AlertText>& alert);
     void setPlayPauseToPause(bool pause);
     void reloadThroughRefresh();
+    void redrawWaveformOfSelection(std::int64_t id);
     ToolBarInputs toolBarInputs() const;
 
     Dependencies d_;

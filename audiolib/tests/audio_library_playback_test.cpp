@@ -88,5 +88,38 @@ TEST_F(Playback, ALocalTrackResumesAfterAPauseAndShowsItsTime) {
     EXPECT_NEAR(static_cast<double>(player->playbackPosition()), 2000, 50);  // resumed, not restarted
 }
 
+TEST_F(Playback, TheWaveformIsDrawnOncePerTrackAndAPausedPlayerStopsForANewOne) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    for (const char* name : {"one.wav", "two.wav"}) {
+        const fs::path wav = foundation::documentsDirectory() / name;
+        ASSERT_TRUE(testing::sox({"-n", "-r", "44100", "-b", "16", "-c", "2", wav.string(), "synth", "2", "sine", "200"}));
+        ASSERT_TRUE(files->addRecordedTrackOfPath(wav.string(), std::string(name), 0));
+    }
+    logic->selectCategoryAtIndex(0);
+    logic->reloadTrackList();
+    list.list().setSelectedRowIndex(0);
+    logic->trackSelectionDidChange();
+    const std::int64_t first = list.selectedTrackID();
+    logic->playButtonDidTap();
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_EQ(logic->waveformDrawnTrackID(), first);
+    // Opening the strip while it plays draws nothing again.
+    screen.waveformVisible = false;
+    logic->waveformButtonDidTap();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(logic->waveformDrawnTrackID(), first);
+    // Paused, then another track selected while the strip shows: stopped, position 0, drawn for it.
+    logic->pauseButtonDidTap();
+    ASSERT_TRUE(player->isPaused());
+    screen.position = 0.7;
+    screen.waveformVisible = true;
+    list.list().setSelectedRowIndex(1);
+    logic->trackSelectionDidChange();
+    EXPECT_TRUE(player->isStopped());
+    EXPECT_EQ(logic->waveformDrawnTrackID(), list.selectedTrackID());
+    EXPECT_NE(list.selectedTrackID(), first);
+    EXPECT_EQ(screen.position, 0.0);
+}
+
 }  // namespace
 }  // namespace nw::audiolib
