@@ -369,7 +369,9 @@ TEST(AudioLibraryPlaybackDisplay, TimeTextAndOverlay) {
         const PlaybackDisplay d = playbackDisplay(c.position, c.duration, c.touching, c.fraction);
         EXPECT_EQ(d.timeText, c.text);
         ASSERT_EQ(d.overlayPosition.has_value(), c.overlay.has_value());
-        if (c.overlay) EXPECT_DOUBLE_EQ(*d.overlayPosition, *c.overlay);
+        if (c.overlay) {
+            EXPECT_DOUBLE_EQ(*d.overlayPosition, *c.overlay);
+        }
     }
     EXPECT_EQ(seekPositionMs(200000, 0.25), 50000);
 }
