@@ -216,6 +216,46 @@ TEST_F(LogicTest, SignInOpensTheAuthorisePageAndSignOutClearsTheUserAndReloads) 
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(LogicTest, ChoosingTheSameCategoryAgainCancelsTheRunningRequestClearsTheKeywordAndReloads) {
+    fakes::ScriptedAnswer held = fakes::ScriptedAnswer::text(200, R"({"collection":)" + page(1, 2) + "}");
+    held.contentType = "application/json";
+    held.delaySeconds = 0.5;
+    fake.server().answer("GET", soundcloud::kPublicTracksPath, held);
+    fake.answerTrackPage(soundcloud::kPublicTracksPath, page(7, 1), std::nullopt);
+    list.setSearchFieldText("old words");
+    logic->selectCategoryAtIndex(4);
+    logic->reloadTrackList();
+    ASSERT_TRUE(runUntil([&] { return fake.requestsTo(soundcloud::kPublicTracksPath).size() == 1; }));
+    logic->setNavigationBarTitle("T1");
+    logic->categoryDidChange(4);
+    EXPECT_EQ(list.currentSearchKeyword(), "");
+    EXPECT_EQ(screen.titles.back(), "");
+    EXPECT_EQ(screen.panelCovered, 1);
+    ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.7);  // the held first answer would land by now
+    const auto got = fake.requestsTo(soundcloud::kPublicTracksPath);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].query.find("q="), std::string::npos);
+    ASSERT_EQ(list.list().records().size(), 1u);  // only the second answer's track
+    EXPECT_EQ(trackrecord::text(list.list().records()[0], "title"), "T7");
+}
+
+TEST_F(LogicTest, AFailedPageKeepsTheRecordsAndTheLoadingRow) {
+    signIn();
+    fake.answerTrackPage(soundcloud::kOwnTracksPath, page(1, 25), fake.baseUrl() + "/me/tracks?cursor=2");
+    fake.answerJson("GET", soundcloud::kOwnTracksPath, 500, "{}");
+    logic->selectCategoryAtIndex(2);
+    logic->reloadTrackList();
+    ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    logic->loadingCellDidAppear();
+    ASSERT_TRUE(runUntil([&] { return !screen.alerts.empty(); }));
+    EXPECT_EQ(screen.alerts[0].title, "Failed to load tracks");
+    EXPECT_EQ(list.list().records().size(), 25u);
+    EXPECT_FALSE(list.list().canAccessSoundCloud);
+    EXPECT_EQ(list.list().rowKind(25), RowKind::Loading);
+    EXPECT_FALSE(list.requestingTracks());
+}
+
 TEST(AudioLibraryToolBar, TheSetAndItsSlotsPerDeviceClassAndOrientation) {
     using O = InterfaceOrientation;
     struct Case {
