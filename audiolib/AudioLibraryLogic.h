@@ -191,8 +191,12 @@ public:
     void trackSelectionDidChange();
     // The refresh item (or a reload by a reaction): nothing while a download runs.
     void refreshButtonDidTap();
+    // Each appearance: the profile when signed in, the list, the tool bar, the
+    // leftover download file deleted, the waveform forgotten. The panel's
+    // update and the layout stay the screen's (it also skips this while the
+    // track form is what it presents).
     void viewWillAppear();
-    void doneButtonDidTap();           // the screen dismisses itself afterwards
+    void doneButtonDidTap();           // stops and cancels; the screen dismisses itself afterwards
     void applicationWillResignActive();
 
     // Sign-in. presenter: the screen, opaque.
