@@ -85,6 +85,26 @@ TEST_F(ACAChordListViewTest, ScrollingThrough500ChordsKeepsTheCacheBoundedAround
     EXPECT_GE(prunes, 3);
 }
 
+TEST(ChordTextureCache, DropsEverythingOutsideTheMiddleOfTheVisibleChordsAt129) {
+    struct Case {
+        std::int64_t first, length;  // the visible chords when the 129th is added
+        std::int64_t keptLow, keptHigh;
+    };
+    // 0..127 cached, then chord 128 added.
+    const Case cases[] = {{100, 10, 41, 128}, {10, 10, 0, 79}, {60, 9, 0, 128}, {0, 1, 0, 64}};
+    for (const Case& c : cases) {
+        ChordTextureCache cache;
+        for (std::int64_t k = 0; k < 128; ++k) cache.addTextureDataWithVisibleChordArea({QImage(), k, 1, {}}, 0, 1);
+        ASSERT_EQ(cache.size(), 128u) << "dropped below the bound";
+        cache.addTextureDataWithVisibleChordArea({QImage(), 128, 1, {}}, c.first, c.length);
+        std::vector<std::int64_t> kept;
+        for (const auto& r : cache.records()) kept.push_back(r.index);
+        std::vector<std::int64_t> want;
+        for (std::int64_t k = c.keptLow; k <= c.keptHigh; ++k) want.push_back(k);
+        EXPECT_EQ(kept, want) << "visible " << c.first << "+" << c.length;
+    }
+}
+
 TEST_F(ACAChordListViewTest, TheEngineOwnChordTypesDrawNoName) {
     ListPair pair(QSize(980, 318));
     testing::HandMadeRecord made;
