@@ -5,6 +5,7 @@
 // auto-scroll steps, and the locator slide along the header band.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <cmath>
 #include <vector>
@@ -51,7 +52,6 @@ protected:
 
     // A song of 200 beats, content 10x the view; chord set 0 over bars 8..11.
     void loadSong() {
-        record_ = made_.make();
         made_.beats = 200;
         record_ = made_.make();
         testing::enableChordSet(record_, 0, 8, 4);
@@ -199,6 +199,41 @@ TEST_F(ACAChordListScrollViewTest, HoldingTheBodyAtTheEdgeAutoScrollsAndCarriesT
     time_.advance(0.3);
     EXPECT_NEAR(view_->contentOffset().x(), expected, 1e-9);
     QTest::mouseRelease(view_, Qt::LeftButton, {}, QPoint(500, 100));
+}
+
+TEST_F(ACAChordListScrollViewTest, FramePlacementAtTheSongsEnds) {
+    view_->setContentSize(QSizeF(9800, 318));
+    view_->setSelectedChordSetIndex(0);
+    const double CW = 9800;
+    testing::HandMadeRecord made;  // 64 beats, 16 bars
+    const double N = double(made.numberOfSamples());
+    struct Case {
+        const char* what;
+        std::int64_t shift, position, length;
+        double x, width;
+    };
+    const Case cases[] = {
+        {"inside", 0, 2, 2, double(made.beatSample(8)) / N * CW,
+         double(made.beatSample(16) - made.beatSample(8)) / N * CW},
+        {"to the song's end", 0, 14, 4, double(made.beatSample(56)) / N * CW, CW - double(made.beatSample(56)) / N * CW},
+        {"start before the first beat", -2, 0, 2, -58, double(made.beatSample(6)) / N * CW + 58},
+        {"end past the last beat", 5, 12, 3, double(made.beatSample(53)) / N * CW,
+         CW - double(made.beatSample(53)) / N * CW + 58},
+        {"start past the last beat", 5, 15, 1, -118, 0},
+    };
+    for (const Case& c : cases) {
+        made.beatShift = c.shift;
+        plist::Dictionary record = made.make();
+        testing::enableChordSet(record, 0, c.position, c.length);
+        view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
+        EXPECT_NEAR(view_->chordSetFrame().x(), c.x, 1e-9) << c.what;
+        EXPECT_NEAR(view_->chordSetFrame().width(), c.width, 1e-9) << c.what;
+        EXPECT_EQ(view_->chordSetFrame().y(), 30) << c.what;
+        EXPECT_EQ(view_->chordSetFrame().height(), 318 - 30) << c.what;
+    }
+    EXPECT_EQ(view_->numberLabelLeft()->text(), "1");
+    view_->setSelectedChordSetIndex(4);
+    EXPECT_EQ(view_->numberLabelRight()->text(), "5");
 }
 
 TEST_F(ACAChordListScrollViewTest, WithoutASelectedSetAHoldDoesNothingAndADragScrolls) {

@@ -197,6 +197,52 @@ TEST_F(ACAChordListViewTest, ALongChordKeepsItsNameAtTheLeftEdgeThenPushesItOut)
     EXPECT_LT(nameOf(1)->x(), 4);
 }
 
+TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) {
+    app::testing::ManualMainClock time;
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 400;
+    const plist::Dictionary record = made.make();
+    pair.load(record, made.numberOfSamples());
+    pair.scroll->setContentSize(QSizeF(9800, 318));
+    pair.scroll->setContentOffset(QPointF(980, 0));
+    pair.list->setLocatorPosition(0.15);
+    EXPECT_TRUE(pair.list->locator()->isVisibleTo(&pair.back));
+    EXPECT_EQ(pair.list->locator()->geometry(), QRect(488, 0, 4, 318));
+    pair.list->setLocatorPosition(0.25);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
+
+    struct Step {
+        double position;
+        bool animated;
+        double advance;
+        double wantOffset;
+    };
+    const Step steps[] = {
+        {0.05, true, 0, 490},       // behind the offset (980): back to its x
+        {0.06, true, 0, 490},       // inside 70 % of the width: stays
+        {0.15, true, 0.3, 490},     // past 70 %, but 0.3 s after the last animated follow
+        {0.15, true, 0.3, 1470},    // 0.6 s after it: jumps to its x
+        {0.4, false, 0, 1470},      // the wait holds for an unanimated follow too
+        {0.4, false, 0.6, 3920},    // which then jumps without starting a new wait
+        {0.6, true, 0, 5880},
+        {0.995, true, 0.6, 8820},   // no further than the content's end
+    };
+    for (const Step& s : steps) {
+        time.advance(s.advance);
+        pair.list->setLocatorPosition(s.position);
+        pair.list->scrollToLocatorAnimated(s.animated);
+        EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), s.wantOffset) << s.position;
+    }
+    // Not while a finger slides the locator.
+    time.advance(1);
+    QTest::mousePress(pair.scroll, Qt::LeftButton, {}, QPoint(100, 10));
+    pair.list->setLocatorPosition(0.1);
+    pair.list->scrollToLocatorAnimated(true);
+    EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), 8820);
+    QTest::mouseRelease(pair.scroll, Qt::LeftButton, {}, QPoint(100, 10));
+}
+
 TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {
     ListPair pair(QSize(980, 318));
     pair.list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(nullptr, 0, false);
