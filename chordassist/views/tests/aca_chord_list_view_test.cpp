@@ -234,13 +234,16 @@ TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) 
         pair.list->scrollToLocatorAnimated(s.animated);
         EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), s.wantOffset) << s.position;
     }
-    // Not while a finger slides the locator.
+    // Not while the fingers pinch.
     time.advance(1);
-    QTest::mousePress(pair.scroll, Qt::LeftButton, {}, QPoint(100, 10));
+    auto* screen = app::testing::testTouchScreen();
+    QTest::touchEvent(pair.scroll, screen).press(0, QPoint(300, 150)).press(1, QPoint(600, 150));
+    ASSERT_TRUE(pair.scroll->isGestured());
+    ASSERT_FALSE(pair.scroll->isTracking());
     pair.list->setLocatorPosition(0.1);
     pair.list->scrollToLocatorAnimated(true);
     EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), 8820);
-    QTest::mouseRelease(pair.scroll, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::touchEvent(pair.scroll, screen).release(0, QPoint(300, 150)).release(1, QPoint(600, 150));
 }
 
 TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {
