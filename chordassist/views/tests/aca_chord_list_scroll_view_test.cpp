@@ -232,6 +232,24 @@ TEST_F(ACAChordListScrollViewTest, FramePlacementAtTheSongsEnds) {
         EXPECT_EQ(view_->chordSetFrame().height(), 318 - 30) << c.what;
     }
     EXPECT_EQ(view_->numberLabelLeft()->text(), "1");
+    // A frame at least as wide as its image has labels 50 wide in 26 points;
+    // a narrower one shrinks them by the ratio.
+    made.beatShift = 0;
+    plist::Dictionary record = made.make();
+    testing::enableChordSet(record, 0, 2, 2);
+    view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
+    EXPECT_EQ(view_->numberLabelLeft()->width(), 50);
+    EXPECT_EQ(view_->numberLabelLeft()->font().pixelSize(), 26);
+    testing::enableChordSet(record, 0, 3, 1);
+    view_->setContentSize(QSizeF(980, 318));
+    view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
+    const double k = view_->chordSetFrame().width() / 118;
+    ASSERT_LT(k, 1);
+    EXPECT_NEAR(view_->numberLabelLeft()->width(), k * 50, 1.0);
+    EXPECT_EQ(view_->numberLabelLeft()->font().pixelSize(), int(k * 26));
+    EXPECT_EQ(view_->numberLabelRight()->font().pixelSize(), int(k * 26));
+    EXPECT_NEAR(view_->numberLabelRight()->geometry().right() + 1,
+                view_->chordSetFrame().width() - view_->numberLabelLeft()->x(), 1.0);
     view_->setSelectedChordSetIndex(4);
     EXPECT_EQ(view_->numberLabelRight()->text(), "5");
 }
@@ -270,6 +288,21 @@ TEST_F(ACAChordListScrollViewTest, TheHeaderSlideMovesTheLocatorAndJumpsAtItsEnd
     EXPECT_TRUE(recorder_.locators[2].updating);
     EXPECT_EQ(view_->touchingLocatorPosition(), -1);
     EXPECT_EQ(view_->contentOffset().x(), 980) << "a slide does not scroll";
+
+    // Sliding into the right edge zone scrolls and reports the position under
+    // the finger at each tick, without moving the player.
+    recorder_.locators.clear();
+    QTest::mousePress(view_, Qt::LeftButton, {}, QPoint(500, 12));
+    QTest::mouseMove(view_, QPoint(970, 12));
+    ASSERT_TRUE(view_->isAutoScrolling());
+    time_.advance(0.35);
+    EXPECT_EQ(view_->contentOffset().x(), 980 + 30);
+    ASSERT_EQ(recorder_.locators.size(), 5u);
+    EXPECT_DOUBLE_EQ(recorder_.locators.back().position, (970 + 1010) / 9800.0);
+    EXPECT_FALSE(recorder_.locators.back().updating);
+    QTest::mouseRelease(view_, Qt::LeftButton, {}, QPoint(970, 12));
+    EXPECT_FALSE(view_->isAutoScrolling());
+    EXPECT_TRUE(recorder_.locators.back().updating);
 }
 
 }  // namespace
