@@ -18,6 +18,8 @@ namespace nw::chordassist {
 
 namespace {
 
+constexpr double kScrollAnimationDuration = 0.3;
+
 // The chord-set frame's image, caps, grips and number labels per device.
 struct FrameArt {
     const char* imageName;
@@ -85,6 +87,7 @@ ACAChordListScrollView::~ACAChordListScrollView() {
     if (pinchGestureTimer_) pinchGestureTimer_->cancel();
     if (autoScrollTimer_) autoScrollTimer_->cancel();
     if (longPressTimer_) longPressTimer_->cancel();
+    stopScrollAnimation();
 }
 
 double ACAChordListScrollView::headerHeight() const { return frameArt().headerHeight; }
@@ -99,10 +102,41 @@ bool ACAChordListScrollView::isAutoScrolling() const { return autoScrollTimer_ &
 
 void ACAChordListScrollView::setContentSize(QSizeF size) {
     contentSize_ = size;
-    setContentOffset(contentOffset_);
+    applyContentOffset(contentOffset_);
 }
 
-void ACAChordListScrollView::setContentOffset(QPointF offset, bool /*animated: jumps*/) {
+void ACAChordListScrollView::setContentOffset(QPointF offset, bool animated) {
+    stopScrollAnimation();
+    const double maxX = std::max(0.0, contentSize_.width() - width());
+    const QPointF target(std::clamp(offset.x(), 0.0, maxX), 0);
+    if (!animated || target == contentOffset_) {
+        applyContentOffset(target);
+        return;
+    }
+    scrollAnimationFrom_ = contentOffset_;
+    scrollAnimationTo_ = target;
+    scrollAnimationStart_ = platform::clock().now();
+    scrollAnimationTimer_ = dispatch::scheduleTimer(dispatch::mainQueue(), 1.0 / 60, true, [this](dispatch::Timer&) {
+        const double t = (platform::clock().now() - scrollAnimationStart_) / kScrollAnimationDuration;
+        if (t >= 1) {
+            const QPointF to = scrollAnimationTo_;
+            stopScrollAnimation();
+            applyContentOffset(to);
+            return;
+        }
+        const double eased = 1 - (1 - t) * (1 - t);
+        applyContentOffset(scrollAnimationFrom_ + (scrollAnimationTo_ - scrollAnimationFrom_) * eased);
+    });
+}
+
+bool ACAChordListScrollView::isAnimatingScroll() const { return scrollAnimationTimer_ != nullptr; }
+
+void ACAChordListScrollView::stopScrollAnimation() {
+    if (scrollAnimationTimer_) scrollAnimationTimer_->cancel();
+    scrollAnimationTimer_.reset();
+}
+
+void ACAChordListScrollView::applyContentOffset(QPointF offset) {
     const double maxX = std::max(0.0, contentSize_.width() - width());
     offset.setX(std::clamp(offset.x(), 0.0, maxX));
     offset.setY(0);

@@ -135,6 +135,7 @@ void ACAChordListScrollView::slide(Phase phase, QPointF point) {
 
 void ACAChordListScrollView::singlePointPressed(QPointF point) {
     if (activeGesture_ != Gesture::None) return;
+    stopScrollAnimation();  // a finger stops a moving list
     pressPoint_ = point;
     lastTouchPoint_ = point;
     pressActive_ = true;

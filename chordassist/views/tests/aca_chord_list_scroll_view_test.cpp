@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <QTest>
 #include <cmath>
 #include <vector>
@@ -199,6 +200,44 @@ TEST_F(ACAChordListScrollViewTest, HoldingTheBodyAtTheEdgeAutoScrollsAndCarriesT
     time_.advance(0.3);
     EXPECT_NEAR(view_->contentOffset().x(), expected, 1e-9);
     QTest::mouseRelease(view_, Qt::LeftButton, {}, QPoint(500, 100));
+}
+
+TEST_F(ACAChordListScrollViewTest, AnAnimatedScrollEasesThereAndAPressStopsIt) {
+    struct Counter : Recorder {
+        int scrolls = 0;
+        void scrollViewDidScroll(ACAChordListScrollView&) override { ++scrolls; }
+    } counter;
+    view_->setDelegate(&counter);
+    view_->setContentSize(QSizeF(9800, 318));
+    view_->setContentOffset(QPointF(2000, 0), true);
+    EXPECT_EQ(view_->contentOffset().x(), 0);
+    std::vector<double> seen;
+    for (int i = 0; i < 6; ++i) {
+        time_.advance(0.05);
+        seen.push_back(view_->contentOffset().x());
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_LT(seen[2], 2000);
+    EXPECT_GT(seen[2], 1000) << "eases out: more than half way at half time";
+    time_.advance(0.05);
+    EXPECT_EQ(view_->contentOffset().x(), 2000);
+    EXPECT_FALSE(view_->isAnimatingScroll());
+    EXPECT_GE(counter.scrolls, 6);
+
+    view_->setContentOffset(QPointF(99999, 0), true);  // clamped to the end
+    time_.advance(0.1);
+    QTest::mousePress(view_, Qt::LeftButton, {}, QPoint(500, 200));
+    const double stopped = view_->contentOffset().x();
+    EXPECT_GT(stopped, 2000);
+    EXPECT_LT(stopped, 8820);
+    time_.advance(0.4);
+    EXPECT_EQ(view_->contentOffset().x(), stopped);
+    QTest::mouseRelease(view_, Qt::LeftButton, {}, QPoint(500, 200));
+    view_->setContentOffset(QPointF(99999, 0), true);
+    time_.advance(0.4);
+    EXPECT_EQ(view_->contentOffset().x(), 8820);
+    view_->setDelegate(&recorder_);
 }
 
 TEST_F(ACAChordListScrollViewTest, FramePlacementAtTheSongsEnds) {

@@ -221,10 +221,10 @@ TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) 
     const Step steps[] = {
         {0.05, true, 0, 490},       // behind the offset (980): back to its x
         {0.06, true, 0, 490},       // inside 70 % of the width: stays
-        {0.15, true, 0.3, 490},     // past 70 %, but 0.3 s after the last animated follow
-        {0.15, true, 0.3, 1470},    // 0.6 s after it: jumps to its x
+        {0.15, true, 0, 490},       // past 70 %, but 0.35 s after the last animated follow
+        {0.15, true, 0.2, 1470},    // 0.55 s after it: eases to its x
         {0.4, false, 0, 1470},      // the wait holds for an unanimated follow too
-        {0.4, false, 0.6, 3920},    // which then jumps without starting a new wait
+        {0.4, false, 0.3, 3920},    // which then jumps without starting a new wait
         {0.6, true, 0, 5880},
         {0.995, true, 0.6, 8820},   // no further than the content's end
     };
@@ -232,6 +232,13 @@ TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) 
         time.advance(s.advance);
         pair.list->setLocatorPosition(s.position);
         pair.list->scrollToLocatorAnimated(s.animated);
+        if (pair.scroll->isAnimatingScroll()) {
+            time.advance(0.15);
+            const double midway = pair.scroll->contentOffset().x();
+            EXPECT_NE(midway, s.wantOffset) << "not animated";
+            time.advance(0.2);
+            EXPECT_FALSE(pair.scroll->isAnimatingScroll());
+        }
         EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), s.wantOffset) << s.position;
     }
     // Not while the fingers pinch.
