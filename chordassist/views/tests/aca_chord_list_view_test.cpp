@@ -249,6 +249,8 @@ TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) 
     ASSERT_FALSE(pair.scroll->isTracking());
     pair.list->setLocatorPosition(0.1);
     pair.list->scrollToLocatorAnimated(true);
+    EXPECT_FALSE(pair.scroll->isAnimatingScroll());
+    time.advance(0.4);
     EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), 8820);
     QTest::touchEvent(pair.scroll, screen).release(0, QPoint(300, 150)).release(1, QPoint(600, 150));
 }
