@@ -151,9 +151,15 @@ TEST_F(ACAChordListViewTest, ZoomKeepsTheCentreSampleExceptAtTheEnds) {
                     1e-6);
         const std::string where = c.where;
         const double maxOffset = pair.scroll->contentSize().width() - pair.scroll->width();
-        if (where == "centre") EXPECT_NEAR(pair.centreSample(), before, 1.0) << c.offset << " x" << c.factor;
-        if (where == "start") EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
-        if (where == "end") EXPECT_NEAR(pair.scroll->contentOffset().x(), maxOffset, 1e-6);
+        if (where == "centre") {
+            EXPECT_NEAR(pair.centreSample(), before, 1.0) << c.offset << " x" << c.factor;
+        }
+        if (where == "start") {
+            EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+        }
+        if (where == "end") {
+            EXPECT_NEAR(pair.scroll->contentOffset().x(), maxOffset, 1e-6);
+        }
     }
     pair.list->updateViewWithScale(10);
     EXPECT_EQ(pair.list->currentScale(), 2);
