@@ -83,5 +83,24 @@ TEST_F(PaintedViewTest, NothingIsDrawnInTheBackgroundAndComingBackRedraws) {
     EXPECT_EQ(view.drawn, start + 1);
 }
 
+TEST_F(PaintedViewTest, AMinimizedWindowIsNotDrawnAndItsRestoreRedraws) {
+    QWidget window;
+    window.resize(40, 40);
+    auto* view = new Squares(&window);
+    view->resize(20, 20);
+    view->draw();
+    const int start = view->drawn;
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(view->isDrawable());
+    view->draw();
+    EXPECT_EQ(view->drawn, start);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(view->isDrawable());
+    EXPECT_EQ(view->drawn, start + 1) << "not redrawn on restore";
+    // A window that merely changes another state is not redrawn for it.
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(view->drawn, start + 1);
+}
+
 }  // namespace
 }  // namespace nw::app
