@@ -1,11 +1,13 @@
 #include "audiolib/AudioLibraryLogic.h"
 
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "audiolib/AudioLibraryLogicPlayback.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
+#include "platform/cloud/CloudAddress.h"
 #include "platform/foundation/Paths.h"
 
 namespace nw::audiolib {
@@ -82,7 +84,7 @@ void AudioLibraryLogic::showAlert(const std::optional<AlertText>& alert) {
 
 void AudioLibraryLogic::reloadTrackList() {
     auto& list = *d_.list;
-    if (auto* plain = dynamic_cast<TrackListModel*>(d_.list)) plain->category = category_;
+    list.setCategory(category_);
     const std::int64_t c = category_;
     if (((c == 2 || c == 3) && !canAccessSoundCloud()) || (c == 4 && !canAccessInternet())) {
         list.clearAllTracks();
@@ -148,7 +150,7 @@ void AudioLibraryLogic::trackSelectionDidChange() {
         if (d_.screen) d_.screen->updateTrackInfo(nullptr);
         return;
     }
-    if (isLocalCategorySelected()) d_.files->setActiveTrackID(integerOf(*info, "id"));
+    if (isLocalCategorySelected()) d_.files->setActiveTrackID(trackrecord::idOf(*info));
     setNavigationBarTitle(trackrecord::text(*info, "title"));
     updateBottomToolbarItems();
     if (d_.screen && d_.screen->isWaveformVisible()) updateWaveform();
@@ -358,33 +360,43 @@ void AudioLibraryLogic::startDownloadOfSelectedTrack() {
     const std::string url = trackrecord::text(*info, "download_url");
     if (!isValidURL(url)) return;
     deleteDownloadTemporaryFile();  // chunks append to an empty file
+    pendingDownload_ = PendingDownload{trackrecord::text(*info, "title"), trackrecord::text(*info, "format"),
+                                       integerOf(*info, "duration")};
     if (d_.screen) d_.screen->showProgressIndicator();
     d_.soundCloud->downloadTrackOfURL(url);
 }
 
 void AudioLibraryLogic::someDataDidDownloadWithProgress(SoundCloudManager&, std::string_view chunk, float progress) {
     if (d_.screen) d_.screen->updateProgressBar(progress);
-    appendDataToFileAtPath(chunk, downloadTemporaryFilePath());
+    if (!pendingDownload_ || appendDataToFileAtPath(chunk, downloadTemporaryFilePath())) return;
+    // A chunk that cannot be kept ends the download: a file missing a part is no song.
+    pendingDownload_.reset();
+    d_.soundCloud->cancelActiveRequest();
+    deleteDownloadTemporaryFile();
+    showAlert(AlertText{"Failed to save a file", std::nullopt});
 }
 
 void AudioLibraryLogic::downloadDidFinishInSoundCloudManager(SoundCloudManager&) {
     const auto temporary = downloadTemporaryFilePath();
-    const TrackRecord* info = d_.list->selectedTrackInfo();
-    bool moved = false;
-    if (info && temporary) {
-        const std::string title = trackrecord::text(*info, "title");
-        const std::string name = downloadFileName(*d_.files, title, trackrecord::text(*info, "format"));
+    const std::optional<PendingDownload> pending = std::exchange(pendingDownload_, std::nullopt);
+    bool filed = false;
+    if (pending && temporary) {
+        const std::string name = downloadFileName(*d_.files, pending->title, pending->format);
         const fs::path destination = fs::path(d_.files->directoryPath()) / name;
         std::error_code ec;
         fs::rename(*temporary, destination, ec);
-        moved = !ec;
-        if (moved) {
+        if (!ec) {
             std::string outPath = destination.string();
-            d_.files->convertFileAtPath(destination.string(), outPath);
-            d_.files->addDownloadedTrackOfPath(outPath, title, integerOf(*info, "duration"));
+            filed = d_.files->convertFileAtPath(destination.string(), outPath) &&
+                    d_.files->addDownloadedTrackOfPath(outPath, pending->title, pending->duration);
+            // What could not be filed must not be adopted by the next folder check.
+            if (!filed) {
+                fs::remove(destination, ec);
+                if (outPath != destination.string()) fs::remove(outPath, ec);
+            }
         }
     }
-    if (!moved) showAlert(AlertText{"Failed to save a file", std::nullopt});
+    if (!filed) showAlert(AlertText{"Failed to save a file", std::nullopt});
     deleteDownloadTemporaryFile();
     if (d_.screen) {
         d_.screen->dismissProgressIndicator();
@@ -446,7 +458,7 @@ void AudioLibraryLogic::showAudioHandOffView() {
         showAlert(AlertText{"There is a problem with the file format", std::nullopt});
         return;
     }
-    if (d_.clipboard) d_.clipboard->setFileURI(fileURIOfPath(fs::absolute(*path)));
+    if (d_.clipboard) d_.clipboard->setFileURI(cloud::fileUrlForPath(fs::absolute(*path)));
 }
 
 std::vector<std::string> AudioLibraryLogic::actionSheetTitles() const {
@@ -483,7 +495,9 @@ void AudioLibraryLogic::playButtonDidTap() {
         } else {
             const LocalTrackInfo* track = d_.files->activeTrack();
             const auto path = activeTrackPath();
-            if (!track || !path || !player.playLocalTrackAtPath(path->string(), integerOf(*track, "duration"))) return;
+            if (!track || !path ||
+                !player.playLocalTrackAtPath(path->string(), d_.files->durationOfTrackOfID(d_.files->activeTrackID())))
+                return;
         }
     } else {
         const TrackRecord* info = d_.list->selectedTrackInfo();

@@ -74,6 +74,8 @@ public:
     // Redraws the strip's background for the selection (the service's image or a blank strip).
     virtual void updateWaveform() {}
     virtual void setWaveformData(const std::vector<float>& /*peaks*/) {}
+    // The category whose rows the list shows (a list that asks its owner ignores it).
+    virtual void setCategory(std::int64_t /*category*/) {}
 };
 
 // The plain list over a TrackList: what tests drive, and a reference for the screen's adapter.
@@ -107,6 +109,7 @@ public:
     bool isSelectedTrackPublic(std::int64_t category) const override { return list_.isSelectedTrackPublic(category); }
 
     int shows = 0;                 // showTrackList calls
+    void setCategory(std::int64_t c) override { category = c; }
     std::int64_t category = 0;     // the category rows are counted for (the logic sets it)
 
 private:
@@ -286,6 +289,13 @@ private:
     bool userInfoReceived_ = false;
     bool readyForTitleScrolling_ = false;
     std::int64_t waveformDrawnTrackID_ = -1;
+    // The track a running download files, taken when it started: the
+    // selection may move on while it runs.
+    struct PendingDownload {
+        std::string title, format;
+        std::int64_t duration = 0;
+    };
+    std::optional<PendingDownload> pendingDownload_;
     ToolBarState toolBar_;
 };
 

@@ -15,12 +15,13 @@ std::optional<fs::path> downloadTemporaryFilePath(const fs::path& cachesFolder) 
     return cachesFolder / kDownloadTemporaryFileName;
 }
 
-void appendDataToFileAtPath(std::string_view data, const std::optional<fs::path>& path) {
-    if (!path || data.empty()) return;
+bool appendDataToFileAtPath(std::string_view data, const std::optional<fs::path>& path) {
+    if (!path) return false;
+    if (data.empty()) return true;
     std::FILE* f = std::fopen(path->c_str(), "ab");
-    if (!f) return;
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
+    if (!f) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && written;
 }
 
 void deleteFileIfPresent(const std::optional<fs::path>& path) {
@@ -45,23 +46,6 @@ std::string downloadFileName(const AudioLibraryFileManager& files, const std::st
     const int index = files.nextIndexOfFileName(name, std::nullopt);
     if (index > 1) return base + "-" + std::to_string(index) + "." + ext;
     return name;
-}
-
-std::string fileURIOfPath(const fs::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const unsigned char c : path.string()) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~' || c == '/';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 bool isHandOffFormat(const fs::path& path) {

@@ -27,8 +27,9 @@ inline constexpr const char* kDownloadTemporaryFileName = ".downloading.tmp";
 // Library/Caches/.downloading.tmp under `cachesFolder` (the default: the
 // platform's caches folder); none when there is no caches folder.
 std::optional<std::filesystem::path> downloadTemporaryFilePath(const std::filesystem::path& cachesFolder);
-// Appends `data` to the file at `path`, creating it; a file that cannot be opened is skipped.
-void appendDataToFileAtPath(std::string_view data, const std::optional<std::filesystem::path>& path);
+// Appends `data` to the file at `path`, creating it; false when no path was
+// given or the bytes could not all be written.
+bool appendDataToFileAtPath(std::string_view data, const std::optional<std::filesystem::path>& path);
 // Removes the file when present.
 void deleteFileIfPresent(const std::optional<std::filesystem::path>& path);
 
@@ -40,10 +41,6 @@ std::string safeDownloadExtension(const std::string& format);
 // extension when the name is taken (N from the file database).
 std::string downloadFileName(const AudioLibraryFileManager& files, const std::string& title,
                              const std::string& format);
-
-// "file:///…" of an absolute path, with the bytes outside the unreserved set
-// and "/" percent-encoded.
-std::string fileURIOfPath(const std::filesystem::path& path);
 
 // "Copy Audio"'s check: the file exists, is not empty, opens as audio and is
 // 44100 Hz (truncated) with 16 bits per sample.

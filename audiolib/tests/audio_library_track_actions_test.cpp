@@ -100,13 +100,40 @@ TEST_F(TrackActions, TheServicesFormatBecomesAnExtensionOnlyWhenItIsShortLetters
         SCOPED_TRACE(c.format);
         EXPECT_EQ(safeDownloadExtension(c.format), c.extension);
     }
-    // Through a real download: the bytes stay inside the library as "<title>.bin".
+    EXPECT_EQ(downloadFileName(*files, "Evil", "../../x"), "Evil.bin");
+    // Through a real download of bytes that are no sound: nothing lands
+    // outside the library, and what cannot be converted is not filed or left
+    // for the next folder check to adopt.
     const fs::path outside = library().parent_path().parent_path() / "x";
     fake.answerDownload("/tracks/41/download", "not audio at all", 0);
     listServiceTrack("Evil", "../../x", "/tracks/41/download");
     download();
-    EXPECT_TRUE(fs::exists(library() / "Evil.bin"));
     EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(library() / "Evil.bin"));
+    EXPECT_TRUE(files->downloadedTracks().empty());
+    ASSERT_FALSE(screen.alerts.empty());
+    EXPECT_EQ(screen.alerts.back().title, std::optional<std::string>("Failed to save a file"));
+}
+
+// The track is filed as the one whose download was started, even when the
+// selection has moved on meanwhile.
+TEST_F(TrackActions, ADownloadIsFiledUnderTheTrackItStartedFor) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    fake.answerDownload("/tracks/41/download", mp3Bytes(), 700, 0.05);
+    listServiceTrack("Started", "mp3", "/tracks/41/download");
+    const auto before = screen.indicatorDismissed;
+    logic->startDownloadOfSelectedTrack();
+    nlohmann::json other = {{"id", 42}, {"title", "Chosen later"}, {"duration", 5000}, {"streamable", true}};
+    list.list().addServiceTracks(nlohmann::json::array({other}), false);
+    list.selectTrackOfID(42);
+    ASSERT_EQ(trackrecord::text(*list.selectedTrackInfo(), "title"), "Chosen later");
+    logic->trackSelectionDidChange();
+    ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed > before; }));
+    EXPECT_TRUE(screen.alerts.empty());
+    EXPECT_TRUE(fs::exists(library() / "Started.wav"));
+    EXPECT_FALSE(fs::exists(library() / "Chosen later.wav"));
+    ASSERT_EQ(files->downloadedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "title"), "Started");
 }
 
 TEST_F(TrackActions, ACancelledDownloadLeavesNoTemporaryFileAndFilesNothing) {

@@ -19,12 +19,14 @@ namespace {
 // is inside its own: the two cycles then surely overlap.
 struct Rendezvous {
     std::atomic<int> inside{0};
+    std::atomic<int> met{0};  // cycles that saw the other inside before giving up
     static int render(void* context, const AudioTimeStamp&, std::uint32_t, std::uint32_t, AudioBufferList&) {
         auto* r = static_cast<Rendezvous*>(context);
         r->inside.fetch_add(1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (r->inside.load() < 2 && std::chrono::steady_clock::now() < until) {
         }
+        if (r->inside.load() >= 2) r->met.fetch_add(1);
         return 0;
     }
 };
@@ -47,7 +49,7 @@ int renderTogether(AudioGraph& a, AudioGraph& b) {
     tb.join();
     a.stop();
     b.stop();
-    return r.inside.load();
+    return r.met.load();
 }
 
 TEST(AudioGraphRole, AnEngineGraphAndAPreviewGraphRenderAtOnce) {
