@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPointer>
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
@@ -88,7 +89,7 @@ ACAChordSetBlockView::ACAChordSetBlockView(const QRect& frame, std::int64_t inde
     updateAccessibilityLabelWithChordSetData(nullptr);
 }
 
-ACAChordSetBlockView::~ACAChordSetBlockView() = default;
+ACAChordSetBlockView::~ACAChordSetBlockView() { hideMenu(); }
 
 plist::Dictionary* ACAChordSetBlockView::record() const {
     return delegate_ ? delegate_->analyzedDataForChordSetBlockView(const_cast<ACAChordSetBlockView&>(*this)) : nullptr;
@@ -160,13 +161,14 @@ bool ACAChordSetBlockView::isMenuVisible() const { return app::EditMenu::isVisib
 std::vector<app::MenuItem> ACAChordSetBlockView::menuItems() const {
     std::vector<app::MenuItem> items;
     const bool pastable = model::store::ClipboardManager::sharedManager().isChordSetPastable();
-    auto* self = const_cast<ACAChordSetBlockView*>(this);
+    // The shared menu outlives any one block: its items check that theirs is still there.
+    QPointer<ACAChordSetBlockView> self(const_cast<ACAChordSetBlockView*>(this));
     for (const ChordSetBlockMenuItem& item : ChordSetBlockLogic::menuItems(state_, pastable)) {
         std::function<void()> perform;
-        if (item.action == kChordSetCutAction) perform = [self] { self->cutMenuDidSelect(); };
-        else if (item.action == kChordSetCopyAction) perform = [self] { self->copyMenuDidSelect(); };
-        else if (item.action == kChordSetPasteAction) perform = [self] { self->pasteMenuDidSelect(); };
-        else perform = [self] { self->deleteMenuDidSelect(); };
+        if (item.action == kChordSetCutAction) perform = [self] { if (self) self->cutMenuDidSelect(); };
+        else if (item.action == kChordSetCopyAction) perform = [self] { if (self) self->copyMenuDidSelect(); };
+        else if (item.action == kChordSetPasteAction) perform = [self] { if (self) self->pasteMenuDidSelect(); };
+        else perform = [self] { if (self) self->deleteMenuDidSelect(); };
         items.push_back({QString::fromStdString(item.title), item.action, std::move(perform)});
     }
     return items;
@@ -204,8 +206,8 @@ void ACAChordSetBlockView::deleteMenuDidSelect() {
 }
 
 void ACAChordSetBlockView::cutMenuDidSelect() {
-    copyMenuDidSelect();
-    deleteMenuDidSelect();
+    // A set the clipboard could not take stays where it is.
+    if (ChordSetBlockLogic::copyChordSet(record(), index_)) deleteMenuDidSelect();
 }
 
 void ACAChordSetBlockView::viewDidTap(QPointF point) {

@@ -359,8 +359,9 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
     QSizeF textSize;
     QSizeF drawSize;
     if (cached) {
+        // Placed by the text's own size, as when it was made; the texture is larger.
         drawSize = cached->size * (currentScale_ / cached->originalScale);
-        textSize = drawSize;
+        textSize = cached->textSize * (currentScale_ / cached->originalScale);
     } else {
         int pixels = static_cast<int>(b.nameFont * s * currentScale_);
         const int minimum = static_cast<int>(b.minimumNameFont);
@@ -375,6 +376,7 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
                                                                      &data.size);
         data.index = k;
         data.originalScale = currentScale_;
+        data.textSize = textSize;
         drawSize = data.size;
         chordTextures_.addTextureDataWithVisibleChordArea(std::move(data), first, last - first + 1);
         cached = chordTextures_.textureDataAtIndex(k);

@@ -29,6 +29,7 @@ struct ACAChordTextureData {
     std::int64_t index = -1;    // chord index
     double originalScale = 1;   // zoom when made
     QSizeF size;                // the texture's size in pixels
+    QSizeF textSize;            // the text's own size in pixels, at originalScale
 };
 
 // The bounded cache of chord-name images (plain; the view owns one).

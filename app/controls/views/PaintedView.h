@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class QPainter;
@@ -42,7 +43,7 @@ private:
 
     QImage backing_;
     Qt::ApplicationState applicationState_;
-    QWidget* watchedWindow_ = nullptr;
+    QPointer<QWidget> watchedWindow_;  // may be deleted before this view
     int numberOfDraws_ = 0;
 };
 

@@ -218,6 +218,18 @@ TEST_F(ChordSetBlockTest, TheEditMenuOffersPasteOnlyWhileTheClipboardHoldsAChord
     auto beyond = makeBlock(4);
     beyond->copyMenuDidSelect();
     EXPECT_FALSE(clipboard.isChordSetPastable());
+    // ... and a cut of it keeps the set rather than lose it.
+    delegate.calls.clear();
+    beyond->cutMenuDidSelect();
+    EXPECT_EQ(chordSetOf(record, 4).at("enabled").boolValue(), true);
+    EXPECT_NE(beyond->state(), kChordSetBlockStateEmpty);
+    EXPECT_TRUE(delegate.calls.empty());
+    // A block that goes while its menu is up leaves items that do nothing.
+    beyond->showMenuAtPoint({10, 10});
+    std::vector<app::MenuItem> items = beyond->menuItems();
+    beyond.reset();
+    for (const app::MenuItem& item : items) item.perform();
+    EXPECT_TRUE(delegate.calls.empty());
 }
 
 TEST_F(ChordSetBlockTest, ATouchAndHoldSelectsASetBlockAndReportsEachChange) {
