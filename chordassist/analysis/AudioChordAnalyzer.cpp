@@ -157,6 +157,7 @@ void AudioChordAnalyzer::stopAnalyzing() { needStopAnalyzing_->store(true); }
 void AudioChordAnalyzer::startQueue() {
     // A song ending right now (its delegate call enqueued this) goes on by itself.
     if (songActive_) return;
+    needStopAnalyzing_->store(false);  // a stop asked while idle is no stop of this run
     analyzingItem_ = queue_.front();
     startAnalyzing();
 }
@@ -191,7 +192,6 @@ struct SongJob {
 }  // namespace
 
 void AudioChordAnalyzer::analyzeCurrentItem() {
-    needStopAnalyzing_->store(false);
     songActive_ = true;
     const std::uint64_t generation = ++songGeneration_;
     if (delegate_) delegate_->analysisStartedWithItem(*this, analyzingItem_->mediaItem);
@@ -361,6 +361,12 @@ void AudioChordAnalyzer::goOnWithNextSong() {
     chordData_.clear();
     currentProgress_ = -1.0f;
     songActive_ = false;
+    // A stop asked while the last song's end was on its way, or while its
+    // delegate was told, ends the run here.
+    if (!queue_.empty() && needStopAnalyzing_->load()) {
+        cancelQueue(songGeneration_);
+        return;
+    }
     if (!queue_.empty()) {
         analyzingItem_ = queue_.front();
         if (!run_) run_ = std::make_shared<Run>();

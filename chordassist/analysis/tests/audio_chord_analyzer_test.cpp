@@ -257,6 +257,33 @@ TEST_F(AnalyzerTest, StopWhileDecodingCancelsTheWholeQueue) {
     EXPECT_TRUE(store_->tempoDatabase().empty());
 }
 
+// A reader that fails at once.
+class FailingReader : public AnalysisSongReader {
+public:
+    double duration() const override { return 10.0; }
+    bool copyNextBuffer(std::vector<float>&) override { return false; }
+    bool failed() const override { return true; }
+};
+
+// A stop asked while one song's end is being told is not lost when the next
+// song would start: the rest of the queue is cancelled.
+TEST_F(AnalyzerTest, StopBetweenSongsCancelsTheRest) {
+    useEnvironment(NW_RESOURCE_DIR, [](const fs::path&) { return std::make_unique<FailingReader>(); });
+    MediaItem a, b;
+    a.persistentID = 21, a.title = "a", a.assetPath = "/nowhere/a.wav", a.playbackDurationMs = 10000;
+    b = a, b.persistentID = 22, b.title = "b";
+    recorder_.onEvent = [](const std::string& what, const MediaItem*) {
+        if (what == "failed") analyzer().stopAnalyzing();
+    };
+    analyzer().startAnalyzingMediaItemWithReanalyzing(&a, false);
+    analyzer().startAnalyzingMediaItemWithReanalyzing(&b, false);
+    ASSERT_TRUE(runUntilIdle(60));
+    dispatch::runMainQueueUntil([] { return false; }, 0.3);
+    EXPECT_EQ(recorder_.ends(), (std::vector<std::string>{"failed:a", "cancelled:"}));
+    for (const auto& e : recorder_.events) EXPECT_FALSE(e.what == "started" && e.title == "b");
+    EXPECT_EQ(notices_, 0);
+}
+
 // Neither a missing model nor a file cut mid-stream hangs the queue: the song
 // is reported failed, nothing of it is stored, the next song is analysed and
 // the queue ends idle with one notice.
