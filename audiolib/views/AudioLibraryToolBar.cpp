@@ -18,7 +18,7 @@ AudioLibraryToolBar::AudioLibraryToolBar(QWidget* parent) : QWidget(parent) {
             {Item::Waveform, "baritem_waveform.png"},       {Item::Upload, "baritem_upload.png"},
             {Item::Download, "baritem_download.png"},       {Item::FavoriteAddition, "baritem_favorite_plus.png"},
             {Item::FavoriteDeletion, "baritem_favorite_minus.png"}};
-    for (const auto& [item, name] : images) images_[item] = app::BundleImage::unprefixed(name);
+    for (const auto& [item, name] : images) images_[item] = app::BundleImage::named(name);
     indicator_ = new AudioLibraryActivityIndicator(AudioLibraryActivityIndicator::Style::Medium, this);
     indicator_->hide();
 }
@@ -236,7 +236,7 @@ void AudioLibraryToolBar::paintEvent(QPaintEvent*) {
 }
 
 AudioLibraryNavigationBar::AudioLibraryNavigationBar(QWidget* parent) : QWidget(parent) {
-    categoryIcon_ = app::BundleImage::unprefixed("icon_category.png");
+    categoryIcon_ = app::BundleImage::named("icon_category.png");
 }
 
 void AudioLibraryNavigationBar::setCategoryButtonShown(bool shown) {

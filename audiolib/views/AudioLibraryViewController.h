@@ -216,6 +216,7 @@ private:
     void setPlayPauseButtonToButton(AudioLibraryToolBar::Item item);
     void updateSoundCloudUserInfo();
     void startAnalyzingWaveformDataOfActiveTrack();
+    void redrawWaveformOfSelection(std::int64_t id);
     void setListX(int x);
     void showConfirmationSheet(const std::string& title, const std::string& confirm, bool destructive,
                                std::function<void()> action);

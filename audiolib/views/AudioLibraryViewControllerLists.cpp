@@ -49,18 +49,16 @@ void AudioLibraryViewController::reloadTrackList() {
 
 void AudioLibraryViewController::requestSoundCloudTracksFromOffset(std::int64_t offset) {
     const int c = selectedCategoryIndexValue();
-    net::QueryItems filters{{"limit", std::to_string(25)}, {"order", "created_at"}, {"linked_partitioning", "true"}};
     if (offset <= 0) {
+        // The base items (limit 25, newest first, paged by next_href); the
+        // public list adds the search keyword and this app's id when set.
         if (c == 4) {
             if (offset == 0) list_->updateSearchKeyword();
-            const std::string keyword = list_->searchKeyword();
-            if (!keyword.empty()) filters.emplace_back("q", keyword);
-            if (!appID_.empty()) filters.emplace_back("created_with_app_id", appID_);
-            service_->requestGlobalTrackInfoWithFilters(filters);
+            service_->requestGlobalTrackInfoWithFilters(soundcloud::listFilters(true, list_->searchKeyword(), appID_));
         } else if (c == 3) {
-            service_->requestFavoriteTrackInfoWithFilters(filters);
+            service_->requestFavoriteTrackInfoWithFilters(soundcloud::listFilters(false, "", ""));
         } else {
-            service_->requestUploadedTrackInfoWithFilters(filters);
+            service_->requestUploadedTrackInfoWithFilters(soundcloud::listFilters(false, "", ""));
         }
     } else {
         service_->requestTrackInfoWithNextHref();

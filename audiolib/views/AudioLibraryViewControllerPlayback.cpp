@@ -58,16 +58,7 @@ void AudioLibraryViewController::playButtonDidTap(bool fromBar) {
         if (!service_->startStreamingTrackOfURL(url, integerOf(*info, "duration"), soundCloudClientID_)) return;
     }
     setPlayPauseButtonToButton(Item::Pause);
-    if (id != waveformDrawnTrackID_) {
-        waveform_->setImage(QImage());
-        waveform_->setWaveformData({});
-        waveform_->update();
-        if (isLocalCategorySelected()) {
-            startAnalyzingWaveformDataOfActiveTrack();
-            waveform_->setIndicatorAnimated(true);
-        }
-        waveformDrawnTrackID_ = id;
-    }
+    if (id != waveformDrawnTrackID_) redrawWaveformOfSelection(id);
     list_->setPlayingTrackID(id);
     waveform_->showViewAnimated(true);
     toolBar_->raise();
@@ -98,6 +89,12 @@ void AudioLibraryViewController::updateWaveform() {
         player_->stop();
         waveform_->updatePosition(0.0);
     }
+    redrawWaveformOfSelection(id);
+}
+
+// The strip's background for the selection (a blank strip for a local
+// track, whose peaks are then computed) and the track it now holds.
+void AudioLibraryViewController::redrawWaveformOfSelection(std::int64_t id) {
     waveform_->setImage(QImage());
     waveform_->setWaveformData({});
     waveform_->update();
