@@ -10,10 +10,28 @@ namespace audio = platform::audio;
 
 namespace {
 constexpr double kTickSeconds = 0.1;
-}
+
+// The service client's side of the player: a streamed track's fetched bytes
+// played from memory. Main thread, like the player.
+class StreamPlayer final : public soundcloud::SoundCloudStreamPlayer {
+public:
+    explicit StreamPlayer(AudioLibraryPlayer& player) : player_(player) {}
+    bool isPaused() const override { return player_.isPaused(); }
+    void resumePlayback() override { player_.resumePlayback(); }
+    void stop() override { player_.stop(); }
+    bool isStopped() const override { return player_.isStopped(); }
+    bool playNetworkTrackWithData(std::string data, std::int64_t durationMs) override {
+        const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+        return player_.playNetworkTrackWithData(bytes, durationMs);
+    }
+
+private:
+    AudioLibraryPlayer& player_;
+};
+}  // namespace
 
 AudioLibraryPlayer::AudioLibraryPlayer(std::shared_ptr<audio::AudioDriver> driver)
-    : driver_(std::move(driver)), alive_(std::make_shared<bool>(true)) {}
+    : driver_(std::move(driver)), alive_(std::make_shared<bool>(true)), stream_(std::make_unique<StreamPlayer>(*this)) {}
 
 AudioLibraryPlayer::~AudioLibraryPlayer() {
     if (timer_) timer_->cancel();

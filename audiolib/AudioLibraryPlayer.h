@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "audiolib/soundcloud/SoundCloudManagerDelegate.h"
+
 namespace nw::dispatch {
 class Timer;
 }
@@ -77,6 +79,11 @@ public:
     std::int64_t duration() const { return duration_; }
     bool streaming() const { return streaming_; }
 
+    // The service client's view of this player for streamed tracks: the
+    // fetched bytes are played from memory (playNetworkTrackWithData). Main
+    // thread; lives as long as the player.
+    soundcloud::SoundCloudStreamPlayer& streamPlayer() { return *stream_; }
+
     // Tests: the platform player of the current track, or nullptr.
     platform::audio::AudioFilePlayer* audioFilePlayerForTesting() const { return audioPlayer_.get(); }
 
@@ -93,6 +100,7 @@ private:
     bool paused_ = false;
     std::shared_ptr<platform::audio::AudioDriver> driver_;
     std::shared_ptr<bool> alive_;
+    std::unique_ptr<soundcloud::SoundCloudStreamPlayer> stream_;
 };
 
 }  // namespace nw::audiolib

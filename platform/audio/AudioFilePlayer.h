@@ -11,6 +11,9 @@
 //   queue, while the player plays.
 // - The render callback (private): the driver's thread. It reads the decoded
 //   buffer and a few atomics, and never allocates, frees, locks, logs or waits.
+//   The graph is of the preview role: that thread holds the preview render
+//   mark, so it may render while the engine's render thread runs, and it
+//   never posts on the engine's render ring (the end is seen through atomics).
 //
 // The current time is the graph's frames rendered since the track's start
 // (at 44100 frames a second), moved by setCurrentTime().
@@ -106,7 +109,7 @@ private:
     const std::uint64_t frames_;
     const std::string decodeErrorText_;
     std::shared_ptr<AudioDriver> driver_;
-    AudioGraph graph_;
+    AudioGraph graph_{AudioGraphRole::Preview};  // renders beside the engine's graph: the preview mark
     bool prepared_ = false;
     bool playing_ = false;
     std::function<void(bool)> finished_;

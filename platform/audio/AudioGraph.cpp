@@ -54,6 +54,8 @@ int Mixer::render(const AudioTimeStamp& time, std::uint32_t frames, AudioBufferL
 
 AudioGraph::AudioGraph() = default;
 
+AudioGraph::AudioGraph(AudioGraphRole role) : role_(role) {}
+
 AudioGraph::~AudioGraph() {
     stop();
     if (driver_) driver_->setDeviceLostHandler({});
@@ -91,7 +93,16 @@ bool AudioGraph::stop() { return driver_ ? driver_->stop() : true; }
 bool AudioGraph::isRunning() const { return driver_ && driver_->isRunning(); }
 
 void AudioGraph::renderCycle(std::uint32_t frames, Sample824* left, Sample824* right, double hostTime) {
-    dispatch::RenderThreadScope mark;
+    if (role_ == AudioGraphRole::Preview) {
+        dispatch::PreviewRenderThreadScope mark;
+        renderCycleMarked(frames, left, right, hostTime);
+    } else {
+        dispatch::RenderThreadScope mark;
+        renderCycleMarked(frames, left, right, hostTime);
+    }
+}
+
+void AudioGraph::renderCycleMarked(std::uint32_t frames, Sample824* left, Sample824* right, double hostTime) {
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kMaxCycleFrames);
         AudioBufferList io;

@@ -7,6 +7,7 @@
 // - Set-up (callbacks, input count, driver changes, start, stop): one control
 //   thread (the main thread), never while a cycle runs on it.
 // - renderCycle(): the driver's callback thread only. It takes the render mark
+//   (the preview render mark for a graph of the preview role)
 //   for the whole cycle and never allocates, locks or waits.
 #pragma once
 
@@ -80,9 +81,17 @@ private:
 
 class AudioDriver;
 
+// Which render mark the graph's cycles hold. The engine's graph holds the
+// render mark (one thread at a time; it may post on the render ring); a
+// preview player's own graph holds the preview render mark, so it renders
+// beside the engine's on another driver thread and never posts on the ring.
+enum class AudioGraphRole { Engine, Preview };
+
 class AudioGraph {
 public:
     AudioGraph();
+    explicit AudioGraph(AudioGraphRole role);
+    AudioGraphRole role() const { return role_; }
     ~AudioGraph();
     Mixer& mixer() { return mixer_; }
     // The output unit's input 0; it pulls the mixer itself.
@@ -103,18 +112,22 @@ public:
     bool isRunning() const;
 
     // Driver thread. One cycle of `frames` frames into `left` and `right`
-    // (longer requests render as several cycles). Holds the render mark.
+    // (longer requests render as several cycles). Holds the render mark, or
+    // the preview render mark for a graph of the preview role.
     void renderCycle(std::uint32_t frames, Sample824* left, Sample824* right, double hostTime);
     // Frames rendered since construction.
     std::uint64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
 
 private:
+    void renderCycleMarked(std::uint32_t frames, Sample824* left, Sample824* right, double hostTime);
+
     Mixer mixer_;
     std::atomic<RenderCallback> outputCallback_{nullptr};
     std::atomic<void*> outputContext_{nullptr};
     std::shared_ptr<AudioDriver> driver_;
     std::function<void()> deviceLost_;
     std::atomic<std::uint64_t> framesRendered_{0};
+    AudioGraphRole role_ = AudioGraphRole::Engine;
 };
 
 }  // namespace nw::platform::audio

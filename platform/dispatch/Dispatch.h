@@ -13,6 +13,11 @@
 //   runMainQueueUntil(). The event loop sets setMainQueueWakeup().
 // - The render thread (the thread that holds a RenderThreadScope):
 //   postFromRenderThread(), and nothing else of this layer.
+// - A preview render thread (one that holds a PreviewRenderThreadScope: a
+//   preview player's own graph, rendering beside the engine's): nothing of
+//   this layer. It counts as a render thread for isRenderThread(), but the
+//   post ring is the engine's alone; it hands results over through its own
+//   atomics.
 #pragma once
 
 #include <cstddef>
@@ -120,8 +125,27 @@ public:
     RenderThreadScope& operator=(const RenderThreadScope&) = delete;
 };
 
-// Any thread: true while this thread holds the render mark.
+// The preview render mark: held by a preview graph's render thread (a
+// preview player's own AudioGraph on its own driver). Any number of threads
+// may hold it, beside the one thread with the render mark: it does not count
+// against the ring's one producer. postFromRenderThread() is refused on such a
+// thread (checking builds abort; others drop the post). Nests like the render
+// mark. Never allocates, locks or waits.
+void beginPreviewRenderThreadMark();
+void endPreviewRenderThreadMark();
+
+class PreviewRenderThreadScope {
+public:
+    PreviewRenderThreadScope() { beginPreviewRenderThreadMark(); }
+    ~PreviewRenderThreadScope() { endPreviewRenderThreadMark(); }
+    PreviewRenderThreadScope(const PreviewRenderThreadScope&) = delete;
+    PreviewRenderThreadScope& operator=(const PreviewRenderThreadScope&) = delete;
+};
+
+// Any thread: true while this thread holds the render mark or the preview render mark.
 bool isRenderThread();
+// Any thread: true while this thread holds the preview render mark and not the render mark.
+bool isPreviewRenderThread();
 
 // True when this build catches a second thread taking the render mark.
 bool checksRenderThreadOverlap();
@@ -136,7 +160,7 @@ inline constexpr std::size_t kRenderPostCapacity = 4096;
 
 using RenderTaskFn = void (*)(void* payload);
 
-// Render thread only (a thread without the render mark holds it for the
+// Render thread only, never a preview render thread (a thread without the render mark holds it for the
 // post). Never allocates, locks or waits; answers false (and counts the drop)
 // when the ring is full or the payload is too large.
 bool postFromRenderThread(RenderTaskFn fn, const void* payload, std::size_t size);

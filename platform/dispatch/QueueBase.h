@@ -51,5 +51,7 @@ void takeDueMainWork(std::vector<Block>& out);
 // ---- Render ring hooks (RenderPost.cpp) ----
 // Main thread only: runs the render posts published so far; returns how many.
 std::size_t drainRenderPosts();
+// A post from a preview render thread: aborts in checking builds, else false (RenderThread.cpp).
+bool refusePreviewRenderPost();
 
 }  // namespace nw::dispatch::detail

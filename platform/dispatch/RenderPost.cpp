@@ -28,6 +28,13 @@ constinit RenderRing gRing{};
 }  // namespace
 
 bool postFromRenderThread(RenderTaskFn fn, const void* payload, std::size_t size) {
+    // The ring has one producer, the engine's render thread; a preview graph's
+    // thread is refused before it could become a second one.
+    if (isPreviewRenderThread()) {
+        detail::refusePreviewRenderPost();
+        gRing.dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
     // A caller without the mark holds it for this post, so that two producers
     // at once are caught rather than racing on the tail.
     RenderThreadScope producer;

@@ -1,12 +1,14 @@
 // The render mark: a per-thread nesting depth, and in checking builds a count
 // of the threads holding it, so that a second render thread shows at once
-// instead of as a corrupted ring.
+// instead of as a corrupted ring. The preview render mark: a per-thread depth
+// only (any number of preview threads may render at once).
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/QueueBase.h"
 
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NW_RENDER_THREAD_CHECKS 1
@@ -18,6 +20,7 @@ namespace nw::dispatch {
 namespace {
 
 thread_local unsigned tMarkDepth = 0;
+thread_local unsigned tPreviewDepth = 0;
 
 #if NW_RENDER_THREAD_CHECKS
 std::atomic<unsigned> gMarkHolders{0};
@@ -47,7 +50,28 @@ void endRenderThreadMark() {
 #endif
 }
 
-bool isRenderThread() { return tMarkDepth != 0; }
+void beginPreviewRenderThreadMark() { ++tPreviewDepth; }
+
+void endPreviewRenderThreadMark() {
+    if (tPreviewDepth != 0) --tPreviewDepth;
+}
+
+bool isRenderThread() { return tMarkDepth != 0 || tPreviewDepth != 0; }
+
+bool isPreviewRenderThread() { return tPreviewDepth != 0 && tMarkDepth == 0; }
+
+namespace detail {
+bool refusePreviewRenderPost() {
+#if NW_RENDER_THREAD_CHECKS
+    static constexpr char kMessage[] =
+        "noteweave: a preview render thread posted on the engine's render ring (it has its own atomics)\n";
+    [[maybe_unused]] const auto n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::abort();
+#else
+    return false;
+#endif
+}
+}  // namespace detail
 
 bool checksRenderThreadOverlap() { return NW_RENDER_THREAD_CHECKS != 0; }
 

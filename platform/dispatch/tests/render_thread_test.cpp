@@ -68,5 +68,49 @@ TEST(RenderThreadMarkDeathTest, ASecondThreadPostingBesideTheRenderThreadIsCaugh
     EXPECT_DEATH(postBesideARenderThread(), "second thread took the render mark");
 }
 
+TEST(PreviewRenderThreadMark, CountsAsARenderThreadBesideTheRenderThread) {
+    EXPECT_FALSE(isPreviewRenderThread());
+    std::atomic<bool> holding{false}, done{false};
+    std::thread engine([&] {
+        RenderThreadScope cycle;
+        holding = true;
+        while (!done) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+    bool render = false, preview = false;
+    std::thread([&] {
+        PreviewRenderThreadScope cycle;  // no abort: the preview mark is not the ring's producer
+        PreviewRenderThreadScope nested;
+        render = isRenderThread();
+        preview = isPreviewRenderThread();
+    }).join();
+    done = true;
+    engine.join();
+    EXPECT_TRUE(render);
+    EXPECT_TRUE(preview);
+    EXPECT_FALSE(isRenderThread());
+}
+
+void postFromAPreviewRenderThread(bool* accepted) {
+    std::thread([accepted] {
+        PreviewRenderThreadScope cycle;
+        *accepted = postFromRenderThread([] {});
+    }).join();
+}
+
+TEST(PreviewRenderThreadMarkDeathTest, APostFromAPreviewRenderThreadIsRefused) {
+    if (!checksRenderThreadOverlap()) {
+        bool accepted = true;
+        const auto dropped = renderPostsDropped();
+        postFromAPreviewRenderThread(&accepted);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(renderPostsDropped(), dropped + 1);
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    bool accepted = false;
+    EXPECT_DEATH(postFromAPreviewRenderThread(&accepted), "preview render thread posted");
+}
+
 }  // namespace
 }  // namespace nw::dispatch

@@ -1,0 +1,217 @@
+// The screen logic's track actions against the service fake and real files:
+// a download of an MP3 (made by sox) filed as a library WAV under the
+// sanitised title, "-2" on a clash, the service's format kept out of the
+// path, a cancel leaving nothing, the upload's fields, and "Copy Audio" on a
+// 44.1 kHz and a 48 kHz file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "audiolib/tests/support/AudioLibraryLogicFixture.h"
+#include "audiolib/tests/support/SoxFiles.h"
+#include "platform/testing/Process.h"
+
+namespace nw::audiolib {
+namespace {
+
+namespace fs = std::filesystem;
+using logictest::LogicTest;
+
+class TrackActions : public LogicTest {
+protected:
+    fs::path library() const { return foundation::documentsDirectory(); }
+    fs::path temporary() const { return foundation::cachesDirectory() / ".downloading.tmp"; }
+
+    // A service track in the own list whose download is served at `path`.
+    void listServiceTrack(const std::string& title, const std::string& format, const std::string& path) {
+        signIn();
+        logic->selectCategoryAtIndex(2);
+        list.category = 2;
+        list.list().clearAllTracks();
+        nlohmann::json track = {{"id", 41},          {"title", title},       {"duration", 1000},
+                                {"downloadable", true}, {"streamable", true}, {"original_format", format},
+                                {"download_url", fake.baseUrl() + path}};
+        list.list().addServiceTracks(nlohmann::json::array({track}), false);
+        ASSERT_NE(list.selectedTrackInfo(), nullptr);
+    }
+
+    void download() {
+        const auto before = screen.indicatorDismissed;
+        logic->startDownloadOfSelectedTrack();
+        ASSERT_EQ(screen.indicatorShown, 1 + before);
+        ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed > before; }));
+    }
+
+    std::string mp3Bytes() {
+        const fs::path mp3 = home.tmp() / "tone.mp3";
+        EXPECT_TRUE(testing::sox({"-n", "-r", "22050", "-c", "1", mp3.string(), "synth", "1", "sine", "440"}));
+        return testing::fileBytes(mp3);
+    }
+};
+
+TEST_F(TrackActions, AnMp3DownloadIsFiledAsALibraryWavUnderTheSanitisedTitle) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    const std::string bytes = mp3Bytes();
+    ASSERT_GT(bytes.size(), 1000u);
+    fake.answerDownload("/tracks/41/download", bytes, 700);
+    listServiceTrack("Rain/Night: one", "mp3", "/tracks/41/download");
+    download();
+    EXPECT_TRUE(screen.alerts.empty());
+    const fs::path wav = library() / "Rain_Night_ one.wav";
+    ASSERT_TRUE(fs::exists(wav)) << "library holds: " << [&] {
+        std::string names;
+        for (auto& e : fs::directory_iterator(library())) names += e.path().filename().string() + " ";
+        return names;
+    }();
+    const testing::SoxInfo info = testing::soxi(wav);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.rate, 44100);
+    EXPECT_EQ(info.bits, 16);
+    EXPECT_FALSE(fs::exists(library() / "Rain_Night_ one.mp3"));  // the source went with the conversion
+    EXPECT_FALSE(fs::exists(temporary()));
+    ASSERT_EQ(files->downloadedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "file_name"), "Rain_Night_ one.wav");
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "title"), "Rain/Night: one");
+    EXPECT_FLOAT_EQ(screen.progress.back(), -1.0f);
+}
+
+TEST_F(TrackActions, ATakenNameGetsMinusTwoBeforeConversion) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    std::ofstream(library() / "Song.mp3") << "someone else's";
+    fake.answerDownload("/tracks/41/download", mp3Bytes(), 0);
+    listServiceTrack("Song", "mp3", "/tracks/41/download");
+    download();
+    EXPECT_TRUE(fs::exists(library() / "Song-2.wav"));
+    EXPECT_EQ(testing::fileBytes(library() / "Song.mp3"), "someone else's");
+    EXPECT_FALSE(fs::exists(library() / "Song.wav"));
+    ASSERT_EQ(files->downloadedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "file_name"), "Song-2.wav");
+}
+
+TEST_F(TrackActions, TheServicesFormatBecomesAnExtensionOnlyWhenItIsShortLettersAndDigits) {
+    struct Case {
+        const char* format;
+        const char* extension;
+    };
+    for (const Case c : {Case{"mp3", "mp3"}, Case{"FLAC", "FLAC"}, Case{"abcd1234", "abcd1234"},
+                         Case{"abcd12345", "bin"}, Case{"../../x", "bin"}, Case{"", "bin"}, Case{"a.b", "bin"},
+                         Case{"m p3", "bin"}, Case{"\xc3\xa9t", "bin"}}) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(safeDownloadExtension(c.format), c.extension);
+    }
+    // Through a real download: the bytes stay inside the library as "<title>.bin".
+    const fs::path outside = library().parent_path().parent_path() / "x";
+    fake.answerDownload("/tracks/41/download", "not audio at all", 0);
+    listServiceTrack("Evil", "../../x", "/tracks/41/download");
+    download();
+    EXPECT_TRUE(fs::exists(library() / "Evil.bin"));
+    EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(TrackActions, ACancelledDownloadLeavesNoTemporaryFileAndFilesNothing) {
+    fake.answerDownload("/tracks/41/download", std::string(5000, 'd'), 100, 5);
+    listServiceTrack("Slow", "mp3", "/tracks/41/download");
+    logic->startDownloadOfSelectedTrack();
+    ASSERT_TRUE(runUntil([&] { return fake.server().requestCount() == 1; }));
+    // A first chunk as the client reports it.
+    logic->someDataDidDownloadWithProgress(*manager, "partial", 0.1f);
+    ASSERT_TRUE(fs::exists(temporary()));
+    logic->cancelButtonDidTapOnIndicatorView();
+    dispatch::runMainQueueUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(fs::exists(temporary()));
+    EXPECT_TRUE(files->downloadedTracks().empty());
+    EXPECT_EQ(screen.indicatorDismissed, 1);
+    EXPECT_TRUE(screen.alerts.empty());
+    for (auto& e : fs::directory_iterator(library()))
+        if (e.path().extension() != ".plist") ADD_FAILURE() << "filed: " << e.path();
+    fake.server().stop();
+}
+
+TEST_F(TrackActions, ALeftoverTemporaryFileGoesWhenTheScreenAppearsAndADownloadErrorRemovesIt) {
+    std::ofstream(temporary()) << "from a crash";
+    logic->viewWillAppear();
+    EXPECT_FALSE(fs::exists(temporary()));
+    std::ofstream(temporary()) << "half";
+    logic->errorDidOccurWithRequest(*manager, soundcloud::SoundCloudError{500, "x"},
+                                    soundcloud::SoundCloudRequestKind::Download);
+    EXPECT_FALSE(fs::exists(temporary()));
+    ASSERT_EQ(screen.alerts.size(), 1u);
+    EXPECT_EQ(screen.alerts[0].title, "Failed to download");
+}
+
+TEST_F(TrackActions, CopyAudioPutsA44kFilesUriOnTheClipboardAndRefuses48k) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    struct Case {
+        const char* name;
+        const char* rate;
+        const char* bits;
+        bool accepted;
+    };
+    for (const Case c : {Case{"a b 44k.wav", "44100", "16", true}, Case{"c48k.wav", "48000", "16", false},
+                         Case{"d24bit.wav", "44100", "24", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path wav = library() / c.name;
+        ASSERT_TRUE(testing::sox({"-n", "-r", c.rate, "-b", c.bits, "-c", "2", wav.string(), "synth", "0.2", "sine", "300"}));
+        ASSERT_TRUE(files->addRecordedTrackOfPath(wav.string(), std::string("t"), 0));
+        files->setActiveTrackID(files->latestTrackID());
+        screen.alerts.clear();
+        clipboard.uris.clear();
+        logic->showAudioHandOffView();
+        if (c.accepted) {
+            EXPECT_TRUE(screen.alerts.empty());
+            ASSERT_EQ(clipboard.uris.size(), 1u);
+            EXPECT_EQ(clipboard.uris[0], "file://" + (library() / "a%20b%2044k.wav").string());
+        } else {
+            EXPECT_TRUE(clipboard.uris.empty());
+            ASSERT_EQ(screen.alerts.size(), 1u);
+            EXPECT_EQ(screen.alerts[0].title, "There is a problem with the file format");
+        }
+    }
+    // No active track, or an empty file: the same alert.
+    files->setActiveTrackID(9999);
+    screen.alerts.clear();
+    logic->showAudioHandOffView();
+    EXPECT_EQ(screen.alerts.size(), 1u);
+}
+
+TEST_F(TrackActions, TheUploadSendsTheEightFieldsOfTheActiveTrack) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    const fs::path wav = library() / "take.wav";
+    ASSERT_TRUE(testing::sox({"-n", "-r", "44100", "-b", "16", "-c", "2", wav.string(), "synth", "0.5", "sine", "300"}));
+    ASSERT_TRUE(files->addRecordedTrackOfPath(wav.string(), std::string("Take"), 0));
+    files->setActiveTrackID(files->latestTrackID());
+    signIn();
+    fake.answerUpload(201);
+    logic->uploadWithEditedInfo({"Take", "Ambient", "rain", false, "public"});
+    ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed == 1; }));
+    const auto got = fake.requestsTo(soundcloud::kUploadPath);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].form.size(), 8u);
+    const auto* asset = got[0].formPart("track[asset_data]");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_TRUE(asset->content == testing::fileBytes(wav));
+    EXPECT_EQ(got[0].formPart("track[downloadable]")->content, "false");
+    EXPECT_EQ(got[0].formPart("track[sharing]")->content, "public");
+
+    // A track without duration sends nothing; the form closes all the same.
+    files->setActiveTrackID(12345);
+    logic->uploadWithEditedInfo({"Take", "", "", false, "private"});
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
+    EXPECT_EQ(fake.requestsTo(soundcloud::kUploadPath).size(), 1u);
+}
+
+TEST_F(TrackActions, DeletingALocalTrackNeedsNoConfirmationAndRemovesItsFile) {
+    // Kept as the screen always did it: the row's delete button deletes at once.
+    const fs::path wav = library() / "gone.wav";
+    std::ofstream(wav) << "RIFF";
+    ASSERT_TRUE(files->addRecordedTrackOfPath(wav.string(), std::string("gone"), 1000));
+    logic->selectCategoryAtIndex(0);
+    logic->deleteTrackOfID(files->latestTrackID());
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_TRUE(files->recordedTracks().empty());
+    logic->deleteTrackOfID(-1);  // nothing selected: nothing happens
+}
+
+}  // namespace
+}  // namespace nw::audiolib
