@@ -28,65 +28,22 @@ bool AudioLibraryToolBar::isSpace(Item item) {
            item == Item::FixedSpaceForAction || item == Item::FixedSpaceForRefresh;
 }
 
-void AudioLibraryToolBar::setItems(std::vector<Item> items) {
-    items_ = std::move(items);
+void AudioLibraryToolBar::setState(const ToolBarState& state) {
+    state_ = state;
+    if (state_.indicatorSpinning != indicator_->isAnimating()) {
+        if (state_.indicatorSpinning)
+            indicator_->startAnimating();
+        else
+            indicator_->stopAnimating();
+    }
     layOut();
-    update();
-}
-
-bool AudioLibraryToolBar::contains(Item item) const {
-    return std::find(items_.begin(), items_.end(), item) != items_.end();
-}
-
-bool AudioLibraryToolBar::replace(std::initializer_list<Item> from, Item to) {
-    for (auto& current : items_)
-        if (std::find(from.begin(), from.end(), current) != from.end()) {
-            if (current != to) {
-                current = to;
-                layOut();
-                update();
-            }
-            return true;
-        }
-    return false;
-}
-
-void AudioLibraryToolBar::setItemEnabled(Item item, bool enabled) {
-    enabled_[item] = enabled;
-    update();
-}
-
-bool AudioLibraryToolBar::isItemEnabled(Item item) const {
-    const auto it = enabled_.find(item);
-    return it == enabled_.end() || it->second;
-}
-
-void AudioLibraryToolBar::setSpaceWidth(Item space, int width) {
-    spaceWidths_[space] = width;
-    layOut();
-    update();
-}
-
-int AudioLibraryToolBar::spaceWidth(Item space) const {
-    const auto it = spaceWidths_.find(space);
-    return it == spaceWidths_.end() ? 0 : it->second;
-}
-
-void AudioLibraryToolBar::setInfoDimmed(bool dimmed) {
-    infoDimmed_ = dimmed;
     update();
 }
 
 QColor AudioLibraryToolBar::infoTint() const {
-    return infoDimmed_ ? QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f) : QColor(0, 122, 255);
-}
-
-void AudioLibraryToolBar::setIndicatorAnimating(bool animating) {
-    if (animating == indicator_->isAnimating()) return;
-    if (animating)
-        indicator_->startAnimating();
-    else
-        indicator_->stopAnimating();
+    if (state_.infoTintGrey < 0) return QColor(0, 122, 255);
+    const auto g = static_cast<float>(state_.infoTintGrey);
+    return QColor::fromRgbF(g, g, g, 1.0f);
 }
 
 bool AudioLibraryToolBar::indicatorAnimating() const { return indicator_->isAnimating(); }
@@ -113,25 +70,35 @@ std::string AudioLibraryToolBar::accessibilityLabel(Item item) const {
     }
 }
 
-int AudioLibraryToolBar::buttonWidth(Item item) const {
-    // The info item's view is 10 points wider than its button.
-    return item == Item::Info ? 32 : 30;
+// Buttons are 30 points wide (the info item's view 10 more than its
+// button); the fixed spaces take the state's widths.
+int AudioLibraryToolBar::itemWidth(Item item) const {
+    switch (item) {
+        case Item::FixedSpace: return static_cast<int>(state_.fixedSpaceWidth);
+        case Item::EdgeSpace: return static_cast<int>(ToolBarState::kEdgeSpaceWidth);
+        case Item::FixedSpaceForAction: return static_cast<int>(state_.fixedSpaceForActionWidth);
+        case Item::FixedSpaceForRefresh: return static_cast<int>(state_.fixedSpaceForRefreshWidth);
+        case Item::FlexibleSpace: return 0;
+        case Item::Info: return 32;
+        default: return 30;
+    }
 }
 
 // Buttons and fixed spaces take their widths; flexible spaces share the rest.
 void AudioLibraryToolBar::layOut() {
-    rects_.assign(items_.size(), QRect());
+    const auto& items = state_.items;
+    rects_.assign(items.size(), QRect());
     int fixed = 0, flexible = 0;
-    for (Item item : items_) {
+    for (Item item : items) {
         if (item == Item::FlexibleSpace)
             ++flexible;
         else
-            fixed += isSpace(item) ? spaceWidth(item) : buttonWidth(item);
+            fixed += itemWidth(item);
     }
     const int spare = std::max(0, width() - fixed);
     int x = 0, flexUsed = 0, flexSeen = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item item = items_[i];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item item = items[i];
         int w = 0;
         if (item == Item::FlexibleSpace) {
             ++flexSeen;
@@ -139,7 +106,7 @@ void AudioLibraryToolBar::layOut() {
             w = upTo - flexUsed;
             flexUsed = upTo;
         } else {
-            w = isSpace(item) ? spaceWidth(item) : buttonWidth(item);
+            w = itemWidth(item);
         }
         rects_[i] = QRect(x, 0, w, height());
         x += w;
@@ -150,8 +117,9 @@ void AudioLibraryToolBar::layOut() {
 }
 
 QRect AudioLibraryToolBar::itemRect(Item item) const {
-    for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i)
-        if (items_[i] == item) return rects_[i];
+    const auto& items = state_.items;
+    for (std::size_t i = 0; i < items.size() && i < rects_.size(); ++i)
+        if (items[i] == item) return rects_[i];
     return {};
 }
 
@@ -161,8 +129,9 @@ void AudioLibraryToolBar::resizeEvent(QResizeEvent* event) {
 }
 
 void AudioLibraryToolBar::mouseReleaseEvent(QMouseEvent* event) {
-    for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i) {
-        const Item item = items_[i];
+    const auto& items = state_.items;
+    for (std::size_t i = 0; i < items.size() && i < rects_.size(); ++i) {
+        const Item item = items[i];
         if (isSpace(item) || item == Item::Indicator || !rects_[i].contains(event->position().toPoint())) continue;
         if (isItemEnabled(item) && onTap) onTap(item);
         return;
@@ -226,8 +195,9 @@ void AudioLibraryToolBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(20, 20, 22));
-    for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i) {
-        const Item item = items_[i];
+    const auto& items = state_.items;
+    for (std::size_t i = 0; i < items.size() && i < rects_.size(); ++i) {
+        const Item item = items[i];
         if (isSpace(item) || item == Item::Indicator) continue;
         QColor color = item == Item::Info ? infoTint() : QColor(0, 122, 255);
         if (!isItemEnabled(item)) color = QColor(90, 90, 96, 160);

@@ -1,8 +1,9 @@
 // The audio library's bottom tool bar and navigation bar, drawn with
-// QPainter. The tool bar lays out a list of items from the left (buttons,
-// fixed spaces of a given width, flexible spaces sharing what is left),
-// draws each button's glyph enabled or dimmed and reports taps on enabled
-// buttons; the screen decides which items it holds and enables them. The
+// QPainter. The tool bar lays out the items of a ToolBarState from the left
+// (buttons, fixed spaces of the state's widths, flexible spaces sharing what
+// is left), draws each button's glyph enabled or dimmed and reports taps on
+// enabled buttons; which items it holds and enables is the rules' choice
+// (AudioLibraryToolBarRules.h). The
 // navigation bar holds the category button at the left, the Done button at
 // the right and the title in a horizontally scrollable strip between.
 // Main thread only.
@@ -15,50 +16,28 @@
 #include <string>
 #include <vector>
 
+#include "audiolib/AudioLibraryToolBarRules.h"
+
 namespace nw::audiolib {
 
 class AudioLibraryActivityIndicator;
 
 class AudioLibraryToolBar : public QWidget {
 public:
-    enum class Item {
-        Waveform,
-        Play,
-        Pause,
-        Upload,
-        Download,
-        FavoriteAddition,
-        FavoriteDeletion,
-        Action,
-        Trash,
-        Refresh,
-        Indicator,
-        Info,
-        FlexibleSpace,
-        FixedSpace,
-        EdgeSpace,
-        FixedSpaceForAction,
-        FixedSpaceForRefresh,
-    };
+    using Item = ToolBarItem;
     static constexpr int kHeight = 40;
 
     explicit AudioLibraryToolBar(QWidget* parent);
 
-    void setItems(std::vector<Item> items);
-    const std::vector<Item>& items() const { return items_; }
-    bool contains(Item item) const;
-    // Replaces the first of `from` in the items by `to`; false when none is there.
-    bool replace(std::initializer_list<Item> from, Item to);
-
-    void setItemEnabled(Item item, bool enabled);
-    bool isItemEnabled(Item item) const;
-    void setSpaceWidth(Item space, int width);
-    int spaceWidth(Item space) const;
-    // The info item's look without a selection: its tint grey 0.2.
-    void setInfoDimmed(bool dimmed);
-    bool infoDimmed() const { return infoDimmed_; }
+    // The items, their enabling, the spacers' widths, the info item's tint
+    // and the spinner, as the rules give them.
+    void setState(const ToolBarState& state);
+    const ToolBarState& state() const { return state_; }
+    const std::vector<Item>& items() const { return state_.items; }
+    bool contains(Item item) const { return state_.contains(item); }
+    bool isItemEnabled(Item item) const { return state_.isEnabled(item); }
+    bool infoDimmed() const { return state_.infoTintGrey >= 0; }
     QColor infoTint() const;
-    void setIndicatorAnimating(bool animating);
     bool indicatorAnimating() const;
 
     // English or Japanese accessibility labels; `systemTitles` leaves the
@@ -77,16 +56,13 @@ protected:
 
 private:
     static bool isSpace(Item item);
-    int buttonWidth(Item item) const;
+    int itemWidth(Item item) const;
     void layOut();
     void drawGlyph(QPainter& p, Item item, const QRect& r, const QColor& color) const;
 
-    std::vector<Item> items_;
+    ToolBarState state_;
     std::vector<QRect> rects_;
-    std::map<Item, bool> enabled_;
-    std::map<Item, int> spaceWidths_;
     std::map<Item, QImage> images_;
-    bool infoDimmed_ = false;
     bool japanese_ = false;
     bool systemTitles_ = true;
     AudioLibraryActivityIndicator* indicator_ = nullptr;

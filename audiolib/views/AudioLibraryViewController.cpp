@@ -1,20 +1,20 @@
 #include "audiolib/views/AudioLibraryViewController.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <filesystem>
+#include <QUrl>
+#include <cmath>
 #include <utility>
 
-#include "app/shell/AlertController.h"
-#include "app/shell/AppDelegate.h"
 #include "audiolib/views/AudioLibraryIndicatorView.h"
-#include "audiolib/views/AudioLibraryPlayerStream.h"
+#include "audiolib/views/AudioLibraryViewControllerList.h"
 #include "model/AppUtility.h"
 #include "platform/clock/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
 
 namespace nw::audiolib {
 
@@ -23,13 +23,17 @@ namespace {
 constexpr const char* kWillResignActive = "UIApplicationWillResignActiveNotification";
 constexpr const char* kWillEnterForeground = "UIApplicationWillEnterForegroundNotification";
 
-AudioLibraryViewController::Environment withClientInfo(AudioLibraryViewController::Environment env,
-                                                       const std::map<std::string, std::string>& info) {
-    env.service.clientInfo = info;
-    return env;
-}
-
 }  // namespace
+
+// "Copy Audio" on the desktop: the file's URI on the system clipboard as text/uri-list.
+class AudioLibraryViewController::SystemClipboard final : public AudioLibraryClipboard {
+public:
+    void setFileURI(const std::string& fileURI) override {
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl(QString::fromStdString(fileURI))});
+        QApplication::clipboard()->setMimeData(mime);
+    }
+};
 
 AudioLibraryViewController::AudioLibraryViewController(std::map<std::string, std::string> soundCloudClientInfo,
                                                        QWidget* parent)
@@ -37,26 +41,43 @@ AudioLibraryViewController::AudioLibraryViewController(std::map<std::string, std
 
 AudioLibraryViewController::AudioLibraryViewController(std::map<std::string, std::string> soundCloudClientInfo,
                                                        Environment environment, QWidget* parent)
-    : QWidget(parent), env_(withClientInfo(std::move(environment), soundCloudClientInfo)) {
+    : QWidget(parent), env_(std::move(environment)) {
     setHidden(true);
-    appID_.clear();
-    waveformDrawnTrackID_ = -1;
+    if (!env_.service.reachability) env_.service.reachability = soundcloud::defaultReachability();
     player_ = std::make_unique<AudioLibraryPlayer>(env_.previewDriver);
-    player_->setDelegate(this);
     files_ = env_.fileManager ? env_.fileManager : &AudioLibraryFileManager::sharedManager();
-    files_->setDelegate(this);
-    stream_ = std::make_unique<AudioLibraryPlayerStream>(*player_);
     // The client gets the info whole; the screen keeps only the id, which
-    // every streaming request carries.
-    service_ = std::make_unique<soundcloud::SoundCloudManager>(env_.service, stream_.get());
-    service_->setDelegate(this);
+    // every streaming request carries, and the redirect address.
+    if (const auto id = soundCloudClientInfo.find("clientID"); id != soundCloudClientInfo.end())
+        soundCloudClientID_ = id->second;
+    if (const auto r = soundCloudClientInfo.find("redirectURL"); r != soundCloudClientInfo.end())
+        redirectURL_ = r->second;
+    env_.service.clientInfo = std::move(soundCloudClientInfo);
+    service_ = std::make_unique<soundcloud::SoundCloudManager>(env_.service, &player_->streamPlayer());
     env_.service.clientInfo.clear();
-    const auto id = soundCloudClientInfo.find("clientID");
-    if (id != soundCloudClientInfo.end()) soundCloudClientID_ = id->second;
-    const auto redirect = soundCloudClientInfo.find("redirectURL");
-    if (redirect != soundCloudClientInfo.end()) redirectURL_ = redirect->second;
+    if (!env_.clipboard) {
+        systemClipboard_ = std::make_unique<SystemClipboard>();
+        env_.clipboard = systemClipboard_.get();
+    }
+    listAdapter_ = std::make_unique<ListAdapter>(*this);
+    AudioLibraryLogic::Dependencies deps;
+    deps.soundCloud = service_.get();
+    deps.files = files_;
+    deps.player = player_.get();
+    deps.reachability = env_.service.reachability;
+    deps.list = listAdapter_.get();
+    deps.screen = this;
+    deps.clipboard = env_.clipboard;
+    deps.clientID = soundCloudClientID_;
+    deps.device = model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad;
+    deps.orientation = InterfaceOrientation::LandscapeRight;
+    logic_ = std::make_unique<AudioLibraryLogic>(std::move(deps));
+    // The logic hears the client, the player and the file database.
+    player_->setDelegate(logic_.get());
+    files_->setDelegate(logic_.get());
+    service_->setDelegate(logic_.get());
     categoryViewVisible_ = true;
-    selectingCategoryIndex_ = 0;
+    voiceOverInJapanese_ = model::isJapaneseLanguage();
     auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<bool> alive = alive_;
     observerTokens_[0] = center.addObserver(kWillEnterForeground, [this, alive](const foundation::Notification&) {
@@ -78,8 +99,6 @@ AudioLibraryViewController::~AudioLibraryViewController() {
     // The client stops the player it streams into; both go before the views.
     service_.reset();
     player_->stop();
-    stream_.reset();
-    player_.reset();
 }
 
 std::map<std::string, std::string> AudioLibraryViewController::soundCloudClientInfo() const {
@@ -87,7 +106,12 @@ std::map<std::string, std::string> AudioLibraryViewController::soundCloudClientI
     return {{"clientID", settings.clientId}, {"clientSecret", settings.clientSecret}, {"redirectURL", redirectURL_}};
 }
 
-void AudioLibraryViewController::setSoundCloudAppID(const std::string& appID) { appID_ = appID; }
+void AudioLibraryViewController::setSoundCloudAppID(const std::string& appID) { logic_->setSoundCloudAppID(appID); }
+
+void AudioLibraryViewController::selectCategoryAtIndex(int index) {
+    logic_->selectCategoryAtIndex(index);
+    if (panel_) panel_->setSelectedCategoryIndex(index);
+}
 
 void AudioLibraryViewController::present(QWidget* over) {
     if (over) {
@@ -106,81 +130,43 @@ void AudioLibraryViewController::dismiss() {
     hide();
 }
 
-void AudioLibraryViewController::loadView() {
-    panel_ = new AudioLibraryCategoryView([this] { return service_->isAuthenticated(); }, env_.pictures, this);
-    panel_->setDelegate(this);
-    if (selectingCategoryIndex_ != panel_->selectedCategoryIndex())
-        panel_->setSelectedCategoryIndex(selectingCategoryIndex_);
-    list_ = new AudioLibraryListView(env_.pictures, this);
-    list_->setDelegate(this);
-    navigationBar_ = new AudioLibraryNavigationBar(list_);
-    navigationBar_->setLabelLanguage(voiceOverInJapanese_);
-    navigationBar_->onCategoryTap = [this] { categoryButtonDidTap(); };
-    navigationBar_->onDoneTap = [this] { doneButtonDidTap(); };
-    waveform_ = new AudioLibraryWaveformView(QRect(0, 0, width(), AudioLibraryWaveformView::kHeight), list_);
-    waveform_->setDelegate(this);
-    toolBar_ = new AudioLibraryToolBar(list_);
-    toolBar_->onTap = [this](AudioLibraryToolBar::Item item) { toolBarItemDidTap(item); };
-    setUpBottomToolbar();
-    indicator_ = new AudioLibraryIndicatorView(this);
-    indicator_->setTargetActionForCancel([this](AudioLibraryIndicatorView&) { service_->cancelActiveRequest(); });
-    // Both pans: on the panel and on the list.
-    panel_->installEventFilter(this);
-    list_->installEventFilter(this);
-    updateForOrientation(isLandscape());
-}
-
 void AudioLibraryViewController::viewWillAppear() {
-    if (service_->isAuthenticated()) updateSoundCloudUserInfo();
     panel_->update();
-    reloadTrackList();
-    updateBottomToolbarItems();
-    deleteDownloadTemporaryFile();
-    waveformDrawnTrackID_ = -1;
-    updateForOrientation(isLandscape());
+    panel_->setSelectedCategoryIndex(selectedCategoryIndexValue());
+    if (!isTrackInfoViewVisible()) {
+        logic_->viewWillAppear();
+    } else {
+        // The form going away on a phone keeps the list and its selection.
+        if (service_->isAuthenticated()) logic_->updateSoundCloudUserInfo();
+        logic_->updateBottomToolbarItems();
+        logic_->deleteDownloadTemporaryFile();
+    }
+    updateForOrientation();
 }
 
 void AudioLibraryViewController::doneButtonDidTap() {
-    player_->stop();
-    service_->cancelAllRequests();
+    logic_->doneButtonDidTap();
     dismiss();
 }
 
-void AudioLibraryViewController::applicationWillResignActive() {
-    player_->stop();
-    service_->cancelAllRequests();
-}
+void AudioLibraryViewController::applicationWillResignActive() { logic_->applicationWillResignActive(); }
 
 void AudioLibraryViewController::applicationWillEnterForeground() {
-    if (presented_ && list_) refreshButtonDidTap(false);
+    if (presented_ && list_) logic_->refreshButtonDidTap();
 }
 
-void AudioLibraryViewController::showAlertViewWithTitle(const std::optional<std::string>& title,
-                                                        const std::optional<std::string>& message) {
-    if (!title && !message) return;
+void AudioLibraryViewController::showAlert(const AlertText& text) {
+    if (!text.title && !text.message) return;
     if (activeAlert_) {
         activeAlert_->hide();
         activeAlert_->deleteLater();
         activeAlert_ = nullptr;
     }
-    auto alert = std::make_unique<app::AlertController>(title.value_or(""), message.value_or(""),
+    auto alert = std::make_unique<app::AlertController>(text.title.value_or(""), text.message.value_or(""),
                                                         app::AlertController::Style::Alert);
     alert->addAction({"OK", app::AlertAction::Style::Cancel, nullptr});
     activeAlert_ = alert.get();
     alert.release()->presentOn(this);
-}
-
-std::optional<std::string> AudioLibraryViewController::downloadTemporaryFilePath() const {
-    const std::filesystem::path caches = foundation::cachesDirectory();
-    if (caches.empty()) return std::nullopt;
-    return (caches / ".downloading.tmp").string();
-}
-
-void AudioLibraryViewController::deleteDownloadTemporaryFile() {
-    if (const auto path = downloadTemporaryFilePath()) {
-        std::error_code ec;
-        std::filesystem::remove(*path, ec);
-    }
 }
 
 // The presented screen keeps covering its host when the host is resized.
@@ -191,7 +177,7 @@ bool AudioLibraryViewController::event(QEvent* e) {
 
 void AudioLibraryViewController::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (list_) updateForOrientation(isLandscape());
+    if (list_) updateForOrientation();
 }
 
 void AudioLibraryViewController::paintEvent(QPaintEvent*) {
@@ -203,20 +189,18 @@ void AudioLibraryViewController::paintEvent(QPaintEvent*) {
 // into one): a horizontal move of more than 8 points begins it; the velocity
 // is that of the last move, on the process clock.
 bool AudioLibraryViewController::eventFilter(QObject* watched, QEvent* e) {
-    if (watched != list_ && watched != panel_) return false;
-    if (sideBySide()) return false;
+    if ((watched != list_ && watched != panel_) || sideBySide()) return false;
     const auto type = e->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(e);
-    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
+    const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, mouse->position().toPoint());
     const double now = platform::clock().now();
     if (type == QEvent::MouseButtonPress) {
         pan_ = Pan{};
         pan_.tracking = true;
         pan_.start = at;
         pan_.startInList = list_->mapFrom(this, at);
-        pan_.lastX = 0;
         pan_.lastTime = now;
         return false;
     }
@@ -227,7 +211,7 @@ bool AudioLibraryViewController::eventFilter(QObject* watched, QEvent* e) {
             if (std::abs(tx) <= 8) return false;
             pan_.active = true;
             listViewDidPan(PanPhase::Began, tx, 0, pan_.startInList);
-            if (!pan_.tracking) return true;  // the waveform strip took it
+            if (!pan_.tracking) return false;  // the waveform strip's seek
         }
         const double dt = now - pan_.lastTime;
         if (dt > 0) pan_.velocity = (tx - pan_.lastX) / dt;
@@ -236,14 +220,13 @@ bool AudioLibraryViewController::eventFilter(QObject* watched, QEvent* e) {
         listViewDidPan(PanPhase::Changed, tx, pan_.velocity, pan_.startInList);
         return true;
     }
-    // Release.
     const bool active = pan_.active;
     pan_.tracking = false;
+    pan_.active = false;
     if (!active) return false;
     const double dt = now - pan_.lastTime;
     if (dt > 0 && tx != pan_.lastX) pan_.velocity = (tx - pan_.lastX) / dt;
     listViewDidPan(PanPhase::Ended, tx, pan_.velocity, pan_.startInList);
-    pan_.active = false;
     return true;
 }
 

@@ -7,7 +7,9 @@
 // files every mixdown through its audioFileManager().
 //
 // It owns the preview player and the service client, uses the process's file
-// database, and is the delegate of all of them and of its views. The client
+// database, and holds the screen's plain logic (AudioLibraryLogic), which is
+// their delegate; the screen is its views' delegate, forwards their taps to
+// the logic and carries out what the logic asks of the widgets. The client
 // id and secret are handed to the client only: never drawn, logged or kept
 // beyond the id's copy the streaming requests need.
 //
@@ -30,11 +32,13 @@
 
 #include "app/shell/AlertController.h"
 #include "audiolib/AudioLibraryFileManager.h"
+#include "audiolib/AudioLibraryLogic.h"
 #include "audiolib/AudioLibraryPlayer.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "audiolib/views/AudioLibraryCategoryView.h"
 #include "audiolib/views/AudioLibraryListView.h"
 #include "audiolib/views/AudioLibraryToolBar.h"
+#include "audiolib/views/AudioLibraryTrackInfoViewController.h"
 #include "audiolib/views/AudioLibraryWaveformView.h"
 
 namespace nw::platform::audio {
@@ -45,27 +49,27 @@ namespace nw::audiolib {
 
 class AudioLibraryIndicatorView;
 class AudioLibraryNavigationBar;
-class AudioLibraryPlayerStream;
+class AudioLibraryTrackInfoViewController;
 
 class AudioLibraryViewController : public QWidget,
-                                   private AudioLibraryPlayerDelegate,
-                                   private AudioLibraryFileManagerDelegate,
-                                   private soundcloud::SoundCloudManagerDelegate,
+                                   private AudioLibraryLogicScreen,
                                    private AudioLibraryListViewDelegate,
                                    private AudioLibraryCategoryViewDelegate,
-                                   private AudioLibraryWaveformViewDelegate {
+                                   private AudioLibraryWaveformViewDelegate,
+                                   private AudioLibraryTrackInfoViewControllerDelegate {
 public:
     // What the screen stands on; the defaults are the app's own.
     struct Environment {
         // The client's settings and seams; the client info given to the
-        // constructor is put into `service.clientInfo`.
+        // constructor is put into `service.clientInfo`. The reachability
+        // here is also the screen's.
         soundcloud::SoundCloudManager::Options service;
         AudioLibraryFileManager* fileManager = nullptr;  // nullptr: the shared one
         // What the preview player plays on; nullptr: the platform's default.
         std::shared_ptr<platform::audio::AudioDriver> previewDriver;
         net::HttpClientOptions pictures;  // the list's and the panel's picture fetches
-        // Puts a file URI on the clipboard as text/uri-list; empty: QClipboard.
-        std::function<void(const std::string& uri)> copyFileURI;
+        // Where "Copy Audio" puts the file URI; nullptr: the system clipboard.
+        AudioLibraryClipboard* clipboard = nullptr;
     };
 
     explicit AudioLibraryViewController(std::map<std::string, std::string> soundCloudClientInfo,
@@ -75,7 +79,7 @@ public:
     ~AudioLibraryViewController() override;
 
     void setSoundCloudAppID(const std::string& appID);
-    const std::string& soundCloudAppID() const { return appID_; }
+    const std::string& soundCloudAppID() const { return logic_->soundCloudAppID(); }
     AudioLibraryFileManager& audioFileManager() { return *files_; }
     // What the client goes by (read back from it; the screen keeps only the id).
     std::map<std::string, std::string> soundCloudClientInfo() const;
@@ -88,30 +92,24 @@ public:
 
     // Categories and queries.
     void selectCategoryAtIndex(int index);
-    int selectedCategoryIndexValue() const;
-    bool isLocalCategorySelected() const { return selectedCategoryIndexValue() < 2; }
-    bool canAccessInternet() const;
-    bool canAccessSoundCloud() const;
+    int selectedCategoryIndexValue() const { return static_cast<int>(logic_->selectedCategoryIndex()); }
+    bool isLocalCategorySelected() const { return logic_->isLocalCategorySelected(); }
+    bool canAccessInternet() const { return logic_->canAccessInternet(); }
+    bool canAccessSoundCloud() const { return logic_->canAccessSoundCloud(); }
     bool categoryViewVisible() const { return categoryViewVisible_; }
 
-    // Filling the list.
-    void reloadTrackList();
-    void requestSoundCloudTracksFromOffset(std::int64_t offset);
-
-    // The tool bar, the title and the panel.
-    void updateBottomToolbarItems();
-    void updateRefreshButton();
-    void refreshBottomToolbarItems();
-    void setNavigationBarTitle(const std::string& title);
+    // The frame: the panel's slide and the layout for the screen's size
+    // (wider than high is landscape).
     void setCategoryViewVisible(bool visible);
     void showCategoryViewAnimated(bool animated);
     void dismissCategoryViewAnimated(bool animated);
-    void updateForOrientation(bool landscape);
+    void updateForOrientation();
     bool isLandscape() const { return width() > height(); }
     bool sideBySide() const;
 
     // The pan of both recognisers: the phase, the horizontal translation
-    // (points) and velocity (points per second) in the screen.
+    // (points) and velocity (points per second) in the screen, and where it
+    // began in the list.
     enum class PanPhase { Began, Changed, Ended, Cancelled };
     void listViewDidPan(PanPhase phase, double translationX, double velocityX, QPoint startInList);
 
@@ -119,37 +117,21 @@ public:
     // on the bar, or a call from a sheet or the screen itself).
     void doneButtonDidTap();
     void categoryButtonDidTap();
-    void refreshButtonDidTap(bool fromBar);
-    void playButtonDidTap(bool fromBar);
-    void pauseButtonDidTap(bool fromBar);
-    void waveformButtonDidTap(bool fromBar);
-    void downloadButtonDidTap(bool fromBar);
-    void favoriteButtonDidTap(bool fromBar);
-    void trashButtonDidTap(bool fromBar);
-    void actionButtonDidTap(bool fromBar);
-    void deleteTrackOfID(std::int64_t id);
-    void showAudioHandOffView();
+    void toolBarItemDidTap(AudioLibraryToolBar::Item item, bool fromBar = true);
     bool dismissVisibleActionSheetAndTrackInfo();
+    void refreshBottomToolbarItems();
 
-    // Alerts: one at a time, each replacing the last.
-    void showAlertViewWithTitle(const std::optional<std::string>& title, const std::optional<std::string>& message);
-    app::AlertController* activeAlert() const { return activeAlert_; }
-    app::AlertController* activeActionSheet() const { return activeActionSheet_; }
-
-    // The temporary download file: Library/Caches/.downloading.tmp.
-    std::optional<std::string> downloadTemporaryFilePath() const;
-    void deleteDownloadTemporaryFile();
-
-    // Playback display.
-    void updateWaveform();
-    void updateWaveformInfo();
-    void updateForPlaybackStop();
+    // The track information form, presented over the screen.
+    void showTrackInfoView(std::int32_t type);
+    void dismissTrackInfoViewAnimated(bool animated);
+    bool isTrackInfoViewVisible() const;
 
     // The app's life cycle.
     void applicationWillResignActive();
     void applicationWillEnterForeground();
 
     // What the tests look at.
+    AudioLibraryLogic& logic() { return *logic_; }
     AudioLibraryPlayer& audioPlayer() { return *player_; }
     soundcloud::SoundCloudManager& soundCloudManager() { return *service_; }
     AudioLibraryListView* listView() const { return list_; }
@@ -158,9 +140,9 @@ public:
     AudioLibraryIndicatorView* indicatorView() const { return indicator_; }
     AudioLibraryToolBar* toolBar() const { return toolBar_; }
     AudioLibraryNavigationBar* navigationBar() const { return navigationBar_; }
-    bool allBarButtonsOut() const { return allBarButtonsOut_; }
-    std::int64_t waveformDrawnTrackID() const { return waveformDrawnTrackID_; }
-    bool readyForTitleScrolling() const { return readyForTitleScrolling_; }
+    AudioLibraryTrackInfoViewController* trackInfoViewController() const { return trackInfo_; }
+    app::AlertController* activeAlert() const { return activeAlert_; }
+    app::AlertController* activeActionSheet() const { return activeActionSheet_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -169,79 +151,82 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Player.
-    void stateDidChangeInAudioLibraryPlayer(AudioLibraryPlayer& player) override;
-    void onTimerInAudioLibraryPlayer(AudioLibraryPlayer& player) override;
-    void audioLibraryPlayerErrorDidOccur(AudioLibraryPlayer& player, const std::string& error) override;
-    // File database.
-    void audioLibraryFileManagerWaveformAnalysisDidFinish(AudioLibraryFileManager& manager,
-                                                          const std::vector<float>& peaks) override;
-    // Service client.
-    void authenticationDidSucceedInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void authenticationDidFailWithError(soundcloud::SoundCloudManager&, const soundcloud::SoundCloudError&) override;
-    void userInfoReceptionDidFinishWithInfo(soundcloud::SoundCloudManager&, const nlohmann::json& profile) override;
-    void trackInfoReceptionDidFinishWithInfo(soundcloud::SoundCloudManager&, const nlohmann::json& tracks,
-                                             bool nextPageRequestable) override;
-    void favoriteStateDidChangeInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void trackDidDeleteInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void trackInfoDidUpdateInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void uploadDidFinishInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void downloadDidFinishInSoundCloudManager(soundcloud::SoundCloudManager&) override;
-    void isUploadingTrackWithProgress(soundcloud::SoundCloudManager&, float progress) override;
-    void someDataDidDownloadWithProgress(soundcloud::SoundCloudManager&, std::string_view chunk,
-                                         float progress) override;
-    void errorDidOccurWithRequest(soundcloud::SoundCloudManager&, const std::optional<soundcloud::SoundCloudError>&,
-                                  soundcloud::SoundCloudRequestKind kind) override;
-    void requestDidCancel(soundcloud::SoundCloudManager&, soundcloud::SoundCloudRequestKind kind) override;
+    class ListAdapter;
+    class SystemClipboard;
+
+    // What the logic asks of the widgets.
+    void showAlert(const AlertText& alert) override;
+    void showProgressIndicator() override;
+    void dismissProgressIndicator() override;
+    void updateProgressBar(float progress) override;
+    void toolBarDidChange(const ToolBarState& state) override;
+    void setNavigationBarTitle(const std::string& title) override;
+    void setUserInfo(const std::optional<std::string>& name, const std::optional<std::string>& avatarURL) override;
+    void updateAuthenticationButton() override;
+    void updateDiskCapacityInfo() override;
+    void dismissCategoryView() override { dismissCategoryViewAnimated(true); }
+    void updateTrackInfo(const TrackRecord* record) override;
+    void dismissTrackInfo() override { dismissTrackInfoViewAnimated(true); }
+    bool isWaveformVisible() const override;
+    void showWaveform() override;
+    void dismissWaveform() override;
+    void setWaveformTimeText(const std::string& text) override;
+    void setWaveformPosition(double fraction) override;
+    bool isWaveformTouching() const override;
+    double waveformTouchPosition() const override;
+    std::int64_t waveformWidth() const override;
+    void setWaveformIndicatorAnimated(bool animated) override;
+    void setWaveformActive() override;
+    void scheduleTitleScroll(double seconds) override;
     // List.
-    std::int64_t selectedCategoryIndex() override { return selectedCategoryIndexValue(); }
+    std::int64_t selectedCategoryIndex() override { return logic_->selectedCategoryIndex(); }
     void trackSelectionDidChangeInAudioLibraryListView(AudioLibraryListView&) override;
     void loadingCellDidAppearInAudioLibraryListView(AudioLibraryListView&) override;
     void audioLibraryListViewDeleteButtonOnCellDidTapForTrackOfID(AudioLibraryListView&, std::int64_t id) override;
+    void highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView&) override;
     // Panel.
     void categoryDidChangeInAudioLibraryCategoryView(AudioLibraryCategoryView&) override;
     void audioLibraryCategoryViewAuthenticationButtonDidTap(AudioLibraryCategoryView&) override;
     // Waveform strip.
     void audioLibraryWaveformViewWillAppearAnimated(AudioLibraryWaveformView&, bool) override {}
     void audioLibraryWaveformViewWillDissappearAnimated(AudioLibraryWaveformView&, bool) override {}
-    void touchDidMoveInAudioLibraryWaveformView(AudioLibraryWaveformView&) override { updateWaveformInfo(); }
+    void touchDidMoveInAudioLibraryWaveformView(AudioLibraryWaveformView&) override;
     void audioLibraryWaveformViewPositionDidChange(AudioLibraryWaveformView&, double position) override;
-    void drawingDidFinishInAudioLibraryWaveformView(AudioLibraryWaveformView&) override;
+    void drawingDidFinishInAudioLibraryWaveformView(AudioLibraryWaveformView&) override {}
+    // Track information form.
+    void doneButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) override;
+    void cancelButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) override;
+    void audioLibraryTrackInfoViewWillAppear(AudioLibraryTrackInfoViewController& form) override;
+    QWidget* presentingViewControllerOfAudioLibraryTrackInfoView(AudioLibraryTrackInfoViewController&) override {
+        return this;
+    }
 
     void loadView();
     void viewWillAppear();
     void layOutWaveform();
-    void setUpBottomToolbar();
-    void toolBarItemDidTap(AudioLibraryToolBar::Item item);
-    void setPlayPauseButtonToButton(AudioLibraryToolBar::Item item);
-    void updateSoundCloudUserInfo();
-    void startAnalyzingWaveformDataOfActiveTrack();
-    void redrawWaveformOfSelection(std::int64_t id);
     void setListX(int x);
     void showConfirmationSheet(const std::string& title, const std::string& confirm, bool destructive,
                                std::function<void()> action);
+    void showActionSheet();
     void presentSheet(std::unique_ptr<app::AlertController> sheet);
     void sheetDidFinish();
     void scrollTitleOnNavigationBar();
+    InterfaceOrientation orientation() const;
 
-    std::string redirectURL_;
-    std::string appID_;
     std::string soundCloudClientID_;
+    std::string redirectURL_;
     Environment env_;
     AudioLibraryFileManager* files_ = nullptr;
     std::unique_ptr<AudioLibraryPlayer> player_;
-    std::unique_ptr<AudioLibraryPlayerStream> stream_;
     std::unique_ptr<soundcloud::SoundCloudManager> service_;
+    std::unique_ptr<SystemClipboard> systemClipboard_;
+    std::unique_ptr<ListAdapter> listAdapter_;
+    std::unique_ptr<AudioLibraryLogic> logic_;
 
     bool presented_ = false;
-    bool userInfoReceived_ = false;
-    bool readyForTitleScrolling_ = false;
-    bool allBarButtonsOut_ = true;
     bool categoryViewVisible_ = true;
     bool voiceOverInJapanese_ = false;
-    int selectingCategoryIndex_ = 0;
     int observerTokens_[2] = {-1, -1};
-    std::int64_t waveformDrawnTrackID_ = -1;
 
     AudioLibraryCategoryView* panel_ = nullptr;
     AudioLibraryListView* list_ = nullptr;
@@ -249,11 +234,12 @@ private:
     AudioLibraryToolBar* toolBar_ = nullptr;
     AudioLibraryWaveformView* waveform_ = nullptr;
     AudioLibraryIndicatorView* indicator_ = nullptr;
+    AudioLibraryTrackInfoViewController* trackInfo_ = nullptr;
     QPointer<app::AlertController> activeAlert_;
     QPointer<app::AlertController> activeActionSheet_;
 
-    // The pan in progress: where it began (screen points), the list's x then,
-    // and the last two samples for the velocity.
+    // The pan in progress: where it began (screen points and in the list),
+    // and the last sample for the velocity.
     struct Pan {
         bool tracking = false, active = false;
         QPoint start, startInList;

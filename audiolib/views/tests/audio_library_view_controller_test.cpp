@@ -9,7 +9,6 @@
 #include <chrono>
 #include <thread>
 
-#include "audiolib/views/AudioLibraryViewControllerAlerts.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
 #include "platform/net/HttpClient.h"
 
@@ -17,7 +16,6 @@ namespace nw::audiolib {
 namespace {
 
 using testsupport::LibraryScreenTest;
-using soundcloud::SoundCloudRequestKind;
 
 class AudioLibraryScreen : public LibraryScreenTest {};
 
@@ -145,7 +143,7 @@ TEST_F(AudioLibraryScreen, ThePublicListAddsOnlyWhatIsSet) {
         auto& s = present(model::DeviceClass::Tablet, true, 0, c.appID);
         s.listView()->setSearchFieldText(c.search);
         s.selectCategoryAtIndex(4);
-        s.refreshButtonDidTap(false);
+        s.logic().refreshButtonDidTap();
         ASSERT_TRUE(waitFor([&] { return listRequests().size() == before + 1; }));
         net::QueryItems want{{"limit", "25"}, {"order", "created_at"}, {"linked_partitioning", "true"}};
         want.insert(want.end(), c.extra.begin(), c.extra.end());
@@ -180,34 +178,6 @@ TEST_F(AudioLibraryScreen, ANextPageGoesOutOnlyAfterThePreviousOneArrived) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].query, "page=2&cursor=x");
     EXPECT_EQ(s.listView()->rowCount(), 28);  // no loading row after the last page
-}
-
-TEST(AudioLibraryScreenAlerts, TheAlertTextsOfFailedRequests) {
-    using soundcloud::SoundCloudError;
-    struct Case {
-        std::optional<SoundCloudError> error;
-        SoundCloudRequestKind kind;
-        bool online;
-        std::optional<std::string> title, message;
-    };
-    const Case cases[] = {
-            {SoundCloudError{0, "Could not connect"}, SoundCloudRequestKind::TrackList, false, "No Internet connection",
-             "Please connect to the Internet"},
-            {SoundCloudError{401, "x"}, SoundCloudRequestKind::TrackList, true, "Not authenticated",
-             "Please log into SoundCloud"},
-            {SoundCloudError{500, "x"}, SoundCloudRequestKind::TrackList, true, "Failed to load tracks", std::nullopt},
-            {std::nullopt, SoundCloudRequestKind::TrackList, true, "Failed to load tracks", std::nullopt},
-            {SoundCloudError{0, "timeout"}, SoundCloudRequestKind::Download, true, "Failed to download", std::nullopt},
-            {std::nullopt, SoundCloudRequestKind::Streaming, true, "Failed to start streaming", std::nullopt},
-            {std::nullopt, SoundCloudRequestKind::CancelledSingleTrack, true, std::nullopt, std::nullopt},
-            {SoundCloudError{0, "access_denied"}, SoundCloudRequestKind::Profile, true, std::nullopt, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        const auto text = alerts::alertForError(c.error, c.kind, c.online);
-        EXPECT_EQ(text.title, c.title);
-        EXPECT_EQ(text.message, c.message);
-    }
 }
 
 TEST_F(AudioLibraryScreen, AFailedPageShowsItsAlertAndKeepsTheLoadingRow) {

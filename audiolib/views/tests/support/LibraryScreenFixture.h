@@ -36,7 +36,10 @@ protected:
     std::unique_ptr<QWidget> host;
     std::unique_ptr<AudioLibraryViewController> screen;
     std::vector<std::string> opened;
-    std::vector<std::string> copied;
+    struct RecordingClipboard final : AudioLibraryClipboard {
+        std::vector<std::string> uris;
+        void setFileURI(const std::string& uri) override { uris.push_back(uri); }
+    } clipboard;
 
     void SetUp() override {
         dispatch::markMainThread();
@@ -88,7 +91,7 @@ protected:
         env.service.timeoutSeconds = 10;
         env.fileManager = files.get();
         env.pictures.allowLoopbackHttp = true;
-        env.copyFileURI = [this](const std::string& uri) { copied.push_back(uri); };
+        env.clipboard = &clipboard;
         return env;
     }
 
