@@ -115,8 +115,10 @@ void AudioLibraryViewController::selectCategoryAtIndex(int index) {
 
 void AudioLibraryViewController::present(QWidget* over) {
     if (over) {
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
         setParent(over);
         setGeometry(over->rect());
+        over->installEventFilter(this);  // a turned host turns the screen
     }
     if (!list_) loadView();
     presented_ = true;
@@ -189,6 +191,10 @@ void AudioLibraryViewController::paintEvent(QPaintEvent*) {
 // into one): a horizontal move of more than 8 points begins it; the velocity
 // is that of the last move, on the process clock.
 bool AudioLibraryViewController::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == parentWidget() && e->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        return false;
+    }
     if ((watched != list_ && watched != panel_) || sideBySide()) return false;
     const auto type = e->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

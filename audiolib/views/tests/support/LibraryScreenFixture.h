@@ -104,6 +104,7 @@ protected:
         if (!landscape) size.transpose();
         host = std::make_unique<QWidget>();
         host->resize(size);
+        host->show();  // offscreen: shown only to get its resize events
         screen = std::make_unique<AudioLibraryViewController>(
                 std::map<std::string, std::string>{{"clientID", "client-7"},
                                                    {"clientSecret", ""},
