@@ -26,7 +26,8 @@ namespace nw::audiolib::testsupport {
 class LibraryScreenTest : public app::testing::WidgetTest {
 protected:
     nw::testing::TestHome home;
-    fakes::SoundCloudFake fake;
+    // Room for the screenshots' many screens, each asking again.
+    fakes::SoundCloudFake fake{fakes::LoopbackHttpServer::Limits{200, 120}};
     std::unique_ptr<foundation::UserDefaults> defaults =
             std::make_unique<foundation::UserDefaults>(home.tmp() / "defaults.plist");
     std::shared_ptr<soundcloud::testsupport::SwitchedReachability> reachability =
