@@ -138,6 +138,9 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPres
     auto& library = controller->audioLibraryViewController();
     auto& files = library.audioFileManager();
     ASSERT_EQ(&files, &AudioLibraryFileManager::sharedManager());
+    // The mixdowns go to the documents folder, which is the library's.
+    EXPECT_EQ(files.directoryPath(), foundation::documentsDirectory().string());
+    EXPECT_EQ(sequencer::AudioMixdownRecorder::sharedRecorder().audioDirectoryPath(), fs::path(files.directoryPath()));
     fs::create_directories(files.directoryPath());
 
     // Two seconds of a held note through the mixdown recorder.
