@@ -227,6 +227,7 @@ private:
     bool categoryViewVisible_ = true;
     bool voiceOverInJapanese_ = false;
     int observerTokens_[2] = {-1, -1};
+    int laidOutLandscape_ = -1;  // the orientation of the last layout; -1 before the first
 
     AudioLibraryCategoryView* panel_ = nullptr;
     AudioLibraryListView* list_ = nullptr;

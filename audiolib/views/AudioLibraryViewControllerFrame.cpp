@@ -54,6 +54,11 @@ bool AudioLibraryViewController::sideBySide() const { return isSideBySide(device
 
 void AudioLibraryViewController::updateForOrientation() {
     if (!list_) return;
+    // A turned tablet closes the form's pop-over.
+    const int landscape = isLandscape() ? 1 : 0;
+    if (laidOutLandscape_ >= 0 && landscape != laidOutLandscape_ && device() == DeviceClass::Pad)
+        dismissTrackInfoViewAnimated(true);
+    laidOutLandscape_ = landscape;
     const ScreenLayout layout = screenLayout(device(), orientation(), width(), height(), categoryViewVisible_);
     panel_->setGeometry(0, 0, static_cast<int>(layout.panelWidth), static_cast<int>(layout.panelHeight));
     panel_->updateForOrientation(isLandscape());

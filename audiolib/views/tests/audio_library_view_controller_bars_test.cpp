@@ -65,7 +65,9 @@ TEST_F(AudioLibraryScreenBars, TheSetAndTheEnablingFollowTheDeviceClassAndOrient
         EXPECT_EQ(bar.contains(Item::Refresh), c.items == 14);
         // Nothing is selected in an empty library.
         for (Item item : {Item::Waveform, Item::Action, Item::Trash, Item::Info})
-            if (bar.contains(item)) EXPECT_FALSE(bar.isItemEnabled(item)) << static_cast<int>(item);
+            if (bar.contains(item)) {
+                EXPECT_FALSE(bar.isItemEnabled(item)) << static_cast<int>(item);
+            }
         EXPECT_EQ(bar.infoTint(), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
         // Every item sits inside the bar, left to right, without overlap.
         int right = 0;
@@ -135,6 +137,21 @@ TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlayS
     EXPECT_EQ(screen->toolBar()->items()[1], Item::Play);
 }
 
+TEST_F(AudioLibraryScreenBars, ATurnClosesTheFormOnATabletOnly) {
+    fileRecordedTrack("Song.wav");
+    for (const auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
+        SCOPED_TRACE(static_cast<int>(device));
+        auto& s = present(device, true, 0);
+        tapToolBarItem(Item::Info);
+        ASSERT_TRUE(s.isTrackInfoViewVisible());
+        EXPECT_EQ(s.trackInfoViewController()->type(), 1);
+        host->resize(host->height(), host->width());
+        ASSERT_FALSE(s.isLandscape());
+        EXPECT_EQ(s.isTrackInfoViewVisible(), device == model::DeviceClass::Phone);
+        screen.reset();
+    }
+}
+
 TEST_F(AudioLibraryScreenBars, APanOpensThePanelByAFlickOrPastThirtyPercent) {
     app::testing::ManualMainClock time;
     auto& s = present(model::DeviceClass::Phone, true);
@@ -165,7 +182,9 @@ TEST_F(AudioLibraryScreenBars, APanOpensThePanelByAFlickOrPastThirtyPercent) {
         for (int i = 1; i <= c.steps; ++i) {
             time.advance(c.seconds / c.steps, c.seconds / c.steps);
             move(list, list->mapFrom(&s, startInScreen + QPoint(c.dx * i / c.steps, 0)));
-            if (i == c.steps / 2 && c.dx < panel) EXPECT_GT(list->x(), 0);  // it follows the finger
+            if (i == c.steps / 2 && c.dx < panel) {
+                EXPECT_GT(list->x(), 0);  // it follows the finger
+            }
         }
         release(list, list->mapFrom(&s, startInScreen + QPoint(c.dx, 0)));
         time.advance(0.3);

@@ -85,7 +85,9 @@ protected:
         screen = std::make_unique<AudioLibraryViewController>(std::map<std::string, std::string>{{"clientID", "client-7"}}, env);
         screen->selectCategoryAtIndex(category);
         screen->present(host.get());
-        if (category >= 2 && rows) EXPECT_TRUE(waitFor([&] { return screen->listView()->trackList().records().size() >= 4; }));
+        if (category >= 2 && rows) {
+            EXPECT_TRUE(waitFor([&] { return screen->listView()->trackList().records().size() >= 4; }));
+        }
         settle();
         return *screen;
     }
