@@ -62,7 +62,10 @@ AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     toolBar_ = audiolib::toolBarState(toolBarInputs());
 }
 
-AudioLibraryLogic::~AudioLibraryLogic() = default;
+AudioLibraryLogic::~AudioLibraryLogic() {
+    // The player reports a stop when its owner stops it later; it must not reach this object then.
+    if (d_.player && d_.player->delegate() == this) d_.player->setDelegate(nullptr);
+}
 
 bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability && d_.reachability->isReachable(); }
 
@@ -498,13 +501,7 @@ void AudioLibraryLogic::playButtonDidTap() {
     }
     setPlayPauseToPause(true);
     if (id != waveformDrawnTrackID_) {
-        d_.list->updateWaveform();
-        if (isLocalCategorySelected()) {
-            d_.files->abortWaveformAnalysis();
-            d_.files->startAnalyzingWaveformDataForWidth(d_.screen ? d_.screen->waveformWidth() : 0);
-            if (d_.screen) d_.screen->setWaveformIndicatorAnimated(true);
-        }
-        waveformDrawnTrackID_ = id;
+        redrawWaveformOfSelection(id);
     }
     d_.list->setPlayingTrackID(id);
     if (d_.screen) d_.screen->showWaveform();
@@ -534,13 +531,21 @@ void AudioLibraryLogic::updateWaveform() {
         player.stop();
         if (d_.screen) d_.screen->setWaveformPosition(0.0);
     }
+    redrawWaveformOfSelection(id);
+}
+
+void AudioLibraryLogic::redrawWaveformOfSelection(std::int64_t id) {
     d_.list->updateWaveform();
     if (isLocalCategorySelected()) {
-        d_.files->abortWaveformAnalysis();
-        d_.files->startAnalyzingWaveformDataForWidth(d_.screen ? d_.screen->waveformWidth() : 0);
+        startAnalyzingWaveformDataOfActiveTrack();
         if (d_.screen) d_.screen->setWaveformIndicatorAnimated(true);
     }
     waveformDrawnTrackID_ = id;
+}
+
+void AudioLibraryLogic::startAnalyzingWaveformDataOfActiveTrack() {
+    d_.files->abortWaveformAnalysis();
+    d_.files->startAnalyzingWaveformDataForWidth(d_.screen ? d_.screen->waveformWidth() : 0);
 }
 
 void AudioLibraryLogic::updateWaveformInfo() {

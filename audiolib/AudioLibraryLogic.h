@@ -168,6 +168,8 @@ public:
     };
 
     explicit AudioLibraryLogic(Dependencies deps);
+    // Leaves the player without a delegate when it is this; the owner clears
+    // the client's and the file database's delegate before this goes.
     ~AudioLibraryLogic() override;
     AudioLibraryLogic(const AudioLibraryLogic&) = delete;
     AudioLibraryLogic& operator=(const AudioLibraryLogic&) = delete;
@@ -189,8 +191,12 @@ public:
     void trackSelectionDidChange();
     // The refresh item (or a reload by a reaction): nothing while a download runs.
     void refreshButtonDidTap();
+    // Each appearance: the profile when signed in, the list, the tool bar, the
+    // leftover download file deleted, the waveform forgotten. The panel's
+    // update and the layout stay the screen's (it also skips this while the
+    // track form is what it presents).
     void viewWillAppear();
-    void doneButtonDidTap();           // the screen dismisses itself afterwards
+    void doneButtonDidTap();           // stops and cancels; the screen dismisses itself afterwards
     void applicationWillResignActive();
 
     // Sign-in. presenter: the screen, opaque.
@@ -232,6 +238,8 @@ public:
     void pauseButtonDidTap();
     void waveformButtonDidTap();
     void updateWaveform();
+    // Peaks of the active local track, as many as the strip is wide; a running scan is aborted.
+    void startAnalyzingWaveformDataOfActiveTrack();
     void updateWaveformInfo();
     void updateForPlaybackStop();
     void seekPositionDidChange(double fraction);
@@ -269,6 +277,7 @@ private:
     void showAlert(const std::optional<AlertText>& alert);
     void setPlayPauseToPause(bool pause);
     void reloadThroughRefresh();
+    void redrawWaveformOfSelection(std::int64_t id);
     ToolBarInputs toolBarInputs() const;
 
     Dependencies d_;

@@ -111,10 +111,17 @@ TEST_F(LogicTest, TheNextPageGoesOutOnlyAfterThePreviousOneArrived) {
     EXPECT_EQ(fake.requestsTo(soundcloud::kOwnTracksPath).size(), 1u);
     EXPECT_EQ(list.rowCount(), 26);  // 25 and the loading row
 
-    fake.answerTrackPage(soundcloud::kOwnTracksPath, page(26, 3), std::nullopt);
+    // The second page is held back; the loading row shows again while it is on its way.
+    fakes::ScriptedAnswer held = fakes::ScriptedAnswer::text(200, R"({"collection":)" + page(26, 3) + "}");
+    held.contentType = "application/json";
+    held.delaySeconds = 0.5;
+    fake.server().answer("GET", soundcloud::kOwnTracksPath, held);
+    logic->loadingCellDidAppear();
+    ASSERT_TRUE(runUntil([&] { return fake.requestsTo(soundcloud::kOwnTracksPath).size() == 2; }));
     logic->loadingCellDidAppear();
     logic->loadingCellDidAppear();
     ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
     const auto got = fake.requestsTo(soundcloud::kOwnTracksPath);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].query, "cursor=2");  // the next_href as given, the filters not sent again
@@ -207,6 +214,46 @@ TEST_F(LogicTest, SignInOpensTheAuthorisePageAndSignOutClearsTheUserAndReloads) 
     EXPECT_EQ(screen.userNames[1], std::nullopt);
     EXPECT_EQ(list.list().rowKind(0), RowKind::Error);  // the own list now needs a sign-in
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LogicTest, ChoosingTheSameCategoryAgainCancelsTheRunningRequestClearsTheKeywordAndReloads) {
+    fakes::ScriptedAnswer held = fakes::ScriptedAnswer::text(200, R"({"collection":)" + page(1, 2) + "}");
+    held.contentType = "application/json";
+    held.delaySeconds = 0.5;
+    fake.server().answer("GET", soundcloud::kPublicTracksPath, held);
+    fake.answerTrackPage(soundcloud::kPublicTracksPath, page(7, 1), std::nullopt);
+    list.setSearchFieldText("old words");
+    logic->selectCategoryAtIndex(4);
+    logic->reloadTrackList();
+    ASSERT_TRUE(runUntil([&] { return fake.requestsTo(soundcloud::kPublicTracksPath).size() == 1; }));
+    logic->setNavigationBarTitle("T1");
+    logic->categoryDidChange(4);
+    EXPECT_EQ(list.currentSearchKeyword(), "");
+    EXPECT_EQ(screen.titles.back(), "");
+    EXPECT_EQ(screen.panelCovered, 1);
+    ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.7);  // the held first answer would land by now
+    const auto got = fake.requestsTo(soundcloud::kPublicTracksPath);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].query.find("q="), std::string::npos);
+    ASSERT_EQ(list.list().records().size(), 1u);  // only the second answer's track
+    EXPECT_EQ(trackrecord::text(list.list().records()[0], "title"), "T7");
+}
+
+TEST_F(LogicTest, AFailedPageKeepsTheRecordsAndTheLoadingRow) {
+    signIn();
+    fake.answerTrackPage(soundcloud::kOwnTracksPath, page(1, 25), fake.baseUrl() + "/me/tracks?cursor=2");
+    fake.answerJson("GET", soundcloud::kOwnTracksPath, 500, "{}");
+    logic->selectCategoryAtIndex(2);
+    logic->reloadTrackList();
+    ASSERT_TRUE(runUntil([&] { return !list.requestingTracks(); }));
+    logic->loadingCellDidAppear();
+    ASSERT_TRUE(runUntil([&] { return !screen.alerts.empty(); }));
+    EXPECT_EQ(screen.alerts[0].title, "Failed to load tracks");
+    EXPECT_EQ(list.list().records().size(), 25u);
+    EXPECT_FALSE(list.list().canAccessSoundCloud);
+    EXPECT_EQ(list.list().rowKind(25), RowKind::Loading);
+    EXPECT_FALSE(list.requestingTracks());
 }
 
 TEST(AudioLibraryToolBar, TheSetAndItsSlotsPerDeviceClassAndOrientation) {
@@ -362,7 +409,9 @@ TEST(AudioLibraryPlaybackDisplay, TimeTextAndOverlay) {
         const PlaybackDisplay d = playbackDisplay(c.position, c.duration, c.touching, c.fraction);
         EXPECT_EQ(d.timeText, c.text);
         ASSERT_EQ(d.overlayPosition.has_value(), c.overlay.has_value());
-        if (c.overlay) EXPECT_DOUBLE_EQ(*d.overlayPosition, *c.overlay);
+        if (c.overlay) {
+            EXPECT_DOUBLE_EQ(*d.overlayPosition, *c.overlay);
+        }
     }
     EXPECT_EQ(seekPositionMs(200000, 0.25), 50000);
 }

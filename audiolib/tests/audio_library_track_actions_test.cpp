@@ -213,5 +213,101 @@ TEST_F(TrackActions, DeletingALocalTrackNeedsNoConfirmationAndRemovesItsFile) {
     logic->deleteTrackOfID(-1);  // nothing selected: nothing happens
 }
 
+TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
+    const fs::path wav = library() / "old.wav";
+    std::ofstream(wav) << "RIFF";
+    ASSERT_TRUE(files->addRecordedTrackOfPath(wav.string(), std::string("old"), 1000));
+    logic->selectCategoryAtIndex(0);
+    logic->reloadTrackList();
+    ASSERT_NE(list.selectedTrackInfo(), nullptr);
+    EXPECT_EQ(logic->infoFormType(), 1);
+    logic->saveEditsWithEditedInfo({"New name", "", "", false, "private"});
+    EXPECT_TRUE(screen.alerts.empty());
+    EXPECT_EQ(trackrecord::text(files->recordedTracks()[0], "title"), "New name");
+    EXPECT_EQ(trackrecord::text(*list.selectedTrackInfo(), "title"), "New name");  // the list was reloaded
+    logic->saveEditsWithEditedInfo({"", "", "", false, "private"});  // refused by the file database
+    ASSERT_EQ(screen.alerts.size(), 1u);
+    EXPECT_EQ(screen.alerts[0].title, "Failed to rename");
+
+    listServiceTrack("Mine", "wav", "/unused");
+    EXPECT_EQ(logic->infoFormType(), 2);
+    fake.answerUpdate(41);
+    fake.answerTrackPage(soundcloud::kOwnTracksPath, "[]", std::nullopt);  // the reload after the update
+    const int shown = screen.indicatorShown;
+    logic->saveEditsWithEditedInfo({"Mine 2", "Jazz", "x y", true, "public"});
+    EXPECT_EQ(screen.indicatorShown, shown + 1);
+    ASSERT_TRUE(runUntil([&] { return !fake.requestsTo(soundcloud::kOwnTracksPath).empty() && !list.requestingTracks(); }));
+    const auto got = fake.requestsTo("/tracks/41.json");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "PUT");
+    EXPECT_NE(got[0].body.find("track%5Btitle%5D=Mine%202"), std::string::npos) << got[0].body;
+    EXPECT_EQ(got[0].body.find("license"), std::string::npos);
+}
+
+TEST_F(TrackActions, FavouritesLikeWithTheOverlayAndUnlikeAtOnceInTheLikedList) {
+    listServiceTrack("Liked", "mp3", "/unused");
+    logic->selectCategoryAtIndex(4);
+    EXPECT_FALSE(logic->favoriteNeedsConfirmation());
+    fake.answerLike(41);
+    logic->addSelectedTrackToFavorites();
+    EXPECT_EQ(screen.indicatorShown, 1);
+    ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed == 1; }));
+    EXPECT_EQ(fake.requestsTo("/likes/tracks/41.json").size(), 1u);
+
+    logic->selectCategoryAtIndex(3);
+    EXPECT_TRUE(logic->favoriteNeedsConfirmation());  // the tool bar asks "Delete from favorites?"
+    fake.answerUnlike(41);
+    logic->deleteTrackOfID(41);  // what the sheet's "Delete" and the phone's action sheet run
+    EXPECT_EQ(screen.indicatorShown, 1);  // no overlay for an unlike
+    ASSERT_TRUE(runUntil([&] { return fake.requestsTo("/likes/tracks/41.json").size() == 2; }));
+    EXPECT_EQ(fake.requestsTo("/likes/tracks/41.json")[1].method, "DELETE");
+}
+
+TEST_F(TrackActions, TheActionSheetPerSetCategoryAndSignIn) {
+    struct Case {
+        const char* name;
+        DeviceClass device;
+        InterfaceOrientation orientation;
+        std::int64_t category;
+        bool signedIn, waveformVisible;
+        std::vector<std::string> want;
+    };
+    using O = InterfaceOrientation;
+    const std::vector<Case> cases = {
+        {"pad", DeviceClass::Pad, O::Portrait, 3, true, false, {"Copy Audio"}},
+        {"phone landscape", DeviceClass::Phone, O::LandscapeLeft, 2, true, false, {"Copy Audio"}},
+        {"phone portrait, local", DeviceClass::Phone, O::Portrait, 0, false, false,
+         {"Copy Audio", "Refresh List", "Show Waveform"}},
+        {"phone portrait, liked", DeviceClass::Phone, O::Portrait, 3, true, true,
+         {"Delete from Favorites", "Refresh List", "Dismiss Waveform"}},
+        {"phone portrait, global", DeviceClass::Phone, O::Portrait, 4, true, false,
+         {"Save to Favorites", "Refresh List", "Show Waveform"}},
+        {"phone portrait, own, signed out", DeviceClass::Phone, O::PortraitUpsideDown, 2, false, false,
+         {"Refresh List", "Show Waveform"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.device, c.orientation);
+        if (c.signedIn) signIn(); else manager->logOut();
+        screen.waveformVisible = c.waveformVisible;
+        logic->selectCategoryAtIndex(c.category);
+        EXPECT_EQ(logic->actionSheetTitles(), c.want);
+    }
+}
+
+TEST_F(TrackActions, WhileADownloadRunsTheRefreshItemDoesNothingAndAPageLoadBlocksDownloads) {
+    fake.answerDownload("/tracks/41/download", std::string(100, 'd'), 10, 2);
+    listServiceTrack("Slow", "mp3", "/tracks/41/download");
+    logic->startDownloadOfSelectedTrack();
+    ASSERT_TRUE(manager->isDownloadingTrack());
+    logic->refreshButtonDidTap();  // a reload would empty the list and ask for a first page
+    EXPECT_FALSE(list.requestingTracks());
+    EXPECT_EQ(list.list().records().size(), 1u);
+    manager->cancelAllRequests();
+    list.setRequestingTracks(true);
+    EXPECT_FALSE(logic->downloadAllowed());
+    fake.server().stop();
+}
+
 }  // namespace
 }  // namespace nw::audiolib

@@ -37,7 +37,8 @@ struct RecordingScreen final : AudioLibraryLogicScreen {
     std::optional<double> position;
     bool waveformVisible = false, touching = false;
     double touchFraction = 0;
-    int indicatorShown = 0, indicatorDismissed = 0;
+    int indicatorShown = 0, indicatorDismissed = 0, panelCovered = 0;
+    std::vector<std::string> titles;
 
     void showAlert(const AlertText& a) override { alerts.push_back(a); }
     void showProgressIndicator() override { ++indicatorShown; }
@@ -47,6 +48,8 @@ struct RecordingScreen final : AudioLibraryLogicScreen {
         userNames.push_back(name);
     }
     void updateAuthenticationButton() override { log.push_back("auth button"); }
+    void setNavigationBarTitle(const std::string& t) override { titles.push_back(t); }
+    void dismissCategoryView() override { ++panelCovered; }
     bool isWaveformVisible() const override { return waveformVisible; }
     void showWaveform() override { waveformVisible = true; }
     void dismissWaveform() override { waveformVisible = false; }
@@ -88,7 +91,15 @@ protected:
         make(DeviceClass::Phone, InterfaceOrientation::Portrait);
     }
 
+    void TearDown() override {
+        if (manager) manager->setDelegate(nullptr);
+        if (files) files->setDelegate(nullptr);
+        logic.reset();
+    }
+
     void make(DeviceClass device, InterfaceOrientation orientation) {
+        if (manager) manager->setDelegate(nullptr);
+        if (files) files->setDelegate(nullptr);
         logic.reset();
         manager.reset();
         player = std::make_unique<AudioLibraryPlayer>(std::make_shared<platform::audio::OfflineDriver>(44100, 256));
