@@ -11,6 +11,7 @@
 
 #include "audiolib/TrackInfoForm.h"
 #include "audiolib/TrackRecordMapper.h"
+#include "audiolib/tests/support/TrackInfoRecords.h"
 #include "platform/testing/Process.h"
 
 namespace nw::audiolib {
@@ -59,31 +60,9 @@ TEST(TrackInfoForm, RowsEditingAndButtonsPerType) {
     }
 }
 
-TrackRecord serviceRecord() {
-    return trackrecord::fromServiceTrack(nlohmann::json{
-        {"id", 4711},
-        {"title", "Live at home"},
-        {"genre", "Jazz"},
-        {"tag_list", "sax night"},
-        {"duration", 65400},
-        {"playback_count", 12},
-        {"favoritings_count", 3},
-        {"download_count", 2},
-        {"created_at", "2013/03/23 14:58:27 +0000"},
-        {"downloadable", true},
-        {"download_url", "https://api.example/tracks/4711/download"},
-        {"sharing", "public"},
-        {"permalink_url", "https://example/ann/live"},
-        {"user", {{"username", "ann"}}},
-    });
-}
-
+TrackRecord serviceRecord() { return fixtures::serviceTrackRecord(); }
 TrackRecord localRecord(const char* id, const char* title, bool withDate) {
-    TrackRecord r{{"id", id},         {"file_name", std::string(title) + ".wav"},
-                  {"title", title},   {"duration", 2000},
-                  {"duration_string", "0:02"}, {"category", 0}};
-    if (withDate) r["date"] = "2026/12/29";
-    return r;
+    return fixtures::localTrackRecord(id, title, withDate);
 }
 
 TEST(TrackInfoForm, AServiceRecordFillsEveryRowAndComesBackEdited) {
@@ -94,9 +73,9 @@ TEST(TrackInfoForm, AServiceRecordFillsEveryRowAndComesBackEdited) {
     struct Row {
         int row;
         const char* text;
-    } rows[] = {{kTitle, "Live at home"}, {kUploader, "ann"},   {kGenre, "Jazz"},     {kDuration, "1:05"},
-                {kDate, "2013/03/23"},    {kTags, "sax night"}, {kPlaybacks, "12"},   {kFavorites, "3"},
-                {kDownloads, "2"},        {kURL, "https://example/ann/live"}};
+    } rows[] = {{kTitle, "Live at home"}, {kUploader, "ann"},    {kGenre, "Jazz"},     {kDuration, "3:20"},
+                {kDate, "2013/03/23"},    {kTags, "sax night"},  {kPlaybacks, "1234"}, {kFavorites, "56"},
+                {kDownloads, "7"},        {kURL, "https://soundcloud.example/ann/live-at-home"}};
     for (const Row& r : rows) EXPECT_EQ(form.text(r.row), r.text) << r.row;
     EXPECT_TRUE(form.downloadable());
     EXPECT_EQ(form.sharingIndex(), 1);

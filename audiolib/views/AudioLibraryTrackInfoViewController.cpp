@@ -434,6 +434,7 @@ AudioLibraryTrackInfoViewController::AudioLibraryTrackInfoViewController(QWidget
         resize(app::AppWindow::rootSizeForDeviceClass());
     }
     layoutBar();
+    hide();  // made with the screen's views, shown only when presented
 }
 
 AudioLibraryTrackInfoViewController::~AudioLibraryTrackInfoViewController() = default;

@@ -83,7 +83,8 @@ public:
     void updateTrackInfo(const TrackRecord* info);
     plist::Dictionary editedInfo();
     // A picture for the artwork row given by the caller (the list's large
-    // artwork); a null image shows the record's own, if any.
+    // artwork); a null image shows the record's own, if any. The next track
+    // shown forgets it, so it is given after updateTrackInfo.
     void setArtworkImage(const QImage& image);
     void setTitleText(const std::string& title);
     void setSharingIndex(int index);

@@ -1,7 +1,8 @@
 // The track information form on the offscreen platform: the rows, buttons
 // and editing of each type found by their tags, a pasted line break, the
 // hidden rows, a local record without a date, the delegate's calls, the
-// keyboard's room, the upload entry, the painted switch, and screenshots.
+// keyboard's room, the scroll back to the top, the upload entry, the painted
+// switch, and screenshots.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <set>
@@ -21,6 +23,7 @@
 #include "app/shell/SegmentedControl.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/TrackRecordMapper.h"
+#include "audiolib/tests/support/TrackInfoRecords.h"
 #include "audiolib/views/AudioLibraryTrackInfoViewController.h"
 #include "audiolib/views/AudioLibraryURLButton.h"
 #include "model/AppUtility.h"
@@ -42,31 +45,9 @@ struct Calls : AudioLibraryTrackInfoViewControllerDelegate {
     int willAppear = 0;
 };
 
-TrackRecord serviceRecord() {
-    return trackrecord::fromServiceTrack(nlohmann::json{
-        {"id", 4711},
-        {"title", "Live at home"},
-        {"genre", "Jazz"},
-        {"tag_list", "sax night"},
-        {"duration", 200000},
-        {"playback_count", 1234},
-        {"favoritings_count", 56},
-        {"download_count", 7},
-        {"created_at", "2013/03/23 14:58:27 +0000"},
-        {"downloadable", true},
-        {"download_url", "https://api.example/tracks/4711/download"},
-        {"sharing", "public"},
-        {"permalink_url", "https://soundcloud.example/ann/live-at-home"},
-        {"user", {{"username", "ann"}}},
-    });
-}
-
+TrackRecord serviceRecord() { return fixtures::serviceTrackRecord(); }
 TrackRecord localRecord(const char* id, const char* title, bool withDate) {
-    TrackRecord r{{"id", id},         {"file_name", std::string(title) + ".wav"},
-                  {"title", title},   {"duration", 2000},
-                  {"duration_string", "0:02"}, {"category", 0}};
-    if (withDate) r["date"] = "2026/12/29";
-    return r;
+    return fixtures::localTrackRecord(id, title, withDate);
 }
 
 class TrackInfoView : public app::testing::WidgetTest {
@@ -168,6 +149,28 @@ TEST_F(TrackInfoView, RowsMoveUpForAnUploadAndBackForAnEdit) {
     EXPECT_EQ(tagged(kLabelTagBase + kSharing)->geometry(), QRect(10, 400, 100, 30));
     EXPECT_EQ(form.contentSize(), QSize(480, 470 + 44 + 50));
     EXPECT_EQ(form.viewController()->contentView()->height(), 470);
+}
+
+// A new content height scrolls the area back to its top on the next turn.
+TEST_F(TrackInfoView, ANewContentHeightScrollsBackToTheTop) {
+    auto& form = make(model::DeviceClass::Phone);  // 568 x 320: landscape
+    root_->show();
+    form.updateViewForType(2);
+    time_.drain();
+    QScrollBar* bar = form.viewController()->backgroundView()->verticalScrollBar();
+    ASSERT_EQ(form.viewController()->contentView()->height(), 470);
+    bar->setValue(100);
+    form.updateViewForType(3);  // the same height: stays
+    time_.drain();
+    EXPECT_EQ(bar->value(), 100);
+    // Turned to portrait the rows stack higher.
+    root_->resize(320, 568);
+    form.setGeometry(0, 0, 320, 568);
+    EXPECT_EQ(form.viewController()->contentView()->height(), 758);
+    bar->setValue(100);
+    EXPECT_EQ(bar->value(), 100);
+    time_.drain();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(TrackInfoView, APastedLineBreakComesBackAsASpace) {
@@ -305,6 +308,13 @@ TEST_F(TrackInfoView, TheKeyboardMakesRoomForTheEditedField) {
 TEST_F(TrackInfoView, TheUploadEntryShowsAPrivateUploadFormOfTheTitle) {
     auto& form = make(model::DeviceClass::Phone);
     form.dismiss();
+    {
+        // Made with the screen's views, a form stays out of sight until presented.
+        AudioLibraryTrackInfoViewController another(root_.get());
+        root_->show();
+        EXPECT_FALSE(another.isPresented());
+        EXPECT_FALSE(another.isVisible());
+    }
     const TrackRecord service = serviceRecord();
     form.updateTrackInfo(service);
     form.updateViewForType(3);
