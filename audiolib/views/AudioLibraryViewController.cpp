@@ -151,6 +151,12 @@ void AudioLibraryViewController::doneButtonDidTap() {
     dismiss();
 }
 
+bool AudioLibraryViewController::accessibilityPerformEscape() {
+    if (indicator_ && indicator_->isShown()) return false;
+    doneButtonDidTap();
+    return true;
+}
+
 void AudioLibraryViewController::applicationWillResignActive() { logic_->applicationWillResignActive(); }
 
 void AudioLibraryViewController::applicationWillEnterForeground() {

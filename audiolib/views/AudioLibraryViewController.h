@@ -116,6 +116,8 @@ public:
     // Tool-bar and navigation actions; `fromBar` is the sender check (a tap
     // on the bar, or a call from a sheet or the screen itself).
     void doneButtonDidTap();
+    // The escape gesture: refused while the busy overlay is up, else Done.
+    bool accessibilityPerformEscape();
     void categoryButtonDidTap();
     void toolBarItemDidTap(AudioLibraryToolBar::Item item, bool fromBar = true);
     bool dismissVisibleActionSheetAndTrackInfo();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audiolib/views/AudioLibraryIndicatorView.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
 #include "platform/net/HttpClient.h"
 
@@ -49,6 +50,13 @@ TEST_F(AudioLibraryScreen, ThePresentedScreenCoversItsHostAndDismissHidesIt) {
     EXPECT_TRUE(s.isHidden());
     s.present(host.get());
     EXPECT_TRUE(s.isPresented());
+    // The escape gesture is refused while the busy overlay is up, else it is Done.
+    s.indicatorView()->showViewAnimated(false);
+    EXPECT_FALSE(s.accessibilityPerformEscape());
+    EXPECT_TRUE(s.isPresented());
+    s.indicatorView()->dismissViewAnimated(false);
+    EXPECT_TRUE(s.accessibilityPerformEscape());
+    EXPECT_FALSE(s.isPresented());
 }
 
 TEST_F(AudioLibraryScreen, TheCredentialsAreNeitherDrawnNorLogged) {
