@@ -4,6 +4,8 @@
 // the action sheet.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -241,6 +243,18 @@ TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
         }
         screen.reset();
     }
+    // Without one given, the screen puts it on the system clipboard as text/uri-list.
+    systemClipboard = true;
+    QApplication::clipboard()->clear();
+    auto& s = present(model::DeviceClass::Tablet, true, 0);
+    tapToolBarItem(Item::Action);
+    ASSERT_NE(s.activeActionSheet(), nullptr);
+    QTest::mouseClick(s.activeActionSheet()->buttonOfAction(1), Qt::LeftButton);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasFormat("text/uri-list"));
+    ASSERT_EQ(mime->urls().size(), 1);
+    EXPECT_EQ(mime->urls()[0].toLocalFile().toStdString(), (documents() / "Take44100.wav").string());
 }
 
 }  // namespace

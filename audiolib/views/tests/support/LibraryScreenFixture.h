@@ -41,6 +41,7 @@ protected:
         std::vector<std::string> uris;
         void setFileURI(const std::string& uri) override { uris.push_back(uri); }
     } clipboard;
+    bool systemClipboard = false;  // true: the screen's own QClipboard one
 
     void SetUp() override {
         dispatch::markMainThread();
@@ -92,7 +93,7 @@ protected:
         env.service.timeoutSeconds = 10;
         env.fileManager = files.get();
         env.pictures.allowLoopbackHttp = true;
-        env.clipboard = &clipboard;
+        env.clipboard = systemClipboard ? nullptr : &clipboard;
         return env;
     }
 
