@@ -61,6 +61,8 @@ public:
     void setSearchFieldText(const std::string& text) { searchFieldText_ = text; }
     const std::string& searchKeyword() const { return searchKeyword_; }
     void clearSearchKeyword();
+    // The keyword becomes the search field's text (before a first page of the public list).
+    void updateSearchKeyword() { searchKeyword_ = searchFieldText_; }
 
     void updateSelectedRowIndex(std::int64_t row);
     void selectTrackOfID(std::int64_t id);

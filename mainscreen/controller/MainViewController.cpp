@@ -33,10 +33,12 @@ MainViewController::MainViewController(QWidget* parent, Settings settings)
     // The audio library screen, made once and presented on demand. The
     // service's client info are settings, never literals; they are handed
     // on and never logged.
-    audioLibrary_ = new audiolib::standin::AudioLibraryViewController(soundCloudClientInfo(), this);
-    audioLibrary_->hide();
     foundation::UserDefaults& defaults =
             settings_.userDefaults ? *settings_.userDefaults : foundation::UserDefaults::standardUserDefaults();
+    audiolib::AudioLibraryViewController::Environment library;
+    library.service.defaults = &defaults;
+    audioLibrary_ = new audiolib::AudioLibraryViewController(soundCloudClientInfo(), std::move(library), this);
+    audioLibrary_->hide();
     audioLibrary_->setSoundCloudAppID(defaults.stringForKey(kSoundCloudAppIdKey).value_or(""));
     loadView();
     // The project file page shows the default view after a new or loaded project.

@@ -115,7 +115,7 @@ public:
     static bool isCentralBTMidiAvailable() { return false; }
 
     // The audio library screen, made at creation with the client info from the settings.
-    audiolib::standin::AudioLibraryViewController& audioLibraryViewController() const { return *audioLibrary_; }
+    audiolib::AudioLibraryViewController& audioLibraryViewController() const { return *audioLibrary_; }
     // The screen's parts (the reports, the model observer and the views they
     // talk to), for the screen's own files and its tests.
     ControllerParts& parts() const { return *parts_; }
@@ -143,7 +143,7 @@ private:
     std::shared_ptr<dispatch::Timer> mainViewTimer_;
     std::shared_ptr<app::UserContentRegistration> registration_;
     std::unique_ptr<ControllerParts> parts_;
-    QPointer<audiolib::standin::AudioLibraryViewController> audioLibrary_;
+    QPointer<audiolib::AudioLibraryViewController> audioLibrary_;
 
     friend class ControllerParts;
 };

@@ -1,0 +1,261 @@
+// The library screen's frame on real widgets: the tool bar's set and enabling
+// per device class and orientation, the pause item kept through a phone's
+// rotation, the panel opened and closed by the pan, and "Copy Audio" from
+// the action sheet.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "audiolib/views/tests/support/LibraryScreenFixture.h"
+#include "platform/audio/AudioDriver.h"
+#include "platform/testing/Process.h"
+
+namespace nw::audiolib {
+namespace {
+
+using testsupport::LibraryScreenTest;
+using Item = AudioLibraryToolBar::Item;
+
+class AudioLibraryScreenBars : public LibraryScreenTest {
+protected:
+    std::shared_ptr<platform::audio::OfflineDriver> offline = std::make_shared<platform::audio::OfflineDriver>();
+
+    // A recorded track made with sox and filed; its record becomes active.
+    void fileRecordedTrack(const std::string& name, const std::string& rate = "44100", const std::string& seconds = "1") {
+        NW_REQUIRE_PROGRAM("sox", "sox");
+        const std::string path = (documents() / name).string();
+        const auto made = nw::testing::runProcess(
+                {"sox", "-n", "-r", rate, "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440", "vol", "0.5"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
+    }
+
+    void press(QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &e);
+    }
+    void move(QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &e);
+    }
+    void release(QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(w, &e);
+    }
+};
+
+TEST_F(AudioLibraryScreenBars, TheSetAndTheEnablingFollowTheDeviceClassAndOrientation) {
+    struct Case {
+        model::DeviceClass device;
+        bool landscape;
+        std::size_t items;
+    };
+    const Case cases[] = {{model::DeviceClass::Tablet, true, 14},
+                          {model::DeviceClass::Tablet, false, 14},
+                          {model::DeviceClass::Phone, true, 14},
+                          {model::DeviceClass::Phone, false, 10},
+                          {model::DeviceClass::ShortPhone, false, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.device)) + (c.landscape ? " landscape" : " portrait"));
+        auto& s = present(c.device, c.landscape);
+        const AudioLibraryToolBar& bar = *s.toolBar();
+        EXPECT_EQ(bar.items().size(), c.items);
+        EXPECT_EQ(bar.contains(Item::Waveform), c.items == 14);
+        EXPECT_EQ(bar.contains(Item::Refresh), c.items == 14);
+        // Nothing is selected in an empty library.
+        for (Item item : {Item::Waveform, Item::Action, Item::Trash, Item::Info})
+            if (bar.contains(item)) {
+                EXPECT_FALSE(bar.isItemEnabled(item)) << static_cast<int>(item);
+            }
+        EXPECT_EQ(bar.infoTint(), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+        // Every item sits inside the bar, left to right, without overlap.
+        int right = 0;
+        for (Item item : {Item::Play, Item::Upload, Item::Action, Item::Trash, Item::Info}) {
+            const QRect r = bar.itemRect(item);
+            ASSERT_FALSE(r.isEmpty()) << static_cast<int>(item);
+            EXPECT_GE(r.left(), right);
+            right = r.right();
+        }
+        EXPECT_LE(right, bar.width());
+        screen.reset();
+    }
+}
+
+TEST_F(AudioLibraryScreenBars, UploadIsOfferedOnlyForARecordedTrackSignedInAndOnline) {
+    fileRecordedTrack("Song.wav");
+    struct Case {
+        int category;
+        bool signedIn, online, upload;
+    };
+    const Case cases[] = {{0, true, true, true}, {0, false, true, false}, {0, true, false, false},
+                          {1, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.category) + (c.signedIn ? " in" : " out") + (c.online ? " online" : " offline"));
+        std::filesystem::remove(home.tmp() / soundcloud::kTokenFileName);
+        if (c.signedIn) signIn();
+        reachability->reachable = c.online;
+        auto& s = present(model::DeviceClass::Tablet, true, c.category);
+        const AudioLibraryToolBar& bar = *s.toolBar();
+        ASSERT_TRUE(bar.contains(Item::Upload));
+        EXPECT_EQ(bar.isItemEnabled(Item::Upload), c.upload);
+        if (c.category == 0) {  // the filed track is selected
+            for (Item item : {Item::Waveform, Item::Action, Item::Trash, Item::Info, Item::Play})
+                EXPECT_TRUE(bar.isItemEnabled(item)) << static_cast<int>(item);
+            EXPECT_EQ(s.navigationBar()->title(), "Song");
+        }
+        // A tap on a disabled upload item opens nothing.
+        tapToolBarItem(Item::Upload);
+        EXPECT_EQ(s.isTrackInfoViewVisible(), c.upload);
+        screen.reset();
+    }
+}
+
+TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlaySlot) {
+    fileRecordedTrack("Song.wav", "44100", "3");
+    auto env = environment();
+    model::setDeviceClass(model::DeviceClass::Phone);
+    host = std::make_unique<QWidget>();
+    host->resize(app::AppWindow::rootSizeForDeviceClass());
+    host->show();
+    env.previewDriver = offline;
+    screen = std::make_unique<AudioLibraryViewController>(std::map<std::string, std::string>{}, env);
+    screen->present(host.get());
+    ASSERT_EQ(screen->toolBar()->items().size(), 14u);
+    tapToolBarItem(Item::Play);
+    ASSERT_TRUE(screen->audioPlayer().isPlaying());
+    EXPECT_TRUE(screen->toolBar()->contains(Item::Pause));
+    EXPECT_EQ(screen->listView()->playingTrackID(), files->activeTrackID());
+    host->resize(host->height(), host->width());  // portrait
+    ASSERT_FALSE(screen->isLandscape());
+    EXPECT_EQ(screen->toolBar()->items().size(), 10u);
+    EXPECT_EQ(screen->toolBar()->items()[1], Item::Pause);
+    EXPECT_FALSE(screen->toolBar()->contains(Item::Play));
+    // Paused, the play item comes back.
+    tapToolBarItem(Item::Pause);
+    EXPECT_TRUE(screen->audioPlayer().isPaused());
+    EXPECT_EQ(screen->toolBar()->items()[1], Item::Play);
+}
+
+TEST_F(AudioLibraryScreenBars, ATurnClosesTheFormOnATabletOnly) {
+    fileRecordedTrack("Song.wav");
+    for (const auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
+        SCOPED_TRACE(static_cast<int>(device));
+        auto& s = present(device, true, 0);
+        tapToolBarItem(Item::Info);
+        ASSERT_TRUE(s.isTrackInfoViewVisible());
+        EXPECT_EQ(s.trackInfoViewController()->type(), 1);
+        host->resize(host->height(), host->width());
+        ASSERT_FALSE(s.isLandscape());
+        EXPECT_EQ(s.isTrackInfoViewVisible(), device == model::DeviceClass::Phone);
+        screen.reset();
+    }
+}
+
+TEST_F(AudioLibraryScreenBars, APanOpensThePanelByAFlickOrPastThirtyPercent) {
+    app::testing::ManualMainClock time;
+    auto& s = present(model::DeviceClass::Phone, true);
+    const int panel = s.categoryView()->width();
+    // Covered first through the category button.
+    QTest::mouseClick(s.navigationBar(), Qt::LeftButton, {}, s.navigationBar()->categoryButtonRect().center());
+    time.advance(0.3);
+    ASSERT_EQ(s.listView()->x(), 0);
+    ASSERT_FALSE(s.categoryViewVisible());
+    const int W = s.listView()->width();
+    struct Case {
+        int dx, steps;
+        double seconds;
+        bool opens;
+    };
+    const Case cases[] = {
+            {60, 3, 0.03, true},                                    // a flick of 2000 pt/s, short
+            {static_cast<int>(0.25 * W), 10, 1.0, false},           // slow, not far enough
+            {static_cast<int>(0.35 * W), 10, 1.0, true},            // slow, past 30 %
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        QWidget* list = s.listView();
+        const QPoint start(60, 200);
+        // Positions in the screen: the list moves under the finger.
+        const QPoint startInScreen = list->mapTo(&s, start);
+        press(list, start);
+        for (int i = 1; i <= c.steps; ++i) {
+            time.advance(c.seconds / c.steps, c.seconds / c.steps);
+            move(list, list->mapFrom(&s, startInScreen + QPoint(c.dx * i / c.steps, 0)));
+            if (i == c.steps / 2 && c.dx < panel) {
+                EXPECT_GT(list->x(), 0);  // it follows the finger
+            }
+        }
+        release(list, list->mapFrom(&s, startInScreen + QPoint(c.dx, 0)));
+        time.advance(0.3);
+        EXPECT_EQ(s.categoryViewVisible(), c.opens);
+        EXPECT_EQ(list->x(), c.opens ? panel : 0);
+        // Covered again for the next case.
+        if (s.categoryViewVisible()) {
+            s.dismissCategoryViewAnimated(false);
+            time.advance(0.05);
+        }
+    }
+    screen.reset();
+    // A tablet in landscape lays the panel beside the list: no pan.
+    auto& pad = present(model::DeviceClass::Tablet, true);
+    QWidget* list = pad.listView();
+    const int x = list->x();
+    press(list, QPoint(300, 200));
+    for (int i = 1; i <= 5; ++i) {
+        time.advance(0.01);
+        move(list, QPoint(300 - 60 * i, 200));
+    }
+    release(list, QPoint(0, 200));
+    time.advance(0.3);
+    EXPECT_EQ(list->x(), x);
+    EXPECT_TRUE(pad.categoryViewVisible());
+    EXPECT_FALSE(pad.navigationBar()->categoryButtonShown());
+}
+
+TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
+    struct Case {
+        std::string rate;
+        bool copied;
+    };
+    for (const auto& c : {Case{"48000", false}, Case{"44100", true}}) {
+        SCOPED_TRACE(c.rate);
+        const std::string name = "Take" + c.rate + ".wav";
+        fileRecordedTrack(name, c.rate);
+        clipboard.uris.clear();
+        auto& s = present(model::DeviceClass::Tablet, true, 0);
+        tapToolBarItem(Item::Action);
+        ASSERT_NE(s.activeActionSheet(), nullptr);
+        ASSERT_EQ(s.activeActionSheet()->actions().size(), 2u);
+        EXPECT_EQ(s.activeActionSheet()->actions()[1].title, "Copy Audio");
+        QTest::mouseClick(s.activeActionSheet()->buttonOfAction(1), Qt::LeftButton);
+        EXPECT_EQ(s.activeActionSheet(), nullptr);
+        if (c.copied) {
+            ASSERT_EQ(clipboard.uris.size(), 1u);
+            EXPECT_EQ(clipboard.uris[0], "file://" + (documents() / name).string());
+            EXPECT_EQ(s.activeAlert(), nullptr);
+        } else {
+            EXPECT_TRUE(clipboard.uris.empty());
+            ASSERT_NE(s.activeAlert(), nullptr);
+            EXPECT_EQ(s.activeAlert()->title(), "There is a problem with the file format");
+        }
+        screen.reset();
+    }
+    // Without one given, the screen puts it on the system clipboard as text/uri-list.
+    systemClipboard = true;
+    QApplication::clipboard()->clear();
+    auto& s = present(model::DeviceClass::Tablet, true, 0);
+    tapToolBarItem(Item::Action);
+    ASSERT_NE(s.activeActionSheet(), nullptr);
+    QTest::mouseClick(s.activeActionSheet()->buttonOfAction(1), Qt::LeftButton);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasFormat("text/uri-list"));
+    ASSERT_EQ(mime->urls().size(), 1);
+    EXPECT_EQ(mime->urls()[0].toLocalFile().toStdString(), (documents() / "Take44100.wav").string());
+}
+
+}  // namespace
+}  // namespace nw::audiolib

@@ -1,0 +1,137 @@
+// What the library screen's widget tests stand on: a home of their own, the
+// service fake behind the settings, a switchable reachability, a file
+// database over the home's documents folder, and the screen presented over
+// a host of the device class's root size (portrait swaps it).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/shell/testing/WidgetTestApp.h"
+#include "app/shell/AppWindow.h"
+#include "audiolib/soundcloud/tests/SoundCloudTestSupport.h"
+#include "audiolib/views/AudioLibraryViewController.h"
+#include "model/AppUtility.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/TokenStore.h"
+
+namespace nw::audiolib::testsupport {
+
+class LibraryScreenTest : public app::testing::WidgetTest {
+protected:
+    nw::testing::TestHome home;
+    // Room for the screenshots' many screens, each asking again.
+    fakes::SoundCloudFake fake{fakes::LoopbackHttpServer::Limits{200, 120}};
+    std::unique_ptr<foundation::UserDefaults> defaults =
+            std::make_unique<foundation::UserDefaults>(home.tmp() / "defaults.plist");
+    std::shared_ptr<soundcloud::testsupport::SwitchedReachability> reachability =
+            std::make_shared<soundcloud::testsupport::SwitchedReachability>();
+    foundation::NotificationCenter center;
+    std::unique_ptr<AudioLibraryFileManager> files;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<AudioLibraryViewController> screen;
+    std::vector<std::string> opened;
+    struct RecordingClipboard final : AudioLibraryClipboard {
+        std::vector<std::string> uris;
+        void setFileURI(const std::string& uri) override { uris.push_back(uri); }
+    } clipboard;
+    bool systemClipboard = false;  // true: the screen's own QClipboard one
+
+    void SetUp() override {
+        dispatch::markMainThread();
+        model::setDeviceClass(model::DeviceClass::Tablet);
+        defaults->setString(soundcloud::kClientIdKey, "client-7");
+        defaults->setString(soundcloud::kApiHostKey, fake.baseUrl());
+        defaults->setBool(net::kAllowLoopbackHttpKey, true);
+        defaults->setBool(soundcloud::kTokenInFileKey, true);
+        std::filesystem::create_directories(documents());
+        files = std::make_unique<AudioLibraryFileManager>(
+                AudioLibraryFileManager::Dependencies{documents(), defaults.get(), &center});
+    }
+
+    void TearDown() override {
+        screen.reset();
+        host.reset();
+        model::setDeviceClass(model::DeviceClass::Tablet);
+    }
+
+    std::filesystem::path documents() const { return home.root() / "Documents"; }
+
+    void signIn() {
+        net::OAuth2Token t;
+        t.accessToken = fake.accessToken();
+        net::TokenStore store(soundcloud::kTokenServiceName, "client-7", home.tmp() / soundcloud::kTokenFileName,
+                              net::TokenStore::Backend::FileOnly);
+        ASSERT_TRUE(store.save(t.serialized()));
+        // The screen asks for the profile on each appearance while signed in.
+        fake.answerJson("GET", "/me.json", 200, R"({"username":"tester"})");
+    }
+
+    // What reached the fake, but for the profile requests.
+    std::vector<fakes::RecordedRequest> listRequests() {
+        std::vector<fakes::RecordedRequest> out;
+        for (auto& r : fake.server().requests())
+            if (r.path != "/me.json") out.push_back(r);
+        return out;
+    }
+
+    AudioLibraryViewController::Environment environment() {
+        AudioLibraryViewController::Environment env;
+        env.service.defaults = defaults.get();
+        env.service.tokenFolder = home.tmp();
+        env.service.reachability = reachability;
+        env.service.openURL = [this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        };
+        env.service.timeoutSeconds = 10;
+        env.fileManager = files.get();
+        env.pictures.allowLoopbackHttp = true;
+        env.clipboard = systemClipboard ? nullptr : &clipboard;
+        return env;
+    }
+
+    // The screen made and presented at the device class's root size, in
+    // landscape or portrait.
+    AudioLibraryViewController& present(model::DeviceClass device, bool landscape = true, int category = 0,
+                                        const std::string& appID = "") {
+        model::setDeviceClass(device);
+        QSize size = app::AppWindow::rootSizeForDeviceClass();
+        if (!landscape) size.transpose();
+        host = std::make_unique<QWidget>();
+        host->resize(size);
+        host->show();  // offscreen: shown only to get its resize events
+        screen = std::make_unique<AudioLibraryViewController>(
+                std::map<std::string, std::string>{{"clientID", "client-7"},
+                                                   {"clientSecret", ""},
+                                                   {"redirectURL", "noteweave://soundcloud"}},
+                environment());
+        screen->setSoundCloudAppID(appID);
+        screen->selectCategoryAtIndex(category);
+        screen->present(host.get());
+        return *screen;
+    }
+
+    void tapCategory(int category) {
+        auto* panel = screen->categoryView();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->buttonRect(category).center());
+    }
+
+    void tapToolBarItem(AudioLibraryToolBar::Item item) {
+        auto* bar = screen->toolBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(item).center());
+    }
+
+    // Drains the main queue until `done` holds (network answers arrive there).
+    static bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+        return dispatch::runMainQueueUntil(done, seconds);
+    }
+};
+
+}  // namespace nw::audiolib::testsupport
