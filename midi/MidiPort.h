@@ -38,6 +38,8 @@ inline constexpr const char* kMidiPortSourcePortKey = "port";
 // Posted by the app shell; the hub ends network sessions on them.
 inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 
 inline constexpr const char* kRtpMidiPortName = "Zelvar RTP-MIDI Port";
 inline constexpr double kActiveSensingTimeout = 0.5;

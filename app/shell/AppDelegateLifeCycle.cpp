@@ -65,6 +65,11 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     applicationState_ = ApplicationState::Inactive;
+    // The screens that refresh on coming back (the audio library) hear it after the delegate.
+    struct PostAtEnd {
+        foundation::NotificationCenter* center;
+        ~PostAtEnd() { center->post(midi::kApplicationWillEnterForegroundNotification); }
+    } postAtEnd{services_.notificationCenter};
     const bool usable = services_.fileStore->isCloudUsable();
     const bool before = services_.model->iCloudAccessible();
     if (usable) {
@@ -116,6 +121,8 @@ void AppDelegate::applicationDidBecomeActive() {
     services_.sequencer->startMidiTimer();
     services_.midiPort->resetupMidiPorts();
     viewController_->reconnectToNetworkPort();
+    // The music library cache refreshes on this notice.
+    services_.notificationCenter->post(midi::kApplicationDidBecomeActiveNotification);
 }
 
 void AppDelegate::applicationWillTerminate() {

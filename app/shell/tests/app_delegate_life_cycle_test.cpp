@@ -6,7 +6,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/analysis/AudioChordAnalyzer.h"
+#include "midi/MidiPort.h"
 #include "model/AppModel.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/TestHome.h"
 #include "sequencer/audio/AudioMixdownRecorder.h"
 #include "support/OfflineEngine.h"
@@ -190,8 +192,17 @@ TEST_F(LifeCycle, OpenUrl) {
 TEST_F(LifeCycle, DesktopWindowEventsInThePlatformsOrder) {
     startUp();
     fakes.cloudUsable = false;
+    std::vector<std::string> notices;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    std::vector<int> tokens;
+    for (const char* name : {midi::kApplicationWillEnterForegroundNotification, midi::kApplicationDidBecomeActiveNotification,
+                             midi::kApplicationWillResignActiveNotification})
+        tokens.push_back(center.addObserver(name, [&notices, name](const foundation::Notification&) { notices.push_back(name); }));
     delegate->windowShown();  // the first show: foreground, then active
     EXPECT_EQ(delegate->applicationState(), AppDelegate::ApplicationState::Active);
+    EXPECT_EQ(notices, (std::vector<std::string>{midi::kApplicationWillEnterForegroundNotification,
+                                                 midi::kApplicationDidBecomeActiveNotification}));
+    for (int token : tokens) center.removeObserver(token);
     time.advance(0.1);
     fakes.log.clear();
     delegate->windowHidden();
