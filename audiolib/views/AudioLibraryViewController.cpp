@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -12,6 +13,7 @@
 
 #include "audiolib/views/AudioLibraryIndicatorView.h"
 #include "audiolib/views/AudioLibraryViewControllerList.h"
+#include "midi/MidiPort.h"
 #include "model/AppUtility.h"
 #include "platform/clock/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,8 +22,8 @@ namespace nw::audiolib {
 
 namespace {
 
-constexpr const char* kWillResignActive = "UIApplicationWillResignActiveNotification";
-constexpr const char* kWillEnterForeground = "UIApplicationWillEnterForegroundNotification";
+constexpr const char* kWillResignActive = midi::kApplicationWillResignActiveNotification;
+constexpr const char* kWillEnterForeground = midi::kApplicationWillEnterForegroundNotification;
 
 }  // namespace
 
@@ -191,6 +193,13 @@ void AudioLibraryViewController::resizeEvent(QResizeEvent* e) {
 void AudioLibraryViewController::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+}
+
+// The desktop's escape gesture is the Escape key.
+void AudioLibraryViewController::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Escape) return QWidget::keyPressEvent(e);
+    accessibilityPerformEscape();
+    e->accept();
 }
 
 // The pan of the list and of the panel, from the mouse (or a touch Qt turns

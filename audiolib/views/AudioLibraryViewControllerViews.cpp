@@ -12,13 +12,6 @@ using Item = AudioLibraryToolBar::Item;
 
 namespace {
 
-std::int64_t durationOf(const TrackRecord& record) {
-    const auto it = record.find("duration");
-    if (it == record.end()) return 0;
-    if (const auto* n = it->second.asInteger()) return *n;
-    return 0;
-}
-
 // The form's edited values as the service's track fields.
 soundcloud::TrackFields fieldsOf(const plist::Dictionary& edited) {
     const auto text = [&](const char* key) {
@@ -282,7 +275,7 @@ void AudioLibraryViewController::updateTrackInfo(const TrackRecord* record) {
     if (!trackInfo_) return;
     trackInfo_->updateTrackInfo(record);
     // The upload's done button needs a track with a length.
-    trackInfo_->setDoneButtonEnabled(trackInfo_->type() != 0 || (record && durationOf(*record) > 0));
+    trackInfo_->setDoneButtonEnabled(trackInfo_->type() != kTrackInfoTypeUpload || logic_->uploadEnabled());
 }
 
 void AudioLibraryViewController::audioLibraryTrackInfoViewWillAppear(AudioLibraryTrackInfoViewController& form) {

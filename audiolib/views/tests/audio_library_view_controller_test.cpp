@@ -57,6 +57,10 @@ TEST_F(AudioLibraryScreen, ThePresentedScreenCoversItsHostAndDismissHidesIt) {
     s.indicatorView()->dismissViewAnimated(false);
     EXPECT_TRUE(s.accessibilityPerformEscape());
     EXPECT_FALSE(s.isPresented());
+    // On the desktop the gesture is the Escape key.
+    s.present(host.get());
+    QTest::keyClick(&s, Qt::Key_Escape);
+    EXPECT_FALSE(s.isPresented());
 }
 
 TEST_F(AudioLibraryScreen, TheCredentialsAreNeitherDrawnNorLogged) {
