@@ -1,37 +1,131 @@
-// Stand-in for the chord-assist screen (place 32), until the chord assist
-// lands: sizes itself to the screen of the device class (tablet 1024 x 768,
-// phone 568 x 320, short phone 480 x 320), draws its name with the last
-// measure and beat it was told, and records its calls. Main thread only.
+// The chord-assist screen (place 32 of the main screen): the song picked from
+// the music library with its information, its waveform overview and chord
+// list, playback with the locators, the 26 chord-set blocks with the
+// measure-length stepper, the section strip the blocks are dropped on, and the
+// current chord of the pattern sequence. It is the analysis queue's delegate
+// while shown. Its parts live in files by concern: AudioChordAssistView.cpp
+// (composition, song choice, analysis reports), AudioChordAssistPlayback.cpp,
+// AudioChordAssistChordSets.cpp. Main thread only; the waveform extraction
+// runs on its own worker (WaveformExtraction.h) and reports on the main queue.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace nw::chordassist::standin {
+#include "chordassist/WaveformExtraction.h"
+#include "platform/media/MediaItem.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace nw::platform::audio {
+class AudioFilePlayer;
+class AudioDriver;
+}  // namespace nw::platform::audio
+
+namespace nw::model {
+class SectionModel;
+}
+
+namespace nw::mainscreen {
+class SectionView;
+}
+
+namespace nw::chordassist {
 
 class AudioChordAssistView : public QWidget {
 public:
-    explicit AudioChordAssistView(QWidget* parent = nullptr);
+    // Tags of the screen's views.
+    static constexpr int kInfoAreaTag = 2600, kPlayButtonTag = 2601, kPlayIconTag = 2602, kArtworkTag = 2603,
+                         kTitleTag = 2604, kArtistTag = 2605, kAlbumTag = 2606, kTempoTag = 2607,
+                         kSelectButtonTag = 2608, kMeasureLengthTag = 2609, kDimmingTag = 2610,
+                         kConfigButtonTag = 2611, kConfigCoverTag = 2612, kConfigViewTag = 2613;
+    static constexpr double kPlaybackTimerInterval = 0.02;
 
+    explicit AudioChordAssistView(QWidget* parent = nullptr);
+    ~AudioChordAssistView() override;
+
+    // ---- Called by the main screen ----
+    // Refresh on becoming visible or active.
     void update();
     void updateChordInfoAtMeasureBeat(std::int64_t measure, std::int64_t beat);
+    // The engines started: the locators follow the player again.
     void updateLocator();
     void updateProjectTempoInConfig();
     void updateAudioVolume();
+    mainscreen::SectionView* sectionView() const;
+    // Hidden: the analysis queue loses its delegate; shown: the screen is it.
+    void setVisible(bool visible) override;
 
-    std::vector<std::string> calls() const { return calls_; }
+    // ---- Song choice, extraction and analysis ----
+    void analyzeItem(const platform::media::MediaItem& item);
+    void audioSelectButtonDidTap();
+    // What the picker answered (the picker's result block).
+    void audioSelectionDidFinish(std::optional<platform::media::MediaItem> item);
+    void exitButtonDidTap();
+    void configButtonDidTap();
+    void updateViewWithScrollingToTop(bool scrollingToTop);
+    void updateAudioInfoViewWithItem(const platform::media::MediaItem* item);
+    void updateTempoLabel();
+    void createTemporaryAnalyzedData();
+    void updateAnalyzingDataWithBeatDataMeasureDataChordData(const std::vector<std::int64_t>& beats,
+                                                             const std::vector<std::int64_t>& measures,
+                                                             const plist::Array& chords);
+    void targetItemAnalysisDoneSuccessfully(bool successfully);
 
-protected:
-    void paintEvent(QPaintEvent*) override;
+    // ---- Playback and locators ----
+    void initializeAudioPlayer();
+    void playAudioWithPosition(double fraction);
+    void pauseAudio();
+    void disableAutoStoppingPlayback();
+    void playButtonDidTap();
+    void onAudioPlaybackTimer();
+    void updatePlaybackPositionWithLocatorsOnly(double fraction, bool locatorsOnly);
+    void updatePlaybackStopTimeWithChordSetData(const plist::Dictionary& chordSet);
+    void chordSetBlockDidTapToStartPlayback(std::int64_t blockIndex);
+    void locatorSyncButtonDidTap();
+    std::int64_t measureIndexAtPlaybackPosition() const;
+
+    // ---- Chord sets ----
+    void updateSelectedChordSetBlockUpdatingPlayingBlock(std::int64_t blockIndex, bool updatingPlayingBlock);
+    void updateMeasureLength();
+    void measureLengthDidChange();
+    // Fractions of the song, -1 for unchanged.
+    void chordListDidChangeChordSetWithPositionWidth(double position, double width);
+    void setSelectedChordToSection(model::SectionModel& section);
+    // The drop of the selected block's drag at a point of the screen; false
+    // when it lies outside the strip.
+    bool dropSelectedChordSetAtPoint(QPointF point);
+
+    // ---- Seams and state for tests ----
+    // Makes the player of a song (default: AudioFilePlayer on the preview driver).
+    using PlayerFactory = std::function<std::unique_ptr<platform::audio::AudioFilePlayer>(
+        const platform::media::MediaItem&)>;
+    void setPlayerFactoryForTesting(PlayerFactory factory);
+    // What opens the song picker; the screen calls it with its result block.
+    using PickerPresenter = std::function<void(std::function<void(std::optional<platform::media::MediaItem>)>)>;
+    void setPickerPresenterForTesting(PickerPresenter presenter);
+
+    const std::optional<platform::media::MediaItem>& targetMediaItem() const;
+    const std::optional<plist::Dictionary>& targetAnalyzedData() const;
+    plist::Dictionary* mutableTargetAnalyzedData();
+    std::int64_t numberOfTargetMediaSamples() const;
+    const WaveformBytes& waveformBytes() const;
+    std::int64_t waveformCount() const;
+    WaveformExtractor& extractor();
+    std::int64_t selectedChordSetBlockIndex() const;
+    double playbackStopTime() const;
+    platform::audio::AudioFilePlayer* audioPlayer() const;
+    double locatorPosition() const;
+    QString currentChordText() const;
+    QString currentTimeText() const;
 
 private:
-    void record(std::string call);
-
-    std::int64_t measure_ = -1;
-    std::int64_t beat_ = -1;
-    std::vector<std::string> calls_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
-}  // namespace nw::chordassist::standin
+}  // namespace nw::chordassist
