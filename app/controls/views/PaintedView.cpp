@@ -1,0 +1,59 @@
+#include "app/controls/views/PaintedView.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace nw::app {
+
+namespace {
+bool isBackgroundState(Qt::ApplicationState state) {
+    return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+}
+}  // namespace
+
+PaintedView::PaintedView(QWidget* parent) : QWidget(parent), applicationState_(QGuiApplication::applicationState()) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Qt's application state is how the window system tells every widget
+    // that the app went to the background or came back.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { applicationStateDidChange(state); });
+}
+
+PaintedView::~PaintedView() = default;
+
+bool PaintedView::isDrawable() const { return !isBackgroundState(applicationState_); }
+
+void PaintedView::applicationStateDidChange(Qt::ApplicationState state) {
+    const bool wasBackground = isBackgroundState(applicationState_);
+    applicationState_ = state;
+    if (wasBackground && !isBackgroundState(state)) draw();
+}
+
+void PaintedView::draw() {
+    if (!isDrawable()) return;
+    const QSize size = this->size();
+    if (backing_.size() != size) backing_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    backing_.fill(Qt::transparent);
+    if (!size.isEmpty()) {
+        QPainter painter(&backing_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawMain(painter);
+    }
+    ++numberOfDraws_;
+    update();
+}
+
+void PaintedView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    // The palette's background (if any) shows through the transparent parts.
+    if (autoFillBackground()) painter.fillRect(event->rect(), palette().window());
+    if (!backing_.isNull()) painter.drawImage(QPoint(0, 0), backing_);
+}
+
+void PaintedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    draw();
+}
+
+}  // namespace nw::app

@@ -1,0 +1,1 @@
+#include "chordassist/picker/ACAAudioSelectViewController.h"

@@ -1,0 +1,30 @@
+// What the song picker asks of the analysis queue, as one small interface:
+// the shared analyzer in the app (SharedAnalyzerQueue), a recording queue in
+// tests that count what is queued without running an analysis. Main thread
+// only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/media/MediaItem.h"
+
+namespace nw::chordassist {
+
+class AnalysisQueuePort {
+public:
+    virtual ~AnalysisQueuePort() = default;
+    virtual bool isAnalyzing() const = 0;
+    virtual std::uint64_t numberOfAnalyzingMediaItems() const = 0;
+    virtual std::uint64_t numberOfAnalyzedMediaItems() const = 0;
+    virtual bool isMediaItemAnalyzing(const platform::media::MediaItem& item) const = 0;
+    virtual float currentAnalysisProgress() const = 0;
+    // 0 analysable; 1 not music, 2 cloud item, 3 no asset, 4 too long.
+    virtual std::int64_t analysisTypeOfItem(const platform::media::MediaItem& item) const = 0;
+    virtual void startAnalyzingMediaItemWithReanalyzing(const platform::media::MediaItem& item, bool reanalyzing) = 0;
+    virtual void startAnalyzingMediaItemsWithReanalyzing(const std::vector<platform::media::MediaItem>& items,
+                                                         bool reanalyzing) = 0;
+    virtual void stopAnalyzing() = 0;
+};
+
+}  // namespace nw::chordassist

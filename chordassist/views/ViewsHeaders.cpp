@@ -1,0 +1,3 @@
+#include "chordassist/views/ACAChordListScrollView.h"
+#include "chordassist/views/ACAChordListView.h"
+#include "chordassist/views/ACAWaveformView.h"
