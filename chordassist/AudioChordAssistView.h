@@ -17,7 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/menus/BalloonView.h"
 #include "chordassist/WaveformExtraction.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
+#include "chordassist/config/ACAConfigView.h"
+#include "chordassist/sets/ACAChordSetBlockView.h"
+#include "chordassist/views/ACAChordListScrollView.h"
+#include "chordassist/views/ACAWaveformView.h"
 #include "platform/media/MediaItem.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -36,7 +42,16 @@ class SectionView;
 
 namespace nw::chordassist {
 
-class AudioChordAssistView : public QWidget {
+class ACAAudioSelectViewController;
+class ACAChordListView;
+
+class AudioChordAssistView : public QWidget,
+                             public AudioChordAnalyzerDelegate,
+                             public ACAWaveformViewDelegate,
+                             public ACAChordListScrollViewDelegate,
+                             public ACAChordSetBlockViewDelegate,
+                             public ACAConfigViewDelegate,
+                             public app::BalloonViewDelegate {
 public:
     // Tags of the screen's views.
     static constexpr int kInfoAreaTag = 2600, kPlayButtonTag = 2601, kPlayIconTag = 2602, kArtworkTag = 2603,
@@ -85,20 +100,61 @@ public:
     void onAudioPlaybackTimer();
     void updatePlaybackPositionWithLocatorsOnly(double fraction, bool locatorsOnly);
     void updatePlaybackStopTimeWithChordSetData(const plist::Dictionary& chordSet);
-    void chordSetBlockDidTapToStartPlayback(std::int64_t blockIndex);
+    void chordSetBlockDidTapToStartPlayback(ACAChordSetBlockView& block) override;
     void locatorSyncButtonDidTap();
-    std::int64_t measureIndexAtPlaybackPosition() const;
+    std::int64_t measureIndexAtPlaybackPosition() override;
+    void audioPlayerDidFinishPlaying(bool successfully);
 
     // ---- Chord sets ----
-    void updateSelectedChordSetBlockUpdatingPlayingBlock(std::int64_t blockIndex, bool updatingPlayingBlock);
+    void chordSetBlockDidSelect(ACAChordSetBlockView* block) override;
+    void updateSelectedChordSetBlockUpdatingPlayingBlock(ACAChordSetBlockView* block, bool updatingPlayingBlock);
     void updateMeasureLength();
     void measureLengthDidChange();
-    // Fractions of the song, -1 for unchanged.
-    void chordListDidChangeChordSetWithPositionWidth(double position, double width);
-    void setSelectedChordToSection(model::SectionModel& section);
+    // The long press of a block, at a point of the screen.
+    void chordSetBlockTouchAndHold(ACAChordSetBlockView& block, app::GestureState state, QPointF point);
+    void createImageOfChordSetBlockAtPoint(ACAChordSetBlockView& block, QPointF point);
+    void resetTouchAndHoldOfChordSetBlock();
+    // Writes the selected chord set into section `section` (0..25) through
+    // the shared transfer; false when nothing was written.
+    bool setSelectedChordToSection(std::int64_t section);
     // The drop of the selected block's drag at a point of the screen; false
-    // when it lies outside the strip.
+    // when it lies outside the strip or beside every cell.
     bool dropSelectedChordSetAtPoint(QPointF point);
+    QWidget* chordSetBlockImageView() const;
+    ACAChordSetBlockView* chordSetBlock(std::int64_t index) const;
+
+    // ---- Delegates ----
+    void analysisUpdatedWithItemProgress(AudioChordAnalyzer&, const platform::media::MediaItem& item,
+                                         float progress) override;
+    void analysisFinishedWithItem(AudioChordAnalyzer&, const platform::media::MediaItem& item) override;
+    void analysisFailedWithItem(AudioChordAnalyzer&, const platform::media::MediaItem& item) override;
+    void analysisCancelled(AudioChordAnalyzer&) override;
+    void analysisStartedWithItem(AudioChordAnalyzer&, const platform::media::MediaItem& item) override;
+    void analysisUpdatedWithItemBeatDataMeasureDataChordData(AudioChordAnalyzer&,
+                                                             const platform::media::MediaItem& item,
+                                                             const std::vector<std::int64_t>& beats,
+                                                             const std::vector<std::int64_t>& measures,
+                                                             const plist::Array& chords) override;
+    void touchDidBeginInACAWaveformView(ACAWaveformView&) override;
+    void touchDidMoveInACAWaveformView(ACAWaveformView&) override;
+    void touchDidEndInACAWaveformView(ACAWaveformView&) override;
+    void didUpdateWithScale(ACAChordListScrollView&, double factor) override;
+    void didChangeLocatorPositionUpdatingPlaybackTime(ACAChordListScrollView&, double position,
+                                                      bool updatingPlaybackTime) override;
+    // Fractions of the song, -1 for unchanged.
+    void didChangeChordSetWithPositionWidth(ACAChordListScrollView&, double position, double width) override;
+    void scrollViewDidScroll(ACAChordListScrollView&) override;
+    plist::Dictionary* analyzedDataForChordSetBlockView(ACAChordSetBlockView&) override;
+    void didCreateAtIndex(ACAChordSetBlockView&, std::int64_t index) override;
+    void didUpdatedAtIndex(ACAChordSetBlockView&, std::int64_t index) override;
+    void didDeleteAtIndex(ACAChordSetBlockView&, std::int64_t index) override;
+    void didTouchAndHold(ACAChordSetBlockView& block, app::GestureRecognizer& recognizer) override;
+    plist::Dictionary* analyzedDataForACAConfigView(ACAConfigView&) override;
+    std::optional<platform::media::MediaItem> targetMediaItemForACAConfigView(ACAConfigView&) override;
+    void acaConfigViewAudioTempoUpdated(ACAConfigView&) override;
+    void acaConfigViewBeatShiftedToValue(ACAConfigView&, std::int64_t beatShift) override;
+    void acaConfigViewStartedChordAnalyzing(ACAConfigView&) override;
+    void balloonViewWillDisappear(app::BalloonView&) override;
 
     // ---- Seams and state for tests ----
     // Makes the player of a song (default: AudioFilePlayer on the preview driver).
@@ -113,8 +169,7 @@ public:
     const std::optional<plist::Dictionary>& targetAnalyzedData() const;
     plist::Dictionary* mutableTargetAnalyzedData();
     std::int64_t numberOfTargetMediaSamples() const;
-    const WaveformBytes& waveformBytes() const;
-    std::int64_t waveformCount() const;
+    const WaveformData& waveformData() const;
     WaveformExtractor& extractor();
     std::int64_t selectedChordSetBlockIndex() const;
     double playbackStopTime() const;
@@ -122,6 +177,15 @@ public:
     double locatorPosition() const;
     QString currentChordText() const;
     QString currentTimeText() const;
+    ACAWaveformView& waveformView() const;
+    ACAChordListView& chordListView() const;
+    ACAChordListScrollView& chordListScrollView() const;
+    ACAAudioSelectViewController& audioSelectViewController() const;
+    double progressBarValue() const;  // -1 while hidden
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Impl;

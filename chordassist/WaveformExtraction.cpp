@@ -1,6 +1,8 @@
 // The waveform extraction: the accumulator and the serial worker.
 #include "chordassist/WaveformExtraction.h"
 
+#include "chordassist/views/WaveformData.h"
+
 #include <cmath>
 
 #include "model/AppUtility.h"
@@ -9,7 +11,7 @@
 
 namespace nw::chordassist {
 
-int waveformAmplitudeScale() { return model::isPhone() ? 13 : 72; }
+
 std::int64_t waveformUpdateStep() { return model::isPhone() ? 20 : 5000; }
 
 WaveformAccumulator::WaveformAccumulator(std::int64_t capacity, int amplitudeScale)
@@ -98,7 +100,7 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
         const auto expected = static_cast<std::int64_t>(
             std::ceil(static_cast<double>(job->item.playbackDurationMs) / 1000.0 * 44100.0));
         const std::int64_t step = job->handlers.progress ? waveformUpdateStep() : 0;
-        WaveformAccumulator acc(expected / 200, waveformAmplitudeScale());
+        WaveformAccumulator acc(expected / 200, static_cast<int>(waveformAmplitudeScale()));
         std::int64_t nextMark = step;
         std::vector<float> buffer;
         while (reader->status() == platform::audio::AudioAssetReader::Status::Reading) {

@@ -27,8 +27,6 @@ namespace nw::chordassist {
 
 using WaveformBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// The amplitude scale: 72 points on tablets, 13 on phones.
-int waveformAmplitudeScale();
 // Bytes between progress redraws: 5000 on tablets, 20 on phones.
 std::int64_t waveformUpdateStep();
 
@@ -44,9 +42,12 @@ public:
     void add(const float* samples, std::size_t count);
     std::int64_t count() const { return count_; }
     std::int64_t samplesRead() const { return samplesRead_; }
-    // A copy of the bytes filled so far (the rest of the buffer zero).
-    std::vector<std::uint8_t> snapshot() const { return bytes_; }
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+    // A copy of the bytes filled so far.
+    std::vector<std::uint8_t> snapshot() const { return {bytes_.begin(), bytes_.begin() + count_}; }
+    std::vector<std::uint8_t> take() {
+        bytes_.resize(static_cast<std::size_t>(count_));
+        return std::move(bytes_);
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;
