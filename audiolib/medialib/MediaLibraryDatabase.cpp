@@ -48,7 +48,7 @@ std::vector<media::MediaItem> representativeItems(const MediaQuery& query) {
     return out;
 }
 
-media::MediaPropertyPredicate musicOnly() { return {MediaProperty::MediaType, media::kMediaTypeMusic}; }
+media::MediaPropertyPredicate musicOnly() { return {MediaProperty::MediaType, std::uint64_t{media::kMediaTypeMusic}}; }
 
 std::optional<std::uint64_t> entryID(const MLDEntry& entry) {
     if (const auto* id = std::get_if<std::uint64_t>(&entry)) return *id;

@@ -9,6 +9,9 @@
 
 namespace nw::platform::media {
 
+// The media types of an item; the scanner's songs are all music.
+inline constexpr int kMediaTypeMusic = 1, kMediaTypePodcast = 2;
+
 struct MediaItem {
     std::uint64_t persistentID = 0;
     std::string relativePath;          // inside the music folder, '/' separated
@@ -22,6 +25,8 @@ struct MediaItem {
     std::uint64_t artistPersistentID = 0;
     std::uint64_t albumPersistentID = 0;
     std::uint64_t genrePersistentID = 0;
+    int mediaType = kMediaTypeMusic;
+    bool isCloudItem = false;          // listed but not on this machine
     bool operator==(const MediaItem&) const = default;
 };
 

@@ -21,8 +21,7 @@ enum class MediaProperty {
     Artist, AlbumTitle, Genre, Title, MediaType,
 };
 
-// Every song of the folder is music.
-inline constexpr std::uint64_t kMediaTypeMusic = 1;
+// Every song of the folder is music (kMediaTypeMusic of MediaItem.h).
 
 enum class MediaGrouping { Title, Artist, Album, Genre, Playlist };
 
