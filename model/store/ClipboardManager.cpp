@@ -1,5 +1,6 @@
 #include "model/store/ClipboardManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,29 @@ std::int32_t index32(std::int64_t i) {
 constexpr double kTickLimit = 0xF0000;
 constexpr std::int64_t kClipboardSectionBase = 100;
 }  // namespace
+
+std::size_t writeChordSetChordsToSection(SectionModel& section, const plist::Array& chords, double lengthInBeats) {
+    const std::size_t slots = section.sectionChords().size();
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < chords.size() && i < slots; ++i) {
+        if (const plist::Dictionary* chord = chords[i].asDictionary()) {
+            section.replaceObjectInSectionChordsAtIndex(i, *chord);
+            written = i + 1;
+        }
+    }
+    if (written > 0) {
+        // The slots the new length covers past the written ones: left as they
+        // were, they would sound the section's old chords after the set's.
+        const double end = std::min(std::ceil(std::max(lengthInBeats, 0.0)), static_cast<double>(slots));
+        for (std::size_t k = written; static_cast<double>(k) < end; ++k) {
+            SectionChord invalid = defaultSectionChord(static_cast<int>(k));
+            invalid["isValid"] = plist::Value(0);  // as the default slots hold it
+            section.replaceObjectInSectionChordsAtIndex(k, std::move(invalid));
+        }
+    }
+    section.setSectionLength(lengthInBeats);
+    return written;
+}
 
 ClipboardManager& ClipboardManager::sharedManager() {
     static ClipboardManager clipboard;  // made once, under the language's own guard
@@ -330,10 +354,7 @@ bool ClipboardManager::pasteChordSetToChordSet(plist::Dictionary* chordSet) {
 bool ClipboardManager::pasteChordSetToSectionAtIndex(std::int64_t section) {
     SectionModel* target = section >= 0 && section < kSectionCount ? mm().sectionModelAtIndex(index32(section)) : nullptr;
     if (!target || chordSetChords_.empty()) return false;
-    for (std::size_t i = 0; i < chordSetChords_.size(); ++i)
-        if (const plist::Dictionary* chord = chordSetChords_[i].asDictionary())
-            target->replaceObjectInSectionChordsAtIndex(i, *chord);
-    target->setSectionLength(beatsFromMeasures(static_cast<double>(chordSetLength_)));
+    writeChordSetChordsToSection(*target, chordSetChords_, beatsFromMeasures(static_cast<double>(chordSetLength_)));
     return true;
 }
 

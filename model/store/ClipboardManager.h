@@ -29,6 +29,16 @@ enum ClipboardDataType : std::int32_t {
     kClipboardChordSet = 8,
 };
 
+// The one way a chord set's section chords go into a section (a paste from
+// the clipboard and a drop from the chord assist both take it): entry i
+// replaces slot i through replaceObjectInSectionChordsAtIndex (one report
+// per slot; entries past the last slot are dropped); when something was
+// written, the slots from there up to the new length (rounded up, at most
+// the last slot) are made invalid, so no chord of before is heard inside the
+// new length; then the length becomes `lengthInBeats`. Answers the number of
+// slots written. Main thread only.
+std::size_t writeChordSetChordsToSection(SectionModel& section, const plist::Array& chords, double lengthInBeats);
+
 class ClipboardManager {
 public:
     static ClipboardManager& sharedManager();
