@@ -56,14 +56,14 @@ void AudioChordAssistView::updateMeasureLength() {
     if (const plist::Dictionary* set = d.selectedChordSet()) {
         const std::int64_t length = intOf(*set, "length", 4);
         d.measureLengthStepper->setCurrentValue(length);
-        d.measureLengthStepper->updateWithText(QString::number(length).toStdString());
+        d.measureLengthStepper->updateWithText(QString::number(length));
         d.measureLengthStepper->setEnabled(true);
         if (ACAChordSetBlockView* block = chordSetBlock(d.selectedChordSetBlockIndex)) {
             block->updateRangeLabel();
             block->updateLengthLabel();
         }
     } else {
-        d.measureLengthStepper->updateWithText(std::string());
+        d.measureLengthStepper->updateWithText(QString());
         d.measureLengthStepper->setEnabled(false);
     }
 }

@@ -15,6 +15,7 @@
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/ViewStates.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "sequencer/hub/SequenceManager.h"
 

@@ -6,7 +6,8 @@
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/views/AudioLibraryViewController.h"
-#include "chordassist/Standins.h"
+#include "chordassist/AudioChordAssistView.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "content/views/AppConfigFileView.h"
 #include "mainscreen/EngineLinks.h"
 #include "mainscreen/controller/ControllerParts.h"
@@ -104,8 +105,9 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 
 void MainViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (viewAtIndex(kMainViewAudioChordAssist, true))
-        chordassist::standin::AudioChordAnalyzer::sharedAnalyzer().setDelegate(this);
+    // The chord-assist screen hears the analysis queue again once it is back in view.
+    if (auto* assist = parts_->widget<chordassist::AudioChordAssistView>(kMainViewAudioChordAssist, true))
+        chordassist::AudioChordAnalyzer::sharedAnalyzer().setDelegate(assist);
 }
 
 void MainViewController::onTimer() {

@@ -1,0 +1,289 @@
+// The chord-assist screen on real widgets: the waveform bytes of a sox-made
+// square wave, the dimmed screen without a song, chord-set playback on the
+// manual clock and an offline driver, the chord sets kept over a stored
+// analysis, leaving, the picker opened during an extraction, rapid song
+// changes, and screenshots.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/controls/views/ViewTags.h"
+#include "app/shell/testing/WidgetTestApp.h"
+#include "chordassist/AudioChordAssistView.h"
+#include "chordassist/sets/tests/RecordFixtures.h"
+#include "chordassist/store/ACADatabaseManager.h"
+#include "model/AppUtility.h"
+#include "platform/audio/AudioDriver.h"
+#include "platform/audio/AudioFilePlayer.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace nw::chordassist {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::media::MediaItem;
+
+fs::path tempRoot() {
+    static const fs::path root = [] {
+        fs::path p = fs::temp_directory_path() / ("nw-aca-screen-" + std::to_string(::getpid()));
+        fs::create_directories(p / "music");
+        ::setenv("NOTEWEAVE_HOME", p.c_str(), 1);
+        return p;
+    }();
+    return root;
+}
+
+bool haveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+// A mono 44100 Hz float WAV made by sox.
+fs::path soxFile(const std::string& name, const std::string& synth) {
+    const fs::path path = tempRoot() / "music" / name;
+    if (!fs::exists(path)) {
+        const std::string cmd = "sox -n -r 44100 -c 1 -b 32 -e floating-point '" + path.string() + "' synth " + synth;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    return path;
+}
+
+MediaItem itemFor(const fs::path& path, std::uint64_t id, std::int64_t durationMs) {
+    MediaItem item;
+    item.persistentID = id;
+    item.assetPath = path;
+    item.relativePath = path.filename().string();
+    item.title = "Song " + std::to_string(id);
+    item.artist = "Artist";
+    item.albumTitle = "Album";
+    item.playbackDurationMs = durationMs;
+    item.mediaType = platform::media::kMediaTypeMusic;
+    return item;
+}
+
+class AudioChordAssistViewTest : public app::testing::WidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        tempRoot();
+        WidgetTest::SetUpTestSuite();
+    }
+    void SetUp() override {
+        if (!haveSox()) {
+            if (std::getenv("CI")) FAIL() << "sox is missing";
+            GTEST_SKIP() << "sox is missing";
+        }
+    }
+    void TearDown() override {
+        model::setDeviceClass(model::DeviceClass::Tablet);
+        WidgetTest::TearDown();
+    }
+    // Stores a record and its tempo so that choosing the song queues no analysis.
+    static void storeRecord(const MediaItem& item, const plist::Dictionary& record) {
+        auto& store = store::ACADatabaseManager::sharedManager();
+        const std::string id = store::persistentIDString(item);
+        ASSERT_TRUE(store.saveAnalyzedData(&record, id));
+        store.addAudioDataWithID(id, 120);
+    }
+    static void choose(AudioChordAssistView& view, const MediaItem& item) {
+        view.audioSelectionDidFinish(item);
+        ASSERT_TRUE(dispatch::runMainQueueUntil(
+            [&] { return view.targetMediaItem() && *view.targetMediaItem() == item; }, 20));
+    }
+};
+
+TEST_F(AudioChordAssistViewTest, SquareWaveBytesFollowTheDeviceScale) {
+    // 2 s of a square wave at amplitude 0.5: every byte is 0.5 x the scale, truncated.
+    const fs::path wav = soxFile("square.wav", "2 square 100 vol 0.5");
+    struct Case {
+        model::DeviceClass device;
+        std::uint8_t byte;
+    } const cases[] = {{model::DeviceClass::Tablet, 36}, {model::DeviceClass::Phone, 6}};
+    for (const Case& c : cases) {
+        model::setDeviceClass(c.device);
+        WaveformExtractor extractor;
+        WaveformBytes bytes;
+        std::int64_t samples = 0;
+        bool done = false;
+        extractor.start(itemFor(wav, 11, 2000), {{}, [&](WaveformBytes b, std::int64_t, std::int64_t s) {
+                                                    bytes = std::move(b);
+                                                    samples = s;
+                                                    done = true;
+                                                }, [&] { done = true; }});
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return done; }, 20));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(samples, 88200);
+        EXPECT_EQ(static_cast<std::int64_t>(bytes->size()), 88200 / 200);
+        std::int64_t off = 0;
+        for (std::uint8_t b : *bytes) off += b != c.byte;
+        EXPECT_EQ(off, 0) << "device " << static_cast<int>(c.device) << " first " << int((*bytes)[0]);
+    }
+}
+
+TEST_F(AudioChordAssistViewTest, WithoutASongTheWorkingAreaIsDimmedAndSettingsCovered) {
+    for (auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone, model::DeviceClass::ShortPhone}) {
+        model::setDeviceClass(device);
+        AudioChordAssistView view;
+        const QSize expected = device == model::DeviceClass::Tablet ? QSize(1024, 768)
+                               : device == model::DeviceClass::Phone ? QSize(568, 320)
+                                                                      : QSize(480, 320);
+        EXPECT_EQ(view.size(), expected);
+        QWidget* dim = app::viewWithTag(&view, AudioChordAssistView::kDimmingTag);
+        QWidget* settings = app::viewWithTag(&view, AudioChordAssistView::kConfigButtonTag);
+        QWidget* cover = app::viewWithTag(&view, AudioChordAssistView::kConfigCoverTag);
+        ASSERT_TRUE(dim && settings && cover);
+        EXPECT_FALSE(dim->isHidden());
+        EXPECT_FALSE(settings->isEnabled());
+        EXPECT_FALSE(cover->isHidden());
+        EXPECT_TRUE(app::viewWithTag(&view, AudioChordAssistView::kTitleTag)->isHidden());
+        view.grab().save(QString::fromStdString(app::testing::screenshotPath(
+            std::string("aca-no-song-") + (device == model::DeviceClass::Tablet ? "tablet" : device == model::DeviceClass::Phone ? "phone" : "phone480") + ".png").string()));
+    }
+}
+
+// A screen showing an 8-bar song (4 beats a bar, a beat every 0.5 s) whose
+// record was stored by hand; playback on an offline driver.
+class ShownSongTest : public AudioChordAssistViewTest {
+protected:
+    void SetUp() override {
+        AudioChordAssistViewTest::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        wav = soxFile("song16.wav", "16 sine 220 vol 0.3");
+        item = itemFor(wav, 4242, 16000);
+        record = testing::makeRecord(8, 4);
+        testing::setChordSet(record, 0, true, 2, 2);
+        storeRecord(item, record);
+        driver = std::make_shared<platform::audio::OfflineDriver>();
+        view = std::make_unique<AudioChordAssistView>();
+        view->setPlayerFactoryForTesting([this](const MediaItem& m) {
+            return platform::audio::AudioFilePlayer::fromFile(m.assetPath.string(), driver);
+        });
+        choose(*view, item);
+    }
+    // Renders `seconds` of audio and moves the clock with it.
+    void play(app::testing::ManualMainClock& clock, double seconds) {
+        const int steps = static_cast<int>(seconds / 0.02 + 0.5);
+        for (int i = 0; i < steps; ++i) {
+            driver->renderCycles(static_cast<std::uint32_t>(std::lround(0.02 * 44100 / 256.0)));
+            clock.advance(0.02, 0.02);
+        }
+    }
+    fs::path wav;
+    MediaItem item;
+    plist::Dictionary record;
+    std::shared_ptr<platform::audio::OfflineDriver> driver;
+    std::unique_ptr<AudioChordAssistView> view;
+};
+
+TEST_F(ShownSongTest, AChosenSongFillsTheScreen) {
+    EXPECT_EQ(view->numberOfTargetMediaSamples(), 16 * 44100);
+    EXPECT_EQ(view->waveformData().count(), 16 * 44100 / 200);
+    EXPECT_TRUE(app::viewWithTag(view.get(), AudioChordAssistView::kDimmingTag)->isHidden());
+    EXPECT_TRUE(app::viewWithTag(view.get(), AudioChordAssistView::kConfigButtonTag)->isEnabled());
+    EXPECT_EQ(static_cast<QLabel*>(app::viewWithTag(view.get(), AudioChordAssistView::kTempoTag))->text(), "120 BPM");
+    EXPECT_EQ(view->chordSetBlock(0)->state(), kChordSetBlockStateSet);
+}
+
+TEST_F(ShownSongTest, AChordSetPlaysFromItsBarLineAndPausesAtItsEnd) {
+    app::testing::ManualMainClock clock;
+    ACAChordSetBlockView& block = *view->chordSetBlock(0);
+    // Measures 2..3: samples 8 x 22050 to 16 x 22050, 4 s to 8 s.
+    view->chordSetBlockDidTapToStartPlayback(block);
+    ASSERT_NE(view->audioPlayer(), nullptr);
+    EXPECT_TRUE(view->audioPlayer()->isPlaying());
+    EXPECT_NEAR(view->audioPlayer()->currentTime(), 4.0, 0.01);
+    EXPECT_EQ(block.state(), kChordSetBlockStatePlaying);
+    EXPECT_NEAR(view->playbackStopTime(), 8.0, 0.01);
+    play(clock, 3.5);
+    EXPECT_TRUE(view->audioPlayer()->isPlaying());
+    play(clock, 0.7);
+    EXPECT_FALSE(view->audioPlayer()->isPlaying());
+    EXPECT_NEAR(view->audioPlayer()->currentTime(), 8.0, 0.05);
+    EXPECT_EQ(block.state(), kChordSetBlockStateSelected);
+    EXPECT_EQ(view->playbackStopTime(), -1);
+
+    // Playing again, a second tap stops and puts the locator on the first measure.
+    view->chordSetBlockDidTapToStartPlayback(block);
+    play(clock, 1.0);
+    ASSERT_EQ(block.state(), kChordSetBlockStatePlaying);
+    view->chordSetBlockDidTapToStartPlayback(block);
+    EXPECT_FALSE(view->audioPlayer()->isPlaying());
+    EXPECT_NEAR(view->audioPlayer()->currentTime(), 4.0, 0.01);
+    EXPECT_NEAR(view->locatorPosition(), 0.25, 1e-6);
+    EXPECT_EQ(block.state(), kChordSetBlockStateSelected);
+}
+
+TEST_F(ShownSongTest, ASetBeforeTheFirstShiftedBeatPlaysFromTheStart) {
+    plist::Dictionary& shown = *view->mutableTargetAnalyzedData();
+    shown[store::kBeatShiftKey] = -3;  // bar 0 starts 3 beats before the first beat: code -2
+    testing::setChordSet(shown, 1, true, 0, 2);
+    view->update();
+    ASSERT_EQ(store::shiftedSampleOfMeasureAtIndex(0, shown), store::kShiftedBeforeFirstBeat);
+    view->chordSetBlockDidTapToStartPlayback(*view->chordSetBlock(1));
+    ASSERT_NE(view->audioPlayer(), nullptr);
+    EXPECT_NEAR(view->audioPlayer()->currentTime(), 0.0, 0.01);
+    EXPECT_TRUE(view->audioPlayer()->isPlaying());
+}
+
+TEST_F(ShownSongTest, ChordSetsEditedDuringAnAnalysisSurviveTheStoredResult) {
+    // The edit in memory, then the queue stores a new analysis of the song.
+    testing::setChordSet(*view->mutableTargetAnalyzedData(), 5, true, 6, 1);
+    plist::Dictionary stored = testing::makeRecord(10, 4);
+    ASSERT_TRUE(store::ACADatabaseManager::sharedManager().saveAnalyzedData(&stored, "4242"));
+    view->targetItemAnalysisDoneSuccessfully(true);
+    const auto reread = store::ACADatabaseManager::sharedManager().analyzedDataWithMediaID("4242");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(store::measureDataInAnalyzedData(*reread)->size(), 10u);  // the new analysis
+    plist::Dictionary copy = *reread;
+    EXPECT_EQ(testing::intOf(testing::chordSetOf(copy, 5), "position"), 6);
+    EXPECT_EQ(testing::intOf(testing::chordSetOf(copy, 0), "position"), 2);
+    EXPECT_EQ(store::measureDataInAnalyzedData(*view->targetAnalyzedData())->size(), 10u);
+}
+
+TEST_F(ShownSongTest, LeavingSavesTheRecordAndPostsTheDismissal) {
+    int dismissals = 0;
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    const int token = centre.addObserver("dismiss_audio_chord_assist", [&](const auto&) { ++dismissals; });
+    testing::setChordSet(*view->mutableTargetAnalyzedData(), 3, true, 4, 3);
+    view->exitButtonDidTap();
+    centre.removeObserver(token);
+    EXPECT_EQ(dismissals, 1);
+    auto reread = store::ACADatabaseManager::sharedManager().analyzedDataWithMediaID("4242");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(testing::intOf(testing::chordSetOf(*reread, 3), "length"), 3);
+}
+
+TEST_F(ShownSongTest, ThePickerOpenedDuringAnExtractionStopsItAtItsNextBuffer) {
+    const fs::path longWav = soxFile("long120.wav", "120 sine 330 vol 0.3");
+    const MediaItem longItem = itemFor(longWav, 777, 120000);
+    storeRecord(longItem, testing::makeRecord(8, 4));
+    bool pickerShown = false;
+    view->setPickerPresenterForTesting([&](auto) { pickerShown = true; });
+    view->audioSelectionDidFinish(longItem);
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return view->extractor().buffersRead() > 5; }, 20));
+    view->audioSelectButtonDidTap();
+    const std::int64_t atCancel = view->extractor().buffersRead();
+    view->extractor().waitUntilIdle();
+    dispatch::drainMainQueue();
+    EXPECT_TRUE(pickerShown);
+    EXPECT_LE(view->extractor().buffersRead() - atCancel, 1);
+    EXPECT_FALSE(view->extractor().isRunning());
+    EXPECT_FALSE(view->targetMediaItem());
+    EXPECT_TRUE(app::viewWithTag(view.get(), AudioChordAssistView::kTitleTag)->isHidden());
+}
+
+TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
+    const fs::path other = soxFile("other.wav", "30 sine 440 vol 0.2");
+    MediaItem a = itemFor(other, 901, 30000), b = itemFor(wav, 902, 16000);
+    storeRecord(a, testing::makeRecord(4, 4));
+    storeRecord(b, testing::makeRecord(8, 4));
+    for (int i = 0; i < 12; ++i) view->audioSelectionDidFinish(i % 2 ? b : a);
+    view->audioSelectionDidFinish(b);
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return view->targetMediaItem() && !view->extractor().isRunning(); }, 30));
+    EXPECT_EQ(*view->targetMediaItem(), b);
+    EXPECT_EQ(view->waveformData().count(), 16 * 44100 / 200);
+}
+
+}  // namespace
+}  // namespace nw::chordassist
