@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/AppDelegate.h"
-#include "chordassist/Standins.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "model/AppUtility.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -130,7 +130,7 @@ bool AppDelegate::didFinishLaunching() {
     });
     if (services_.notificationCenter)
         analysisObserver_ = services_.notificationCenter->addObserver(
-                chordassist::standin::kAllAnalysisFinishedNotification,
+                chordassist::kAllAnalysisFinishedNotification,
                 [this](const foundation::Notification&) { acaAnalysisFinishNotificationDidReceive(); });
     services_.content->setUpUploader(secret(services_.userDefaults, kCloudStorageAppKey),
                                      secret(services_.userDefaults, kCloudStorageAppSecret));

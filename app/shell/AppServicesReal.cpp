@@ -14,7 +14,7 @@
 #include "app/shell/AppServices.h"
 #include "app/shell/OpenURL.h"
 #include "audiolib/medialib/MediaLibraryDatabase.h"
-#include "chordassist/Standins.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "content/AppPurchaseManager.h"
@@ -179,7 +179,7 @@ struct RealContent final : ContentService {
 
 struct RealAnalysis final : AnalysisService {
     void removeUnnecessaryData() override { chordassist::store::ACADatabaseManager::sharedManager().removeUnnecessaryData(); }
-    bool isAnalyzing() override { return chordassist::standin::AudioChordAnalyzer::sharedAnalyzer().isAnalyzing(); }
+    bool isAnalyzing() override { return chordassist::AudioChordAnalyzer::sharedAnalyzer().isAnalyzing(); }
 };
 
 struct RealMusicLibrary final : MusicLibraryService {

@@ -5,7 +5,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/testing/WidgetTestApp.h"
-#include "chordassist/Standins.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "model/AppModel.h"
 #include "platform/testing/TestHome.h"
 #include "sequencer/audio/AudioMixdownRecorder.h"
@@ -94,13 +94,13 @@ TEST_F(LifeCycle, AnalysisFinishingWhileInactivePerformsTheSkippedResign) {
     delegate->applicationWillResignActive();
     EXPECT_TRUE(engineCalls().empty());
     fakes.analyzing = false;
-    foundation::NotificationCenter::defaultCenter().post(chordassist::standin::kAllAnalysisFinishedNotification);
+    foundation::NotificationCenter::defaultCenter().post(chordassist::kAllAnalysisFinishedNotification);
     EXPECT_EQ(engineCalls(), kQuietResign);
     // While active the notice changes nothing.
     delegate->applicationDidBecomeActive();
     time.advance(0.1);
     fakes.log.clear();
-    foundation::NotificationCenter::defaultCenter().post(chordassist::standin::kAllAnalysisFinishedNotification);
+    foundation::NotificationCenter::defaultCenter().post(chordassist::kAllAnalysisFinishedNotification);
     EXPECT_TRUE(engineCalls().empty());
 }
 
