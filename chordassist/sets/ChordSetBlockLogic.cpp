@@ -46,7 +46,8 @@ ChordSetBlockState ChordSetBlockLogic::stateOfChordSet(const plist::Dictionary* 
 
 std::optional<ChordSetBlockLogic::Range> ChordSetBlockLogic::rangeForNewChordSet(std::int64_t measureCount,
                                                                                  std::int64_t playbackMeasure) {
-    if (measureCount < 1 || playbackMeasure < 0 || playbackMeasure >= measureCount) return std::nullopt;
+    // No measures (no song) fails the second test as well.
+    if (playbackMeasure < 0 || playbackMeasure >= measureCount) return std::nullopt;
     return Range{playbackMeasure, std::min(kNewChordSetMeasures, measureCount - playbackMeasure)};
 }
 

@@ -62,8 +62,9 @@ bool ChordSetTransfer::setChordSetToSection(const plist::Dictionary* record, std
 
 std::string ChordSetTransfer::currentChordText(std::int64_t measure, std::int64_t beat) {
     if (model::store::patternPlaybackState(true) == 0) return {};
-    const model::SectionModel* section =
-        mm().sectionModelAtIndex(static_cast<std::int32_t>(mm().appModel().activeSection()));
+    const std::int64_t active = mm().appModel().activeSection();
+    if (active < 0 || active >= kSections) return {};
+    const model::SectionModel* section = mm().sectionModelAtIndex(static_cast<std::int32_t>(active));
     if (!section) return {};
     std::int32_t nume = 4, deno = 4;
     model::ModelManager::timeSignatureAtIndex(mm().commonModel().commonTimeSig(), &nume, &deno);
