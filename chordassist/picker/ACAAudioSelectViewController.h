@@ -11,18 +11,20 @@
 #include <memory>
 #include <optional>
 
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "chordassist/picker/AudioSelectLogic.h"
 #include "platform/media/MediaItem.h"
 
 namespace nw::chordassist {
 
-class ACAAudioSelectViewController : public QWidget {
+class ACAAudioSelectViewController : public QWidget, public AudioChordAnalyzerDelegate {
     Q_OBJECT
 public:
     using ResultHandler = std::function<void(std::optional<platform::media::MediaItem>)>;
 
     // `environment` as AudioSelectLogic takes it; a null browser or queue
-    // takes the shared ones (and the shared store's tempo table).
+    // takes the shared ones, an empty tempo lookup the shared store's tempo
+    // table, an empty volume the app model's chord-assist volume.
     explicit ACAAudioSelectViewController(AudioSelectLogic::Environment environment, QWidget* parent = nullptr);
     ~ACAAudioSelectViewController() override;
 
@@ -39,10 +41,15 @@ public:
     void setAudioVolume(float volume);
 
     // The analysis queue's reports (main queue).
-    void analysisUpdatedWithItemProgress(const platform::media::MediaItem& item, float progress);
-    void analysisFinishedWithItem(const platform::media::MediaItem& item);
-    void analysisFailedWithItem(const platform::media::MediaItem& item);
-    void analysisCancelled();
+    void analysisUpdatedWithItemProgress(AudioChordAnalyzer& analyzer, const platform::media::MediaItem& item,
+                                         float progress) override;
+    void analysisFinishedWithItem(AudioChordAnalyzer& analyzer, const platform::media::MediaItem& item) override;
+    void analysisFailedWithItem(AudioChordAnalyzer& analyzer, const platform::media::MediaItem& item) override;
+    void analysisCancelled(AudioChordAnalyzer& analyzer) override;
+    // The same, for callers that hold no analyzer (the queue port's fakes).
+    void showAnalysisProgress(float progress);
+    void songAnalysisEnded();
+    void queueCancelled();
 
     // Actions (the buttons' taps).
     void doneButtonDidTap() { dismissByForce(false); }
@@ -76,6 +83,7 @@ private:
     void refreshSongList();
     std::optional<audiolib::medialib::IndexPath> indexPathAt(QPoint p) const;
 
+    std::unique_ptr<SharedAnalyzerQueue> sharedQueue_;  // when no queue was given
     std::unique_ptr<AudioSelectLogic> logic_;
     ResultHandler resultHandler_;
     bool shown_ = false;

@@ -10,6 +10,10 @@
 #include "platform/media/MediaItem.h"
 
 namespace nw::chordassist {
+class AudioChordAnalyzerDelegate;
+}
+
+namespace nw::chordassist {
 
 class AnalysisQueuePort {
 public:
@@ -25,6 +29,26 @@ public:
     virtual void startAnalyzingMediaItemsWithReanalyzing(const std::vector<platform::media::MediaItem>& items,
                                                          bool reanalyzing) = 0;
     virtual void stopAnalyzing() = 0;
+    // The receiver of the queue's reports (not owned).
+    virtual AudioChordAnalyzerDelegate* delegate() const = 0;
+    virtual void setDelegate(AudioChordAnalyzerDelegate* delegate) = 0;
+};
+
+// The port over AudioChordAnalyzer::sharedAnalyzer().
+class SharedAnalyzerQueue final : public AnalysisQueuePort {
+public:
+    bool isAnalyzing() const override;
+    std::uint64_t numberOfAnalyzingMediaItems() const override;
+    std::uint64_t numberOfAnalyzedMediaItems() const override;
+    bool isMediaItemAnalyzing(const platform::media::MediaItem& item) const override;
+    float currentAnalysisProgress() const override;
+    std::int64_t analysisTypeOfItem(const platform::media::MediaItem& item) const override;
+    void startAnalyzingMediaItemWithReanalyzing(const platform::media::MediaItem& item, bool reanalyzing) override;
+    void startAnalyzingMediaItemsWithReanalyzing(const std::vector<platform::media::MediaItem>& items,
+                                                 bool reanalyzing) override;
+    void stopAnalyzing() override;
+    AudioChordAnalyzerDelegate* delegate() const override;
+    void setDelegate(AudioChordAnalyzerDelegate* delegate) override;
 };
 
 }  // namespace nw::chordassist

@@ -60,6 +60,7 @@ public:
     };
 
     explicit AudioSelectLogic(Environment environment);
+    const Environment& environment() const { return env_; }
     ~AudioSelectLogic();
     AudioSelectLogic(const AudioSelectLogic&) = delete;
     AudioSelectLogic& operator=(const AudioSelectLogic&) = delete;
@@ -114,6 +115,9 @@ public:
     platform::audio::AudioFilePlayer* audioPlayer() const { return player_.get(); }
     bool isPreviewPlaying() const;
     void setPreviewVolume(float volume);
+    // Called (main queue) after the preview reached its end and playingItem
+    // was cleared.
+    void setPreviewEndedHandler(std::function<void()> handler) { previewEnded_ = std::move(handler); }
 
 private:
     Environment env_;
@@ -127,6 +131,7 @@ private:
     bool stopEnabled_ = false;
     std::optional<platform::media::MediaItem> playingItem_;
     std::unique_ptr<platform::audio::AudioFilePlayer> player_;
+    std::function<void()> previewEnded_;
 };
 
 }  // namespace nw::chordassist
