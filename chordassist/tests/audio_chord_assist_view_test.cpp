@@ -15,6 +15,7 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/AudioChordAssistView.h"
 #include "chordassist/sets/tests/RecordFixtures.h"
+#include "chordassist/tests/support/ScreenFixtures.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioDriver.h"
@@ -28,40 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::media::MediaItem;
 
-fs::path tempRoot() {
-    static const fs::path root = [] {
-        fs::path p = fs::temp_directory_path() / ("nw-aca-screen-" + std::to_string(::getpid()));
-        fs::create_directories(p / "music");
-        ::setenv("NOTEWEAVE_HOME", p.c_str(), 1);
-        return p;
-    }();
-    return root;
-}
-
-bool haveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
-
-// A mono 44100 Hz float WAV made by sox.
-fs::path soxFile(const std::string& name, const std::string& synth) {
-    const fs::path path = tempRoot() / "music" / name;
-    if (!fs::exists(path)) {
-        const std::string cmd = "sox -n -r 44100 -c 1 -b 32 -e floating-point '" + path.string() + "' synth " + synth;
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-    return path;
-}
-
-MediaItem itemFor(const fs::path& path, std::uint64_t id, std::int64_t durationMs) {
-    MediaItem item;
-    item.persistentID = id;
-    item.assetPath = path;
-    item.relativePath = path.filename().string();
-    item.title = "Song " + std::to_string(id);
-    item.artist = "Artist";
-    item.albumTitle = "Album";
-    item.playbackDurationMs = durationMs;
-    item.mediaType = platform::media::kMediaTypeMusic;
-    return item;
-}
+using testing::itemFor;
+using testing::soxFile;
+using testing::tempRoot;
 
 class AudioChordAssistViewTest : public app::testing::WidgetTest {
 protected:
@@ -70,10 +40,7 @@ protected:
         WidgetTest::SetUpTestSuite();
     }
     void SetUp() override {
-        if (!haveSox()) {
-            if (std::getenv("CI")) FAIL() << "sox is missing";
-            GTEST_SKIP() << "sox is missing";
-        }
+        NW_REQUIRE_ORACLE(testing::haveCommand("command -v sox"), "sox");
     }
     void TearDown() override {
         model::setDeviceClass(model::DeviceClass::Tablet);
