@@ -1,0 +1,225 @@
+// The chord list through its real widgets (the list behind its scroll view),
+// rendered to QImage: the name-image cache bound while scrolling through 500
+// chords, the engine's own chord types drawn without a name, the zoom that
+// keeps the centre sample, the sticky name of a long chord, the bands
+// without a record, and screenshots on a hand-made record.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "app/shell/testing/WidgetTestApp.h"
+#include "chordassist/views/ACAChordListScrollView.h"
+#include "chordassist/views/ACAChordListView.h"
+#include "chordassist/views/tests/HandMadeRecord.h"
+#include "model/AppUtility.h"
+
+namespace nw::chordassist {
+namespace {
+
+struct ListPair {
+    QWidget back;
+    ACAChordListView* list;
+    ACAChordListScrollView* scroll;
+    explicit ListPair(QSize size) {
+        back.resize(size);
+        list = new ACAChordListView(&back);
+        scroll = new ACAChordListScrollView(&back);
+        list->setGeometry(QRect(QPoint(0, 0), size));
+        scroll->setGeometry(QRect(QPoint(0, 0), size));
+        list->setScrollView(scroll);
+        back.show();
+    }
+    void load(const plist::Dictionary& record, std::int64_t samples) {
+        list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(&record, samples, true);
+    }
+    double centreSample() const {
+        return (scroll->contentOffset().x() + scroll->width() / 2) / scroll->contentSize().width() *
+               double(list->numberOfSamples());
+    }
+};
+
+class ACAChordListViewTest : public app::testing::WidgetTest {
+protected:
+    void TearDown() override {
+        model::setDeviceClass(model::DeviceClass::Tablet);
+        WidgetTest::TearDown();
+    }
+};
+
+TEST_F(ACAChordListViewTest, ScrollingThrough500ChordsKeepsTheCacheBoundedAroundTheWindow) {
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 640;
+    made.beatsPerChord = 1;
+    const plist::Dictionary record = made.make();
+    pair.load(record, made.numberOfSamples());
+    std::size_t previous = 0;
+    int prunes = 0;
+    std::int64_t lastFirst = 0;
+    for (double x = 0; lastFirst < 520; x += 90) {
+        pair.scroll->setContentOffset(QPointF(x, 0));
+        ASSERT_EQ(pair.scroll->contentOffset().x(), x) << "ran out of song";
+        pair.list->draw();
+        const auto& names = pair.list->lastDrawnNames();
+        ASSERT_FALSE(names.empty());
+        const std::int64_t i = names.front().index, j = names.back().index;
+        lastFirst = i;
+        const auto& cache = pair.list->chordTextures();
+        ASSERT_LE(cache.size(), 129u) << "at chord " << i;
+        if (cache.size() < previous) {
+            ++prunes;
+            const std::int64_t c = i + (j - i + 1) / 2;
+            for (const auto& r : cache.records()) {
+                ASSERT_GE(r.index, std::max<std::int64_t>(0, c - 64)) << "window " << i << ".." << j;
+                ASSERT_LE(r.index, c + 64) << "window " << i << ".." << j;
+            }
+        }
+        previous = cache.size();
+        // Every visible chord is drawn from the cache.
+        for (const auto& n : names) ASSERT_NE(cache.textureDataAtIndex(n.index), nullptr) << n.index;
+    }
+    EXPECT_GE(prunes, 3);
+}
+
+TEST_F(ACAChordListViewTest, TheEngineOwnChordTypesDrawNoName) {
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 40;
+    made.beatsPerChord = 1;
+    plist::Dictionary record = made.make();
+    plist::Array chords;
+    std::set<std::int64_t> named;
+    for (std::int64_t b = 0; b < made.beats; ++b) {
+        const std::int64_t type = b % 2 ? 35 + (b / 2) % 24 : 10;  // odd beats: types 35..58
+        chords.push_back(store::makeAnalyzedChord(b, b % 12, type, b % 3 ? -1 : 4));
+        if (type < 35) named.insert(b);
+    }
+    record[store::kChordKey] = chords;
+    pair.load(record, made.numberOfSamples());
+    pair.list->updateViewWithScale(0.5);  // the whole song in view
+    pair.list->updateViewWithRecreatingTextures(true);
+    std::set<std::int64_t> drawn;
+    for (const auto& n : pair.list->lastDrawnNames()) drawn.insert(n.index);
+    EXPECT_EQ(drawn, named);
+    for (const auto& r : pair.list->chordTextures().records()) EXPECT_EQ(r.index % 2, 0) << r.index;
+}
+
+TEST_F(ACAChordListViewTest, ZoomKeepsTheCentreSampleExceptAtTheEnds) {
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 400;
+    const plist::Dictionary record = made.make();
+    pair.load(record, made.numberOfSamples());
+    struct Case {
+        double offset, factor;
+        const char* where;
+    };
+    const Case cases[] = {{6000, 1.4, "centre"}, {6000, 0.8, "centre"}, {0, 1.3, "centre"},
+                          {100, 0.6, "start"},   {1e9, 0.7, "end"},     {1e9, 1.5, "centre"}};
+    for (const Case& c : cases) {
+        pair.list->setCurrentScale(1);
+        pair.scroll->setContentSize(QSizeF(pair.list->sampleWidth() * double(made.numberOfSamples()), 318));
+        pair.scroll->setContentOffset(QPointF(c.offset, 0));
+        const double before = pair.centreSample();
+        pair.list->updateViewWithScale(c.factor);
+        EXPECT_DOUBLE_EQ(pair.list->currentScale(), c.factor);
+        EXPECT_NEAR(pair.scroll->contentSize().width(), pair.list->sampleWidth() * double(made.numberOfSamples()),
+                    1e-6);
+        const std::string where = c.where;
+        const double maxOffset = pair.scroll->contentSize().width() - pair.scroll->width();
+        if (where == "centre") EXPECT_NEAR(pair.centreSample(), before, 1.0) << c.offset << " x" << c.factor;
+        if (where == "start") EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+        if (where == "end") EXPECT_NEAR(pair.scroll->contentOffset().x(), maxOffset, 1e-6);
+    }
+    pair.list->updateViewWithScale(10);
+    EXPECT_EQ(pair.list->currentScale(), 2);
+    pair.list->updateViewWithScale(0.01);
+    EXPECT_EQ(pair.list->currentScale(), 0.5);
+}
+
+TEST_F(ACAChordListViewTest, ALongChordKeepsItsNameAtTheLeftEdgeThenPushesItOut) {
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 200;
+    plist::Dictionary record = made.make();
+    // Chord 1 runs from beat 4 to beat 150: far wider than the window.
+    record[store::kChordKey] = plist::Array{store::makeAnalyzedChord(0, 0, 0, -1), store::makeAnalyzedChord(4, 7, 19, -1),
+                                            store::makeAnalyzedChord(150, 5, 0, -1)};
+    pair.load(record, made.numberOfSamples());
+    const double sw = pair.list->sampleWidth();
+    auto nameOf = [&](std::int64_t k) -> std::optional<QRectF> {
+        for (const auto& n : pair.list->lastDrawnNames())
+            if (n.index == k) return n.rect;
+        return std::nullopt;
+    };
+    // Starting inside the window: drawn 4 points after its bar.
+    pair.scroll->setContentOffset(QPointF(0, 0));
+    pair.list->draw();
+    ASSERT_TRUE(nameOf(1));
+    EXPECT_NEAR(nameOf(1)->x(), sw * double(made.beatSample(4)) + 4, 1e-6);
+    // Scrolled into it: stuck at the left edge.
+    for (double offset : {sw * double(made.beatSample(40)), sw * double(made.beatSample(120))}) {
+        pair.scroll->setContentOffset(QPointF(offset, 0));
+        pair.list->draw();
+        ASSERT_TRUE(nameOf(1));
+        EXPECT_EQ(nameOf(1)->x(), 4);
+    }
+    // Its end nears the left edge: the name leaves with it.
+    const double endX = sw * double(made.beatSample(150));
+    pair.scroll->setContentOffset(QPointF(endX - 20, 0));
+    pair.list->draw();
+    ASSERT_TRUE(nameOf(1));
+    EXPECT_NEAR(nameOf(1)->right(), 20 - 4, 1.0);
+    EXPECT_LT(nameOf(1)->x(), 4);
+}
+
+TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {
+    ListPair pair(QSize(980, 318));
+    pair.list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(nullptr, 0, false);
+    pair.list->draw();
+    const QImage& image = pair.list->backing();
+    auto greyAt = [&](int y) {
+        const QRgb p = image.pixel(500, y);
+        EXPECT_EQ(qRed(p), qGreen(p));
+        EXPECT_EQ(qRed(p), qBlue(p));
+        EXPECT_EQ(qAlpha(p), 255);
+        return qRed(p) / 255.0;
+    };
+    EXPECT_NEAR(greyAt(10), 0.2, 0.003);   // header
+    EXPECT_NEAR(greyAt(100), 0.4, 0.003);  // chord band
+    EXPECT_NEAR(greyAt(250), 0.3, 0.003);  // waveform band
+    EXPECT_TRUE(pair.list->lastDrawnNames().empty());
+}
+
+TEST_F(ACAChordListViewTest, Screenshots) {
+    for (auto [device, size, name] : {std::tuple{model::DeviceClass::Tablet, QSize(980, 318), "aca-chordlist-tablet.png"},
+                                      std::tuple{model::DeviceClass::Phone, QSize(548, 150), "aca-chordlist-phone.png"}}) {
+        model::setDeviceClass(device);
+        ListPair pair(size);
+        testing::HandMadeRecord made;
+        made.beats = 240;
+        plist::Dictionary record = made.make();
+        testing::enableChordSet(record, 2, 3, 2);
+        const double scale = waveformAmplitudeScale();
+        std::vector<std::uint8_t> bytes(std::size_t(made.numberOfSamples() / 200));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(
+                scale * (0.1 + 0.4 * std::abs(std::sin(double(i) / 110.0)) * std::exp(-double(i % 110) / 60.0)));
+        pair.list->setWaveformData(WaveformData{std::make_shared<const std::vector<std::uint8_t>>(bytes)});
+        pair.load(record, made.numberOfSamples());
+        pair.scroll->setSelectedChordSetIndex(2);
+        pair.scroll->setContentOffset(QPointF(size.width() * 0.05, 0));
+        pair.scroll->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
+        pair.list->setLocatorPosition(0.06);
+        pair.list->updateViewWithRecreatingTextures(true);
+        const QImage shot = pair.back.grab().toImage();
+        ASSERT_TRUE(shot.save(QString::fromStdString(app::testing::screenshotPath(name).string())));
+    }
+}
+
+}  // namespace
+}  // namespace nw::chordassist
