@@ -169,7 +169,10 @@ void ACAAudioSelectViewController::refreshSongList() {
 
 QRect ACAAudioSelectViewController::menuRowRect(std::int64_t category) const {
     const PickerLayout l = PickerLayout::current();
-    return QRect(0, l.barHeight + int(category) * l.menuRowHeight, l.menuWidth, l.menuRowHeight);
+    // Rows shrink when the column is too short for all five (the phone's).
+    const int room = height() - l.barHeight - l.panelHeight - l.stripHeight;
+    const int rowHeight = room > 0 ? std::min(l.menuRowHeight, room / int(kNumberOfCategories)) : l.menuRowHeight;
+    return QRect(0, l.barHeight + int(category) * rowHeight, l.menuWidth, rowHeight);
 }
 
 static QRect panelRect(const QWidget& w, const PickerLayout& l) {
@@ -394,6 +397,11 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
             if (info.isSong) {
                 if (info.analyzable) {
                     const QImage& icon = info.playing ? stopIcon : playIcon;
+                    if (selected) {  // the blue icon on a white disc over the selection
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(Qt::white);
+                        p.drawEllipse(QRect(x, row.center().y() - l.iconSize / 2, l.iconSize, l.iconSize));
+                    }
                     p.drawImage(QRect(x, row.center().y() - l.iconSize / 2, l.iconSize, l.iconSize), icon);
                 }
                 x += l.iconSize + 6;
@@ -436,7 +444,7 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
             p.setFont(pickerFont(l.artistFont, false));
             QRect sub(x, titleRect.bottom() + 2, textWidth, l.artistFont + 6);
             QString artist = q(info.artist);
-            int artistWidth = std::min(textWidth, QFontMetrics(p.font()).horizontalAdvance(artist));
+            int artistWidth = std::min(textWidth, QFontMetrics(p.font()).horizontalAdvance(artist) + 4);
             p.setPen(info.analyzable ? (selected ? Qt::white : Qt::black) : QColor(150, 150, 150));
             p.drawText(QRect(sub.left(), sub.top(), artistWidth, sub.height()), Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(p.font()).elidedText(artist, Qt::ElideRight, artistWidth));

@@ -18,7 +18,6 @@
 namespace nw::chordassist {
 
 class ACAAudioSelectViewController : public QWidget, public AudioChordAnalyzerDelegate {
-    Q_OBJECT
 public:
     using ResultHandler = std::function<void(std::optional<platform::media::MediaItem>)>;
 

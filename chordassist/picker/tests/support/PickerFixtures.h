@@ -95,6 +95,16 @@ public:
                                              std::to_string(amplitude)});
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
+    // A FLAC song with its tags as Vorbis comments (sox writes them).
+    void addTaggedSong(const std::string& relative, const std::string& title, const std::string& artist,
+                       const std::string& album) {
+        fs::path path = folder / relative;
+        fs::create_directories(path.parent_path());
+        auto made = nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "--comment",
+                                             "TITLE=" + title, "--add-comment", "ARTIST=" + artist, "--add-comment",
+                                             "ALBUM=" + album, path.string(), "synth", "0.5", "sine", "440", "vol", "0.5"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
     audiolib::medialib::MediaLibraryDatabase& browse() {
         library = std::make_unique<platform::media::MediaLibrary>(folder);
         defaults = std::make_unique<foundation::UserDefaults>(home.root() / "defaults.plist");

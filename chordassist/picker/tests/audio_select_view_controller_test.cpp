@@ -1,0 +1,221 @@
+// The song picker widget, offscreen and driven with QTest: the result block
+// (a second show replaces the first; "Select" in a group list hands back
+// nil), the queue's delegate while shown, STOP, the menu, rows, Back and
+// "Analyze All Songs" by click, and the screenshots on songs with progress.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <fstream>
+
+#include "app/shell/AppWindow.h"
+#include "app/shell/testing/WidgetTestApp.h"
+#include "chordassist/picker/ACAAudioSelectViewController.h"
+#include "chordassist/picker/tests/support/PickerFixtures.h"
+#include "model/AppUtility.h"
+#include "platform/audio/AudioDriver.h"
+
+namespace nw::chordassist {
+namespace {
+
+using namespace nw::chordassist::testing;
+using audiolib::medialib::IndexPath;
+
+class PickerWidgetTest : public app::testing::WidgetTest {
+protected:
+    void SetUp() override {
+        NW_REQUIRE_PROGRAM("sox", "sox");
+        lib = std::make_unique<PickerLibrary>();
+    }
+    void TearDown() override {
+        picker.reset();
+        host.reset();
+        model::setDeviceClass(model::DeviceClass::Tablet);
+        WidgetTest::TearDown();
+    }
+    ACAAudioSelectViewController& make() {
+        AudioSelectLogic::Environment env;
+        env.browser = &lib->browse();
+        env.queue = &queue;
+        env.tempoOfItem = tempoByTitle(tempi);
+        env.previewDriver = std::make_shared<platform::audio::OfflineDriver>();
+        env.previewVolume = [] { return 0.8f; };
+        host = std::make_unique<QWidget>();
+        host->resize(app::AppWindow::rootSizeForDeviceClass());
+        picker = std::make_unique<ACAAudioSelectViewController>(env);
+        return *picker;
+    }
+    void click(const QRect& r) {
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(picker.get(), Qt::LeftButton, {}, r.center());
+    }
+    QRect rowRect(const std::string& title) { return picker->listRowRect(rowTitled(picker->logic(), title)); }
+
+    std::unique_ptr<PickerLibrary> lib;
+    RecordingQueue queue;
+    std::shared_ptr<std::map<std::string, std::int64_t>> tempi = std::make_shared<std::map<std::string, std::int64_t>>();
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<ACAAudioSelectViewController> picker;
+};
+
+TEST_F(PickerWidgetTest, ASecondShowReplacesTheFirstBlockAndSelectHandsBackTheSelectedSong) {
+    lib->addSong("Blue in Green.wav");
+    lib->addSong("So What.wav");
+    ACAAudioSelectViewController& view = make();
+    std::vector<std::string> firstCalls, secondCalls;
+    auto recorder = [](std::vector<std::string>& into) {
+        return [&into](std::optional<MediaItem> item) { into.push_back(item ? item->title : "<nil>"); };
+    };
+    view.showWithResult(recorder(firstCalls), host.get());
+    view.showWithResult(recorder(secondCalls), host.get());
+    ASSERT_TRUE(view.isShown());
+    EXPECT_EQ(queue.delegate(), static_cast<AudioChordAnalyzerDelegate*>(&view));  // while shown
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    click(rowRect("So What"));
+    click(view.doneButtonRect());
+    EXPECT_FALSE(view.isShown());
+    EXPECT_TRUE(firstCalls.empty());
+    EXPECT_EQ(secondCalls, std::vector<std::string>{"So What"});
+    // The block is dropped once called.
+    view.dismissByForce(false);
+    EXPECT_EQ(secondCalls.size(), 1u);
+
+    // "Select" in a group list: nil. Forced: the block is dropped uncalled.
+    std::vector<std::string> groupCalls, forcedCalls;
+    view.showWithResult(recorder(groupCalls), host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategoryArtists));
+    click(view.doneButtonRect());
+    EXPECT_EQ(groupCalls, std::vector<std::string>{"<nil>"});
+    view.showWithResult(recorder(forcedCalls), host.get());
+    view.dismissByForce(true);
+    view.dismissByForce(false);
+    EXPECT_TRUE(forcedCalls.empty());
+
+    // Released: no longer the queue's delegate.
+    picker.reset();
+    EXPECT_EQ(queue.delegate(), nullptr);
+}
+
+TEST_F(PickerWidgetTest, StopIsDisabledAtProgressMinusOneAndStopsTheQueueOtherwise) {
+    lib->addSong("a.wav");
+    ACAAudioSelectViewController& view = make();
+    queue.analyzing = true;
+    queue.batch = 2;
+    queue.ordinal = 1;
+    queue.progress = -1;
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());  // shows the queue's progress
+    EXPECT_FALSE(view.logic().isStopEnabled());
+    click(view.stopButtonRect());
+    EXPECT_EQ(queue.stops, 0);
+    AudioChordAnalyzer& analyzer = AudioChordAnalyzer::sharedAnalyzer();  // only passed along
+    view.analysisUpdatedWithItemProgress(analyzer, MediaItem{}, 0.25f);
+    EXPECT_TRUE(view.logic().isStopEnabled());
+    EXPECT_EQ(view.logic().analysisInfoText(), "Analyzing... (1/2)");
+    click(view.stopButtonRect());
+    EXPECT_EQ(queue.stops, 1);
+    view.analysisCancelled(analyzer);
+    EXPECT_FALSE(view.logic().isStopEnabled());
+    click(view.stopButtonRect());
+    EXPECT_EQ(queue.stops, 1);
+    // A finished song while the queue runs shows 0; the last one shows -1.
+    view.analysisFinishedWithItem(analyzer, MediaItem{});
+    EXPECT_TRUE(view.logic().isStopEnabled());
+    queue.analyzing = false;
+    view.analysisFailedWithItem(analyzer, MediaItem{});
+    EXPECT_FALSE(view.logic().isStopEnabled());
+    EXPECT_EQ(view.logic().analysisInfoText(), "Analysis");
+}
+
+TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
+    for (const char* s : {"Kind of Blue/So What.wav", "Kind of Blue/Freddie Freeloader.wav", "Giant Steps/Naima.wav"})
+        lib->addSong(s);
+    lib->addTaggedSong("Sketches/Flamenco.flac", "Flamenco", "Miles Davis", "Sketches");
+    *tempi = {{"Naima", 90}, {"Flamenco", 100}};
+    std::ofstream(lib->folder / "Late Night.m3u") << "Giant Steps/Naima.wav\nKind of Blue/So What.wav\n";
+    ACAAudioSelectViewController& view = make();
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    EXPECT_EQ(view.logic().menuCategory(), audiolib::medialib::kCategorySongs);
+    click(view.analyzeAllButtonRect());
+    ASSERT_EQ(queue.calls.size(), 1u);
+    EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "So What"}));
+    EXPECT_FALSE(queue.calls[0].reanalyzing);
+    click(view.reanalyzeButtonRect());
+    EXPECT_TRUE(view.logic().reanalysisMode());
+    click(view.analyzeAllButtonRect());
+    ASSERT_EQ(queue.calls.size(), 2u);
+    EXPECT_EQ(queue.calls[1].titles, (std::vector<std::string>{"Flamenco", "Naima"}));  // the analysed ones
+    EXPECT_TRUE(queue.calls[1].reanalyzing);
+
+    // Playlists: a click opens the playlist's songs, in file order; Back returns.
+    click(view.menuRowRect(audiolib::medialib::kCategoryPlaylists));
+    EXPECT_TRUE(view.analyzeAllButtonRect().isEmpty());
+    EXPECT_TRUE(view.backButtonRect().isEmpty());
+    click(rowRect("Late Night"));
+    EXPECT_EQ(view.logic().listTitles(), (std::vector<std::string>{"Playlists", "Songs"}));
+    EXPECT_EQ(rowTitles(view.logic()), (std::vector<std::string>{"Naima", "So What"}));
+    EXPECT_FALSE(view.analyzeAllButtonRect().isEmpty());
+    click(view.backButtonRect());
+    EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Playlists"});
+
+    // Albums: a song selected in an album, then Back: "Select" in the album list hands back nil.
+    std::vector<std::string> handed;
+    view.showWithResult([&](std::optional<MediaItem> item) { handed.push_back(item ? item->title : "<nil>"); },
+                        host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategoryAlbums));
+    click(rowRect("Sketches"));
+    click(rowRect("Flamenco"));
+    EXPECT_EQ(view.logic().resultItem()->title, "Flamenco");
+    click(view.backButtonRect());
+    click(view.doneButtonRect());
+    EXPECT_EQ(handed, std::vector<std::string>{"<nil>"});
+    EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
+}
+
+TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
+    struct Song {
+        const char* title;
+        const char* artist;
+        const char* album;
+    };
+    const Song songs[] = {{"Autumn Leaves", "Cannonball Adderley", "Somethin' Else"},
+                          {"Blue in Green", "Miles Davis", "Kind of Blue"},
+                          {"Cantaloupe Island", "Herbie Hancock", "Empyrean Isles"},
+                          {"Dolphin Dance", "Herbie Hancock", "Maiden Voyage"},
+                          {"Footprints", "Wayne Shorter", "Adam's Apple"},
+                          {"Giant Steps", "John Coltrane", "Giant Steps"},
+                          {"Maiden Voyage", "Herbie Hancock", "Maiden Voyage"},
+                          {"Naima", "John Coltrane", "Giant Steps"},
+                          {"So What", "Miles Davis", "Kind of Blue"},
+                          {"Take Five", "Dave Brubeck", "Time Out"}};
+    for (const Song& s : songs) lib->addTaggedSong(std::string(s.title) + ".flac", s.title, s.artist, s.album);
+    for (auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
+        SCOPED_TRACE(device == model::DeviceClass::Tablet ? "tablet" : "phone");
+        model::setDeviceClass(device);
+        picker.reset();
+        queue = RecordingQueue{};
+        *tempi = {{"Autumn Leaves", 126}, {"Footprints", 84}, {"So What", 136}};
+        ACAAudioSelectViewController& view = make();
+        view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+        click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+        click(view.analyzeAllButtonRect());  // queues the seven unanalysed songs
+        queue.batch = 7;
+        queue.ordinal = 3;
+        view.analysisUpdatedWithItemProgress(AudioChordAnalyzer::sharedAnalyzer(), MediaItem{}, 0.42f);
+        click(rowRect("Footprints"));  // selected and previewing
+        ASSERT_TRUE(view.logic().isPreviewPlaying());
+        const QImage shot = host->grab().toImage();
+        EXPECT_EQ(shot.size(), app::AppWindow::rootSizeForDeviceClass());
+        // The strip's bar: blue up to 42 % of the menu's width, black after.
+        const int menu = view.menuRowRect(0).width();
+        const int y = view.height() - 3;
+        EXPECT_EQ(shot.pixelColor(int(menu * 0.42) - 4, y).blue() > 200, true);
+        EXPECT_EQ(shot.pixelColor(int(menu * 0.42) + 6, y), QColor(Qt::black));
+        const std::string name = std::string("aca-picker-") + (device == model::DeviceClass::Tablet ? "tablet" : "phone") + ".png";
+        const auto path = app::testing::screenshotPath(name);
+        EXPECT_TRUE(shot.save(QString::fromStdString(path.string()))) << path;
+        view.dismissByForce(true);
+    }
+}
+
+}  // namespace
+}  // namespace nw::chordassist
