@@ -252,5 +252,46 @@ TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
     EXPECT_EQ(view->waveformData().count(), 16 * 44100 / 200);
 }
 
+TEST_F(AudioChordAssistViewTest, ScreenshotsOfAnAnalysedSongAndADraggedChordSet) {
+    const fs::path wav = soxFile("shot.wav", "32 sine 220 vol 0.4 tremolo 2 80");
+    const MediaItem item = itemFor(wav, 5151, 32000);
+    plist::Dictionary record = testing::makeRecord(16, 4);
+    testing::setChordSet(record, 0, true, 0, 4);
+    testing::setChordSet(record, 1, true, 4, 4);
+    testing::setChordSet(record, 2, true, 9, 2);
+    storeRecord(item, record);
+    struct Case {
+        model::DeviceClass device;
+        const char* name;
+    } const cases[] = {{model::DeviceClass::Tablet, "tablet"}, {model::DeviceClass::Phone, "phone"}};
+    for (const Case& c : cases) {
+        model::setDeviceClass(c.device);
+        AudioChordAssistView view;
+        choose(view, item);
+        view.chordSetBlockDidSelect(view.chordSetBlock(1));
+        view.updatePlaybackPositionWithLocatorsOnly(0.3, true);
+        const QImage song = view.grab().toImage();
+        EXPECT_EQ(song.size(), view.size());
+        song.save(QString::fromStdString(app::testing::screenshotPath(std::string("aca-song-") + c.name + ".png").string()));
+
+        // A long press on block 1 carried over the section strip.
+        ACAChordSetBlockView& block = *view.chordSetBlock(1);
+        const QPointF start = block.mapTo(&view, block.rect().center());
+        const QRect strip = view.sectionView()->geometry();
+        view.chordSetBlockTouchAndHold(block, app::GestureState::Began, start);
+        ASSERT_NE(view.chordSetBlockImageView(), nullptr);
+        const QPointF over(strip.center().x(), strip.center().y());
+        view.chordSetBlockTouchAndHold(block, app::GestureState::Changed, over);
+        EXPECT_EQ(view.chordSetBlockImageView()->geometry().center(), over.toPoint());
+        view.grab().toImage().save(
+            QString::fromStdString(app::testing::screenshotPath(std::string("aca-drag-") + c.name + ".png").string()));
+        // Let go outside the strip: the image fades and goes, nothing is written.
+        view.chordSetBlockTouchAndHold(block, app::GestureState::Ended, start);
+        view.sectionView()->stopAutoScroll();
+        QTest::qWait(400);
+        EXPECT_EQ(view.chordSetBlockImageView(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace nw::chordassist
