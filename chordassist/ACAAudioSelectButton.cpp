@@ -2,7 +2,9 @@
 #include "chordassist/ACAAudioSelectButton.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/shell/BundleImage.h"
 #include "model/AppUtility.h"
@@ -50,8 +52,12 @@ void ACAAudioSelectButton::paintEvent(QPaintEvent*) {
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(phone() ? 16 : 32);
-        p.setFont(font);
         const double x = phone() ? 46 : 88;
+        // The title keeps clear of the icon: a wide face is narrowed to fit.
+        const double room = iconOrigin().x() - x - (phone() ? 4 : 8);
+        const double wide = QFontMetricsF(font).horizontalAdvance(QString(kTitle));
+        if (wide > room && room > 0) font.setStretch(std::max(50, static_cast<int>(100 * room / wide)));
+        p.setFont(font);
         p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, QString(kTitle));
     }
     if (!icon_.isNull()) {

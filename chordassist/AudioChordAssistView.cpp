@@ -47,6 +47,8 @@ QLabel* makeLabel(QWidget* parent, int tag, const QColor& color, int pixelSize, 
     return label;
 }
 
+// The shared "common_" images have the tablet's size; phones show them halved
+// (the device-named images come in each device's size already).
 QImage halvedOnPhone(const QImage& image) {
     if (image.isNull() || !model::isPhone()) return image;
     return image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -200,8 +202,8 @@ void AudioChordAssistView::Impl::build() {
     chordListScrollView->setDelegate(&q);
     chordListView->setScrollView(chordListScrollView);
     locatorSyncButton = new app::CustomButton(&q);
-    locatorSyncButton->setBackgroundNormalImage(halvedOnPhone(app::BundleImage::named("nw_btn_ACA_sync_off.png")),
-                                                halvedOnPhone(app::BundleImage::named("nw_btn_ACA_sync_on.png")));
+    locatorSyncButton->setBackgroundNormalImage(app::BundleImage::named("nw_btn_ACA_sync_off.png"),
+                                                app::BundleImage::named("nw_btn_ACA_sync_on.png"));
     locatorSyncButton->resize(locatorSyncButton->sizeHint());
     locatorSyncButton->move(static_cast<int>(listFrame.right() - layout.syncInset - locatorSyncButton->width()),
                             static_cast<int>(listFrame.y() + layout.syncInset));
@@ -253,16 +255,16 @@ void AudioChordAssistView::Impl::build() {
 
     // Exit, settings and the settings' cover.
     exitButton = new app::CustomButton(&q);
-    exitButton->setBackgroundNormalImage(halvedOnPhone(app::BundleImage::named("nw_btn_EXIT_off.png")),
-                                         halvedOnPhone(app::BundleImage::named("nw_btn_EXIT_on.png")));
+    exitButton->setBackgroundNormalImage(app::BundleImage::named("nw_btn_EXIT_off.png"),
+                                         app::BundleImage::named("nw_btn_EXIT_on.png"));
     exitButton->resize(exitButton->sizeHint());
     exitButton->move(layout.exitOrigin);
     exitButton->setAccessibleName(tr2("Exit", "イグジット"));
     exitButton->setAction([this](app::CustomButton&) { q.exitButtonDidTap(); });
     configButton = new app::CustomButton(&q);
     app::setViewTag(configButton, kConfigButtonTag);
-    configButton->setBackgroundNormalImage(halvedOnPhone(app::BundleImage::named("nw_btn_ACA_setting_off.png")),
-                                           halvedOnPhone(app::BundleImage::named("nw_btn_ACA_setting_on.png")));
+    configButton->setBackgroundNormalImage(app::BundleImage::named("nw_btn_ACA_setting_off.png"),
+                                           app::BundleImage::named("nw_btn_ACA_setting_on.png"));
     configButton->resize(configButton->sizeHint());
     configButton->move(layout.configOrigin);
     configButton->setAccessibleName(tr2("Config", "設定"));
@@ -274,11 +276,11 @@ void AudioChordAssistView::Impl::build() {
     configCover->setPalette(dim);
 
     // The settings balloon with its pointer and the settings.
-    const QImage balloonImage = halvedOnPhone(app::BundleImage::named("nw_bg_ACA_popup.png"));
+    const QImage balloonImage = app::BundleImage::named("nw_bg_ACA_popup.png");
     configBalloonView = new app::BalloonView(layout.balloonOrigin, balloonImage);
     configBalloonView->setDelegate(&q);
     auto* pointer = new QLabel;
-    pointer->setPixmap(QPixmap::fromImage(halvedOnPhone(app::BundleImage::named("nw_bg_setting_baloon.png"))));
+    pointer->setPixmap(QPixmap::fromImage(app::BundleImage::named("nw_bg_setting_baloon.png")));
     pointer->move(layout.balloonPointer.toPoint());
     pointer->adjustSize();
     configBalloonView->addSubview(pointer);

@@ -17,6 +17,7 @@
 #include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
 #include "chordassist/store/ACADatabaseManager.h"
+#include "mainscreen/sectionstrip/SectionView.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/AudioFilePlayer.h"
@@ -62,7 +63,8 @@ protected:
 
 TEST_F(AudioChordAssistViewTest, SquareWaveBytesFollowTheDeviceScale) {
     // 2 s of a square wave at amplitude 0.5: every byte is 0.5 x the scale, truncated.
-    const fs::path wav = soxFile("square.wav", "2 square 100 vol 0.5");
+    NW_REQUIRE_ORACLE(testing::haveCommand("/usr/bin/python3 -c 'import wave'"), "python3");
+    const fs::path wav = testing::pythonSquareWave("square.wav", 2);
     struct Case {
         model::DeviceClass device;
         std::uint8_t byte;
@@ -132,7 +134,7 @@ protected:
     void play(app::testing::ManualMainClock& clock, double seconds) {
         const int steps = static_cast<int>(seconds / 0.02 + 0.5);
         for (int i = 0; i < steps; ++i) {
-            driver->renderCycles(static_cast<std::uint32_t>(std::lround(0.02 * 44100 / 256.0)));
+            driver->renderCycles(1, 882);  // 0.02 s
             clock.advance(0.02, 0.02);
         }
     }
@@ -182,10 +184,12 @@ TEST_F(ShownSongTest, AChordSetPlaysFromItsBarLineAndPausesAtItsEnd) {
 }
 
 TEST_F(ShownSongTest, ASetBeforeTheFirstShiftedBeatPlaysFromTheStart) {
-    plist::Dictionary& shown = *view->mutableTargetAnalyzedData();
-    shown[store::kBeatShiftKey] = -3;  // bar 0 starts 3 beats before the first beat: code -2
-    testing::setChordSet(shown, 1, true, 0, 2);
+    // Bar 0 starts 3 beats before the first beat: code -2.
+    record[store::kBeatShiftKey] = -3;
+    testing::setChordSet(record, 1, true, 0, 2);
+    storeRecord(item, record);
     view->update();
+    const plist::Dictionary& shown = *view->targetAnalyzedData();
     ASSERT_EQ(store::shiftedSampleOfMeasureAtIndex(0, shown), store::kShiftedBeforeFirstBeat);
     view->chordSetBlockDidTapToStartPlayback(*view->chordSetBlock(1));
     ASSERT_NE(view->audioPlayer(), nullptr);

@@ -19,7 +19,7 @@ inline std::filesystem::path tempRoot() {
     static const std::filesystem::path root = [] {
         std::filesystem::path p =
             std::filesystem::temp_directory_path() / ("nw-aca-screen-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p / "music");
+        for (const char* sub : {"music", "Documents", "Library/Caches"}) std::filesystem::create_directories(p / sub);
         ::setenv("NOTEWEAVE_HOME", p.c_str(), 1);
         return p;
     }();
@@ -45,6 +45,19 @@ inline std::filesystem::path soxFile(const std::string& name, const std::string&
             "sox -n -r 44100 -c 1 -b 32 -e floating-point '" + path.string() + "' synth " + synth;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
+    return path;
+}
+
+// A 16-bit mono 44100 Hz square wave of amplitude 0.5 (samples of exactly
+// +-16384 / 32768), written by the system python's own wave module.
+inline std::filesystem::path pythonSquareWave(const std::string& name, int seconds) {
+    const std::filesystem::path path = tempRoot() / "music" / name;
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys, wave, struct\n"
+        "w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)\n"
+        "w.writeframes(b''.join(struct.pack('<h', 16384 if (i // 220) % 2 == 0 else -16384) for i in range(44100 * int(sys.argv[2]))))\n"
+        "w.close()\" '" + path.string() + "' " + std::to_string(seconds);
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return path;
 }
 
