@@ -71,6 +71,8 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
     running_ = true;
     std::weak_ptr<bool> alive = alive_;
     std::atomic<std::int64_t>* buffersRead = &buffersRead_;
+    std::atomic<int>* atOnce = &atOnce_;
+    std::atomic<int>* mostAtOnce = &mostAtOnce_;
     // The outcome reaches the owner only while this job is still its latest.
     auto deliver = [this, alive, job](std::function<void()> outcome) {
         dispatch::mainQueue()->async([this, alive, job, outcome = std::move(outcome)] {
@@ -86,7 +88,17 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
             outcome();
         });
     };
-    worker_->async([job, deliver, finish, buffersRead] {
+    worker_->async([job, deliver, finish, buffersRead, atOnce, mostAtOnce] {
+        // Counts the extractions decoding at once (one, by the serial worker).
+        struct Running {
+            std::atomic<int>& n;
+            Running(std::atomic<int>& now, std::atomic<int>& most) : n(now) {
+                const int mine = ++n;
+                int seen = most.load();
+                while (mine > seen && !most.compare_exchange_weak(seen, mine)) {}
+            }
+            ~Running() { --n; }
+        } running(*atOnce, *mostAtOnce);
         const auto failed = [finish, job] {
             finish([job] {
                 if (job->handlers.failed) job->handlers.failed();

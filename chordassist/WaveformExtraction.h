@@ -91,6 +91,8 @@ public:
     void waitUntilIdle();
     // Buffers the worker has taken from readers since construction (tests).
     std::int64_t buffersRead() const { return buffersRead_.load(); }
+    // The most extractions seen decoding at once since construction (tests).
+    int mostAtOnce() const { return mostAtOnce_.load(); }
 
 private:
     struct Job;
@@ -98,6 +100,7 @@ private:
     std::shared_ptr<Job> current_;
     bool running_ = false;
     std::atomic<std::int64_t> buffersRead_{0};
+    std::atomic<int> atOnce_{0}, mostAtOnce_{0};
     std::shared_ptr<bool> alive_;
 };
 

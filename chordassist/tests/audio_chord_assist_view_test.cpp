@@ -254,6 +254,9 @@ TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
     ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return view->targetMediaItem() && !view->extractor().isRunning(); }, 30));
     EXPECT_EQ(*view->targetMediaItem(), b);
     EXPECT_EQ(view->waveformData().count(), 16 * 44100 / 200);
+    EXPECT_EQ(view->extractor().mostAtOnce(), 1) << "one extraction at a time";
+    EXPECT_FALSE(app::viewWithTag(view.get(), AudioChordAssistView::kTitleTag)->isHidden())
+        << "a replaced extraction's failure does not hide the last song";
 }
 
 TEST_F(AudioChordAssistViewTest, ScreenshotsOfAnAnalysedSongAndADraggedChordSet) {
