@@ -7,6 +7,9 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +36,29 @@ using platform::media::MediaItem;
 using testing::itemFor;
 using testing::soxFile;
 using testing::tempRoot;
+
+TEST(WaveformAccumulator, BuffersOfAnySizeGiveTheBytesOfEvery20thSampleOf200) {
+    // A ramp: each byte is the truncated mean of |x| at 200k, 200k + 20, ... 200k + 180.
+    std::vector<float> x(44100 * 3 + 77);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(static_cast<int>(i % 997) - 498) / 498.0f;
+    const std::int64_t capacity = static_cast<std::int64_t>(x.size()) / 200;
+    std::vector<std::uint8_t> expected;
+    for (std::int64_t k = 0; k < capacity; ++k) {
+        double sum = 0;
+        for (int j = 0; j < 10; ++j) sum += std::fabs(x[static_cast<std::size_t>(k * 200 + j * 20)]);
+        expected.push_back(static_cast<std::uint8_t>(static_cast<int>(72 * sum / 10)));
+    }
+    for (std::size_t chunk : {std::size_t{4096}, std::size_t{333}, std::size_t{7}, x.size()}) {
+        WaveformAccumulator acc(capacity, 72);
+        for (std::size_t at = 0; at < x.size(); at += chunk) acc.add(x.data() + at, std::min(chunk, x.size() - at));
+        EXPECT_EQ(acc.samplesRead(), static_cast<std::int64_t>(x.size()));
+        EXPECT_EQ(acc.take(), expected) << "buffers of " << chunk;
+    }
+    // Samples past the buffer are read, not stored.
+    WaveformAccumulator small(10, 72);
+    small.add(x.data(), x.size());
+    EXPECT_EQ(small.count(), 10);
+}
 
 class AudioChordAssistViewTest : public app::testing::WidgetTest {
 protected:
