@@ -82,6 +82,9 @@ public:
     void audioSelectionDidFinish(std::optional<platform::media::MediaItem> item);
     void exitButtonDidTap();
     void configButtonDidTap();
+    // The application's life cycle (from its state changes).
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
     void updateViewWithScrollingToTop(bool scrollingToTop);
     void updateAudioInfoViewWithItem(const platform::media::MediaItem* item);
     void updateTempoLabel();

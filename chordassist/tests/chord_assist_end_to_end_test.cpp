@@ -32,6 +32,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/TestHome.h"
+#include "app/controls/views/ViewTags.h"
 
 namespace nw::chordassist {
 namespace {
@@ -192,6 +193,45 @@ TEST_F(ChordAssistEndToEnd, AnAnalysedSongDroppedOnSectionAWritesItsChordsAndThe
             << "measure " << now.meas << ": " << view.currentChordText().toStdString() << " vs " << name;
     }
     hub.hub->stop();
+}
+
+TEST_F(ChordAssistEndToEnd, ShownAgainDuringItsAnalysisTheScreenResumesTheProgressFromTheQueue) {
+    NW_REQUIRE_ORACLE(testing::haveCommand("command -v sox"), "sox");
+    // Five minutes of chords, never analysed: the queue takes a while over it.
+    const fs::path wav = testing::soxFile("long-chords.wav", "300 pluck C3 pluck E3 pluck G3 tremolo 4 40");
+    const MediaItem item = testing::itemFor(wav, 70707, 300000);
+    auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
+    {
+        AudioChordAssistView view;
+        view.audioSelectionDidFinish(item);
+        EXPECT_TRUE(analyzer.isMediaItemAnalyzing(item)) << "a chosen song is queued";
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return view.targetMediaItem().has_value(); }, 30));
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return analyzer.currentAnalysisProgress() > 0.05; }, 60));
+        ASSERT_TRUE(analyzer.isMediaItemAnalyzing(item));
+        view.setVisible(false);
+        EXPECT_EQ(analyzer.delegate(), nullptr);
+        // Reports go nowhere meanwhile.
+        const float hiddenAt = analyzer.currentAnalysisProgress();
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return analyzer.currentAnalysisProgress() > hiddenAt + 0.02f; }, 30));
+        ASSERT_TRUE(analyzer.isMediaItemAnalyzing(item)) << "still under analysis";
+        view.setVisible(true);
+        view.update();
+        EXPECT_EQ(analyzer.delegate(), &view);
+        EXPECT_NEAR(view.progressBarValue(), analyzer.currentAnalysisProgress(), 1e-6);
+        EXPECT_GT(view.progressBarValue(), 0.05);
+        EXPECT_FALSE(app::viewWithTag(&view, AudioChordAssistView::kConfigButtonTag)->isEnabled())
+            << "no settings while the song is analysed";
+        analyzer.stopAnalyzing();
+        dispatch::runMainQueueUntil([&] { return !analyzer.isAnalyzing(); }, 30);
+    }
+    // A song already in the tempo table is not queued again.
+    auto& store = store::ACADatabaseManager::sharedManager();
+    store.addAudioDataWithID("70708", 100);
+    const MediaItem known = testing::itemFor(wav, 70708, 300000);
+    AudioChordAssistView view;
+    view.analyzeItem(known);
+    EXPECT_FALSE(analyzer.isMediaItemAnalyzing(known));
+    EXPECT_FALSE(analyzer.isAnalyzing());
 }
 
 TEST_F(ChordAssistEndToEnd, TheMainScreenPresentsTheRealScreenInPlace32) {

@@ -21,6 +21,11 @@ inline std::filesystem::path tempRoot() {
             std::filesystem::temp_directory_path() / ("nw-aca-screen-" + std::to_string(::getpid()));
         for (const char* sub : {"music", "Documents", "Library/Caches"}) std::filesystem::create_directories(p / sub);
         ::setenv("NOTEWEAVE_HOME", p.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("nw-aca-screen-" + std::to_string(::getpid())), ec);
+        });
         return p;
     }();
     return root;
