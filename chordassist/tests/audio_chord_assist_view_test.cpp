@@ -20,6 +20,7 @@
 #include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
 #include "chordassist/store/ACADatabaseManager.h"
+#include "app/controls/steppers/ParameterIncDecView.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioDriver.h"
@@ -221,6 +222,65 @@ TEST_F(ShownSongTest, ASetBeforeTheFirstShiftedBeatPlaysFromTheStart) {
     ASSERT_NE(view->audioPlayer(), nullptr);
     EXPECT_NEAR(view->audioPlayer()->currentTime(), 0.0, 0.01);
     EXPECT_TRUE(view->audioPlayer()->isPlaying());
+}
+
+TEST_F(ShownSongTest, TheStepperSetsTheSelectedLengthWithinTheSong) {
+    auto* stepper = static_cast<app::ParameterIncDecView*>(
+        app::viewWithTag(view.get(), AudioChordAssistView::kMeasureLengthTag));
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_FALSE(stepper->enabled()) << "no block selected";
+    EXPECT_EQ(stepper->minimumValue(), 1);
+    EXPECT_EQ(stepper->maximumValue(), 32) << "128 beats in 4/4";
+    view->chordSetBlockDidSelect(view->chordSetBlock(0));  // measures 2..3 of 8
+    EXPECT_TRUE(stepper->enabled());
+    struct Case {
+        std::int64_t asked, length;
+    } const cases[] = {{3, 3}, {10, 6}, {0, 1}, {6, 6}};
+    for (const Case& c : cases) {
+        stepper->setCurrentValue(c.asked);
+        view->measureLengthDidChange();
+        EXPECT_EQ(testing::intOf(testing::chordSetOf(*view->mutableTargetAnalyzedData(), 0), "length"), c.length)
+            << "asked " << c.asked;
+        EXPECT_EQ(stepper->currentValue(), c.length);
+    }
+    view->chordSetBlockDidSelect(nullptr);
+    EXPECT_FALSE(stepper->enabled());
+    EXPECT_EQ(view->selectedChordSetBlockIndex(), -1);
+}
+
+TEST_F(ShownSongTest, RangeEditsFromTheChordListStayInsideTheSongAndTheLengthLimits) {
+    // 48 bars of 4 beats, a beat every 22050 samples: bar m starts at 88200 m.
+    plist::Dictionary longRecord = testing::makeRecord(48, 4);
+    const double samples = static_cast<double>(view->numberOfTargetMediaSamples());
+    auto atBar = [&](double bar) { return bar * 88200 / samples; };
+    struct Case {
+        const char* name;
+        std::int64_t position, length;
+        double newPosition, newWidth;
+        std::int64_t wantPosition, wantLength;
+    } const cases[] = {
+        {"a move keeps the length", 4, 3, atBar(6), -1, 6, 3},
+        {"a move past the end is pulled back", 4, 3, atBar(46.9), -1, 45, 3},
+        {"a left end beyond the maximum moves the start", 40, 4, atBar(2), atBar(42), 12, 32},
+        {"a right end past the last bar line ends at the last measure", 40, 4, -1, atBar(20), 40, 8},
+        {"a right end before the start gives one measure", 10, 4, -1, atBar(0.1), 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *view->mutableTargetAnalyzedData() = longRecord;
+        testing::setChordSet(*view->mutableTargetAnalyzedData(), 2, true, c.position, c.length);
+        view->chordSetBlockDidSelect(view->chordSetBlock(2));
+        view->didChangeChordSetWithPositionWidth(view->chordListScrollView(), c.newPosition, c.newWidth);
+        const plist::Dictionary& set = testing::chordSetOf(*view->mutableTargetAnalyzedData(), 2);
+        EXPECT_EQ(testing::intOf(set, "position"), c.wantPosition);
+        EXPECT_EQ(testing::intOf(set, "length"), c.wantLength);
+        EXPECT_EQ(view->chordSetBlock(2)->state(), kChordSetBlockStateSelected);
+    }
+}
+
+TEST_F(ShownSongTest, ADropBesideTheStripWritesNothing) {
+    view->chordSetBlockDidSelect(view->chordSetBlock(0));
+    EXPECT_FALSE(view->dropSelectedChordSetAtPoint(QPointF(5, 5)));
 }
 
 TEST_F(ShownSongTest, ChordSetsEditedDuringAnAnalysisSurviveTheStoredResult) {
