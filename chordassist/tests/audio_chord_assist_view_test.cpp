@@ -27,6 +27,7 @@
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "sequencer/hub/SequenceManager.h"
 
 namespace nw::chordassist {
 namespace {
@@ -65,6 +66,12 @@ class AudioChordAssistViewTest : public app::testing::WidgetTest {
 protected:
     static void SetUpTestSuite() {
         tempRoot();
+        // The screen asks the shared hub for the pattern sequence's place; its
+        // engine stays silent here, so the only render thread is the test's
+        // own (the players' offline driver).
+        sequencer::SequenceManager::Dependencies hub;
+        hub.startAudio = false;
+        sequencer::SequenceManager::setSharedDependencies(hub);
         WidgetTest::SetUpTestSuite();
     }
     void SetUp() override {
