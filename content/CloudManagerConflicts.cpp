@@ -76,7 +76,9 @@ const CloudManager::ConflictFiles& CloudManager::conflictFileVersionWithFileName
 bool CloudManager::resolveConflictFileName(const std::string& name, const plist::Dictionary& entry) {
     auto item = cloudPathOfName(name);
     if (!item) return false;
-    cloud::coordinate(*item, [&] {
+    // A file that could not be locked was not resolved: false, so the caller
+    // does not go on as if it had been.
+    return cloud::coordinate(*item, [&] {
         const auto versions = cloud::unresolvedConflictVersions(*item);
         if (versions.empty()) return;
         for (const auto& version : versions) {
@@ -90,7 +92,6 @@ bool CloudManager::resolveConflictFileName(const std::string& name, const plist:
         }
         cloud::removeOtherVersions(*item);
     });
-    return true;
 }
 
 std::optional<std::vector<plist::Value>> CloudManager::conflictRatingDatabases() {

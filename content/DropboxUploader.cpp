@@ -252,6 +252,17 @@ bool DropboxUploader::handleOpenURL(const std::string& url) {
             if (state->generation != started) return;
             if (!token) {
                 log().log("cloud storage: token exchange failed (" + why + ")");
+                // The page waiting on the sign-in hears that it ended signed out.
+                dispatch::mainQueue()->async([weak] {
+                    const auto s = weak.lock();
+                    if (!s) return;
+                    std::function<void(std::optional<std::string>)> updated;
+                    {
+                        std::lock_guard guard(s->mutex);
+                        updated = s->userNameUpdated;
+                    }
+                    if (updated) updated(std::nullopt);
+                });
                 return;
             }
             if (!state->tokenStore(c).save(token->serialized(), &why)) {
@@ -337,23 +348,22 @@ void DropboxUploader::uploadFileAtPathWithOverwritableMoving(const std::filesyst
         if (!state_->loggedIn()) return fail();
         c = state_->config();
     }
-    std::string why;
-    const auto bytes = foundation::readWholeFile(path, &why);
-    if (!bytes) {
-        log().log("cloud storage: cannot read the file to upload (" + why + ")");
-        return fail();
-    }
     std::weak_ptr<State> weak = state_;
-    state_->queue->async([weak, c, remote = "/" + path.filename().string(),
+    // The file is read on the uploader's queue, not on the caller's (main) thread.
+    state_->queue->async([weak, c, path, remote = "/" + path.filename().string(),
                           mode = overwritable ? api::WriteMode::Overwrite : api::WriteMode::Add,
-                          data = std::string(bytes->begin(), bytes->end()), completion = std::move(completion)]() mutable {
+                          completion = std::move(completion)]() mutable {
         bool ok = false;
-        if (const auto state = weak.lock()) {
+        std::string why;
+        const auto bytes = foundation::readWholeFile(path, &why);
+        if (!bytes) {
+            log().log("cloud storage: cannot read the file to upload (" + why + ")");
+        } else if (const auto state = weak.lock()) {
             const std::string token = state->accessTokenForRequest(c);
             if (!token.empty()) {
                 const net::HttpClient client(c.options(kUploadTimeoutSeconds));
-                const net::HttpResponse r =
-                    client.perform(api::uploadRequest(c.contentBase, token, remote, mode, std::move(data)));
+                const net::HttpResponse r = client.perform(api::uploadRequest(
+                    c.contentBase, token, remote, mode, std::string(bytes->begin(), bytes->end())));
                 ok = api::uploadSucceeded(r);
                 if (!ok) {
                     log().log("cloud storage: upload of " + remote + " failed (" +

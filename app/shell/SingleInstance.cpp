@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -39,7 +40,32 @@ std::filesystem::path runtimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
     if (runtime && *runtime == '/' && std::filesystem::is_directory(runtime, ec)) return runtime;
-    return foundation::temporaryDirectory();
+    // The shared temporary folder is open to every user: the socket goes into
+    // a folder of our own there, which the claim checks before trusting it.
+    const std::filesystem::path own = foundation::temporaryDirectory() / ("noteweave-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(own.parent_path(), ec);
+    ::mkdir(own.c_str(), 0700);
+    return own;
+}
+
+// Another user who could put a socket where ours goes would be handed the
+// sign-in redirects: the folder must be ours and closed to others, and a
+// socket file already there ours too. A folder that does not exist is left
+// to the listen, which then fails.
+bool isTrustedSocketPlace(const std::filesystem::path& socket, std::string* why) {
+    struct stat info {};
+    const std::filesystem::path folder = socket.parent_path();
+    if (::lstat(folder.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & S_IWOTH) != 0) {
+            *why = "the folder " + folder.string() + " is not the user's own";
+            return false;
+        }
+    }
+    if (::lstat(socket.c_str(), &info) == 0 && (!S_ISSOCK(info.st_mode) || info.st_uid != ::getuid())) {
+        *why = socket.string() + " is not the user's own socket";
+        return false;
+    }
+    return true;
 }
 
 QByteArray frame(const std::optional<std::string>& url) {
@@ -106,6 +132,11 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::isListening() const { return server_ && server_->isListening(); }
 
 SingleInstance::Outcome SingleInstance::claim(const std::optional<std::string>& url, std::string* error) {
+    std::string why;
+    if (!isTrustedSocketPlace(socketPath_, &why)) {
+        if (error) *error = "cannot listen on " + socketPath_ + ": " + why;
+        return Outcome::NotListening;
+    }
     ClaimLock lock(socketPath_ + ".lock");
     const QString path = QString::fromStdString(socketPath_);
     QLocalSocket probe;

@@ -346,12 +346,13 @@ void AudioChordAnalyzer::cancelQueue(std::uint64_t generation) {
     ++songGeneration_;  // nothing more of this song is taken
     needStopAnalyzing_->store(false);
     currentProgress_ = -1.0f;
-    songActive_ = false;
+    // What the delegate enqueues while told is cancelled with the rest.
     if (delegate_) delegate_->analysisCancelled(*this);
     queue_.clear();
     numberOfAnalysisItems_ = 0;
     analyzingItem_.reset();
     run_.reset();  // the decoder already cleared the bridge's analysis
+    songActive_ = false;
 }
 
 void AudioChordAnalyzer::goOnWithNextSong() {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
+#include <unordered_set>
 #include <system_error>
 #include <vector>
 
@@ -13,7 +13,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MediaLibrary.h"
-#include "platform/media/MediaQuery.h"
 
 namespace nw::chordassist::store {
 
@@ -75,8 +74,7 @@ std::string persistentIDString(const platform::media::MediaItem& item) {
 }
 
 ACADatabaseManager& ACADatabaseManager::sharedManager() {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
+    // A function-local static is made once, even with callers on several threads.
     static ACADatabaseManager* manager = new ACADatabaseManager(
         Environment{foundation::libraryDirectory(), &platform::media::MediaLibrary::defaultMediaLibrary(),
                     &foundation::UserDefaults::standardUserDefaults()});
@@ -177,11 +175,12 @@ void ACADatabaseManager::writeTempoDatabase() const {
 
 void ACADatabaseManager::removeUnnecessaryData() {
     if (!environment_.library || directoryPath_.empty()) return;
+    // The stored date is read here; the library's own date walks the music
+    // folder, so it is read on the global queue with the other queries.
+    std::optional<double> storedDate;
     if (environment_.defaults) {
         const auto stored = environment_.defaults->objectForKey(audiolib::medialib::kMediaLibraryLastUpdateDateKey);
-        if (stored && stored->asDate() &&
-            !(stored->asDate()->secondsSinceReferenceDate < environment_.library->lastModifiedDate()))
-            return;
+        if (stored && stored->asDate()) storedDate = stored->asDate()->secondsSinceReferenceDate;
     }
     std::vector<std::string> keys;
     keys.reserve(tempoDatabase_.size());
@@ -190,17 +189,17 @@ void ACADatabaseManager::removeUnnecessaryData() {
     const fs::path directory = directoryPath_;
 
     // Global queue: library queries only; nothing of the store is touched here.
-    dispatch::globalQueue()->async([this, library, directory, keys = std::move(keys)] {
-        auto query = platform::media::MediaQuery::songsQuery(*library);
-        std::optional<platform::media::MediaPropertyPredicate> filter;
+    dispatch::globalQueue()->async([this, library, directory, storedDate, keys = std::move(keys)] {
+        if (storedDate && !(*storedDate < library->lastModifiedDate())) return;
+        // One scan of the library for every stored song.
+        std::unordered_set<std::uint64_t> present;
+        if (const auto snapshot = library->snapshot())
+            for (const auto& song : snapshot->songs) present.insert(song.persistentID);
         std::vector<std::string> gone;
         for (const auto& key : keys) {
             const auto id = persistentIDValue(key);
             if (!id) continue;  // no library id can match it; left alone
-            if (filter) query.removeFilterPredicate(*filter);
-            filter = platform::media::MediaPropertyPredicate{platform::media::MediaProperty::PersistentID, *id};
-            query.addFilterPredicate(*filter);
-            if (!query.items().empty()) continue;
+            if (present.count(*id)) continue;
             fs::path file = directory / (key + kRecordExtension);
             dispatch::mainQueue()->async([file] {
                 std::error_code ec;

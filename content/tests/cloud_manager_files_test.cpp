@@ -251,6 +251,15 @@ TEST_F(CloudConflicts, ResolvingWithAnEntryKeepsItsBytesAndClearsTheVersions) {
         EXPECT_TRUE(manager().conflictFileVersionWithFileName("Riff.nwv2").empty());
         fs::remove(item);
     }
+    // A file that cannot be locked is not resolved, and says so.
+    const fs::path item = cloudFile("Locked.nwv2", "mine");
+    cloud::addConflictVersion(item, "theirs", otherTime_, "Other Computer");
+    const auto found = manager().conflictFileVersionWithFileName("Locked.nwv2");
+    ASSERT_EQ(found.size(), 1u);
+    fs::remove(item.parent_path() / ".coord" / "Locked.nwv2.lock");
+    fs::create_directories(item.parent_path() / ".coord" / "Locked.nwv2.lock");
+    EXPECT_FALSE(manager().resolveConflictFileName("Locked.nwv2", entryOf(found.begin()->second.front())));
+    EXPECT_EQ(cloud::unresolvedConflictVersions(item).size(), 1u);
 }
 
 TEST_F(CloudConflicts, TwoConflictingRatingDatabasesGiveTwoUnarchivedObjectsThenNone) {

@@ -3,6 +3,9 @@
 // the upload's wire form, sign-out, where the token is kept, what is never
 // logged and which hosts are never contacted.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -196,8 +199,13 @@ TEST_F(DropboxUploaderTest, AFailedExchangeLeavesTheUserSignedOut) {
     ASSERT_TRUE(up().showLogInViewFromViewController(&kScreen, [] {}));
     const std::string state = net::queryValue(authoriseItems(opened_.at(0)), "state").value_or("");
     fake_.answerTokenError(400);
+    std::vector<std::optional<std::string>> told;
+    up().setUserNameUpdated([&](std::optional<std::string> name) { told.push_back(std::move(name)); });
     EXPECT_TRUE(up().handleOpenURL(up().redirectURL() + "?code=C&state=" + state));
     EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return fake_.requestsTo(api::kTokenPath).size() == 1; }, 10));
+    // The waiting page is told the sign-in ended without a name.
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return !told.empty(); }, 10));
+    EXPECT_EQ(told, (std::vector<std::optional<std::string>>{std::nullopt}));
     up().resetForTesting();  // waits for the answer to be handled
     up().setUserDefaultsForTesting(defaults_.get());
     up().setUpWithAppKey(kKey, kSecret);
@@ -301,6 +309,30 @@ TEST_F(DropboxUploaderTest, UploadSendsTheFilesBytesWithTheWriteMode) {
     }
     EXPECT_TRUE(std::filesystem::exists(file)) << "the local file stays";
     EXPECT_EQ(uploadNow(home_.root() / "no such.mid", true), false);
+}
+
+// The file is read on the uploader's queue: a pipe whose writer comes only
+// after the call has returned would hold a caller that reads it itself.
+TEST_F(DropboxUploaderTest, TheFileIsReadOffTheCallersThread) {
+    signIn();
+    fake_.answerUpload(true, "Pipe.mid");
+    const auto pipe = home_.root() / "Pipe.mid";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> writerOpened{false};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writerOpened = true;
+        std::ofstream(pipe, std::ios::binary) << "MThd-from-a-pipe";
+    });
+    std::optional<bool> got;
+    up().uploadFileAtPathWithOverwritableMoving(pipe, true, false, [&](bool ok) { got = ok; });
+    EXPECT_FALSE(writerOpened.load()) << "the call waited for the file";
+    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return got.has_value(); }, 10));
+    writer.join();
+    EXPECT_EQ(got, true);
+    const auto sent = fake_.requestsTo(api::kUploadPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "MThd-from-a-pipe");
 }
 
 TEST_F(DropboxUploaderTest, NonAsciiNamesGoEscapedInTheHeader) {

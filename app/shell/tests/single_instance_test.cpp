@@ -2,6 +2,7 @@
 // the socket's name, and the hand-over from a second claim (on a thread of
 // its own, as a second process would be) to the first one's handlers.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +143,37 @@ TEST_F(SingleInstanceTest, ASocketItCannotServeIsSaid) {
     EXPECT_EQ(instance.claim(std::nullopt, &error), SingleInstance::Outcome::NotListening);
     EXPECT_NE(error.find("cannot listen on"), std::string::npos) << error;
     EXPECT_FALSE(instance.isListening());
+}
+
+// A place others can write to, or a file there that is not a socket, is
+// neither served nor connected to; without a runtime folder the socket goes
+// into a folder of the user's own, closed to others.
+TEST_F(SingleInstanceTest, ASocketPlaceOpenToOthersIsNeitherServedNorTrusted) {
+    nw::testing::TestHome home;
+    const std::filesystem::path open = home.root() / "open";
+    std::filesystem::create_directories(open);
+    ::chmod(open.c_str(), 01777);
+    SingleInstance inOpen((open / "socket").string());
+    std::string error;
+    EXPECT_EQ(inOpen.claim(std::string("noteweave://x"), &error), SingleInstance::Outcome::NotListening);
+    EXPECT_NE(error.find("is not the user's own"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(open / "socket"));
+
+    const std::filesystem::path closed = home.root() / "closed";
+    std::filesystem::create_directories(closed);
+    std::ofstream(closed / "socket") << "not a socket";
+    SingleInstance onFile((closed / "socket").string());
+    EXPECT_EQ(onFile.claim(std::nullopt, &error), SingleInstance::Outcome::NotListening);
+    EXPECT_TRUE(std::filesystem::is_regular_file(closed / "socket")) << "someone else's file is left alone";
+
+    nw::testing::ScopedEnvironmentVariable none("XDG_RUNTIME_DIR", nullptr);
+    const std::filesystem::path fallback = std::filesystem::path(singleInstanceSocketPath(home.home())).parent_path();
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+    SingleInstance there(singleInstanceSocketPath(home.home()));
+    EXPECT_EQ(there.claim(std::nullopt, &error), SingleInstance::Outcome::Listening) << error;
 }
 
 }  // namespace

@@ -296,7 +296,9 @@ TEST_F(ConfigTest, TappedTempoIsClampedAndIgnoredUnderMidiClock) {
         time_.advance(4.0, 1.0);  // a new sequence
         tapEvery(*view, c.ms, 5);
         EXPECT_EQ(common().tempo(), c.want) << c.name;
-        if (!c.clock) EXPECT_EQ(view->projectTempoStepper().currentValue(), c.want) << c.name;
+        if (!c.clock) {
+            EXPECT_EQ(view->projectTempoStepper().currentValue(), c.want) << c.name;
+        }
     }
 }
 
