@@ -57,7 +57,10 @@ public:
     QSizeF contentSize() const { return contentSize_; }
     void setContentSize(QSizeF size);
     QPointF contentOffset() const { return contentOffset_; }
+    // Clamped to 0..content width - view width. Animated: eases there over
+    // 0.3 s on a main-queue timer; a later jump or a press stops it.
     void setContentOffset(QPointF offset, bool animated = false);
+    bool isAnimatingScroll() const;
     bool isDragging() const { return dragging_; }
     bool isTracking() const { return tracking_; }
     bool isDecelerating() const { return false; }
@@ -100,6 +103,8 @@ private:
     void updateAutoScrollState(Phase phase);
     void onAutoScrollTimer();
     void stopAutoScroll();
+    void applyContentOffset(QPointF offset);
+    void stopScrollAnimation();
     void placeFrame();
     void placeLabels();
     void handleTouch(QTouchEvent* event);
@@ -143,6 +148,9 @@ private:
     double pressTime_ = 0;
     bool pressActive_ = false;
     std::shared_ptr<dispatch::Timer> longPressTimer_;
+    std::shared_ptr<dispatch::Timer> scrollAnimationTimer_;
+    QPointF scrollAnimationFrom_, scrollAnimationTo_;
+    double scrollAnimationStart_ = 0;
 };
 
 }  // namespace nw::chordassist

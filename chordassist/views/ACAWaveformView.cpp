@@ -10,6 +10,7 @@
 
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace nw::chordassist {
 
@@ -39,19 +40,36 @@ std::int64_t numberOfMeasures(const plist::Dictionary& record) {
     return m ? static_cast<std::int64_t>(m->size()) : 0;
 }
 
-// The busy indicator: a white ring with a gap, shown while the song is
-// prepared or analysed.
+// The busy indicator: a white ring with a gap that turns on a main-queue
+// timer while shown (the song is prepared or analysed).
 class ActivityIndicator : public QWidget {
 public:
     using QWidget::QWidget;
+    ~ActivityIndicator() override { stop(); }
+    void start() {
+        if (timer_) return;
+        timer_ = dispatch::scheduleTimer(dispatch::mainQueue(), 1.0 / 12, true, [this](dispatch::Timer&) {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
+    void stop() {
+        if (timer_) timer_->cancel();
+        timer_.reset();
+    }
+    int angle() const { return angle_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 3));
-        p.drawArc(rect().adjusted(3, 3, -3, -3), 90 * 16, 300 * 16);
+        p.drawArc(rect().adjusted(3, 3, -3, -3), (90 - angle_) * 16, 300 * 16);
     }
+
+private:
+    std::shared_ptr<dispatch::Timer> timer_;
+    int angle_ = 0;
 };
 
 }  // namespace
@@ -166,9 +184,17 @@ void ACAWaveformView::setLocatorPosition(double position) {
 }
 
 void ACAWaveformView::setIndicatorVisible(bool visible) {
-    indicator_->setVisible(visible);
-    if (visible) indicator_->raise();
+    auto* indicator = static_cast<ActivityIndicator*>(indicator_);
+    indicator->setVisible(visible);
+    if (visible) {
+        indicator->raise();
+        indicator->start();
+    } else {
+        indicator->stop();
+    }
 }
+
+int ACAWaveformView::indicatorAngle() const { return static_cast<ActivityIndicator*>(indicator_)->angle(); }
 
 bool ACAWaveformView::isIndicatorVisible() const { return !indicator_->isHidden(); }
 

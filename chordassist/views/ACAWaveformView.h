@@ -74,6 +74,8 @@ public:
 
     void setIndicatorVisible(bool visible);
     bool isIndicatorVisible() const;
+    // The turning indicator's angle in degrees (for tests).
+    int indicatorAngle() const;
     void setCurrentTimeText(const QString& text);
     void setDurationText(const QString& text);
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindowStateChangeEvent>
 
 namespace nw::app {
 
@@ -22,7 +23,27 @@ PaintedView::PaintedView(QWidget* parent) : QWidget(parent), applicationState_(Q
 
 PaintedView::~PaintedView() = default;
 
-bool PaintedView::isDrawable() const { return !isBackgroundState(applicationState_); }
+bool PaintedView::isDrawable() const {
+    return !isBackgroundState(applicationState_) && !window()->isMinimized();
+}
+
+// The top-level window's state changes go to the window alone: watch it for
+// the un-minimize that brings the app back.
+void PaintedView::watchWindow() {
+    QWidget* top = window();
+    if (top == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    if (top != this) top->installEventFilter(this);
+}
+
+bool PaintedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !watchedWindow_->isMinimized()) draw();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void PaintedView::applicationStateDidChange(Qt::ApplicationState state) {
     const bool wasBackground = isBackgroundState(applicationState_);
@@ -31,6 +52,7 @@ void PaintedView::applicationStateDidChange(Qt::ApplicationState state) {
 }
 
 void PaintedView::draw() {
+    watchWindow();
     if (!isDrawable()) return;
     const QSize size = this->size();
     if (backing_.size() != size) backing_ = QImage(size, QImage::Format_ARGB32_Premultiplied);

@@ -27,8 +27,8 @@ struct HandMadeRecord {
         static const std::int64_t roots[] = {0, 5, 7, 9, 2, 4};
         static const std::int64_t types[] = {0, 19, 8, 10, 2, 0};
         for (std::int64_t b = 0, i = 0; b < beats; b += beatsPerChord, ++i)
-            chordList.push_back(store::makeAnalyzedChord(b, roots[i % 6], types[i % 6], i % 5 == 4 ? 7 : -1));
-        for (int i = 0; i < store::kNumberOfChordSets; ++i) sets.push_back(store::makeDefaultChordSet());
+            chordList.emplace_back(store::makeAnalyzedChord(b, roots[i % 6], types[i % 6], i % 5 == 4 ? 7 : -1));
+        for (int i = 0; i < store::kNumberOfChordSets; ++i) sets.emplace_back(store::makeDefaultChordSet());
         plist::Dictionary record;
         record[store::kBeatKey] = beatList;
         record[store::kMeasureKey] = measureList;

@@ -85,6 +85,26 @@ TEST_F(ACAChordListViewTest, ScrollingThrough500ChordsKeepsTheCacheBoundedAround
     EXPECT_GE(prunes, 3);
 }
 
+TEST(ChordTextureCache, DropsEverythingOutsideTheMiddleOfTheVisibleChordsAt129) {
+    struct Case {
+        std::int64_t first, length;  // the visible chords when the 129th is added
+        std::int64_t keptLow, keptHigh;
+    };
+    // 0..127 cached, then chord 128 added.
+    const Case cases[] = {{100, 10, 41, 128}, {10, 10, 0, 79}, {60, 9, 0, 128}, {0, 1, 0, 64}};
+    for (const Case& c : cases) {
+        ChordTextureCache cache;
+        for (std::int64_t k = 0; k < 128; ++k) cache.addTextureDataWithVisibleChordArea({QImage(), k, 1, {}}, 0, 1);
+        ASSERT_EQ(cache.size(), 128u) << "dropped below the bound";
+        cache.addTextureDataWithVisibleChordArea({QImage(), 128, 1, {}}, c.first, c.length);
+        std::vector<std::int64_t> kept;
+        for (const auto& r : cache.records()) kept.push_back(r.index);
+        std::vector<std::int64_t> want;
+        for (std::int64_t k = c.keptLow; k <= c.keptHigh; ++k) want.push_back(k);
+        EXPECT_EQ(kept, want) << "visible " << c.first << "+" << c.length;
+    }
+}
+
 TEST_F(ACAChordListViewTest, TheEngineOwnChordTypesDrawNoName) {
     ListPair pair(QSize(980, 318));
     testing::HandMadeRecord made;
@@ -131,9 +151,15 @@ TEST_F(ACAChordListViewTest, ZoomKeepsTheCentreSampleExceptAtTheEnds) {
                     1e-6);
         const std::string where = c.where;
         const double maxOffset = pair.scroll->contentSize().width() - pair.scroll->width();
-        if (where == "centre") EXPECT_NEAR(pair.centreSample(), before, 1.0) << c.offset << " x" << c.factor;
-        if (where == "start") EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
-        if (where == "end") EXPECT_NEAR(pair.scroll->contentOffset().x(), maxOffset, 1e-6);
+        if (where == "centre") {
+            EXPECT_NEAR(pair.centreSample(), before, 1.0) << c.offset << " x" << c.factor;
+        }
+        if (where == "start") {
+            EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+        }
+        if (where == "end") {
+            EXPECT_NEAR(pair.scroll->contentOffset().x(), maxOffset, 1e-6);
+        }
     }
     pair.list->updateViewWithScale(10);
     EXPECT_EQ(pair.list->currentScale(), 2);
@@ -175,6 +201,64 @@ TEST_F(ACAChordListViewTest, ALongChordKeepsItsNameAtTheLeftEdgeThenPushesItOut)
     ASSERT_TRUE(nameOf(1));
     EXPECT_NEAR(nameOf(1)->right(), 20 - 4, 1.0);
     EXPECT_LT(nameOf(1)->x(), 4);
+}
+
+TEST_F(ACAChordListViewTest, TheLocatorShowsInsideTheWindowAndTheListFollowsIt) {
+    app::testing::ManualMainClock time;
+    ListPair pair(QSize(980, 318));
+    testing::HandMadeRecord made;
+    made.beats = 400;
+    const plist::Dictionary record = made.make();
+    pair.load(record, made.numberOfSamples());
+    pair.scroll->setContentSize(QSizeF(9800, 318));
+    pair.scroll->setContentOffset(QPointF(980, 0));
+    pair.list->setLocatorPosition(0.15);
+    EXPECT_TRUE(pair.list->locator()->isVisibleTo(&pair.back));
+    EXPECT_EQ(pair.list->locator()->geometry(), QRect(488, 0, 4, 318));
+    pair.list->setLocatorPosition(0.25);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
+
+    struct Step {
+        double position;
+        bool animated;
+        double advance;
+        double wantOffset;
+    };
+    const Step steps[] = {
+        {0.05, true, 0, 490},       // behind the offset (980): back to its x
+        {0.06, true, 0, 490},       // inside 70 % of the width: stays
+        {0.15, true, 0, 490},       // past 70 %, but 0.35 s after the last animated follow
+        {0.15, true, 0.2, 1470},    // 0.55 s after it: eases to its x
+        {0.4, false, 0, 1470},      // the wait holds for an unanimated follow too
+        {0.4, false, 0.3, 3920},    // which then jumps without starting a new wait
+        {0.6, true, 0, 5880},
+        {0.995, true, 0.6, 8820},   // no further than the content's end
+    };
+    for (const Step& s : steps) {
+        time.advance(s.advance);
+        pair.list->setLocatorPosition(s.position);
+        pair.list->scrollToLocatorAnimated(s.animated);
+        if (pair.scroll->isAnimatingScroll()) {
+            time.advance(0.15);
+            const double midway = pair.scroll->contentOffset().x();
+            EXPECT_NE(midway, s.wantOffset) << "not animated";
+            time.advance(0.2);
+            EXPECT_FALSE(pair.scroll->isAnimatingScroll());
+        }
+        EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), s.wantOffset) << s.position;
+    }
+    // Not while the fingers pinch.
+    time.advance(1);
+    auto* screen = app::testing::testTouchScreen();
+    QTest::touchEvent(pair.scroll, screen).press(0, QPoint(300, 150)).press(1, QPoint(600, 150));
+    ASSERT_TRUE(pair.scroll->isGestured());
+    ASSERT_FALSE(pair.scroll->isTracking());
+    pair.list->setLocatorPosition(0.1);
+    pair.list->scrollToLocatorAnimated(true);
+    EXPECT_FALSE(pair.scroll->isAnimatingScroll());
+    time.advance(0.4);
+    EXPECT_DOUBLE_EQ(pair.scroll->contentOffset().x(), 8820);
+    QTest::touchEvent(pair.scroll, screen).release(0, QPoint(300, 150)).release(1, QPoint(600, 150));
 }
 
 TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {

@@ -202,6 +202,22 @@ TEST_F(ACAWaveformViewTest, OneFingerDragsTheLocatorTwoFingersOnlyEnd) {
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"end"}));
 }
 
+TEST_F(ACAWaveformViewTest, TheIndicatorTurnsOnlyWhileShown) {
+    app::testing::ManualMainClock time;
+    ACAWaveformView view;
+    view.resize(980, 50);
+    EXPECT_FALSE(view.isIndicatorVisible());
+    view.setIndicatorVisible(true);
+    EXPECT_TRUE(view.isIndicatorVisible());
+    time.advance(0.54);  // six turns of 30 degrees, 1/12 s apart
+    const int turned = view.indicatorAngle();
+    EXPECT_EQ(turned, 180);
+    view.setIndicatorVisible(false);
+    time.advance(0.5);
+    EXPECT_EQ(view.indicatorAngle(), turned);
+    EXPECT_FALSE(view.isIndicatorVisible());
+}
+
 TEST_F(ACAWaveformViewTest, LayoutsOfTheThreeDeviceClasses) {
     struct Case {
         model::DeviceClass device;

@@ -111,9 +111,15 @@ TEST(ChordListGeometry, ZoomKeepsTheCentreSampleExceptAtTheEnds) {
         EXPECT_DOUBLE_EQ(z.scale, ChordListGeometry::clampScale(c.scale * c.factor));
         EXPECT_DOUBLE_EQ(z.contentWidth, ChordListGeometry::sampleWidth(z.scale, frame) * double(N));
         const std::string where = c.where;
-        if (where == "centre") EXPECT_NEAR(centreSample(z.scale, z.offsetX), centreSample(c.scale, c.offset), 1e-6);
-        if (where == "start") EXPECT_EQ(z.offsetX, 0.0) << c.factor;
-        if (where == "end") EXPECT_DOUBLE_EQ(z.offsetX, z.contentWidth - width);
+        if (where == "centre") {
+            EXPECT_NEAR(centreSample(z.scale, z.offsetX), centreSample(c.scale, c.offset), 1e-6);
+        }
+        if (where == "start") {
+            EXPECT_EQ(z.offsetX, 0.0) << c.factor;
+        }
+        if (where == "end") {
+            EXPECT_DOUBLE_EQ(z.offsetX, z.contentWidth - width);
+        }
     }
     EXPECT_EQ(ChordListGeometry::zoom(2, 3, 0, width, frame, N).scale, 2.0);
     EXPECT_EQ(ChordListGeometry::zoom(0.5, 0.1, 0, width, frame, N).scale, 0.5);
