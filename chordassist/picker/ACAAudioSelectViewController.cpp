@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/BundleImage.h"
 #include "app/shell/Localization.h"
@@ -14,6 +15,7 @@
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace nw::chordassist {
@@ -73,6 +75,7 @@ ACAAudioSelectViewController::ACAAudioSelectViewController(AudioSelectLogic::Env
 
 ACAAudioSelectViewController::~ACAAudioSelectViewController() {
     for (int token : observers_) foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    if (spinnerTimer_) spinnerTimer_->cancel();
     AnalysisQueuePort& queue = *logic_->environment().queue;
     if (queue.delegate() == this) queue.setDelegate(nullptr);
     logic_->stopPreview();
@@ -92,6 +95,12 @@ void ACAAudioSelectViewController::showWithResult(ResultHandler handler, QWidget
     show();
     raise();
     logic_->environment().queue->setDelegate(this);
+    if (!spinnerTimer_)
+        spinnerTimer_ = dispatch::scheduleTimer(dispatch::mainQueue(), 1.0 / 12, true, [this](dispatch::Timer&) {
+            if (!logic_->environment().queue->isAnalyzing()) return;
+            spinnerFrame_ = (spinnerFrame_ + 1) % 12;
+            update();
+        });
     logic_->environment().browser->updateDefaultDataForced(false);
     logic_->updateAnalysisInfoWithProgress(logic_->environment().queue->currentAnalysisProgress());
     update();
@@ -99,6 +108,8 @@ void ACAAudioSelectViewController::showWithResult(ResultHandler handler, QWidget
 
 void ACAAudioSelectViewController::dismissByForce(bool force) {
     logic_->stopPreview();
+    if (spinnerTimer_) spinnerTimer_->cancel();
+    spinnerTimer_.reset();
     shown_ = false;
     hide();
     ResultHandler handler = std::move(resultHandler_);
@@ -135,8 +146,14 @@ void ACAAudioSelectViewController::queueCancelled() {
 }
 
 void ACAAudioSelectViewController::analyzeAllSongsButtonDidTap() {
+    if (!logic_->isSongList() || logic_->numberOfSections() == 0) return;
+    // The busy overlay, drawn before the walk over the list, for half a second.
+    auto& indicator = app::FullScreenIndicatorView::sharedView();
+    indicator.showOnView(this);
+    if (indicator.overlay()) indicator.overlay()->repaint();
     logic_->analyzeAllSongs();
     update();
+    dispatch::mainQueue()->after(0.5, [] { app::FullScreenIndicatorView::sharedView().hide(); });
 }
 
 void ACAAudioSelectViewController::reanalyzeButtonDidTap() {
@@ -202,14 +219,6 @@ QRect ACAAudioSelectViewController::backButtonRect() const {
     return QRect(l.menuWidth + l.gap, 0, 110, l.barHeight);
 }
 
-namespace {
-// The list pane's content, top to bottom, in content coordinates.
-struct ListGeometry {
-    int left, top, width, height;
-    int header;  // analyse-all header height (0 when none)
-};
-}  // namespace
-
 QRect ACAAudioSelectViewController::analyzeAllButtonRect() const {
     if (!logic_->isSongList()) return {};
     const PickerLayout l = PickerLayout::current();
@@ -270,7 +279,7 @@ void ACAAudioSelectViewController::mouseReleaseEvent(QMouseEvent* event) {
             if (logic_->numberOfRowsInSection(section) > 0) break;
         QRect r = listRowRect({section, 0});
         if (!r.isEmpty()) {
-            scrollY_ = std::max(0, scrollY_ + r.top() - l.barHeight - l.sectionHeaderHeight);
+            scrollY_ = std::clamp(scrollY_ + r.top() - l.barHeight - l.sectionHeaderHeight, 0, maximumScroll());
             update();
         }
         return;
@@ -283,20 +292,21 @@ void ACAAudioSelectViewController::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void ACAAudioSelectViewController::wheelEvent(QWheelEvent* event) {
+int ACAAudioSelectViewController::maximumScroll() const {
     const PickerLayout l = PickerLayout::current();
     int content = logic_->isSongList() ? l.headerHeight : 0;
     for (std::int64_t s = 0; s < logic_->numberOfSections(); ++s) {
         if (!logic_->sectionHeaderTitle(s).empty()) content += l.sectionHeaderHeight;
         content += int(logic_->numberOfRowsInSection(s)) * l.rowHeight;
     }
-    int maxScroll = std::max(0, content - (height() - l.barHeight));
-    scrollY_ = std::clamp(scrollY_ - event->angleDelta().y() / 2, 0, maxScroll);
+    return std::max(0, content - (height() - l.barHeight));
+}
+
+void ACAAudioSelectViewController::wheelEvent(QWheelEvent* event) {
+    scrollY_ = std::clamp(scrollY_ - event->angleDelta().y() / 2, 0, maximumScroll());
     event->accept();
     update();
 }
-
-void ACAAudioSelectViewController::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 // Drawing.
 
@@ -424,7 +434,7 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
             if (info.spinning) {
                 QRect spin(right - l.iconSize, row.center().y() - l.iconSize / 2, l.iconSize, l.iconSize);
                 p.setPen(QPen(selected ? Qt::white : QColor(120, 120, 120), 3, Qt::SolidLine, Qt::RoundCap));
-                p.drawArc(spin.adjusted(3, 3, -3, -3), 90 * 16, 270 * 16);
+                p.drawArc(spin.adjusted(3, 3, -3, -3), (90 - 30 * spinnerFrame_) * 16, 270 * 16);
                 right = spin.left() - 6;
             }
             if (!info.tempoText.empty()) {

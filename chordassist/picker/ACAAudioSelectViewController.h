@@ -15,6 +15,10 @@
 #include "chordassist/picker/AudioSelectLogic.h"
 #include "platform/media/MediaItem.h"
 
+namespace nw::dispatch {
+class Timer;
+}
+
 namespace nw::chordassist {
 
 class ACAAudioSelectViewController : public QWidget, public AudioChordAnalyzerDelegate {
@@ -35,6 +39,8 @@ public:
     // selected song of a song list (else nil); forced, drops it uncalled.
     void dismissByForce(bool force);
     bool isShown() const { return shown_; }
+    // The queued rows' spinner frame (0..11); it turns while shown.
+    int spinnerFrame() const { return spinnerFrame_; }
 
     // The preview player's volume (the app model's chord-assist volume).
     void setAudioVolume(float volume);
@@ -75,11 +81,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Layout;
     void refreshSongList();
+    // How far the list scrolls: its content below the bar minus the room.
+    int maximumScroll() const;
     std::optional<audiolib::medialib::IndexPath> indexPathAt(QPoint p) const;
 
     std::unique_ptr<SharedAnalyzerQueue> sharedQueue_;  // when no queue was given
@@ -87,7 +93,8 @@ private:
     ResultHandler resultHandler_;
     bool shown_ = false;
     int scrollY_ = 0;
-    int pressed_ = -1;
+    int spinnerFrame_ = 0;
+    std::shared_ptr<dispatch::Timer> spinnerTimer_;
     std::vector<int> observers_;
 };
 

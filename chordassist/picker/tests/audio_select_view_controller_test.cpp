@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 #include <fstream>
 
+#include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/picker/ACAAudioSelectViewController.h"
+#include "chordassist/picker/PickerLayout.h"
 #include "chordassist/picker/tests/support/PickerFixtures.h"
 #include "model/AppUtility.h"
+#include "platform/audio/AudioFilePlayer.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/audio/AudioDriver.h"
 
 namespace nw::chordassist {
@@ -132,12 +137,20 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     *tempi = {{"Naima", 90}, {"Flamenco", 100}};
     std::ofstream(lib->folder / "Late Night.m3u") << "Giant Steps/Naima.wav\nKind of Blue/So What.wav\n";
     ACAAudioSelectViewController& view = make();
+    app::testing::ManualMainClock time;
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
     click(view.menuRowRect(audiolib::medialib::kCategorySongs));
     EXPECT_EQ(view.logic().menuCategory(), audiolib::medialib::kCategorySongs);
     click(view.analyzeAllButtonRect());
+    EXPECT_TRUE(app::FullScreenIndicatorView::sharedView().shown());  // over the walk, for half a second
+    time.advance(0.45);
+    EXPECT_TRUE(app::FullScreenIndicatorView::sharedView().shown());
+    time.advance(0.1);
+    EXPECT_FALSE(app::FullScreenIndicatorView::sharedView().shown());
     ASSERT_EQ(queue.calls.size(), 1u);
     EXPECT_EQ(queue.calls[0].titles, (std::vector<std::string>{"Freddie Freeloader", "So What"}));
+    // The queued rows' spinner turned a frame each twelfth of a second of the 0.55 s.
+    EXPECT_EQ(view.spinnerFrame(), 6);
     EXPECT_FALSE(queue.calls[0].reanalyzing);
     click(view.reanalyzeButtonRect());
     EXPECT_TRUE(view.logic().reanalysisMode());
@@ -156,19 +169,90 @@ TEST_F(PickerWidgetTest, ClicksBrowseQueueAndToggleReanalysis) {
     EXPECT_FALSE(view.analyzeAllButtonRect().isEmpty());
     click(view.backButtonRect());
     EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Playlists"});
+    EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
 
-    // Albums: a song selected in an album, then Back: "Select" in the album list hands back nil.
+    // A song selected down a genre, then Back to the genre list (one section,
+    // whose rows stand for songs): "Select" there hands back nil.
     std::vector<std::string> handed;
     view.showWithResult([&](std::optional<MediaItem> item) { handed.push_back(item ? item->title : "<nil>"); },
                         host.get());
-    click(view.menuRowRect(audiolib::medialib::kCategoryAlbums));
-    click(rowRect("Sketches"));
-    click(rowRect("Flamenco"));
+    click(view.menuRowRect(audiolib::medialib::kCategoryGenres));
+    for (const char* row : {"Jazz", "Miles Davis", "Sketches", "Flamenco"}) click(rowRect(row));
     EXPECT_EQ(view.logic().resultItem()->title, "Flamenco");
-    click(view.backButtonRect());
+    for (int i = 0; i < 3; ++i) click(view.backButtonRect());
+    EXPECT_EQ(view.logic().listTitles(), std::vector<std::string>{"Genres"});
     click(view.doneButtonRect());
     EXPECT_EQ(handed, std::vector<std::string>{"<nil>"});
-    EXPECT_EQ(lib->db->numberOfSelectedCategories(), 1);
+}
+
+TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOnDismiss) {
+    lib->addSong("short.wav", 0.3);
+    ACAAudioSelectViewController& view = make();
+    app::testing::ManualMainClock time;
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    const IndexPath row = rowTitled(view.logic(), "short");
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.8f, 1e-6);  // the chord-assist volume
+    view.setAudioVolume(0.3f);
+    EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.3f, 1e-6);
+    foundation::NotificationCenter::defaultCenter().post("UIApplicationWillResignActiveNotification");
+    EXPECT_FALSE(view.logic().isPreviewPlaying());
+    EXPECT_FALSE(view.logic().rowAtIndexPath(row).playing);
+    // Played to its end: the row's icon and playingItem are reset.
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    auto* driver = static_cast<platform::audio::OfflineDriver*>(view.logic().audioPlayer()->driver().get());
+    ASSERT_TRUE(driver->renderCycles(100));  // 0.58 s of 256-frame cycles
+    time.advance(0.2);
+    EXPECT_FALSE(view.logic().playingItem());
+    EXPECT_FALSE(view.logic().rowAtIndexPath(row).playing);
+    // Dismissed while playing: the player is stopped and dropped.
+    click(view.listRowRect(row));
+    ASSERT_TRUE(view.logic().isPreviewPlaying());
+    view.dismissByForce(true);
+    EXPECT_FALSE(view.logic().audioPlayer());
+    EXPECT_FALSE(view.logic().playingItem());
+}
+
+TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
+    model::setDeviceClass(model::DeviceClass::Phone);  // a short list pane: most sections reach the top
+    for (const char* s : {"Autumn Leaves", "Blue in Green", "Cantaloupe Island", "Dolphin Dance", "Footprints",
+                          "Giant Steps", "Maiden Voyage", "Naima", "So What", "Take Five"})
+        lib->addSong(std::string(s) + ".wav");
+    ACAAudioSelectViewController& view = make();
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    const PickerLayout l = PickerLayout::current();
+    const double step = double(view.height() - l.barHeight) / 27.0;
+    auto tapIndex = [&](int title) {  // 0 "A" .. 25 "Z", 26 "#"
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.width() - l.indexWidth / 2,
+                                                            l.barHeight + int(step * (title + 0.5))));
+    };
+    const int underTheBar = l.barHeight + l.sectionHeaderHeight;
+    tapIndex(3);  // "D": its header lands under the bar
+    EXPECT_EQ(rowRect("Dolphin Dance").top(), underTheBar);
+    tapIndex(4);  // "E" is empty: the next section with songs, "F"
+    EXPECT_EQ(rowRect("Footprints").top(), underTheBar);
+    tapIndex(19);  // "T" cannot reach the top: the list ends at the bottom edge
+    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
+    tapIndex(0);
+    EXPECT_EQ(rowRect("Autumn Leaves").top(), underTheBar);
+    // The wheel: never above the top nor past the end; 120 units move 60 points.
+    auto wheel = [&](int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent e(QPointF(300, 200), view.mapToGlobal(QPointF(300, 200)), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &e);
+        }
+    };
+    wheel(120, 40);
+    EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight);
+    wheel(-120, 1);
+    EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight - 60);
+    wheel(-120, 40);
+    EXPECT_EQ(rowRect("Take Five").bottom(), view.height() - 1);
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
@@ -197,7 +281,9 @@ TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
         ACAAudioSelectViewController& view = make();
         view.showWithResult([](std::optional<MediaItem>) {}, host.get());
         click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+        app::testing::ManualMainClock time;
         click(view.analyzeAllButtonRect());  // queues the seven unanalysed songs
+        time.advance(0.6);                   // the busy overlay goes
         queue.batch = 7;
         queue.ordinal = 3;
         view.analysisUpdatedWithItemProgress(AudioChordAnalyzer::sharedAnalyzer(), MediaItem{}, 0.42f);

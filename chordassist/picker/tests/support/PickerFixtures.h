@@ -97,12 +97,12 @@ public:
     }
     // A FLAC song with its tags as Vorbis comments (sox writes them).
     void addTaggedSong(const std::string& relative, const std::string& title, const std::string& artist,
-                       const std::string& album) {
+                       const std::string& album, const std::string& genre = "Jazz") {
         fs::path path = folder / relative;
         fs::create_directories(path.parent_path());
         auto made = nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "--comment",
                                              "TITLE=" + title, "--add-comment", "ARTIST=" + artist, "--add-comment",
-                                             "ALBUM=" + album, path.string(), "synth", "0.5", "sine", "440", "vol", "0.5"});
+                                             "ALBUM=" + album, "--add-comment", "GENRE=" + genre, path.string(), "synth", "0.5", "sine", "440", "vol", "0.5"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
     audiolib::medialib::MediaLibraryDatabase& browse() {
