@@ -3,8 +3,9 @@
 // list, playback with the locators, the 26 chord-set blocks with the
 // measure-length stepper, the section strip the blocks are dropped on, and the
 // current chord of the pattern sequence. It is the analysis queue's delegate
-// while shown. Its parts live in files by concern: AudioChordAssistView.cpp
-// (composition, song choice, analysis reports), AudioChordAssistPlayback.cpp,
+// while shown. Its parts live in files by concern: AudioChordAssistLayout.cpp
+// (composition per device class), AudioChordAssistView.cpp (song choice,
+// analysis reports, settings, leaving), AudioChordAssistPlayback.cpp,
 // AudioChordAssistChordSets.cpp. Main thread only; the waveform extraction
 // runs on its own worker (WaveformExtraction.h) and reports on the main queue.
 #pragma once

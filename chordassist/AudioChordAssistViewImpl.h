@@ -1,6 +1,6 @@
 // The chord-assist screen's private state, shared by its files by concern
-// (AudioChordAssistView.cpp, AudioChordAssistPlayback.cpp,
-// AudioChordAssistChordSets.cpp). Main thread only.
+// (AudioChordAssistLayout.cpp, AudioChordAssistView.cpp,
+// AudioChordAssistPlayback.cpp, AudioChordAssistChordSets.cpp). Main thread only.
 #pragma once
 
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include "chordassist/views/ACAChordListView.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "platform/audio/AudioFilePlayer.h"
+#include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace nw::chordassist {
@@ -126,6 +127,16 @@ struct AudioChordAssistView::Impl {
 };
 
 QString timeText(double seconds);
+// The English or the Japanese text, by the first preferred language.
+inline QString localizedText(const char* english, const char* japanese) {
+    return model::isJapaneseLanguage() ? QString::fromUtf8(japanese) : QString::fromUtf8(english);
+}
+// The shared "common_" images have the tablet's size; phones show them halved
+// (the device-named images come in each device's size already).
+inline QImage halvedOnPhone(const QImage& image) {
+    if (image.isNull() || !model::isPhone()) return image;
+    return image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 // A number of a dictionary (integer, real or bool), `otherwise` when absent.
 inline std::int64_t intOf(const plist::Dictionary& d, const char* key, std::int64_t otherwise = 0) {
     const auto it = d.find(key);
