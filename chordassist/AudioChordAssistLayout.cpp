@@ -164,6 +164,10 @@ void AudioChordAssistView::Impl::build() {
     locatorSyncButton->setAction([this](app::CustomButton&) { q.locatorSyncButtonDidTap(); });
 
     // The measure-length stepper: 1 measure to 128 beats of the project metre.
+    auto* lcd = new QLabel(&q);  // the stepper's LCD face
+    lcd->setGeometry(rounded(layout.stepper));
+    lcd->setPixmap(QPixmap::fromImage(app::BundleImage::named("nw_LCD_01.png")));
+    lcd->setScaledContents(true);
     measureLengthStepper = new app::ParameterIncDecView(rounded(layout.stepper), &q);
     app::setViewTag(measureLengthStepper, kMeasureLengthTag);
     measureLengthStepper->setMinimumValue(static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(1))));
