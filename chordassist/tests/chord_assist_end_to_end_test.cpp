@@ -173,6 +173,22 @@ TEST_F(ChordAssistEndToEnd, AnAnalysedSongDroppedOnSectionAWritesItsChordsAndThe
     }
     EXPECT_GE(matching, 3) << "roots at slots 0, 4, 8, 12: " << seen;
 
+    // The same set carried by a long press onto the cell of section B.
+    mainscreen::SectionButton* cellB = view.sectionView()->sectionButtonOfIndex(1);
+    ASSERT_NE(cellB, nullptr);
+    model::SectionModel& b = *hub.mm.sectionModelAtIndex(1);
+    ASSERT_NE(b.sectionChords(), a.sectionChords()) << "section B holds other chords before";
+    ACAChordSetBlockView& block = *view.chordSetBlock(0);
+    const QPointF from = block.mapTo(&view, block.rect().center());
+    const QPointF onB = cellB->mapTo(&view, cellB->rect().center());
+    view.chordSetBlockTouchAndHold(block, app::GestureState::Began, from);
+    ASSERT_NE(view.chordSetBlockImageView(), nullptr);
+    view.chordSetBlockTouchAndHold(block, app::GestureState::Changed, onB);
+    view.chordSetBlockTouchAndHold(block, app::GestureState::Ended, onB);
+    EXPECT_EQ(view.chordSetBlockImageView(), nullptr) << "the drag image goes with the drop";
+    EXPECT_EQ(b.sectionLength(), 16.0);
+    EXPECT_EQ(b.sectionChords(), a.sectionChords()) << "B took the set's chords";
+
     // The pattern sequence plays section A: the label reads its slots.
     hub.mm.appModel().setActiveSection(0);
     const int phrase = 0;  // section A, part 1
