@@ -51,6 +51,7 @@ AudioChordAssistView::~AudioChordAssistView() {
     if (AudioChordAnalyzer::sharedAnalyzer().delegate() == this) AudioChordAnalyzer::sharedAnalyzer().setDelegate(nullptr);
     *d_->alive = false;
     if (d_->audioPlaybackTimer) d_->audioPlaybackTimer->cancel();
+    delete d_->configBalloonView;  // a popup of its own, with the settings inside
 }
 
 void AudioChordAssistView::paintEvent(QPaintEvent*) {
