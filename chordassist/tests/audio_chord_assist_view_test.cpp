@@ -23,6 +23,7 @@
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "model/AppUtility.h"
+#include "model/ViewStates.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -283,6 +284,17 @@ TEST_F(ShownSongTest, RangeEditsFromTheChordListStayInsideTheSongAndTheLengthLim
         EXPECT_EQ(testing::intOf(set, "length"), c.wantLength);
         EXPECT_EQ(view->chordSetBlock(2)->state(), kChordSetBlockStateSelected);
     }
+}
+
+TEST_F(ShownSongTest, TheLocatorSyncIsKeptInTheViewStates) {
+    auto& states = model::ViewStates::sharedInstance();
+    const bool before = states.acaLocatorSyncButton();
+    view->locatorSyncButtonDidTap();
+    EXPECT_EQ(states.acaLocatorSyncButton(), !before);
+    // A screen made later starts from the stored state.
+    AudioChordAssistView again;
+    again.locatorSyncButtonDidTap();
+    EXPECT_EQ(states.acaLocatorSyncButton(), before);
 }
 
 TEST_F(ShownSongTest, ADropBesideTheStripWritesNothing) {
