@@ -40,7 +40,7 @@ void ControllerReportsView::updateLocator(MainViewIndex place, bool onlyIfPlayin
         if (auto* panel = parts_.widget<panels::SectionEditOtherView>(place, true)) view = panel->chordFlowView();
         break;
     case kMainViewAudioChordAssist:
-        if (auto* assist = parts_.widget<chordassist::standin::AudioChordAssistView>(place, true))
+        if (auto* assist = parts_.widget<chordassist::AudioChordAssistView>(place, true))
             assist->updateLocator();
         return;
     default: return;
@@ -166,7 +166,7 @@ void ControllerReportsView::updateChordInfoAtMeasureBeat(MainViewIndex place, st
     if (place == kMainViewChordInfo) {
         if (auto* bar = parts_.widget<app::ChordInfoView>(place, true)) bar->updateChordInfoAtMeasure(measure, beat);
     } else if (place == kMainViewAudioChordAssist) {
-        if (auto* assist = parts_.widget<chordassist::standin::AudioChordAssistView>(place, true))
+        if (auto* assist = parts_.widget<chordassist::AudioChordAssistView>(place, true))
             assist->updateChordInfoAtMeasureBeat(measure, beat);
     }
 }

@@ -6,6 +6,7 @@
 #include "app/shell/AppWindow.h"
 #include "audiolib/AudioLibraryFileManager.h"
 #include "audiolib/views/AudioLibraryViewController.h"
+#include "chordassist/AudioChordAssistView.h"
 #include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "content/views/AppConfigFileView.h"
 #include "mainscreen/EngineLinks.h"
@@ -106,10 +107,9 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 
 void MainViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Shown again: the chord-assist screen hears of the queue's analyses.
-    // Until that screen is the queue's delegate, nobody is.
-    if (viewAtIndex(kMainViewAudioChordAssist, true))
-        chordassist::AudioChordAnalyzer::sharedAnalyzer().setDelegate(nullptr);
+    // The chord-assist screen hears the analysis queue again once it is back in view.
+    if (auto* assist = parts_->widget<chordassist::AudioChordAssistView>(kMainViewAudioChordAssist, true))
+        chordassist::AudioChordAnalyzer::sharedAnalyzer().setDelegate(assist);
 }
 
 void MainViewController::onTimer() {

@@ -349,7 +349,7 @@ std::unique_ptr<WidgetPlaceView> PlaceWidgetFactory::createWidget(std::int64_t p
         return view;
     }
     case kMainViewAudioChordAssist:
-        return adapt(new chordassist::standin::AudioChordAssistView(container));
+        return adapt(new chordassist::AudioChordAssistView(container));
     case kMainViewProjectConfig:
         return adapt(new content::views::ProjectConfigView(container));
     default: {  // kMainViewAppConfig

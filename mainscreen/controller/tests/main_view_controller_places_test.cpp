@@ -79,7 +79,7 @@ TEST_F(MainViewControllerPlaces, EachPlaceIsItsWidgetInItsContainerAtItsTabletFr
             {kMainViewSong, In::Background, QRect(288, 67, 726, 575), is<timeline::SongView>},
             {kMainViewMixer, In::Background, QRect(293, 66, 712, 576), is<panels::MixerView>},
             {kMainViewPianoRoll, In::Root, std::nullopt, is<timeline::PianoRollView>},
-            {kMainViewAudioChordAssist, In::Root, std::nullopt, is<chordassist::standin::AudioChordAssistView>},
+            {kMainViewAudioChordAssist, In::Root, std::nullopt, is<chordassist::AudioChordAssistView>},
             {kMainViewProjectConfig, In::Balloon, QRect(20, 44, 986, 676), is<content::views::ProjectConfigView>},
     };
     QWidget* background = c.viewAtIndex(kMainViewBackground, true);
