@@ -46,10 +46,7 @@ void AudioChordAssistView::playAudioWithPosition(double p) {
     if (d.audioPlayer) {
         const bool wasPlaying = d.audioPlayer->isPlaying();
         d.audioPlayer->setCurrentTime(d.audioPlayer->duration() * p);
-        if (!wasPlaying) {
-            d.audioPlayer->play();
-            d.showPlayIcon(true);
-        }
+        if (!wasPlaying && d.audioPlayer->play()) d.showPlayIcon(true);
     } else {
         if (d.playerFactory)
             d.audioPlayer = d.playerFactory(*d.targetMediaItem);
@@ -62,8 +59,8 @@ void AudioChordAssistView::playAudioWithPosition(double p) {
             });
             d.audioPlayer->setVolume(model::ModelManager::sharedManager().appModel().acaAudioVolume());
             d.audioPlayer->setCurrentTime(d.audioPlayer->duration() * p);
-            d.audioPlayer->play();
-            d.showPlayIcon(true);
+            // A driver that will not start leaves the stop icon.
+            if (d.audioPlayer->play()) d.showPlayIcon(true);
             d.audioPlaybackTimer = dispatch::scheduleTimer(dispatch::mainQueue(), kPlaybackTimerInterval, true,
                                                            [this, alive](dispatch::Timer&) {
                                                                if (!alive.expired()) onAudioPlaybackTimer();
@@ -133,7 +130,7 @@ void AudioChordAssistView::updatePlaybackStopTimeWithChordSetData(const plist::D
     const auto count = measures ? static_cast<std::int64_t>(measures->size()) : 0;
     const std::int64_t position = intOf(chordSet, "position");
     const std::int64_t length = intOf(chordSet, "length");
-    if (position >= count) return;
+    if (position < 0 || position >= count) return;
     const std::int64_t samples = d.numberOfTargetMediaSamples;
     std::int64_t end = samples;
     if (position + length < count)

@@ -132,6 +132,8 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
                 nextMark = acc.count() + step;
             }
         }
+        // A song the reader could not read to its end is no waveform.
+        if (reader->status() == platform::audio::AudioAssetReader::Status::Failed) return failed();
         const std::int64_t count = acc.count();
         const std::int64_t samples = acc.samplesRead();
         WaveformBytes bytes = std::make_shared<const std::vector<std::uint8_t>>(acc.take());

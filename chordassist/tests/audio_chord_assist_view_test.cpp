@@ -17,6 +17,7 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/AudioChordAssistView.h"
+#include "chordassist/WaveformExtraction.h"
 #include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
 #include "chordassist/store/ACADatabaseManager.h"
@@ -95,6 +96,23 @@ protected:
             [&] { return view.targetMediaItem() && *view.targetMediaItem() == item; }, 20));
     }
 };
+
+// A song that ends before its declared length is a failed extraction, not
+// a short waveform.
+TEST_F(AudioChordAssistViewTest, ASongCutShortFailsItsExtraction) {
+    const fs::path whole = soxFile("whole.flac", "4 sine 330 vol 0.3");
+    const auto size = fs::file_size(whole);
+    fs::resize_file(whole, size / 2);
+    WaveformExtractor extractor;
+    int finished = 0, failed = 0;
+    WaveformExtractor::Handlers handlers;
+    handlers.finished = [&](WaveformBytes, std::int64_t, std::int64_t) { ++finished; };
+    handlers.failed = [&] { ++failed; };
+    extractor.start(itemFor(whole, 4321, 4000), handlers);
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return finished + failed > 0; }, 20));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(finished, 0);
+}
 
 TEST_F(AudioChordAssistViewTest, SquareWaveBytesFollowTheDeviceScale) {
     // 2 s of a square wave at amplitude 0.5: every byte is 0.5 x the scale, truncated.
