@@ -78,7 +78,7 @@ ACAScreenLayout ACAScreenLayout::current() {
         l.chordLabel = {10, 252, s ? 61.0 : 76.0, 58};
         l.sectionStrip = {s ? 83.0 : 100.0, 247, s ? 388.0 : 458.0, 65};
         l.balloonOrigin = {s ? 130.0 : 219.0, 48};
-        l.balloonPointer = {s ? 250 : 241, -15.5};
+        l.balloonPointer = {s ? 250.0 : 241.0, -15.5};
         l.configViewTop = 13;
         l.configViewHeightLess = 26;
         l.cellWidth = 76;
