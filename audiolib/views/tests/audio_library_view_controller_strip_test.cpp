@@ -56,6 +56,12 @@ protected:
         waitFor([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 5);
     }
 
+    void shoot(const std::string& name) {
+        const QImage image = screen->grab().toImage();
+        const auto path = app::testing::screenshotPath(name);
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
+    }
+
     void fileRecordedTrack(const std::string& name) {
         NW_REQUIRE_PROGRAM("sox", "sox");
         const std::string path = (documents() / name).string();
@@ -81,6 +87,8 @@ TEST_F(AudioLibraryScreenStrip, AServiceTrackShowsItsServedPictureAndALocalTrack
     EXPECT_TRUE(samePicture(s.waveformView()->image(), picture));
     EXPECT_EQ(s.waveformView()->backgroundColor(), QColor(Qt::white));
     EXPECT_EQ(fake.requestsTo("/waveforms/1.png").size(), 1u);
+    runFor(0.7);  // the strip's show animation
+    shoot("audiolib-strip-service-picture-tablet.png");
 
     // "Your Tracks" of the library: the picture goes, the strip turns grey.
     tapCategory(0);
@@ -132,6 +140,10 @@ TEST_F(AudioLibraryScreenStrip, AFinishedUploadFliesTheRowAndPulsesTheTargetButt
         if (c.panelShown) {
             EXPECT_NE(s.listView()->movingCellView(), nullptr);
             EXPECT_FALSE(s.categoryView()->isButtonHighlighted(target)) << "pulsed before the row arrived";
+            if (c.device == model::DeviceClass::Phone) {
+                runFor(kCellMovingSeconds / 3);
+                if (s.listView()->movingCellView()) shoot("audiolib-cell-moving-phone.png");
+            }
             EXPECT_TRUE(waitFor([&] { return s.categoryView()->isButtonHighlighted(target); }, 5));
             EXPECT_EQ(s.listView()->movingCellView(), nullptr);
         } else {
