@@ -1,7 +1,8 @@
 // The audio library end to end through the real engines: a take of the
 // mixdown tool (the app's tone generator through the mixdown recorder) filed
 // and listed, and heard through the library screen's play item on an offline
-// driver; the main screen's own recording saved as "Take" and listed; the
+// driver; the main screen's own recording of the demo project playing, saved
+// as "Take" and listed; the
 // main screen presenting the library on "show_audio_library"; and the app
 // starting and stopping cleanly with the library in it.
 #include <gtest/gtest.h>
@@ -15,15 +16,22 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/StoreWiring.h"
 #include "app/controls/dialog/ModalDialogView.h"
+#include "app/controls/knobs/CustomButton.h"
 #include "app/shell/AppWindow.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/views/AudioLibraryViewController.h"
 #include "mainscreen/controller/ControllerParts.h"
 #include "mainscreen/controller/MainViewController.h"
+#include "mainscreen/widgets/TransportToolView.h"
 #include "model/AppUtility.h"
+#include "model/ModelManager.h"
+#include "model/ProjectFileInfo.h"
+#include "model/store/FileManager.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -33,6 +41,7 @@
 #include "sequencer/audio/AudioMixdownRecorder.h"
 #include "sequencer/audio/MixdownWriter.h"
 #include "sequencer/audio/MultiChannelAUPlayer.h"
+#include "sequencer/audio/MidiTimer.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::audiolib {
@@ -114,9 +123,50 @@ TEST_F(AudioLibraryEndToEnd, AMixdownTakeIsListedAndHeardThroughTheScreensPlayIt
     EXPECT_GT(largestPeakShown(screen), 0.01f);
 }
 
-TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPresentsTheLibrary) {
+// The main queue until the hub has no phrase conversion under way (its
+// renderer hands the result back through the main queue), so that the
+// rendered time never outruns a conversion.
+void waitForConversions(sequencer::SequenceManager& hub) {
+    dispatch::drainMainQueue();
+    for (int i = 0; i < 20000 && hub.isUpdatingPatternPhrase(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        dispatch::drainMainQueue();
+    }
+}
+
+// The demo project made by the build, loaded as the app's project through
+// the project file store (copied into Documents under its own name first).
+void loadDemoProject() {
+    std::string reason;
+    const auto bytes = foundation::readRegularFile(NW_DEMO_PROJECT_FILE, &reason);
+    ASSERT_TRUE(bytes) << reason;
+    const std::string name = fs::path(NW_DEMO_PROJECT_FILE).stem().string();
+    const auto copy = model::store::FileManager::projectFilePathWithName(name, model::kLocationDocuments);
+    ASSERT_TRUE(copy);
+    fs::create_directories(copy->parent_path());
+    ASSERT_TRUE(foundation::writeFileAtomically(*copy, *bytes, &reason)) << reason;
+    std::int32_t error = -1;
+    ASSERT_TRUE(model::store::FileManager::loadProjectFileWithInfo(
+        model::makeProjectFileInfo(name, model::kLocationDocuments), &error))
+        << error;
+}
+
+// The root-mean-square level of a sound file over its whole length, as sox
+// reckons it ("RMS     amplitude:" of its stat effect, on standard error).
+double soxRmsLevel(const fs::path& file) {
+    const auto stat = nw::testing::runProcess({"sox", file.string(), "-n", "stat"});
+    EXPECT_EQ(stat.exitCode, 0) << stat.err;
+    const std::string key = "RMS     amplitude:";
+    const auto at = stat.err.find(key);
+    EXPECT_NE(at, std::string::npos) << stat.err;
+    return at == std::string::npos ? 0.0 : std::stod(stat.err.substr(at + key.size()));
+}
+
+TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingOfTheDemoSavedAsTakeIsListedAndItPresentsTheLibrary) {
     NW_REQUIRE_PROGRAM("soxi", "sox");
+    NW_REQUIRE_PROGRAM("sox", "sox");
     NW_REQUIRE_WAVE_TABLE();
+    NW_REQUIRE_FILE(NW_DEMO_PROJECT_FILE, "the build's demo project");
     nw::testing::TestHome home;
     model::setDeviceClass(model::DeviceClass::Tablet);
     foundation::UserDefaults::standardUserDefaults().setString("current_version", "1.0.0");
@@ -126,15 +176,33 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPres
     engineDeps.machineName = "x86_64";
     sequencer::MultiChannelAUPlayer::setInstanceDependencies(engineDeps);
     sequencer::SequenceManager::Dependencies hubDeps;
+    hubDeps.engine = &sequencer::MultiChannelAUPlayer::instance();
     hubDeps.startAudio = false;
     sequencer::SequenceManager::setSharedDependencies(hubDeps);
     app::testing::ManualMainClock time;
+    // As the launch does: the store drives the hub, the model tells the
+    // engines of its changes.
+    app::wireProjectStore();
+    model::ModelManager::sharedManager().registerAllObservers();
+    struct ObserversOff {
+        ~ObserversOff() { model::ModelManager::sharedManager().unregisterAllObservers(); }
+    } observersOff;
 
     auto window = std::make_unique<app::AppWindow>();
     window->makeKey();
     auto* controller = new mainscreen::MainViewController(window->rootView());
     controller->enginesDidStart();
+    auto& hub = sequencer::SequenceManager::sharedManager();
+    auto& engine = sequencer::MultiChannelAUPlayer::instance();
+    const double cycleSeconds = driver->framesPerCycle() / driver->sampleRate();
+    // The hub's timer runs on the render cycles; its first only sets its time base.
+    hub.midiTimer()->startMidiTimer();
+    ASSERT_TRUE(driver->renderCycles(1));
+    time.advance(cycleSeconds, cycleSeconds);
+    loadDemoProject();
+    waitForConversions(hub);
     controller->showDefaultViewForLaunching(true);
+    waitForConversions(hub);
     auto& library = controller->audioLibraryViewController();
     auto& files = library.audioFileManager();
     ASSERT_EQ(&files, &AudioLibraryFileManager::sharedManager());
@@ -143,22 +211,29 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPres
     EXPECT_EQ(sequencer::AudioMixdownRecorder::sharedRecorder().audioDirectoryPath(), fs::path(files.directoryPath()));
     fs::create_directories(files.directoryPath());
 
-    // Two seconds of a held note through the mixdown recorder.
-    auto& engine = sequencer::MultiChannelAUPlayer::instance();
+    // Two seconds of the demo project playing, started by the transport
+    // bar's play button, through the mixdown recorder.
     auto& recorder = sequencer::AudioMixdownRecorder::sharedRecorder();
     engine.playAudioUnit();
     ASSERT_TRUE(recorder.startRecording());
     time.drain();
-    const std::uint8_t on[3] = {0x90, 60, 100};
-    engine.outMidiMessage(on, 3, sequencer::kMidiRouteToneGenerator, 0);
-    const double cycleSeconds = driver->framesPerCycle() / driver->sampleRate();
+    mainscreen::TransportToolView* bar = controller->transportToolView();
+    ASSERT_NE(bar, nullptr);
+    app::CustomButton* play =
+        bar->longPlayButton() && !bar->longPlayButton()->isHidden() ? bar->longPlayButton() : bar->shortPlayButton();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(!play->isHidden() && play->isEnabled());
+    QTest::mouseClick(play, Qt::LeftButton);
+    time.drain();
     const int cycles = static_cast<int>(std::ceil(2.0 / cycleSeconds - 1e-9));
     for (int i = 0; i < cycles && recorder.isRecording(); ++i) {
         ASSERT_TRUE(driver->renderCycles(1));
         time.advance(cycleSeconds, cycleSeconds);
+        waitForConversions(hub);
         while (recorder.isRecording() && engine.mixdownQueuedFrames() > sequencer::MixdownWriter::kRingFrames / 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_TRUE(hub.isPlaying() || hub.isPreCount());
     ASSERT_TRUE(recorder.stopRecordingForReason(sequencer::kMixdownStopByUser));
     time.drain();
     // The save flow asks for a name: "Take".
@@ -174,6 +249,8 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPres
     const auto info = nw::testing::runProcess({"soxi", "-D", saved.string()});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NEAR(std::stod(info.out), 2.0, 0.03);
+    // The project was heard, not a silent take of a stopped hub.
+    EXPECT_GT(soxRmsLevel(saved), 0.01);
     const LocalTrackInfo* filed = recordNamed(files, "Take.wav");
     ASSERT_NE(filed, nullptr);
     EXPECT_NEAR(static_cast<double>(*filed->at("duration").asInteger()), 2000, 30);
@@ -196,6 +273,8 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingSavedAsTakeIsListedAndItPres
     const auto& peaks = library.waveformView()->waveformData();
     ASSERT_FALSE(peaks.empty());
     EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.01f);
+    hub.stop();
+    time.drain();
     delete controller;
     window.reset();
 }

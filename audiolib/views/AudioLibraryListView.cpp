@@ -9,6 +9,7 @@
 
 #include "app/shell/BundleImage.h"
 #include "audiolib/ImageFetch.h"
+#include "audiolib/views/AudioLibraryWaveformView.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -54,6 +55,7 @@ AudioLibraryListView::AudioLibraryListView(net::HttpClientOptions httpOptions, Q
     speaker_ = image("icon_speaker");
     imageQueue_ = dispatch::makeSerialQueue("nw.audiolib.artwork");
     hdImageQueue_ = dispatch::makeSerialQueue("nw.audiolib.artwork-hd");
+    waveformImageQueue_ = dispatch::makeSerialQueue("nw.audiolib.waveform-image");
     setAutoFillBackground(false);
 }
 
@@ -252,6 +254,42 @@ void AudioLibraryListView::downloadHighDefArtworkOfSelectedTrack() {
             if (images.serial != serial) return;
             images.artworkHD = hd;
             if (view->delegate_) view->delegate_->highDefArtworkDidDownloadInAudioLibraryListView(*view);
+        });
+    });
+}
+
+void AudioLibraryListView::updateWaveform() {
+    if (!waveform_) return;
+    waveform_->setImage(QImage());
+    if (isLocalCategory(category())) {
+        waveform_->setBackgroundColor(QColor::fromRgbF(0.95f, 0.95f, 0.95f));
+    } else {
+        waveform_->setBackgroundColorDefault();
+        queueWaveformImageFetch();
+    }
+    waveform_->setWaveformData({});
+    waveform_->update();
+}
+
+void AudioLibraryListView::queueWaveformImageFetch() {
+    const auto row = list_.selectedRowIndex();
+    if (list_.rowKind(row) != RowKind::Track || row >= static_cast<std::int64_t>(images_.size())) return;
+    const std::string url = trackrecord::text(list_.records()[static_cast<std::size_t>(row)], "waveform_url");
+    if (url.empty()) return;
+    const std::uint64_t serial = images_[static_cast<std::size_t>(row)].serial;
+    std::shared_ptr<Shared> shared = shared_;
+    // Worker queue: the fetch; the main queue sets the picture.
+    waveformImageQueue_->async([shared, url, serial, row] {
+        std::optional<std::string> bytes = fetchImageBytes(shared->client, url);
+        dispatch::mainQueue()->async([shared, bytes = std::move(bytes), serial, row] {
+            AudioLibraryListView* view = shared->view;
+            if (!view || !view->waveform_) return;
+            // Only while that record (row and serial) is still the selected one.
+            if (view->list_.selectedRowIndex() != row || row >= static_cast<std::int64_t>(view->images_.size()) ||
+                view->images_[static_cast<std::size_t>(row)].serial != serial)
+                return;
+            view->waveform_->setImage(decode(bytes));
+            view->waveform_->update();
         });
     });
 }

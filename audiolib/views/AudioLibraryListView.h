@@ -5,13 +5,15 @@
 // them, turns taps into selections and fetches the artwork of service tracks
 // on two serial worker queues (thumbnails; the selected track's large
 // artwork) through ImageFetch. The waveform strip is its own widget and is
-// not part of this one.
+// not part of this one; the list sets its picture (a service track's
+// waveform image, fetched on a third serial worker queue) and background.
 //
 // Threads: every method is for the main thread. The fetch tasks run on the
 // worker queues and hand their pictures back on the main queue.
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "audiolib/AudioLibraryToolBarRules.h"
 #include "audiolib/TrackRecordMapper.h"
 #include "platform/net/HttpClient.h"
 
@@ -31,6 +34,7 @@ class Queue;
 namespace nw::audiolib {
 
 class AudioLibraryListView;
+class AudioLibraryWaveformView;
 
 class AudioLibraryListViewDelegate {
 public:
@@ -40,7 +44,19 @@ public:
     virtual void loadingCellDidAppearInAudioLibraryListView(AudioLibraryListView&) {}
     virtual void audioLibraryListViewDeleteButtonOnCellDidTapForTrackOfID(AudioLibraryListView&, std::int64_t) {}
     virtual void highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView&) {}
+    // Asked as the cell moving animation starts: without the panel nothing moves.
+    virtual bool categoryViewVisible() const { return false; }
+    virtual void cellMovingAnimationDidFinishInAudioLibraryListView(AudioLibraryListView&) {}
 };
+
+// The cell moving animation's length and the picture's scale at its end.
+inline constexpr double kCellMovingSeconds = 0.5;
+inline constexpr double kCellMovingEndScale = 0.3;
+// Where, in the list's parent, the moving cell's top-left corner ends: by
+// the panel's button of the category the track goes to (a track uploaded
+// from a local category, or downloaded from a service one).
+QPoint cellMovingTargetPoint(DeviceClass device, bool fourInchPhone, InterfaceOrientation orientation,
+                             bool fromLocalCategory);
 
 class AudioLibraryListView : public QWidget {
 public:
@@ -78,6 +94,24 @@ public:
     // Queues the selected service track's large artwork.
     void downloadHighDefArtworkOfSelectedTrack();
 
+    // After an upload or a download: the selected row's picture flies to the
+    // panel's target button over kCellMovingSeconds (ease-out), then the
+    // delegate hears cellMovingAnimationDidFinishInAudioLibraryListView.
+    // Nothing happens unless the delegate's categoryViewVisible() holds and
+    // the selected row is on screen. Needs a parent to fly over.
+    void startCellMovingAnimationWithOrientation(InterfaceOrientation orientation);
+    // The moving picture while the animation runs, else null.
+    QWidget* movingCellView() const;
+
+    // The strip whose picture and background updateWaveform() sets; not owned.
+    void setWaveformView(AudioLibraryWaveformView* waveform) { waveform_ = waveform; }
+    // The strip for the selection, its peaks cleared and redrawn: in a local
+    // category no picture on grey 0.95; else the default background, and the
+    // selected record's "waveform_url" picture once it arrives, set only
+    // while that record is still the selected one (none when nothing is
+    // selected or the fetch fails).
+    void updateWaveform();
+
     const TrackList& trackList() const { return list_; }
     std::int64_t rowCount() const;
     // The row's place in the widget (after scrolling); the table's highlighted row.
@@ -110,6 +144,7 @@ private:
     QRect tableRect() const;
     std::int64_t rowAt(QPoint p) const;
     void queueArtworkFetch(std::int64_t row);
+    void queueWaveformImageFetch();
     void drawTrackRow(QPainter& p, const QRect& r, std::int64_t row, bool highlighted);
 
     AudioLibraryListViewDelegate* delegate_ = nullptr;
@@ -122,7 +157,9 @@ private:
     std::string searchKeyword_;
     QImage noImage_, speaker_, playbackGray_, playbackWhite_, favoriteGray_, favoriteWhite_;
     std::shared_ptr<Shared> shared_;
-    std::shared_ptr<dispatch::Queue> imageQueue_, hdImageQueue_;
+    std::shared_ptr<dispatch::Queue> imageQueue_, hdImageQueue_, waveformImageQueue_;
+    AudioLibraryWaveformView* waveform_ = nullptr;
+    QPointer<QWidget> movingCell_;  // owned by the parent while it moves
 };
 
 }  // namespace nw::audiolib

@@ -96,7 +96,7 @@ public:
     bool isLocalCategorySelected() const { return logic_->isLocalCategorySelected(); }
     bool canAccessInternet() const { return logic_->canAccessInternet(); }
     bool canAccessSoundCloud() const { return logic_->canAccessSoundCloud(); }
-    bool categoryViewVisible() const { return categoryViewVisible_; }
+    bool categoryViewVisible() const override { return categoryViewVisible_; }
 
     // The frame: the panel's slide and the layout for the screen's size
     // (wider than high is landscape).
@@ -187,6 +187,7 @@ private:
     void loadingCellDidAppearInAudioLibraryListView(AudioLibraryListView&) override;
     void audioLibraryListViewDeleteButtonOnCellDidTapForTrackOfID(AudioLibraryListView&, std::int64_t id) override;
     void highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView&) override;
+    void cellMovingAnimationDidFinishInAudioLibraryListView(AudioLibraryListView&) override;
     // Panel.
     void categoryDidChangeInAudioLibraryCategoryView(AudioLibraryCategoryView&) override;
     void audioLibraryCategoryViewAuthenticationButtonDidTap(AudioLibraryCategoryView&) override;

@@ -30,6 +30,7 @@ void AudioLibraryViewController::loadView() {
     navigationBar_->onDoneTap = [this] { doneButtonDidTap(); };
     waveform_ = new AudioLibraryWaveformView(QRect(0, 0, width(), AudioLibraryWaveformView::kHeight), list_);
     waveform_->setDelegate(this);
+    list_->setWaveformView(waveform_);
     toolBar_ = new AudioLibraryToolBar(list_);
     toolBar_->setLabelLanguage(voiceOverInJapanese_, true);
     toolBar_->onTap = [this](AudioLibraryToolBar::Item item) { toolBarItemDidTap(item); };

@@ -66,16 +66,13 @@ public:
     void downloadHighDefArtworkOfSelectedTrack() override {
         if (s_.list_) s_.list_->downloadHighDefArtworkOfSelectedTrack();
     }
-    // The list moves no cells; the receiving category's button pulses at once.
+    // The selected row flies to the receiving category's button, which then
+    // pulses (cellMovingAnimationDidFinishInAudioLibraryListView).
     void startCellMovingAnimation() override {
-        if (s_.panel_) s_.panel_->startCategoryButtonHighlightAnimation();
+        if (s_.list_) s_.list_->startCellMovingAnimationWithOrientation(s_.orientation());
     }
-    // A blank strip: the service's waveform picture is not fetched.
     void updateWaveform() override {
-        if (!s_.waveform_) return;
-        s_.waveform_->setImage(QImage());
-        s_.waveform_->setWaveformData({});
-        s_.waveform_->update();
+        if (s_.list_) s_.list_->updateWaveform();
     }
     void setWaveformData(const std::vector<float>& peaks) override {
         if (!s_.waveform_) return;

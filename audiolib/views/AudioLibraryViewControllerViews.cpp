@@ -128,6 +128,11 @@ void AudioLibraryViewController::highDefArtworkDidDownloadInAudioLibraryListView
     trackInfo_->setArtworkImage(list.rowLargeArtwork(list.tableSelectedRow()));
 }
 
+// The moved row has reached its category's button: the button pulses.
+void AudioLibraryViewController::cellMovingAnimationDidFinishInAudioLibraryListView(AudioLibraryListView&) {
+    if (panel_) panel_->startCategoryButtonHighlightAnimation();
+}
+
 void AudioLibraryViewController::categoryDidChangeInAudioLibraryCategoryView(AudioLibraryCategoryView& panel) {
     logic_->categoryDidChange(panel.selectedCategoryIndex());
 }

@@ -54,6 +54,8 @@ public:
     void setTimeLabelText(const QString& text);
     void setBackgroundColorDefault();      // white
     void setBackgroundColorActiveColor();  // grey 0.5
+    void setBackgroundColor(const QColor& color) { applyBackground(color); }
+    QColor backgroundColor() const { return palette().color(QPalette::Window); }
 
     // Stores the value clamped to 0 ... 1 and lays the overlay out again.
     void updatePosition(double position);

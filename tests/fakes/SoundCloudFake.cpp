@@ -99,9 +99,10 @@ void SoundCloudFake::answerStream(const std::string& path, const std::string& by
     server_.answer("GET", path, a);
 }
 
-void SoundCloudFake::answerArtwork(const std::string& path, const std::string& pngBytes) {
+void SoundCloudFake::answerArtwork(const std::string& path, const std::string& pngBytes, double delaySeconds) {
     ScriptedAnswer a = ScriptedAnswer::text(200, pngBytes);
     a.contentType = "image/png";
+    a.delaySeconds = delaySeconds;
     server_.answer("GET", path, a);
 }
 

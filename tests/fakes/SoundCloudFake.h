@@ -50,7 +50,8 @@ public:
     void answerDownload(const std::string& path, const std::string& bytes, std::size_t chunkSize = 0,
                         double delaySeconds = 0);
     void answerStream(const std::string& path, const std::string& bytes);
-    void answerArtwork(const std::string& path, const std::string& pngBytes);
+    // GET `path`: a picture (artwork, avatar, waveform image), held back `delaySeconds`.
+    void answerArtwork(const std::string& path, const std::string& pngBytes, double delaySeconds = 0);
 
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     // True when `request` carries "Authorization: OAuth <accessToken()>".
