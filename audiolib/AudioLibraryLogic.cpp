@@ -137,6 +137,7 @@ void AudioLibraryLogic::categoryDidChange(std::int64_t index) {
     }
     d_.player->stop();
     if (d_.screen) d_.screen->dismissWaveform();
+    waveformDrawnTrackID_ = -1;  // another list: its ids may repeat the last one's
     d_.list->clearSearchKeyword();
     setNavigationBarTitle("");
     reloadTrackList();

@@ -90,6 +90,7 @@ public:
     void clearAllTracks() override { list_.clearAllTracks(); }
     void stopRequestingWithDisablingRequest(bool disabling) override { list_.stopRequesting(disabling); }
     void showTrackList() override { ++shows; }
+    void updateWaveform() override { ++waveformUpdates; }
     void updateSearchKeyword() override { keyword_ = searchField_; }
     std::string currentSearchKeyword() const override { return keyword_; }
     void clearSearchKeyword() override { keyword_.clear(); searchField_.clear(); }
@@ -109,6 +110,7 @@ public:
     bool isSelectedTrackPublic(std::int64_t category) const override { return list_.isSelectedTrackPublic(category); }
 
     int shows = 0;                 // showTrackList calls
+    int waveformUpdates = 0;       // updateWaveform calls
     void setCategory(std::int64_t c) override { category = c; }
     std::int64_t category = 0;     // the category rows are counted for (the logic sets it)
 

@@ -119,6 +119,16 @@ TEST_F(Playback, TheWaveformIsDrawnOncePerTrackAndAPausedPlayerStopsForANewOne) 
     EXPECT_EQ(logic->waveformDrawnTrackID(), list.selectedTrackID());
     EXPECT_NE(list.selectedTrackID(), first);
     EXPECT_EQ(screen.position, 0.0);
+    // Another category's list may repeat an id: after a change the strip is drawn again.
+    const std::int64_t drawn = list.selectedTrackID();
+    screen.waveformVisible = false;
+    logic->categoryDidChange(1);
+    logic->categoryDidChange(0);
+    list.list().setSelectedRowIndex(1);
+    ASSERT_EQ(list.selectedTrackID(), drawn);
+    const int before = list.waveformUpdates;
+    logic->waveformButtonDidTap();
+    EXPECT_EQ(list.waveformUpdates, before + 1);
 }
 
 }  // namespace
