@@ -94,9 +94,9 @@ TEST(ChordTextureCache, DropsEverythingOutsideTheMiddleOfTheVisibleChordsAt129) 
     const Case cases[] = {{100, 10, 41, 128}, {10, 10, 0, 79}, {60, 9, 0, 128}, {0, 1, 0, 64}};
     for (const Case& c : cases) {
         ChordTextureCache cache;
-        for (std::int64_t k = 0; k < 128; ++k) cache.addTextureDataWithVisibleChordArea({QImage(), k, 1, {}}, 0, 1);
+        for (std::int64_t k = 0; k < 128; ++k) cache.addTextureDataWithVisibleChordArea({QImage(), k, 1, {}, {}}, 0, 1);
         ASSERT_EQ(cache.size(), 128u) << "dropped below the bound";
-        cache.addTextureDataWithVisibleChordArea({QImage(), 128, 1, {}}, c.first, c.length);
+        cache.addTextureDataWithVisibleChordArea({QImage(), 128, 1, {}, {}}, c.first, c.length);
         std::vector<std::int64_t> kept;
         for (const auto& r : cache.records()) kept.push_back(r.index);
         std::vector<std::int64_t> want;
