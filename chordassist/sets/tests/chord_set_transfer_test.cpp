@@ -129,9 +129,10 @@ TEST_F(ChordSetTransferTest, AChordSetWritesTheSongsBeatsClearsUpToTheLengthAndT
             const plist::Dictionary& chord = slot(s, static_cast<std::size_t>(bar * c.beatsPerBar));
             EXPECT_TRUE(isValid(chord)) << "bar " << bar;
             EXPECT_EQ(intOf(chord, "root"), (c.position + bar) % 12) << "bar " << bar;
-            if (bar * c.beatsPerBar + 1 < static_cast<std::int64_t>(c.written))
+            if (bar * c.beatsPerBar + 1 < static_cast<std::int64_t>(c.written)) {
                 EXPECT_FALSE(isValid(slot(s, static_cast<std::size_t>(bar * c.beatsPerBar + 1))))
                     << "no change inside bar " << bar;
+            }
         }
         for (std::size_t k = 0; k < c.written; ++k)
             EXPECT_EQ(s.sectionChords()[k], (*expected)[k]) << "slot " << k;
