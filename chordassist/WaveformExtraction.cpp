@@ -61,9 +61,9 @@ void WaveformExtractor::waitUntilIdle() { worker_->sync([] {}); }
 
 void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers handlers) {
     // One extraction at a time: the one that runs stops at its next buffer,
-    // and the next starts only once it has ended.
+    // and the serial worker starts the next only once it has ended. The main
+    // thread does not wait for that: a replaced job's outcomes are dropped.
     if (current_) current_->cancel = true;
-    worker_->sync([] {});
     auto job = std::make_shared<Job>();
     job->item = item;
     job->handlers = std::move(handlers);
@@ -105,6 +105,8 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
             });
         };
         if (job->item.playbackDurationMs <= 0 || job->item.assetPath.empty()) return failed();
+        // A job replaced or cancelled while it waited opens nothing.
+        if (job->cancel.load()) return failed();
         std::unique_ptr<platform::audio::AudioAssetReader> reader;
         if (platform::audio::AudioAssetReader::open(job->item.assetPath, reader) != platform::audio::kAudioStatusOK ||
             !reader)

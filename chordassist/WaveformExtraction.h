@@ -4,8 +4,9 @@
 // device's amplitude scale, truncated.
 //
 // Threads: one serial worker runs one extraction at a time. start() and
-// cancel() are main-thread calls; start() cancels the extraction that runs and
-// waits for it to end before it queues the next, so two never overlap. Each
+// cancel() are main-thread calls and never wait for the worker; start()
+// cancels the extraction that runs and queues the next behind it on the
+// serial worker, so two never overlap. Each
 // extraction fills its own buffer and hands it over on the main queue as a
 // shared, read-only vector. Outcomes of an extraction that a newer start()
 // replaced are dropped.
@@ -79,8 +80,8 @@ public:
     WaveformExtractor(const WaveformExtractor&) = delete;
     WaveformExtractor& operator=(const WaveformExtractor&) = delete;
 
-    // Main thread. Cancels and joins the running extraction, then extracts
-    // `item` on the worker; the handlers run on the main queue.
+    // Main thread. Cancels the running extraction and queues `item` behind
+    // it on the worker; the handlers run on the main queue.
     void start(const platform::media::MediaItem& item, Handlers handlers);
     // Main thread. The running extraction stops at its next buffer and
     // reports failure.
