@@ -287,7 +287,7 @@ TEST_F(ACAChordListViewTest, Screenshots) {
         testing::HandMadeRecord made;
         made.beats = 240;
         plist::Dictionary record = made.make();
-        testing::enableChordSet(record, 2, 3, 2);
+        testing::setChordSet(record, 2, true, 3, 2);
         const double scale = waveformAmplitudeScale();
         std::vector<std::uint8_t> bytes(std::size_t(made.numberOfSamples() / 200));
         for (std::size_t i = 0; i < bytes.size(); ++i)
