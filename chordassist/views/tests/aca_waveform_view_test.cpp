@@ -171,6 +171,43 @@ TEST_F(ACAWaveformViewTest, ChordSetFrameRectangles) {
     EXPECT_TRUE(view.chordSetFrameViews().empty());
 }
 
+TEST_F(ACAWaveformViewTest, AFrameMadeLaterForTheSelectedSetComesSelected) {
+    ACAWaveformView view;
+    view.resize(980, 50);
+    testing::HandMadeRecord made;
+    plist::Dictionary record = made.make();
+    const std::int64_t N = made.numberOfSamples();
+    testing::setChordSet(record, 2, true, 1, 2);
+    testing::setChordSet(record, 4, false, 5, 2);
+    auto frameOf = [&view](std::int64_t index) -> const ACAWaveformFrameView* {
+        for (const ACAWaveformFrameView* f : view.chordSetFrameViews())
+            if (f->index() == index) return f;
+        return nullptr;
+    };
+    // Set 4 is selected but off: no frame for it yet.
+    view.updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelectedChordSetIndex(record, N, 4);
+    ASSERT_EQ(view.chordSetFrameViews().size(), 1u);
+    ASSERT_NE(frameOf(2), nullptr);
+    EXPECT_FALSE(frameOf(2)->selected());
+    // Switched on, its new frame shows it selected.
+    testing::setChordSet(record, 4, true, 5, 2);
+    view.updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(4, record, N);
+    ASSERT_NE(frameOf(4), nullptr);
+    EXPECT_TRUE(frameOf(4)->selected());
+    EXPECT_FALSE(frameOf(2)->selected());
+    // The selection moves to set 2, whose frame is then made anew.
+    view.updateChordSetFramesWithSelectedChordSetIndex(2);
+    view.removeChordSetFrameAtIndex(2);
+    view.updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(2, record, N);
+    ASSERT_NE(frameOf(2), nullptr);
+    EXPECT_TRUE(frameOf(2)->selected());
+    EXPECT_FALSE(frameOf(4)->selected());
+    EXPECT_EQ(frameOf(2)->geometry(),
+              view.chordSetFrameRectWithChordSetDataAnalyzedDataNumberOfSamples(*store::chordSetAtIndex(record, 2),
+                                                                                record, N)
+                  .toRect());
+}
+
 TEST_F(ACAWaveformViewTest, OneFingerDragsTheLocatorTwoFingersOnlyEnd) {
     QWidget window;
     window.resize(980, 50);
