@@ -110,7 +110,13 @@ void ACAChordListView::updateWithAnalyzedDataNumberOfSamplesScrollingToTop(const
                                                                            bool scrollingToTop) {
     analyzedData_.reset();
     chordTextures_.clear();
-    if (!analyzedData) return;
+    if (!analyzedData) {
+        // An empty list: nothing to pan over and no song position to show.
+        numberOfSamples_ = 0;
+        if (scrollView_) scrollView_->setContentSize(QSizeF(0, scrollView_->height()));
+        locator_->hide();
+        return;
+    }
     analyzedData_ = *analyzedData;
     numberOfSamples_ = numberOfSamples;
     if (scrollView_) {
@@ -144,7 +150,10 @@ void ACAChordListView::updateViewWithScale(double factor) {
 void ACAChordListView::setLocatorPosition(double position) {
     locatorPosition_ = std::clamp(position, 0.0, 1.0);
     const double cw = contentWidth();
-    if (cw <= 0) return;
+    if (cw <= 0) {
+        locator_->hide();
+        return;
+    }
     const double viewWidth = scrollView_ ? scrollView_->width() : width();
     const double a = contentOffsetX() / cw;
     const double window = viewWidth / cw;

@@ -36,6 +36,14 @@ struct ListPair {
     void load(const plist::Dictionary& record, std::int64_t samples) {
         list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(&record, samples, true);
     }
+    // Loads a hand-made song of `beats` beats, kept in `made` and `record`.
+    void loadSong(std::int64_t beats) {
+        made.beats = beats;
+        record = made.make();
+        load(record, made.numberOfSamples());
+    }
+    testing::HandMadeRecord made;
+    plist::Dictionary record;
     double centreSample() const {
         return (scroll->contentOffset().x() + scroll->width() / 2) / scroll->contentSize().width() *
                double(list->numberOfSamples());
@@ -277,6 +285,29 @@ TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {
     EXPECT_NEAR(greyAt(100), 0.4, 0.003);  // chord band
     EXPECT_NEAR(greyAt(250), 0.3, 0.003);  // waveform band
     EXPECT_TRUE(pair.list->lastDrawnNames().empty());
+}
+
+TEST_F(ACAChordListViewTest, ClearingTheListDropsTheOldSongsWidthAndLocator) {
+    app::testing::ManualMainClock time;
+    ListPair pair(QSize(980, 318));
+    pair.loadSong(400);
+    pair.scroll->setContentOffset(QPointF(2000, 0));
+    pair.list->setLocatorPosition((2000 + 490) / pair.scroll->contentSize().width());
+    ASSERT_TRUE(pair.list->locator()->isVisibleTo(&pair.back));
+
+    pair.list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(nullptr, 0, false);
+    pair.list->updateViewWithRecreatingTextures(false);
+    EXPECT_EQ(pair.list->numberOfSamples(), 0);
+    EXPECT_EQ(pair.scroll->contentSize().width(), 0);
+    EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
+    // Nothing left to pan over.
+    QTest::mousePress(pair.scroll, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::mouseMove(pair.scroll, QPoint(300, 200));
+    QTest::mouseRelease(pair.scroll, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+    pair.list->setLocatorPosition(0.5);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
 }
 
 TEST_F(ACAChordListViewTest, Screenshots) {
