@@ -137,12 +137,14 @@ void ACAChordListView::updateViewWithScale(double factor) {
     const ChordListGeometry::Zoom z =
         ChordListGeometry::zoom(currentScale_, factor, contentOffsetX(), width, this->width(), numberOfSamples_);
     currentScale_ = z.scale;
-    if (scrollView_) {
-        scrollView_->setContentSize(QSizeF(z.contentWidth, scrollView_->height()));
-        scrollView_->setContentOffset(QPointF(z.offsetX, 0));
-    }
+    // A moved offset reaches the scroll view's delegate, which redraws the
+    // list (the screen does): then this step has been drawn already.
+    const int drawsBefore = numberOfDraws();
+    if (scrollView_)
+        scrollView_->setContentSizeAndOffset(QSizeF(z.contentWidth, scrollView_->height()), QPointF(z.offsetX, 0));
+    // The pinch's end (factor 1) remakes the names at the final zoom.
     if (factor == 1.0) updateViewWithRecreatingTextures(true);
-    else updateViewWithRecreatingTextures(false);
+    else if (numberOfDraws() == drawsBefore) updateViewWithRecreatingTextures(false);
     if (scrollView_ && analyzedData_)
         scrollView_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(*analyzedData_, numberOfSamples_);
 }

@@ -310,6 +310,53 @@ TEST_F(ACAChordListViewTest, ClearingTheListDropsTheOldSongsWidthAndLocator) {
     EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
 }
 
+// Redraws the list on every scroll, as the screen does.
+class RedrawOnScroll : public ACAChordListScrollViewDelegate {
+public:
+    explicit RedrawOnScroll(ACAChordListView* list) : list_(list) {}
+    void didUpdateWithScale(ACAChordListScrollView&, double factor) override { list_->updateViewWithScale(factor); }
+    void didChangeLocatorPositionUpdatingPlaybackTime(ACAChordListScrollView&, double, bool) override {}
+    void didChangeChordSetWithPositionWidth(ACAChordListScrollView&, double, double) override {}
+    void scrollViewDidScroll(ACAChordListScrollView&) override { list_->updateViewWithRecreatingTextures(false); }
+
+private:
+    ACAChordListView* list_;
+};
+
+TEST_F(ACAChordListViewTest, EachZoomStepDrawsTheListOnceAtItsFinalOffset) {
+    ListPair pair(QSize(980, 318));
+    RedrawOnScroll redraw(pair.list);
+    pair.loadSong(400);
+    struct Case {
+        double scale, offset, factor;
+        const char* what;
+    };
+    const Case cases[] = {{1, 6000, 1.4, "zoom in: the offset moves"},
+                          {1, 6000, 0.8, "zoom out: the offset moves"},
+                          {1, 1e9, 0.7, "zoom out at the end"},
+                          {1, 15000, 0.7, "zoom out near the end: the narrower width moves the offset first"},
+                          {2, 6000, 1.5, "past the largest zoom: nothing moves"},
+                          {1.2, 6000, 1.0, "the pinch's end"}};
+    for (bool withDelegate : {false, true}) {
+        pair.scroll->setDelegate(withDelegate ? &redraw : nullptr);
+        for (const Case& c : cases) {
+            pair.list->setCurrentScale(c.scale);
+            pair.scroll->setContentSize(QSizeF(pair.list->sampleWidth() * double(pair.made.numberOfSamples()), 318));
+            pair.scroll->setContentOffset(QPointF(c.offset, 0));
+            const int before = pair.list->numberOfDraws();
+            pair.list->updateViewWithScale(c.factor);
+            EXPECT_EQ(pair.list->numberOfDraws() - before, 1) << c.what << (withDelegate ? " (redrawn on scroll)" : "");
+            // What was drawn is what a fresh draw at the final offset shows.
+            std::vector<std::int64_t> drawn, fresh;
+            for (const auto& n : pair.list->lastDrawnNames()) drawn.push_back(n.index);
+            pair.list->draw();
+            for (const auto& n : pair.list->lastDrawnNames()) fresh.push_back(n.index);
+            EXPECT_EQ(drawn, fresh) << c.what;
+        }
+    }
+    pair.scroll->setDelegate(nullptr);
+}
+
 TEST_F(ACAChordListViewTest, Screenshots) {
     for (auto [device, size, name] : {std::tuple{model::DeviceClass::Tablet, QSize(980, 318), "aca-chordlist-tablet.png"},
                                       std::tuple{model::DeviceClass::Phone, QSize(548, 150), "aca-chordlist-phone.png"}}) {
