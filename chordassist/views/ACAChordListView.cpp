@@ -204,20 +204,14 @@ QImage ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize(const QSt
     if (text.isEmpty() || !textureSize) return {};
     if (textSize.isEmpty()) textSize = sizeOfTextWithFont(text, font);
     *textureSize = textureSizeWithTextSize(textSize);
-    QImage textImage(textSize.toSize(), QImage::Format_RGBA8888_Premultiplied);
-    textImage.fill(Qt::transparent);
-    {
-        QPainter p(&textImage);
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, text);
-    }
-    // The text sits at the top left of a zeroed image of power-of-two sides.
+    // The text sits at the top left of a zeroed image of power-of-two sides,
+    // clipped to its own size as drawText clips to the rectangle.
     QImage texture(textureSize->toSize(), QImage::Format_RGBA8888_Premultiplied);
     texture.fill(Qt::transparent);
     QPainter p(&texture);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), textImage);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, text);
     return texture;
 }
 
@@ -315,16 +309,20 @@ void ACAChordListView::drawMeasureNumbers(QPainter& painter, const ChordListGeom
     const double sw = sampleWidth();
     const double lead = std::floor((b.measureMargin + (model::isPhone() ? 18 : 36)) / sw);
     std::int64_t k = measureIndexOfSample(static_cast<std::int64_t>(window.leftSample - lead));
+    // Drawn straight at their natural size: this runs on every scroll step
+    // and zoom tick, too often to make an image per number.
     const QFont font = boldFont(static_cast<int>(b.measureFont * s));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const double y = (model::isPhone() ? 3 : 4) * s;
     for (; k >= 0 && k < arrayCount(measures); ++k) {
         const auto p = store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(k), record);
         if (p >= 0 && static_cast<double>(p) > window.rightSample) break;
         if (p < 0) continue;
-        QSizeF textureSize;
-        const QImage texture = textureOfTextWithColorFontTextSizeTextureSize(QString::number(k + 1), Qt::white,
-                                                                             font, QSizeF(), &textureSize);
+        const QString number = QString::number(k + 1);
         const double x = s * (b.measureMargin + sw * (static_cast<double>(p) - window.leftSample));
-        painter.drawImage(QPointF(x, (model::isPhone() ? 3 : 4) * s), texture);
+        painter.drawText(QRectF(QPointF(x, y), sizeOfTextWithFont(number, font)), Qt::AlignCenter | Qt::TextWordWrap,
+                         number);
     }
 }
 

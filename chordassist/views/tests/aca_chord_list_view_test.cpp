@@ -5,6 +5,7 @@
 // without a record, and screenshots on a hand-made record.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,87 @@ TEST_F(ACAChordListViewTest, EachZoomStepDrawsTheListOnceAtItsFinalOffset) {
         }
     }
     pair.scroll->setDelegate(nullptr);
+}
+
+TEST_F(ACAChordListViewTest, ANameTextureIsItsTextAtTheTopLeftOfAZeroedPowerOfTwoImage) {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(16);
+    for (const char* text : {"C", "A\nm7\non G", "F#\nM7(#11)"}) {
+        const QString qtext = QString::fromUtf8(text);
+        const QSizeF textSize = ACAChordListView::sizeOfTextWithFont(qtext, font);
+        QSizeF textureSize;
+        const QImage texture = ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize(
+            qtext, Qt::black, font, textSize, &textureSize);
+        ASSERT_EQ(texture.size(), ACAChordListView::textureSizeWithTextSize(textSize).toSize()) << text;
+        ASSERT_EQ(texture.size(), textureSize.toSize()) << text;
+        // The text as drawn into an image of its own size.
+        QImage alone(textSize.toSize(), QImage::Format_RGBA8888_Premultiplied);
+        alone.fill(Qt::transparent);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, qtext);
+        }
+        int inked = 0;
+        for (int y = 0; y < texture.height(); ++y) {
+            for (int x = 0; x < texture.width(); ++x) {
+                const QRgb got = texture.pixel(x, y);
+                if (alone.rect().contains(x, y)) {
+                    ASSERT_EQ(got, alone.pixel(x, y)) << text << " at " << x << "," << y;
+                    if (qAlpha(got) != 0) ++inked;
+                } else {
+                    ASSERT_EQ(got, 0u) << text << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(inked, 20) << text;
+    }
+    QSizeF unused;
+    EXPECT_TRUE(ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize("", Qt::black, font, QSizeF(), &unused)
+                    .isNull());
+}
+
+TEST_F(ACAChordListViewTest, MeasureNumbersSitInTheHeaderJustAfterTheirBarLines) {
+    ListPair pair(QSize(980, 318));
+    pair.loadSong(400);
+    pair.scroll->setContentOffset(QPointF(3000, 0));
+    pair.list->draw();
+    const QImage& image = pair.list->backing();
+    const double sw = pair.list->sampleWidth();
+    const double left = 3000 / sw;
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(18);
+    // The rectangles the numbers of the visible bars (and the one whose
+    // number reaches in from the left) may ink.
+    std::vector<QRectF> boxes;
+    for (std::int64_t m = 0; m < pair.made.beats / 4; ++m) {
+        const double x = 6 + sw * (double(pair.made.beatSample(4 * m)) - left);
+        if (x < -60 || x > 980) continue;
+        boxes.push_back(QRectF(QPointF(x, 4), ACAChordListView::sizeOfTextWithFont(QString::number(m + 1), font)));
+    }
+    ASSERT_GE(boxes.size(), 4u);
+    auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 && qAlpha(p) > 200; };
+    std::vector<int> inked(boxes.size(), 0);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!white(image.pixel(x, y))) continue;
+            bool inside = false;
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                if (boxes[i].adjusted(-1, -1, 1, 1).contains(QPointF(x + 0.5, y + 0.5))) {
+                    inside = true;
+                    ++inked[i];
+                }
+            }
+            ASSERT_TRUE(inside) << "white at " << x << "," << y << " outside every number";
+        }
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].left() < 0 || boxes[i].right() > 980) continue;  // cut by an edge
+        EXPECT_GT(inked[i], 5) << "number at " << boxes[i].x();
+    }
 }
 
 TEST_F(ACAChordListViewTest, Screenshots) {
