@@ -66,7 +66,6 @@ public:
     bool isAnimatingScroll() const;
     bool isDragging() const { return dragging_; }
     bool isTracking() const { return tracking_; }
-    bool isDecelerating() const { return false; }
     bool isScrollEnabled() const { return scrollEnabled_; }
 
     std::int64_t selectedChordSetIndex() const { return selectedChordSetIndex_; }
