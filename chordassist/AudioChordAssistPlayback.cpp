@@ -136,17 +136,10 @@ void AudioChordAssistView::updatePlaybackPositionWithLocatorsOnly(double p, bool
 void AudioChordAssistView::updatePlaybackStopTimeWithChordSetData(const plist::Dictionary& chordSet) {
     Impl& d = *d_;
     if (!d.audioPlayer || d.playbackStopTime < 0 || !d.targetAnalyzedData) return;
-    const plist::Array* measures = st::measureDataInAnalyzedData(*d.targetAnalyzedData);
-    const auto count = measures ? static_cast<std::int64_t>(measures->size()) : 0;
-    const std::int64_t position = intOf(chordSet, "position");
-    const std::int64_t length = intOf(chordSet, "length");
-    if (position < 0 || position >= count) return;
     const std::int64_t samples = d.numberOfTargetMediaSamples;
-    std::int64_t end = samples;
-    if (position + length < count)
-        end = readShifted(st::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(position + length),
-                                                            *d.targetAnalyzedData),
-                          samples);
+    const auto span = st::chordSetSampleSpan(chordSet, *d.targetAnalyzedData, samples);
+    if (!span) return;
+    const std::int64_t end = readShifted(span->end, samples);
     d.playbackStopTime = samples > 0 ? d.audioPlayer->duration() * static_cast<double>(end) / samples : 0;
     if (d.audioPlayer->currentTime() >= d.playbackStopTime) pauseAudio();
 }
@@ -156,26 +149,16 @@ void AudioChordAssistView::chordSetBlockDidTapToStartPlayback(ACAChordSetBlockVi
     if (block.state() < kChordSetBlockStateSelected) updateSelectedChordSetBlockUpdatingPlayingBlock(&block, false);
     const plist::Dictionary* set = d.selectedChordSet();
     if (!set || !d.targetAnalyzedData) return;
-    const plist::Array* measures = st::measureDataInAnalyzedData(*d.targetAnalyzedData);
-    const auto count = measures ? static_cast<std::int64_t>(measures->size()) : 0;
-    const std::int64_t position = intOf(*set, "position");
-    const std::int64_t length = intOf(*set, "length");
-    if (position >= count || position < 0) return;
     const std::int64_t samples = d.numberOfTargetMediaSamples;
-    if (samples <= 0) return;
-    const std::int64_t start =
-        readShifted(st::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(position), *d.targetAnalyzedData),
-                    samples);
+    const auto span = st::chordSetSampleSpan(*set, *d.targetAnalyzedData, samples);
+    if (!span || samples <= 0) return;
+    const std::int64_t start = readShifted(span->start, samples);
     if (block.state() == kChordSetBlockStatePlaying) {
         pauseAudio();
         updatePlaybackPositionWithLocatorsOnly(static_cast<double>(start) / samples, false);
         return;
     }
-    std::int64_t end = samples;
-    if (position + length < count)
-        end = readShifted(st::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(position + length),
-                                                            *d.targetAnalyzedData),
-                          samples);
+    const std::int64_t end = readShifted(span->end, samples);
     playAudioWithPosition(static_cast<double>(start) / samples);
     block.setState(kChordSetBlockStatePlaying);
     d.playbackStopTime = d.playerDuration() * static_cast<double>(end) / samples;

@@ -91,6 +91,27 @@ std::int64_t shiftedSampleOfMeasureAtIndex(std::uint64_t m, const plist::Diction
     return integerAt(*beats, static_cast<std::size_t>(b));
 }
 
+const plist::Dictionary* chordSetAtIndex(const plist::Dictionary& record, std::int64_t index) {
+    const auto it = record.find(kChordSetKey);
+    const plist::Array* sets = it == record.end() ? nullptr : it->second.asArray();
+    if (!sets || index < 0 || static_cast<std::uint64_t>(index) >= sets->size()) return nullptr;
+    return (*sets)[static_cast<std::size_t>(index)].asDictionary();
+}
+
+std::optional<SampleSpan> chordSetSampleSpan(const plist::Dictionary& chordSet, const plist::Dictionary& record,
+                                             std::int64_t numberOfSamples) {
+    const plist::Array* measures = measureDataInAnalyzedData(record);
+    const std::int64_t count = measures ? static_cast<std::int64_t>(measures->size()) : 0;
+    const std::int64_t p = integerIn(chordSet, "position");
+    const std::int64_t n = integerIn(chordSet, "length");
+    if (p < 0 || p >= count) return std::nullopt;
+    SampleSpan span;
+    span.start = shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p), record);
+    span.end = p + n < count ? shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p + n), record)
+                             : numberOfSamples;
+    return span;
+}
+
 std::int64_t sampleOfChordAtIndex(std::uint64_t c, const plist::Dictionary& record) {
     const plist::Array* beats = beatDataInAnalyzedData(record);
     const plist::Array* chords = chordDataInAnalyzedData(record);

@@ -68,6 +68,21 @@ std::int64_t originalSampleOfMeasureAtIndex(std::uint64_t measureIndex, const pl
 // With the beat shift: -1 measure out of range, -2 shifted beat below 0, -3
 // shifted beat at or past the number of beats.
 std::int64_t shiftedSampleOfMeasureAtIndex(std::uint64_t measureIndex, const plist::Dictionary& record);
+// The chord set of `index` in the record's "chordSet" list; nullptr when the
+// list is missing or shorter or the entry is no dictionary.
+const plist::Dictionary* chordSetAtIndex(const plist::Dictionary& record, std::int64_t index);
+// The samples a chord set covers: `start` the shifted sample of the bar line
+// at its "position", `end` that of the bar line "length" bars on, or
+// `numberOfSamples` when that bar line is past the list. Both are as
+// shiftedSampleOfMeasureAtIndex gives them, codes included, so each caller
+// reads -2 and -3 its own way. nullopt when the position is outside the
+// measure list.
+struct SampleSpan {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+std::optional<SampleSpan> chordSetSampleSpan(const plist::Dictionary& chordSet, const plist::Dictionary& record,
+                                             std::int64_t numberOfSamples);
 // The sample of the chord's beat; -1 out of range.
 std::int64_t sampleOfChordAtIndex(std::uint64_t chordIndex, const plist::Dictionary& record);
 // The measure whose shifted start is nearest (a tie goes to the later one);

@@ -38,24 +38,26 @@ FrameArt frameArt() {
 // The chord-set frame: its image stretched between the caps.
 class FrameImageView : public QWidget {
 public:
-    explicit FrameImageView(QWidget* parent) : QWidget(parent), image_(app::BundleImage::named(frameArt().imageName)) {
+    explicit FrameImageView(QWidget* parent)
+        : QWidget(parent), pixmap_(QPixmap::fromImage(app::BundleImage::named(frameArt().imageName))) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     double naturalWidth() const {
         const FrameArt art = frameArt();
-        return image_.isNull() ? art.capInsets.left() + art.capInsets.right() + 2 : image_.width();
+        return pixmap_.isNull() ? art.capInsets.left() + art.capInsets.right() + 2 : pixmap_.width();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (image_.isNull()) return;
+        if (pixmap_.isNull()) return;
         const QMargins m = frameArt().capInsets;
-        qDrawBorderPixmap(&p, rect(), m, QPixmap::fromImage(image_));
+        qDrawBorderPixmap(&p, rect(), m, pixmap_);
     }
 
 private:
-    QImage image_;
+    // Made once: the frame repaints on every scroll step and drag.
+    QPixmap pixmap_;
 };
 
 }  // namespace
@@ -129,6 +131,12 @@ void ACAChordListScrollView::setContentOffset(QPointF offset, bool animated) {
     });
 }
 
+void ACAChordListScrollView::setContentSizeAndOffset(QSizeF size, QPointF offset) {
+    stopScrollAnimation();
+    contentSize_ = size;
+    applyContentOffset(offset);
+}
+
 bool ACAChordListScrollView::isAnimatingScroll() const { return scrollAnimationTimer_ != nullptr; }
 
 void ACAChordListScrollView::stopScrollAnimation() {
@@ -162,29 +170,14 @@ void ACAChordListScrollView::setSelectedChordSetIndex(std::int64_t index) {
 void ACAChordListScrollView::updateChordSetFrameWithAnalyzedDataNumberOfSamples(
     const plist::Dictionary& analyzedData, std::int64_t numberOfSamples) {
     if (selectedChordSetIndex_ < 0 || numberOfSamples <= 0) return;
-    auto it = analyzedData.find(store::kChordSetKey);
-    const plist::Array* sets = it == analyzedData.end() ? nullptr : it->second.asArray();
-    if (!sets || selectedChordSetIndex_ >= static_cast<std::int64_t>(sets->size())) return;
-    const plist::Dictionary* set = (*sets)[static_cast<std::size_t>(selectedChordSetIndex_)].asDictionary();
+    const plist::Dictionary* set = store::chordSetAtIndex(analyzedData, selectedChordSetIndex_);
     if (!set) return;
-    auto number = [set](const char* key) -> std::int64_t {
-        auto f = set->find(key);
-        if (f == set->end()) return 0;
-        if (const auto* i = f->second.asInteger()) return *i;
-        if (const auto* r = f->second.asReal()) return static_cast<std::int64_t>(*r);
-        return 0;
-    };
-    const std::int64_t p = number("position");
-    const std::int64_t n = number("length");
-    const plist::Array* measures = store::measureDataInAnalyzedData(analyzedData);
-    const std::int64_t count = measures ? static_cast<std::int64_t>(measures->size()) : 0;
-    if (p < 0 || p >= count) return;
+    const auto span = store::chordSetSampleSpan(*set, analyzedData, numberOfSamples);
+    if (!span) return;
     const double CW = contentSize_.width();
     const double N = static_cast<double>(numberOfSamples);
-    const std::int64_t start = store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p), analyzedData);
-    const std::int64_t end = p + n < count
-                                 ? store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p + n), analyzedData)
-                                 : numberOfSamples;
+    const std::int64_t start = span->start;
+    const std::int64_t end = span->end;
     const QMargins caps = frameArt().capInsets;
     const double imageWidth = static_cast<FrameImageView*>(chordSetFrame_)->naturalWidth();
     double x, w;
@@ -200,7 +193,6 @@ void ACAChordListScrollView::updateChordSetFrameWithAnalyzedDataNumberOfSamples(
         w = end == store::kShiftedPastLastBeat ? CW - x + caps.right() : static_cast<double>(end) / N * CW - x;
     }
     frameRect_ = QRectF(x, headerHeight(), w, height() - headerHeight());
-    frameHidden_ = false;
     placeFrame();
     chordSetFrame_->show();
 }

@@ -60,10 +60,12 @@ public:
     // Clamped to 0..content width - view width. Animated: eases there over
     // 0.3 s on a main-queue timer; a later jump or a press stops it.
     void setContentOffset(QPointF offset, bool animated = false);
+    // Both at once, with one scroll report at most (a zoom step): the offset
+    // is clamped to the new width and any animation stops.
+    void setContentSizeAndOffset(QSizeF size, QPointF offset);
     bool isAnimatingScroll() const;
     bool isDragging() const { return dragging_; }
     bool isTracking() const { return tracking_; }
-    bool isDecelerating() const { return false; }
     bool isScrollEnabled() const { return scrollEnabled_; }
 
     std::int64_t selectedChordSetIndex() const { return selectedChordSetIndex_; }
@@ -125,7 +127,6 @@ private:
     QRectF originalFrame_;
     FrameTouchState frameTouchState_ = FrameTouchState::None;
     QRectF frameRect_;  // in content coordinates
-    bool frameHidden_ = true;
     QWidget* chordSetFrame_;
     QWidget* highlightView_;
     QLabel* numberLabelLeft_;
@@ -133,7 +134,7 @@ private:
     std::shared_ptr<dispatch::Timer> pinchGestureTimer_;
     struct PinchGestureInfo {
         QPointF pointOfTouch1, pointOfTouch2;
-        double scale = 0, velocity = 0;
+        double scale = 0;
     } previousPinchInfo_;
     QPointF pinchPoints_[2];
     int pinchTouchCount_ = 0;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/controls/gestures/LongPressGestureRecognizer.h"
+#include "app/controls/gestures/ScrollView.h"
 #include "chordassist/views/ACAChordListScrollView.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -17,10 +19,10 @@ namespace {
 constexpr double kPinchInterval = 0.05;
 constexpr double kAutoScrollInterval = 0.1;
 constexpr double kAutoScrollEdge = 20;
-// The platform's default touch-and-hold duration.
-constexpr double kLongPressDuration = 0.5;
-// A press that travels further than this before the hold fires pans instead.
-constexpr double kPanSlop = 10;
+// The hold fires after the app's touch-and-hold duration; a press that
+// travels further than a pan's start distance before that pans instead.
+constexpr double kLongPressDuration = app::LongPressGestureRecognizer::kMinimumPressDuration;
+constexpr double kPanSlop = app::PanGestureRecognizer::kStartDistance;
 
 }  // namespace
 
@@ -38,9 +40,11 @@ void ACAChordListScrollView::pinchBegan() {
 }
 
 void ACAChordListScrollView::onPinchGestureTimer() {
-    if (pinchTouchCount_ < 2 || !std::isfinite(pinchVelocity_)) return;
-    const QPointF p1 = mapToParent(pinchPoints_[0].toPoint());
-    const QPointF p2 = mapToParent(pinchPoints_[1].toPoint());
+    if (pinchTouchCount_ < 2) return;
+    // Only the fingers' travel between ticks counts, so the view's own
+    // coordinates do (in whole points).
+    const QPointF p1 = pinchPoints_[0].toPoint();
+    const QPointF p2 = pinchPoints_[1].toPoint();
     if (previousPinchInfo_.scale != 0) {
         const double travel = std::min(500.0, std::abs(p1.x() - previousPinchInfo_.pointOfTouch1.x()) +
                                                   std::abs(p2.x() - previousPinchInfo_.pointOfTouch2.x()));
@@ -50,7 +54,7 @@ void ACAChordListScrollView::onPinchGestureTimer() {
             if (factor != 1 && delegate_) delegate_->didUpdateWithScale(*this, factor);
         }
     }
-    previousPinchInfo_ = {p1, p2, pinchScale_, pinchVelocity_};
+    previousPinchInfo_ = {p1, p2, pinchScale_};
 }
 
 void ACAChordListScrollView::pinchEnded() {

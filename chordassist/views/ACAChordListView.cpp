@@ -14,9 +14,6 @@ namespace nw::chordassist {
 
 namespace {
 
-// Drawing units are pixels; the backing is made at one pixel per point.
-constexpr double kContentScale = 1.0;
-
 const QColor kBackgroundColor = QColor::fromRgbF(0.9216f, 0.9569f, 0.3451f);
 
 struct Bands {
@@ -32,13 +29,6 @@ Bands bands() {
 QColor grey(double v, double a = 1.0) { return QColor::fromRgbF(float(v), float(v), float(v), float(a)); }
 
 std::int64_t arrayCount(const plist::Array* a) { return a ? static_cast<std::int64_t>(a->size()) : 0; }
-
-std::int64_t integerAt(const plist::Array& a, std::int64_t k) {
-    const plist::Value& v = a[static_cast<std::size_t>(k)];
-    if (const auto* i = v.asInteger()) return *i;
-    if (const auto* r = v.asReal()) return static_cast<std::int64_t>(*r);
-    return 0;
-}
 
 QFont boldFont(int pixels) {
     QFont font;
@@ -110,7 +100,13 @@ void ACAChordListView::updateWithAnalyzedDataNumberOfSamplesScrollingToTop(const
                                                                            bool scrollingToTop) {
     analyzedData_.reset();
     chordTextures_.clear();
-    if (!analyzedData) return;
+    if (!analyzedData) {
+        // An empty list: nothing to pan over and no song position to show.
+        numberOfSamples_ = 0;
+        if (scrollView_) scrollView_->setContentSize(QSizeF(0, scrollView_->height()));
+        locator_->hide();
+        return;
+    }
     analyzedData_ = *analyzedData;
     numberOfSamples_ = numberOfSamples;
     if (scrollView_) {
@@ -131,12 +127,14 @@ void ACAChordListView::updateViewWithScale(double factor) {
     const ChordListGeometry::Zoom z =
         ChordListGeometry::zoom(currentScale_, factor, contentOffsetX(), width, this->width(), numberOfSamples_);
     currentScale_ = z.scale;
-    if (scrollView_) {
-        scrollView_->setContentSize(QSizeF(z.contentWidth, scrollView_->height()));
-        scrollView_->setContentOffset(QPointF(z.offsetX, 0));
-    }
+    // A moved offset reaches the scroll view's delegate, which redraws the
+    // list (the screen does): then this step has been drawn already.
+    const int drawsBefore = numberOfDraws();
+    if (scrollView_)
+        scrollView_->setContentSizeAndOffset(QSizeF(z.contentWidth, scrollView_->height()), QPointF(z.offsetX, 0));
+    // The pinch's end (factor 1) remakes the names at the final zoom.
     if (factor == 1.0) updateViewWithRecreatingTextures(true);
-    else updateViewWithRecreatingTextures(false);
+    else if (numberOfDraws() == drawsBefore) updateViewWithRecreatingTextures(false);
     if (scrollView_ && analyzedData_)
         scrollView_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(*analyzedData_, numberOfSamples_);
 }
@@ -144,7 +142,10 @@ void ACAChordListView::updateViewWithScale(double factor) {
 void ACAChordListView::setLocatorPosition(double position) {
     locatorPosition_ = std::clamp(position, 0.0, 1.0);
     const double cw = contentWidth();
-    if (cw <= 0) return;
+    if (cw <= 0) {
+        locator_->hide();
+        return;
+    }
     const double viewWidth = scrollView_ ? scrollView_->width() : width();
     const double a = contentOffsetX() / cw;
     const double window = viewWidth / cw;
@@ -164,9 +165,7 @@ void ACAChordListView::scrollToLocatorAnimated(bool animated) {
     const double cw = contentWidth();
     const double width = scrollView_->width();
     if (cw <= width) return;
-    if (scrollView_->isDragging() || scrollView_->isDecelerating() || scrollView_->isTracking() ||
-        scrollView_->isGestured())
-        return;
+    if (scrollView_->isDragging() || scrollView_->isTracking() || scrollView_->isGestured()) return;
     const double x = cw * locatorPosition_;
     const double offset = contentOffsetX();
     if (!(x < offset || x > offset + 0.7 * width)) return;
@@ -193,31 +192,24 @@ QImage ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize(const QSt
     if (text.isEmpty() || !textureSize) return {};
     if (textSize.isEmpty()) textSize = sizeOfTextWithFont(text, font);
     *textureSize = textureSizeWithTextSize(textSize);
-    QImage textImage(textSize.toSize(), QImage::Format_RGBA8888_Premultiplied);
-    textImage.fill(Qt::transparent);
-    {
-        QPainter p(&textImage);
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, text);
-    }
-    // The text sits at the top left of a zeroed image of power-of-two sides.
+    // The text sits at the top left of a zeroed image of power-of-two sides,
+    // clipped to its own size as drawText clips to the rectangle.
     QImage texture(textureSize->toSize(), QImage::Format_RGBA8888_Premultiplied);
     texture.fill(Qt::transparent);
     QPainter p(&texture);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), textImage);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, text);
     return texture;
 }
 
 void ACAChordListView::drawMain(QPainter& painter) {
     drawnNames_.clear();
     const Bands b = bands();
-    const double s = kContentScale;
-    const double W = width() * s;
-    const double H = height() * s;
-    const double header = b.header * s;
-    const double chordBand = b.chord * s;
+    const double W = width();
+    const double H = height();
+    const double header = b.header;
+    const double chordBand = b.chord;
     const plist::Dictionary* record = analyzedData_ ? &*analyzedData_ : nullptr;
 
     painter.fillRect(QRectF(0, 0, W, header), record ? QColor::fromRgbF(0.0039f, 0.5804f, 0.702f) : grey(0.2));
@@ -229,15 +221,15 @@ void ACAChordListView::drawMain(QPainter& painter) {
         window = ChordListGeometry::visibleWindow(contentOffsetX(), cw, width(), numberOfSamples_);
     const double Ls = window.leftSample, Rs = window.rightSample;
     const double sw = sampleWidth();
-    auto xOf = [&](double sample) { return s * sw * (sample - Ls); };
+    auto xOf = [&](double sample) { return sw * (sample - Ls); };
 
     if (record && cw > 0) {
         // Beat lines.
         if (const plist::Array* beats = store::beatDataInAnalyzedData(*record)) {
-            painter.setPen(QPen(grey(0.2), 1 * s));
+            painter.setPen(QPen(grey(0.2), 1));
             std::int64_t k = indexOfSampleInArrayWithDataType(static_cast<std::int64_t>(Ls), beats, kSampleListPlain);
             for (; k >= 0 && k < arrayCount(beats); ++k) {
-                const double p = static_cast<double>(integerAt(*beats, k));
+                const double p = static_cast<double>((*beats)[static_cast<std::size_t>(k)].integerValue().value_or(0));
                 if (p > Rs) break;
                 painter.drawLine(QPointF(xOf(p), 0), QPointF(xOf(p), H));
             }
@@ -248,10 +240,11 @@ void ACAChordListView::drawMain(QPainter& painter) {
             const std::int64_t last = waveformData_.count() - 1;
             const double viewWidth = scrollView_ ? scrollView_->width() : width();
             const double f0 = contentOffsetX() / cw * n;
-            const double q = std::floor(viewWidth / cw * n) / (s * width());
+            const double q = std::floor(viewWidth / cw * n) / width();
             const double top = header + chordBand;
             const double B = H - top;
             painter.setPen(QPen(grey(0.5), 1));
+            const double amplitudeScale = waveformAmplitudeScale();
             double value = 0;
             for (int t = 0; t < static_cast<int>(W); ++t) {
                 const auto first = static_cast<std::int64_t>(std::floor(f0 + q * t));
@@ -259,7 +252,7 @@ void ACAChordListView::drawMain(QPainter& painter) {
                 if (first > last) value = 0;
                 else if (first <= end) {
                     double sum = 0;
-                    for (std::int64_t i = first; i <= end; ++i) sum += waveformData_.at(i) / 72.0;
+                    for (std::int64_t i = first; i <= end; ++i) sum += waveformData_.at(i) / amplitudeScale;
                     value = sum / static_cast<double>(end - first + 1);
                 }
                 const double y1 = top + (B - B * value) / 2;
@@ -268,7 +261,7 @@ void ACAChordListView::drawMain(QPainter& painter) {
         }
         // Bar lines.
         if (const plist::Array* measures = store::measureDataInAnalyzedData(*record)) {
-            painter.setPen(QPen(Qt::black, 2 * s));
+            painter.setPen(QPen(Qt::black, 2));
             std::int64_t k = measureIndexOfSample(static_cast<std::int64_t>(Ls));
             for (; k >= 0 && k < arrayCount(measures); ++k) {
                 const auto p = store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(k), *record);
@@ -283,7 +276,7 @@ void ACAChordListView::drawMain(QPainter& painter) {
     if (!record || cw <= 0) return;
 
     if (const plist::Array* chords = store::chordDataInAnalyzedData(*record)) {
-        painter.setPen(QPen(Qt::black, 2 * s));
+        painter.setPen(QPen(Qt::black, 2));
         std::int64_t k = indexOfSampleInArrayWithDataType(static_cast<std::int64_t>(Ls), chords, kSampleListChords);
         for (; k >= 0 && k < arrayCount(chords); ++k) {
             const auto p = store::sampleOfChordAtIndex(static_cast<std::uint64_t>(k), *record);
@@ -297,23 +290,26 @@ void ACAChordListView::drawMain(QPainter& painter) {
 
 void ACAChordListView::drawMeasureNumbers(QPainter& painter, const ChordListGeometry::Window& window) {
     const Bands b = bands();
-    const double s = kContentScale;
     const plist::Dictionary& record = *analyzedData_;
     const plist::Array* measures = store::measureDataInAnalyzedData(record);
     if (!measures || measures->empty()) return;
     const double sw = sampleWidth();
     const double lead = std::floor((b.measureMargin + (model::isPhone() ? 18 : 36)) / sw);
     std::int64_t k = measureIndexOfSample(static_cast<std::int64_t>(window.leftSample - lead));
-    const QFont font = boldFont(static_cast<int>(b.measureFont * s));
+    // Drawn straight at their natural size: this runs on every scroll step
+    // and zoom tick, too often to make an image per number.
+    const QFont font = boldFont(static_cast<int>(b.measureFont));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const double y = model::isPhone() ? 3 : 4;
     for (; k >= 0 && k < arrayCount(measures); ++k) {
         const auto p = store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(k), record);
         if (p >= 0 && static_cast<double>(p) > window.rightSample) break;
         if (p < 0) continue;
-        QSizeF textureSize;
-        const QImage texture = textureOfTextWithColorFontTextSizeTextureSize(QString::number(k + 1), Qt::white,
-                                                                             font, QSizeF(), &textureSize);
-        const double x = s * (b.measureMargin + sw * (static_cast<double>(p) - window.leftSample));
-        painter.drawImage(QPointF(x, (model::isPhone() ? 3 : 4) * s), texture);
+        const QString number = QString::number(k + 1);
+        const double x = b.measureMargin + sw * (static_cast<double>(p) - window.leftSample);
+        painter.drawText(QRectF(QPointF(x, y), sizeOfTextWithFont(number, font)), Qt::AlignCenter | Qt::TextWordWrap,
+                         number);
     }
 }
 
@@ -340,7 +336,6 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
     const auto text = ChordListGeometry::chordText(chord);
     if (!text) return;  // the engine's own chord types have no name to show
     const Bands b = bands();
-    const double s = kContentScale;
     const plist::Dictionary& record = *analyzedData_;
     const plist::Array* chords = store::chordDataInAnalyzedData(record);
     const double sw = sampleWidth();
@@ -348,11 +343,11 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
     const double next = k + 1 < arrayCount(chords)
                             ? static_cast<double>(store::sampleOfChordAtIndex(static_cast<std::uint64_t>(k + 1), record))
                             : static_cast<double>(numberOfSamples_);
-    const double x0 = s * sw * (start - leftSample);
-    const double x1 = s * sw * (next - leftSample);
-    const double m = b.margin * s;
+    const double x0 = sw * (start - leftSample);
+    const double x1 = sw * (next - leftSample);
+    const double m = b.margin;
     const double roomWidth = x1 - x0 - 2 * m;
-    const double roomHeight = b.chord * s;
+    const double roomHeight = b.chord;
     const QString qtext = QString::fromStdString(*text);
 
     const ACAChordTextureData* cached = chordTextures_.textureDataAtIndex(k);
@@ -363,7 +358,7 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
         drawSize = cached->size * (currentScale_ / cached->originalScale);
         textSize = cached->textSize * (currentScale_ / cached->originalScale);
     } else {
-        int pixels = static_cast<int>(b.nameFont * s * currentScale_);
+        int pixels = static_cast<int>(b.nameFont * currentScale_);
         const int minimum = static_cast<int>(b.minimumNameFont);
         if (roomWidth <= 0) pixels = minimum;
         textSize = sizeOfTextWithFont(qtext, boldFont(pixels));
@@ -385,7 +380,7 @@ void ACAChordListView::drawTextOfChordAtIndex(QPainter& painter, const plist::Di
     if (start >= leftSample) x = x0 + m;
     else if (x1 - m < m + textSize.width()) x = x1 - m - textSize.width();
     else x = m;
-    const double y = (roomHeight - textSize.height()) / 2 + b.header * s;
+    const double y = (roomHeight - textSize.height()) / 2 + b.header;
     if (cached) painter.drawImage(QRectF(QPointF(x, y), drawSize), cached->texture);
     drawnNames_.push_back({k, QRectF(QPointF(x, y), textSize)});
 }

@@ -18,28 +18,6 @@ namespace {
 
 const QColor kFrameCyan = QColor::fromRgbF(0.0f, 0.8235f, 1.0f);
 
-std::int64_t integerOf(const plist::Dictionary& d, const char* key, std::int64_t fallback) {
-    auto it = d.find(key);
-    if (it == d.end()) return fallback;
-    if (const auto* i = it->second.asInteger()) return *i;
-    if (const auto* r = it->second.asReal()) return static_cast<std::int64_t>(*r);
-    if (const auto* b = it->second.asBool()) return *b ? 1 : 0;
-    return fallback;
-}
-
-bool boolOf(const plist::Dictionary& d, const char* key) {
-    auto it = d.find(key);
-    if (it == d.end()) return false;
-    if (const auto* b = it->second.asBool()) return *b;
-    if (const auto* i = it->second.asInteger()) return *i != 0;
-    return false;
-}
-
-std::int64_t numberOfMeasures(const plist::Dictionary& record) {
-    const plist::Array* m = store::measureDataInAnalyzedData(record);
-    return m ? static_cast<std::int64_t>(m->size()) : 0;
-}
-
 // The busy indicator: a white ring with a gap that turns on a main-queue
 // timer while shown (the song is prepared or analysed).
 class ActivityIndicator : public QWidget {
@@ -161,7 +139,8 @@ double ACAWaveformView::waveformOriginX() const {
 
 void ACAWaveformView::layoutChildren() {
     const WaveformLayout layout = WaveformLayout::current();
-    const double labelWidth = (width() - layout.waveformWidth) / 2 - layout.sideMargin;
+    // The time labels fill the room between the side margins and the band.
+    const double labelWidth = waveformOriginX() - layout.sideMargin;
     currentTimeLabel_->setGeometry(QRectF(layout.sideMargin, 0, std::max(0.0, labelWidth), height()).toRect());
     durationLabel_->setGeometry(
         QRectF(width() - layout.sideMargin - labelWidth, 0, std::max(0.0, labelWidth), height()).toRect());
@@ -261,15 +240,13 @@ QRectF ACAWaveformView::chordSetFrameRectWithChordSetDataAnalyzedDataNumberOfSam
     const double W = layout.waveformWidth;
     const double origin = waveformOriginX();
     QRectF rect(origin, layout.borderWidth, 0, height() - 2 * layout.borderWidth);
-    const std::int64_t measures = numberOfMeasures(analyzedData);
-    const std::int64_t p = integerOf(chordSet, "position", 0);
-    const std::int64_t n = integerOf(chordSet, "length", 0);
-    if (!boolOf(chordSet, "enabled") || p < 0 || p >= measures || numberOfSamples <= 0) return rect;
+    const auto enabled = chordSet.find("enabled");
+    if (enabled == chordSet.end() || !enabled->second.boolValue().value_or(false) || numberOfSamples <= 0) return rect;
+    const auto span = store::chordSetSampleSpan(chordSet, analyzedData, numberOfSamples);
+    if (!span) return rect;
     const double N = static_cast<double>(numberOfSamples);
-    const std::int64_t start = store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p), analyzedData);
-    const std::int64_t end = p + n < measures
-                                 ? store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(p + n), analyzedData)
-                                 : numberOfSamples;
+    const std::int64_t start = span->start;
+    const std::int64_t end = span->end;
     if (start == store::kShiftedPastLastBeat) return rect;
     if (start == store::kShiftedBeforeFirstBeat) {
         rect.setX(origin);
@@ -284,6 +261,7 @@ QRectF ACAWaveformView::chordSetFrameRectWithChordSetDataAnalyzedDataNumberOfSam
 
 void ACAWaveformView::updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelectedChordSetIndex(
     const plist::Dictionary& analyzedData, std::int64_t numberOfSamples, std::int64_t selectedChordSetIndex) {
+    selectedChordSetIndex_ = selectedChordSetIndex;
     std::size_t used = 0;
     auto it = analyzedData.find(store::kChordSetKey);
     const plist::Array* sets = it == analyzedData.end() ? nullptr : it->second.asArray();
@@ -302,11 +280,7 @@ void ACAWaveformView::updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelecte
                 chordSetFrameViews_.push_back(frame);
             }
             ++used;
-            const auto index = static_cast<std::int64_t>(i);
-            frame->setIndex(index);
-            frame->setSelected(index == selectedChordSetIndex);
-            frame->setGeometry(r.toRect());
-            frame->show();
+            showFrame(*frame, static_cast<std::int64_t>(i), r);
         }
     }
     while (chordSetFrameViews_.size() > used) {
@@ -318,10 +292,7 @@ void ACAWaveformView::updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelecte
 
 void ACAWaveformView::updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(
     std::int64_t index, const plist::Dictionary& analyzedData, std::int64_t numberOfSamples) {
-    auto it = analyzedData.find(store::kChordSetKey);
-    const plist::Array* sets = it == analyzedData.end() ? nullptr : it->second.asArray();
-    if (!sets || index < 0 || index >= static_cast<std::int64_t>(sets->size())) return;
-    const plist::Dictionary* set = (*sets)[static_cast<std::size_t>(index)].asDictionary();
+    const plist::Dictionary* set = store::chordSetAtIndex(analyzedData, index);
     if (!set) return;
     const QRectF r = chordSetFrameRectWithChordSetDataAnalyzedDataNumberOfSamples(*set, analyzedData, numberOfSamples);
     auto found = std::find_if(chordSetFrameViews_.begin(), chordSetFrameViews_.end(),
@@ -337,14 +308,20 @@ void ACAWaveformView::updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(
     }
     if (r.width() <= 0) return;
     auto* frame = new ACAWaveformFrameView(this);
-    frame->setIndex(index);
-    frame->setGeometry(r.toRect());
-    frame->show();
+    showFrame(*frame, index, r);
     chordSetFrameViews_.push_back(frame);
     locator_->raise();
 }
 
+void ACAWaveformView::showFrame(ACAWaveformFrameView& frame, std::int64_t index, const QRectF& rect) {
+    frame.setIndex(index);
+    frame.setSelected(index == selectedChordSetIndex_);
+    frame.setGeometry(rect.toRect());
+    frame.show();
+}
+
 void ACAWaveformView::updateChordSetFramesWithSelectedChordSetIndex(std::int64_t selectedIndex) {
+    selectedChordSetIndex_ = selectedIndex;
     for (ACAWaveformFrameView* f : chordSetFrameViews_) f->setSelected(f->index() == selectedIndex);
 }
 

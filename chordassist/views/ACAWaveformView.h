@@ -87,6 +87,8 @@ public:
     void updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(std::int64_t index,
                                                                    const plist::Dictionary& analyzedData,
                                                                    std::int64_t numberOfSamples);
+    // Marks the frame of `selectedIndex` selected; frames made later for that
+    // set come selected too.
     void updateChordSetFramesWithSelectedChordSetIndex(std::int64_t selectedIndex);
     void removeAllChordSetFrames();
     void removeChordSetFrameAtIndex(std::int64_t index);
@@ -113,6 +115,9 @@ protected:
 
 private:
     void layoutChildren();
+    // Sets up the frame of chord set `index` at `rect`, selected when it is
+    // the selected set.
+    void showFrame(ACAWaveformFrameView& frame, std::int64_t index, const QRectF& rect);
     void placeLocator();
     void touchBegan(double x);
     void touchMoved(double x);
@@ -125,6 +130,7 @@ private:
     QLabel* durationLabel_;
     std::vector<ACAWaveformFrameView*> chordSetFrameViews_;
     std::vector<Column> columns_;  // the line buffer
+    std::int64_t selectedChordSetIndex_ = -1;  // of the last frame update
     bool touching_ = false;
     double waveformDataProgress_ = 1.0;
     double locatorPosition_ = 0.0;

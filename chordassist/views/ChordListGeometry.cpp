@@ -1,9 +1,9 @@
 #include "chordassist/views/ChordListGeometry.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "app/controls/chordinfo/ChordLabel.h"
 #include "chordassist/store/AnalyzedData.h"
 
 namespace nw::chordassist {
@@ -12,31 +12,12 @@ namespace {
 
 std::int64_t valueAt(const plist::Array& array, std::int64_t k, int kind, const plist::Dictionary& record) {
     switch (kind) {
-        case kSampleListPlain: {
-            const plist::Value& v = array[static_cast<std::size_t>(k)];
-            if (const auto* i = v.asInteger()) return *i;
-            if (const auto* d = v.asReal()) return static_cast<std::int64_t>(*d);
-            return 0;
-        }
+        case kSampleListPlain: return array[static_cast<std::size_t>(k)].integerValue().value_or(0);
         case kSampleListBarLines:
             return store::shiftedSampleOfMeasureAtIndex(static_cast<std::uint64_t>(k), record);
         default:
             return store::sampleOfChordAtIndex(static_cast<std::uint64_t>(k), record);
     }
-}
-
-constexpr std::array<const char*, 12> kRootNames = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-constexpr std::array<const char*, 35> kTypeNames = {
-    "M",    "6",     "M7",    "M7(#11)", "add9",  "M9",    "69",    "aug",    "m",     "m6",   "m7",    "m7(b5)",
-    "madd9", "m7(9)", "m7(11)", "mM7",    "mM7(9)", "dim",  "dim7",  "7",      "7sus4", "7(b5)", "7(9)",  "7(#11)",
-    "7(13)", "7(b9)", "7(b13)", "7(#9)",  "M7aug", "7aug",  "8",     "5",      "sus4",  "sus2", "cc"};
-
-std::optional<std::int64_t> integerOf(const plist::Dictionary& d, const char* key) {
-    auto it = d.find(key);
-    if (it == d.end()) return std::nullopt;
-    if (const auto* i = it->second.asInteger()) return *i;
-    if (const auto* r = it->second.asReal()) return static_cast<std::int64_t>(*r);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -47,8 +28,9 @@ std::int64_t ChordListGeometry::indexOfSample(std::int64_t sample, const plist::
     std::int64_t lo = 0;
     std::int64_t n = static_cast<std::int64_t>(array->size());
     const bool bars = kind == kSampleListBarLines;
-    while (bars || n != 1) {
-        if (bars && n == 1) return lo;
+    // Halve [lo, lo + n) until one element is left; n / 2 >= 1 for n >= 2, so
+    // neither half is ever empty.
+    while (n > 1) {
         const std::int64_t mid = lo + n / 2;
         const std::int64_t value = valueAt(*array, mid, kind, record);
         if (value == sample) return mid;
@@ -62,7 +44,6 @@ std::int64_t ChordListGeometry::indexOfSample(std::int64_t sample, const plist::
         } else {
             n = mid - lo;
         }
-        if (n <= 0) return -1;
     }
     return lo;
 }
@@ -92,24 +73,30 @@ ChordListGeometry::Zoom ChordListGeometry::zoom(double oldScale, double factor, 
 }
 
 std::optional<std::string> ChordListGeometry::rootName(std::int64_t root) {
-    if (root < 0 || root >= static_cast<std::int64_t>(kRootNames.size())) return std::nullopt;
-    return kRootNames[static_cast<std::size_t>(root)];
+    const char* name = app::chordinfo::chordRootName(root);
+    if (!name) return std::nullopt;
+    return name;
 }
 
 std::optional<std::string> ChordListGeometry::typeName(std::int64_t type) {
-    if (type < 0 || type >= static_cast<std::int64_t>(kTypeNames.size())) return std::nullopt;
-    return kTypeNames[static_cast<std::size_t>(type)];
+    const char* suffix = app::chordinfo::chordTypeSuffix(type);
+    if (!suffix) return std::nullopt;
+    return suffix;
 }
 
 std::optional<std::string> ChordListGeometry::chordText(const plist::Dictionary& chord) {
-    const auto root = rootName(integerOf(chord, "root").value_or(-1));
-    const std::int64_t type = integerOf(chord, "type").value_or(-1);
-    const auto typeText = typeName(type);
+    auto numberOf = [&chord](const char* key) -> std::int64_t {
+        const auto it = chord.find(key);
+        return it == chord.end() ? -1 : it->second.integerValue().value_or(-1);
+    };
+    const char* root = app::chordinfo::chordRootName(numberOf("root"));
+    const char* suffix = app::chordinfo::chordTypeSuffix(numberOf("type"));
     // The engine's own chord types (35 and up) have no shared name: no text.
-    if (!root || !typeText) return std::nullopt;
-    std::string text = *root;
-    if (type != 0) text += "\n" + *typeText;
-    if (const auto bass = rootName(integerOf(chord, "onChord").value_or(-1))) text += "\non " + *bass;
+    if (!root || !suffix) return std::nullopt;
+    std::string text = root;
+    // The major triad's suffix is empty: its name is the root alone.
+    if (*suffix) text += std::string("\n") + suffix;
+    if (const char* bass = app::chordinfo::chordRootName(numberOf("onChord"))) text += std::string("\non ") + bass;
     return text;
 }
 

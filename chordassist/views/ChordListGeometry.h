@@ -54,10 +54,11 @@ struct ChordListGeometry {
     static Zoom zoom(double oldScale, double factor, double offsetX, double width, double frameWidth,
                      std::int64_t numberOfSamples);
 
-    // "C".."B" for roots 0..11, nullopt otherwise.
+    // "C".."B" for roots 0..11, nullopt otherwise (the chord label's names).
     static std::optional<std::string> rootName(std::int64_t root);
-    // The 35 shared type names for 0..34; nullopt for the engine's own types
-    // 35..58 (and anything else), which are shown without a name.
+    // The chord label's suffixes of the 35 shared types 0..34 ("" for type 0,
+    // the major triad); nullopt for the engine's own types 35..58 (and
+    // anything else), which are shown without a name.
     static std::optional<std::string> typeName(std::int64_t type);
     // The chord's text: root, "\n" type (not for type 0), "\non " bass root
     // when onChord is 0..11. nullopt when root or type has no name.

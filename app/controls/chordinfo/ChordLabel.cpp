@@ -38,6 +38,10 @@ std::optional<std::size_t> findValidChordSlot(const plist::Array& chords, std::i
     return std::nullopt;
 }
 
+const char* chordRootName(std::int64_t root) {
+    return root >= 0 && root < static_cast<std::int64_t>(kRootNames.size()) ? kRootNames[root] : nullptr;
+}
+
 const char* chordTypeSuffix(std::int64_t type) {
     return type >= 0 && type < static_cast<std::int64_t>(kTypeSuffixes.size()) ? kTypeSuffixes[type] : nullptr;
 }
@@ -46,10 +50,11 @@ std::string chordLabelText(const plist::Dictionary& chord) {
     const std::int64_t root = integerAt(chord, "root").value_or(0);
     const std::int64_t type = integerAt(chord, "type").value_or(0);
     const std::int64_t bass = integerAt(chord, "onChord").value_or(-1);
+    const char* name = chordRootName(root);
     const char* suffix = chordTypeSuffix(type);
-    if (root < 0 || root > 11 || !suffix) return {};
-    std::string text = std::string(kRootNames[root]) + suffix;
-    if (bass >= 0 && bass <= 11) text += std::string("\non ") + kRootNames[bass];
+    if (!name || !suffix) return {};
+    std::string text = std::string(name) + suffix;
+    if (const char* bassName = chordRootName(bass)) text += std::string("\non ") + bassName;
     return text;
 }
 

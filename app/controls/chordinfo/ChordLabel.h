@@ -30,6 +30,9 @@ std::optional<std::size_t> findValidChordSlot(const plist::Array& chords, std::i
 // 34 or either below 0.
 std::string chordLabelText(const plist::Dictionary& chord);
 
+// "C".."B" for roots 0..11; nullptr otherwise.
+const char* chordRootName(std::int64_t root);
+
 // The suffix of chord type 0..34 ("" for type 0, the major triad); nullptr
 // past the table.
 const char* chordTypeSuffix(std::int64_t type);

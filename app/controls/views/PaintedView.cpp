@@ -14,7 +14,6 @@ bool isBackgroundState(Qt::ApplicationState state) {
 }  // namespace
 
 PaintedView::PaintedView(QWidget* parent) : QWidget(parent), applicationState_(QGuiApplication::applicationState()) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     // Qt's application state is how the window system tells every widget
     // that the app went to the background or came back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,

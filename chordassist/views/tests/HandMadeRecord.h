@@ -1,10 +1,12 @@
 // A hand-made analysis record for the view tests: beats every `beatSamples`
 // samples from `firstBeat`, a bar line every four beats, one chord per beat
-// cycling through a few roots and types, and the 26 default chord sets.
+// cycling through a few roots and types, and the 26 default chord sets
+// (testing::setChordSet of the chord-set checks sets one up).
 #pragma once
 
 #include <cstdint>
 
+#include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -40,13 +42,5 @@ struct HandMadeRecord {
         return record;
     }
 };
-
-inline void enableChordSet(plist::Dictionary& record, int index, std::int64_t position, std::int64_t length) {
-    plist::Array& sets = *record[store::kChordSetKey].asArray();
-    plist::Dictionary& set = *sets[static_cast<std::size_t>(index)].asDictionary();
-    set["enabled"] = true;
-    set["position"] = position;
-    set["length"] = length;
-}
 
 }  // namespace nw::chordassist::testing

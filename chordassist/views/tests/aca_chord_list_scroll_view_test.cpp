@@ -55,7 +55,7 @@ protected:
     void loadSong() {
         made_.beats = 200;
         record_ = made_.make();
-        testing::enableChordSet(record_, 0, 8, 4);
+        testing::setChordSet(record_, 0, true, 8, 4);
         view_->setContentSize(QSizeF(9800, 318));
         view_->setSelectedChordSetIndex(0);
         view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record_, made_.numberOfSamples());
@@ -263,7 +263,7 @@ TEST_F(ACAChordListScrollViewTest, FramePlacementAtTheSongsEnds) {
     for (const Case& c : cases) {
         made.beatShift = c.shift;
         plist::Dictionary record = made.make();
-        testing::enableChordSet(record, 0, c.position, c.length);
+        testing::setChordSet(record, 0, true, c.position, c.length);
         view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
         EXPECT_NEAR(view_->chordSetFrame().x(), c.x, 1e-9) << c.what;
         EXPECT_NEAR(view_->chordSetFrame().width(), c.width, 1e-9) << c.what;
@@ -275,11 +275,11 @@ TEST_F(ACAChordListScrollViewTest, FramePlacementAtTheSongsEnds) {
     // a narrower one shrinks them by the ratio.
     made.beatShift = 0;
     plist::Dictionary record = made.make();
-    testing::enableChordSet(record, 0, 2, 2);
+    testing::setChordSet(record, 0, true, 2, 2);
     view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
     EXPECT_EQ(view_->numberLabelLeft()->width(), 50);
     EXPECT_EQ(view_->numberLabelLeft()->font().pixelSize(), 26);
-    testing::enableChordSet(record, 0, 3, 1);
+    testing::setChordSet(record, 0, true, 3, 1);
     view_->setContentSize(QSizeF(980, 318));
     view_->updateChordSetFrameWithAnalyzedDataNumberOfSamples(record, made.numberOfSamples());
     const double k = view_->chordSetFrame().width() / 118;

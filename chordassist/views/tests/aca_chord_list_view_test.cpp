@@ -5,6 +5,7 @@
 // without a record, and screenshots on a hand-made record.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,14 @@ struct ListPair {
     void load(const plist::Dictionary& record, std::int64_t samples) {
         list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(&record, samples, true);
     }
+    // Loads a hand-made song of `beats` beats, kept in `made` and `record`.
+    void loadSong(std::int64_t beats) {
+        made.beats = beats;
+        record = made.make();
+        load(record, made.numberOfSamples());
+    }
+    testing::HandMadeRecord made;
+    plist::Dictionary record;
     double centreSample() const {
         return (scroll->contentOffset().x() + scroll->width() / 2) / scroll->contentSize().width() *
                double(list->numberOfSamples());
@@ -279,6 +288,157 @@ TEST_F(ACAChordListViewTest, WithoutARecordOnlyTheGreyBandsAreDrawn) {
     EXPECT_TRUE(pair.list->lastDrawnNames().empty());
 }
 
+TEST_F(ACAChordListViewTest, ClearingTheListDropsTheOldSongsWidthAndLocator) {
+    app::testing::ManualMainClock time;
+    ListPair pair(QSize(980, 318));
+    pair.loadSong(400);
+    pair.scroll->setContentOffset(QPointF(2000, 0));
+    pair.list->setLocatorPosition((2000 + 490) / pair.scroll->contentSize().width());
+    ASSERT_TRUE(pair.list->locator()->isVisibleTo(&pair.back));
+
+    pair.list->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(nullptr, 0, false);
+    pair.list->updateViewWithRecreatingTextures(false);
+    EXPECT_EQ(pair.list->numberOfSamples(), 0);
+    EXPECT_EQ(pair.scroll->contentSize().width(), 0);
+    EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
+    // Nothing left to pan over.
+    QTest::mousePress(pair.scroll, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::mouseMove(pair.scroll, QPoint(300, 200));
+    QTest::mouseRelease(pair.scroll, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(pair.scroll->contentOffset().x(), 0);
+    pair.list->setLocatorPosition(0.5);
+    EXPECT_FALSE(pair.list->locator()->isVisibleTo(&pair.back));
+}
+
+// Redraws the list on every scroll, as the screen does.
+class RedrawOnScroll : public ACAChordListScrollViewDelegate {
+public:
+    explicit RedrawOnScroll(ACAChordListView* list) : list_(list) {}
+    void didUpdateWithScale(ACAChordListScrollView&, double factor) override { list_->updateViewWithScale(factor); }
+    void didChangeLocatorPositionUpdatingPlaybackTime(ACAChordListScrollView&, double, bool) override {}
+    void didChangeChordSetWithPositionWidth(ACAChordListScrollView&, double, double) override {}
+    void scrollViewDidScroll(ACAChordListScrollView&) override { list_->updateViewWithRecreatingTextures(false); }
+
+private:
+    ACAChordListView* list_;
+};
+
+TEST_F(ACAChordListViewTest, EachZoomStepDrawsTheListOnceAtItsFinalOffset) {
+    ListPair pair(QSize(980, 318));
+    RedrawOnScroll redraw(pair.list);
+    pair.loadSong(400);
+    struct Case {
+        double scale, offset, factor;
+        const char* what;
+    };
+    const Case cases[] = {{1, 6000, 1.4, "zoom in: the offset moves"},
+                          {1, 6000, 0.8, "zoom out: the offset moves"},
+                          {1, 1e9, 0.7, "zoom out at the end"},
+                          {1, 15000, 0.7, "zoom out near the end: the narrower width moves the offset first"},
+                          {2, 6000, 1.5, "past the largest zoom: nothing moves"},
+                          {1.2, 6000, 1.0, "the pinch's end"}};
+    for (bool withDelegate : {false, true}) {
+        pair.scroll->setDelegate(withDelegate ? &redraw : nullptr);
+        for (const Case& c : cases) {
+            pair.list->setCurrentScale(c.scale);
+            pair.scroll->setContentSize(QSizeF(pair.list->sampleWidth() * double(pair.made.numberOfSamples()), 318));
+            pair.scroll->setContentOffset(QPointF(c.offset, 0));
+            const int before = pair.list->numberOfDraws();
+            pair.list->updateViewWithScale(c.factor);
+            EXPECT_EQ(pair.list->numberOfDraws() - before, 1) << c.what << (withDelegate ? " (redrawn on scroll)" : "");
+            // What was drawn is what a fresh draw at the final offset shows.
+            std::vector<std::int64_t> drawn, fresh;
+            for (const auto& n : pair.list->lastDrawnNames()) drawn.push_back(n.index);
+            pair.list->draw();
+            for (const auto& n : pair.list->lastDrawnNames()) fresh.push_back(n.index);
+            EXPECT_EQ(drawn, fresh) << c.what;
+        }
+    }
+    pair.scroll->setDelegate(nullptr);
+}
+
+TEST_F(ACAChordListViewTest, ANameTextureIsItsTextAtTheTopLeftOfAZeroedPowerOfTwoImage) {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(16);
+    for (const char* text : {"C", "A\nm7\non G", "F#\nM7(#11)"}) {
+        const QString qtext = QString::fromUtf8(text);
+        const QSizeF textSize = ACAChordListView::sizeOfTextWithFont(qtext, font);
+        QSizeF textureSize;
+        const QImage texture = ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize(
+            qtext, Qt::black, font, textSize, &textureSize);
+        ASSERT_EQ(texture.size(), ACAChordListView::textureSizeWithTextSize(textSize).toSize()) << text;
+        ASSERT_EQ(texture.size(), textureSize.toSize()) << text;
+        // The text as drawn into an image of its own size.
+        QImage alone(textSize.toSize(), QImage::Format_RGBA8888_Premultiplied);
+        alone.fill(Qt::transparent);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(QPointF(0, 0), textSize), Qt::AlignCenter | Qt::TextWordWrap, qtext);
+        }
+        int inked = 0;
+        for (int y = 0; y < texture.height(); ++y) {
+            for (int x = 0; x < texture.width(); ++x) {
+                const QRgb got = texture.pixel(x, y);
+                if (alone.rect().contains(x, y)) {
+                    ASSERT_EQ(got, alone.pixel(x, y)) << text << " at " << x << "," << y;
+                    if (qAlpha(got) != 0) ++inked;
+                } else {
+                    ASSERT_EQ(got, 0u) << text << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(inked, 20) << text;
+    }
+    QSizeF unused;
+    EXPECT_TRUE(ACAChordListView::textureOfTextWithColorFontTextSizeTextureSize("", Qt::black, font, QSizeF(), &unused)
+                    .isNull());
+}
+
+TEST_F(ACAChordListViewTest, MeasureNumbersSitInTheHeaderJustAfterTheirBarLines) {
+    ListPair pair(QSize(980, 318));
+    pair.loadSong(400);
+    pair.scroll->setContentOffset(QPointF(3000, 0));
+    pair.list->draw();
+    const QImage& image = pair.list->backing();
+    const double sw = pair.list->sampleWidth();
+    const double left = 3000 / sw;
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(18);
+    // The rectangles the numbers of the visible bars (and the one whose
+    // number reaches in from the left) may ink.
+    std::vector<QRectF> boxes;
+    for (std::int64_t m = 0; m < pair.made.beats / 4; ++m) {
+        const double x = 6 + sw * (double(pair.made.beatSample(4 * m)) - left);
+        if (x < -60 || x > 980) continue;
+        boxes.push_back(QRectF(QPointF(x, 4), ACAChordListView::sizeOfTextWithFont(QString::number(m + 1), font)));
+    }
+    ASSERT_GE(boxes.size(), 4u);
+    auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 && qAlpha(p) > 200; };
+    std::vector<int> inked(boxes.size(), 0);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!white(image.pixel(x, y))) continue;
+            bool inside = false;
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                if (boxes[i].adjusted(-1, -1, 1, 1).contains(QPointF(x + 0.5, y + 0.5))) {
+                    inside = true;
+                    ++inked[i];
+                }
+            }
+            ASSERT_TRUE(inside) << "white at " << x << "," << y << " outside every number";
+        }
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].left() < 0 || boxes[i].right() > 980) continue;  // cut by an edge
+        EXPECT_GT(inked[i], 5) << "number at " << boxes[i].x();
+    }
+}
+
 TEST_F(ACAChordListViewTest, Screenshots) {
     for (auto [device, size, name] : {std::tuple{model::DeviceClass::Tablet, QSize(980, 318), "aca-chordlist-tablet.png"},
                                       std::tuple{model::DeviceClass::Phone, QSize(548, 150), "aca-chordlist-phone.png"}}) {
@@ -287,7 +447,7 @@ TEST_F(ACAChordListViewTest, Screenshots) {
         testing::HandMadeRecord made;
         made.beats = 240;
         plist::Dictionary record = made.make();
-        testing::enableChordSet(record, 2, 3, 2);
+        testing::setChordSet(record, 2, true, 3, 2);
         const double scale = waveformAmplitudeScale();
         std::vector<std::uint8_t> bytes(std::size_t(made.numberOfSamples() / 200));
         for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -148,9 +148,9 @@ TEST_F(ACAWaveformViewTest, ChordSetFrameRectangles) {
     // Rebuilding: enabled sets with room get frames, in order, reused.
     made.beatShift = 0;
     plist::Dictionary record = made.make();
-    testing::enableChordSet(record, 0, 0, 4);
-    testing::enableChordSet(record, 3, 8, 2);
-    testing::enableChordSet(record, 5, 20, 2);  // past the song: no frame
+    testing::setChordSet(record, 0, true, 0, 4);
+    testing::setChordSet(record, 3, true, 8, 2);
+    testing::setChordSet(record, 5, true, 20, 2);  // past the song: no frame
     view.updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelectedChordSetIndex(record, made.numberOfSamples(), 3);
     ASSERT_EQ(view.chordSetFrameViews().size(), 2u);
     EXPECT_EQ(view.chordSetFrameViews()[0]->index(), 0);
@@ -158,7 +158,7 @@ TEST_F(ACAWaveformViewTest, ChordSetFrameRectangles) {
     EXPECT_FALSE(view.chordSetFrameViews()[0]->selected());
     EXPECT_TRUE(view.chordSetFrameViews()[1]->selected());
     EXPECT_EQ(view.chordSetFrameViews()[1]->label()->text(), "4");
-    testing::enableChordSet(record, 7, 1, 1);
+    testing::setChordSet(record, 7, true, 1, 1);
     view.updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(7, record, made.numberOfSamples());
     ASSERT_EQ(view.chordSetFrameViews().size(), 3u);
     (*(*record[store::kChordSetKey].asArray())[0].asDictionary())["enabled"] = false;
@@ -169,6 +169,43 @@ TEST_F(ACAWaveformViewTest, ChordSetFrameRectangles) {
     ASSERT_EQ(view.chordSetFrameViews().size(), 1u);
     view.removeAllChordSetFrames();
     EXPECT_TRUE(view.chordSetFrameViews().empty());
+}
+
+TEST_F(ACAWaveformViewTest, AFrameMadeLaterForTheSelectedSetComesSelected) {
+    ACAWaveformView view;
+    view.resize(980, 50);
+    testing::HandMadeRecord made;
+    plist::Dictionary record = made.make();
+    const std::int64_t N = made.numberOfSamples();
+    testing::setChordSet(record, 2, true, 1, 2);
+    testing::setChordSet(record, 4, false, 5, 2);
+    auto frameOf = [&view](std::int64_t index) -> const ACAWaveformFrameView* {
+        for (const ACAWaveformFrameView* f : view.chordSetFrameViews())
+            if (f->index() == index) return f;
+        return nullptr;
+    };
+    // Set 4 is selected but off: no frame for it yet.
+    view.updateChordSetFramesWithAnalyzedDataNumberOfSamplesSelectedChordSetIndex(record, N, 4);
+    ASSERT_EQ(view.chordSetFrameViews().size(), 1u);
+    ASSERT_NE(frameOf(2), nullptr);
+    EXPECT_FALSE(frameOf(2)->selected());
+    // Switched on, its new frame shows it selected.
+    testing::setChordSet(record, 4, true, 5, 2);
+    view.updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(4, record, N);
+    ASSERT_NE(frameOf(4), nullptr);
+    EXPECT_TRUE(frameOf(4)->selected());
+    EXPECT_FALSE(frameOf(2)->selected());
+    // The selection moves to set 2, whose frame is then made anew.
+    view.updateChordSetFramesWithSelectedChordSetIndex(2);
+    view.removeChordSetFrameAtIndex(2);
+    view.updateChordSetFrameAtIndexWithAnalyzedDataNumberOfSamples(2, record, N);
+    ASSERT_NE(frameOf(2), nullptr);
+    EXPECT_TRUE(frameOf(2)->selected());
+    EXPECT_FALSE(frameOf(4)->selected());
+    EXPECT_EQ(frameOf(2)->geometry(),
+              view.chordSetFrameRectWithChordSetDataAnalyzedDataNumberOfSamples(*store::chordSetAtIndex(record, 2),
+                                                                                record, N)
+                  .toRect());
 }
 
 TEST_F(ACAWaveformViewTest, OneFingerDragsTheLocatorTwoFingersOnlyEnd) {
@@ -261,9 +298,9 @@ TEST_F(ACAWaveformViewTest, Screenshots) {
         testing::HandMadeRecord made;
         made.beats = 360;
         plist::Dictionary record = made.make();
-        testing::enableChordSet(record, 0, 4, 4);
-        testing::enableChordSet(record, 1, 30, 8);
-        testing::enableChordSet(record, 2, 60, 6);
+        testing::setChordSet(record, 0, true, 4, 4);
+        testing::setChordSet(record, 1, true, 30, 8);
+        testing::setChordSet(record, 2, true, 60, 6);
         const double scale = waveformAmplitudeScale();
         std::vector<std::uint8_t> bytes(std::size_t(made.numberOfSamples() / 200));
         for (std::size_t i = 0; i < bytes.size(); ++i)

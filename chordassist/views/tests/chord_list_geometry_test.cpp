@@ -140,6 +140,13 @@ TEST(ChordListGeometry, ChordTextsAndTheEngineOwnTypesHaveNoName) {
         else EXPECT_FALSE(text.has_value()) << c.root << "/" << c.type;
     }
     for (std::int64_t t = 35; t <= 58; ++t) EXPECT_FALSE(ChordListGeometry::typeName(t).has_value()) << t;
+    std::string roots;
+    for (std::int64_t r = 0; r < 12; ++r) roots += ChordListGeometry::rootName(r).value_or("?") + " ";
+    EXPECT_EQ(roots, "C C# D D# E F F# G G# A A# B ");
+    EXPECT_FALSE(ChordListGeometry::rootName(-1).has_value());
+    EXPECT_FALSE(ChordListGeometry::rootName(12).has_value());
+    EXPECT_EQ(ChordListGeometry::typeName(0).value_or("<none>"), "") << "the major triad has no suffix";
+    EXPECT_EQ(ChordListGeometry::typeName(34).value_or("<none>"), "cc");
 }
 
 TEST(ChordListGeometry, TextureSidesArePowersOfTwoAtLeastTwo) {
