@@ -8,6 +8,7 @@
 #include "audiolib/AudioLibraryLogicPlayback.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "platform/cloud/CloudAddress.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 
 namespace nw::audiolib {
@@ -380,23 +381,44 @@ void AudioLibraryLogic::someDataDidDownloadWithProgress(SoundCloudManager&, std:
 void AudioLibraryLogic::downloadDidFinishInSoundCloudManager(SoundCloudManager&) {
     const auto temporary = downloadTemporaryFilePath();
     const std::optional<PendingDownload> pending = std::exchange(pendingDownload_, std::nullopt);
-    bool filed = false;
-    if (pending && temporary) {
-        const std::string name = downloadFileName(*d_.files, pending->title, pending->format);
-        const fs::path destination = fs::path(d_.files->directoryPath()) / name;
-        std::error_code ec;
-        fs::rename(*temporary, destination, ec);
-        if (!ec) {
-            std::string outPath = destination.string();
-            filed = d_.files->convertFileAtPath(destination.string(), outPath) &&
-                    d_.files->addDownloadedTrackOfPath(outPath, pending->title, pending->duration);
+    if (!pending || !temporary) {
+        finishDownload(false);
+        return;
+    }
+    // The rename is only a new name for the file, so it stays here: once it
+    // is done, nothing on this queue (an appearance, the next download) can
+    // delete or append to the file being filed.
+    const std::string destination =
+            (fs::path(d_.files->directoryPath()) / downloadFileName(*d_.files, pending->title, pending->format)).string();
+    std::error_code ec;
+    fs::rename(*temporary, destination, ec);
+    if (ec) {
+        finishDownload(false);
+        return;
+    }
+    // Decoding a whole song and writing the WAV takes seconds: a worker does
+    // it while the indicator stays up, and the main queue files the result.
+    std::weak_ptr<bool> alive = alive_;
+    dispatch::globalQueue()->async([this, alive, pending = *pending, destination] {
+        // Worker thread: the files only, nothing of the logic.
+        std::string outPath = destination;
+        const bool converted = AudioLibraryFileManager::convertFileAtPath(destination, outPath);
+        dispatch::mainQueue()->async([this, alive, pending, destination, converted, outPath] {
+            const auto live = alive.lock();
+            const bool filed =
+                    live && converted && d_.files->addDownloadedTrackOfPath(outPath, pending.title, pending.duration);
             // What could not be filed must not be adopted by the next folder check.
             if (!filed) {
-                fs::remove(destination, ec);
-                if (outPath != destination.string()) fs::remove(outPath, ec);
+                std::error_code removed;
+                fs::remove(destination, removed);
+                if (outPath != destination) fs::remove(outPath, removed);
             }
-        }
-    }
+            if (live) finishDownload(filed);
+        });
+    });
+}
+
+void AudioLibraryLogic::finishDownload(bool filed) {
     if (!filed) showAlert(AlertText{"Failed to save a file", std::nullopt});
     deleteDownloadTemporaryFile();
     if (d_.screen) {

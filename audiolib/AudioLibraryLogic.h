@@ -15,6 +15,8 @@
 // Threads: main thread only. Every call, every delegate report it receives
 // (the client, the player and the file database all report on the main
 // queue) and every call it makes into the list, the screen and the clipboard.
+// One piece runs elsewhere: a finished download's conversion into the
+// library format goes to a global queue and its result back to the main queue.
 #pragma once
 
 #include <cstdint>
@@ -283,6 +285,8 @@ private:
     void setPlayPauseToPause(bool pause);
     void reloadThroughRefresh();
     void redrawWaveformOfSelection(std::int64_t id);
+    // The end of a download, filed or not: the alert, the indicator and bar gone.
+    void finishDownload(bool filed);
     ToolBarInputs toolBarInputs() const;
 
     Dependencies d_;
@@ -299,6 +303,8 @@ private:
     };
     std::optional<PendingDownload> pendingDownload_;
     ToolBarState toolBar_;
+    // Main thread: the logic still lives when a download's filing comes back from its worker.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace nw::audiolib

@@ -136,6 +136,52 @@ TEST_F(TrackActions, ADownloadIsFiledUnderTheTrackItStartedFor) {
     EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "title"), "Started");
 }
 
+// The client's reports played by the test itself: a finished download of
+// `bytes` for the selected track, the client left without a delegate.
+class DownloadFiling : public TrackActions {
+protected:
+    void finishDownloadOf(const std::string& title, const std::string& bytes) {
+        fake.answerDownload("/tracks/41/download", "x", 0);
+        listServiceTrack(title, "mp3", "/tracks/41/download");
+        logic->startDownloadOfSelectedTrack();
+        manager->setDelegate(nullptr);
+        logic->someDataDidDownloadWithProgress(*manager, bytes, 1.0f);
+        logic->downloadDidFinishInSoundCloudManager(*manager);
+    }
+};
+
+// The report returns before the MP3 is decoded: the main queue is free
+// while a worker converts, and only its next drain files the track.
+TEST_F(DownloadFiling, TheConversionRunsOffTheMainThreadWithTheIndicatorUp) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    finishDownloadOf("Off main", mp3Bytes());
+    EXPECT_TRUE(files->downloadedTracks().empty());
+    EXPECT_EQ(screen.indicatorDismissed, 0);
+    EXPECT_TRUE(screen.progress.empty() || screen.progress.back() >= 0.0f);
+    ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed == 1; }));
+    EXPECT_TRUE(screen.alerts.empty());
+    ASSERT_EQ(files->downloadedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "file_name"), "Off main.wav");
+    EXPECT_FLOAT_EQ(screen.progress.back(), -1.0f);
+}
+
+// A logic gone while the worker converts is not reached; the converted file
+// is not left behind for the next folder check to adopt.
+TEST_F(DownloadFiling, ALogicGoneDuringTheConversionIsNotReachedAndNothingIsLeft) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    finishDownloadOf("Gone", mp3Bytes());
+    files->setDelegate(nullptr);
+    logic.reset();
+    ASSERT_TRUE(runUntil([&] {
+        std::error_code ec;
+        return !fs::exists(library() / "Gone.mp3", ec) && !fs::exists(library() / "Gone.wav", ec);
+    }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
+    EXPECT_EQ(screen.indicatorDismissed, 0);
+    EXPECT_TRUE(screen.alerts.empty());
+    EXPECT_TRUE(files->downloadedTracks().empty());
+}
+
 TEST_F(TrackActions, ACancelledDownloadLeavesNoTemporaryFileAndFilesNothing) {
     fake.answerDownload("/tracks/41/download", std::string(5000, 'd'), 100, 5);
     listServiceTrack("Slow", "mp3", "/tracks/41/download");
