@@ -13,20 +13,15 @@
 
 #include "audiolib/AudioLibraryLogic.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
+#include "audiolib/soundcloud/tests/SoundCloudTestSupport.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TokenStore.h"
 #include "platform/testing/TestHome.h"
 #include "tests/fakes/SoundCloudFake.h"
 
 namespace nw::audiolib::logictest {
-
-struct Switch final : soundcloud::Reachability {
-    bool reachable = true;
-    bool isReachable() const override { return reachable; }
-};
 
 struct RecordingScreen final : AudioLibraryLogicScreen {
     std::vector<AlertText> alerts;
@@ -69,7 +64,8 @@ protected:
     nw::testing::TestHome home;
     fakes::SoundCloudFake fake;
     std::unique_ptr<foundation::UserDefaults> defaults;
-    std::shared_ptr<Switch> reach = std::make_shared<Switch>();
+    std::shared_ptr<soundcloud::testsupport::SwitchedReachability> reach =
+            std::make_shared<soundcloud::testsupport::SwitchedReachability>();
     std::unique_ptr<AudioLibraryPlayer> player;
     std::unique_ptr<soundcloud::SoundCloudManager> manager;
     std::unique_ptr<AudioLibraryFileManager> files;
@@ -83,11 +79,7 @@ protected:
         dispatch::markMainThread();
         ASSERT_TRUE(foundation::ensureHomeLayout());
         defaults = std::make_unique<foundation::UserDefaults>(home.tmp() / "defaults.plist");
-        defaults->setString(soundcloud::kClientIdKey, "client-7");
-        defaults->setString(soundcloud::kClientSecretKey, "secret-9");
-        defaults->setString(soundcloud::kApiHostKey, fake.baseUrl());
-        defaults->setBool(net::kAllowLoopbackHttpKey, true);
-        defaults->setBool(soundcloud::kTokenInFileKey, true);
+        soundcloud::testsupport::pointAtFake(*defaults, fake);
         make(DeviceClass::Phone, InterfaceOrientation::Portrait);
     }
 
@@ -132,11 +124,7 @@ protected:
     }
 
     void signIn() {
-        net::OAuth2Token t;
-        t.accessToken = fake.accessToken();
-        net::TokenStore store(soundcloud::kTokenServiceName, "client-7", home.tmp() / soundcloud::kTokenFileName,
-                              net::TokenStore::Backend::FileOnly);
-        ASSERT_TRUE(store.save(t.serialized()));
+        soundcloud::testsupport::storeFakeToken(fake, home.tmp());
         ASSERT_TRUE(manager->isAuthenticated());
     }
 
