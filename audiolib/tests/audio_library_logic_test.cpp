@@ -8,6 +8,7 @@
 
 #include "audiolib/AudioLibraryLogicPlayback.h"
 #include "audiolib/tests/support/AudioLibraryLogicFixture.h"
+#include "platform/net/OAuth2CodeFlow.h"
 
 namespace nw::audiolib {
 namespace {
@@ -18,15 +19,7 @@ using soundcloud::SoundCloudRequestKind;
 using Items = std::vector<std::pair<std::string, std::string>>;
 
 Items sortedQuery(const std::string& query) {
-    Items items;
-    std::size_t start = 0;
-    while (start < query.size()) {
-        const auto end = std::min(query.find('&', start), query.size());
-        const std::string part = query.substr(start, end - start);
-        const auto eq = part.find('=');
-        items.emplace_back(part.substr(0, eq), eq == std::string::npos ? "" : part.substr(eq + 1));
-        start = end + 1;
-    }
+    Items items = net::parseQuery(query);
     std::sort(items.begin(), items.end());
     return items;
 }
