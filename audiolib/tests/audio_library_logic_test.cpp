@@ -58,6 +58,9 @@ TEST_F(LogicTest, EachServiceCategoryRequestsOrShowsTheErrorRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A pad in landscape shows the full set, refresh item included; a
+        // client made after the token is planted reads it.
+        make(DeviceClass::Pad, InterfaceOrientation::LandscapeLeft);
         const std::size_t before = fake.server().requestCount();
         const std::size_t beforeHere = c.path ? fake.requestsTo(c.path).size() : 0;
         if (c.signedIn) signIn(); else manager->logOut();
@@ -73,7 +76,9 @@ TEST_F(LogicTest, EachServiceCategoryRequestsOrShowsTheErrorRow) {
             list.category = c.category;
             ASSERT_EQ(list.rowCount(), 1);
             EXPECT_EQ(list.list().rowKind(0), RowKind::Error);
-            EXPECT_TRUE(logic->toolBarState().contains(ToolBarItem::Refresh) || logic->toolBarState().compact);
+            logic->updateBottomToolbarItems();  // as each appearance and category change does after the reload
+            ASSERT_FALSE(logic->toolBarState().compact);
+            EXPECT_TRUE(logic->toolBarState().contains(ToolBarItem::Refresh));
             dispatch::drainMainQueue();
             EXPECT_EQ(fake.server().requestCount(), before);
             continue;
