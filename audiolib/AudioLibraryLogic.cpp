@@ -62,7 +62,7 @@ std::int64_t TrackListModel::rowCount() const { return list_.rowCount(category);
 AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     if (!d_.reachability) d_.reachability = soundcloud::defaultReachability();
     if (d_.cachesFolder.empty()) d_.cachesFolder = foundation::cachesDirectory();
-    toolBar_ = audiolib::toolBarState(toolBarInputs());
+    // The tool bar is built on the first appearance: the screen is made hidden at launch.
 }
 
 AudioLibraryLogic::~AudioLibraryLogic() {
@@ -275,7 +275,7 @@ ToolBarInputs AudioLibraryLogic::toolBarInputs() const {
     in.orientation = d_.orientation;
     in.category = category_;
     in.internet = canAccessInternet();
-    in.service = in.internet && d_.soundCloud && d_.soundCloud->isAuthenticated();
+    in.service = canAccessSoundCloud();
     if (d_.list) {
         in.selected = d_.list->selectedTrackInfo() != nullptr;
         in.selectionPlayable = d_.list->isSelectedTrackPlayable(category_);

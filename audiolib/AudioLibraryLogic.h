@@ -214,7 +214,7 @@ public:
     // Tool bar.
     void setInterfaceOrientation(InterfaceOrientation orientation);  // rebuilds the set, keeps the play slot
     void updateBottomToolbarItems();
-    const ToolBarState& toolBarState() const { return toolBar_; }
+    const ToolBarState& toolBarState() const { return toolBar_; }  // empty until the first rebuild
     void setNavigationBarTitle(const std::string& title);  // marks the title ready for one scroll
 
     // Track actions. The screen shows the sheets and the form; these run their outcomes.

@@ -195,11 +195,12 @@ TEST_F(LogicTest, SignInOpensTheAuthorisePageAndSignOutClearsTheUserAndReloads) 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("/connect"), std::string::npos);
 
-    signIn();
+    // The browser's redirect: the client exchanges the code and reports the sign-in.
+    fake.answerTokenExchange();
     fake.answerJson("GET", soundcloud::kProfilePath, 200, R"({"username":"neko","avatar_url":"http://a/b.jpg"})");
     fake.answerTrackPage(soundcloud::kOwnTracksPath, page(1, 2), std::nullopt);
     logic->selectCategoryAtIndex(2);
-    logic->authenticationDidSucceedInSoundCloudManager(*manager);
+    ASSERT_TRUE(manager->handleOpenURL(fakes::SoundCloudFake::redirectAfterAllowing(opened[0], "x")));
     ASSERT_TRUE(runUntil([&] { return logic->userInfoReceived() && !list.requestingTracks(); }));
     ASSERT_EQ(screen.userNames.size(), 1u);
     EXPECT_EQ(screen.userNames[0], "neko");
