@@ -91,7 +91,7 @@ void AudioLibraryLogic::reloadTrackList() {
         list.clearAllTracks();
         list.setCanAccessSoundCloud(false);
         list.stopRequestingWithDisablingRequest(true);
-    } else if (c == 0 || c == 1) {
+    } else if (isLocalCategory(c)) {
         d_.files->updateAudioFileDatabase();
         list.setLocalTracks(c == 0 ? d_.files->recordedTracks() : d_.files->downloadedTracks());
         list.selectTrackOfID(d_.files->activeTrackID());
@@ -133,8 +133,7 @@ void AudioLibraryLogic::categoryDidChange(std::int64_t index) {
     category_ = index;
     if (d_.soundCloud->cancelTrackInfoRequest()) {
         d_.list->stopRequestingWithDisablingRequest(true);
-        d_.list->setRequestingTracks(false);
-        updateBottomToolbarItems();
+        d_.list->setRequestingTracks(false);  // the tool bar follows after the reload below
     }
     d_.player->stop();
     if (d_.screen) d_.screen->dismissWaveform();
@@ -166,8 +165,6 @@ void AudioLibraryLogic::refreshButtonDidTap() {
     reloadTrackList();
 }
 
-void AudioLibraryLogic::reloadThroughRefresh() { refreshButtonDidTap(); }
-
 void AudioLibraryLogic::viewWillAppear() {
     if (d_.soundCloud->isAuthenticated()) updateSoundCloudUserInfo();
     reloadTrackList();
@@ -181,10 +178,7 @@ void AudioLibraryLogic::doneButtonDidTap() {
     d_.soundCloud->cancelAllRequests();
 }
 
-void AudioLibraryLogic::applicationWillResignActive() {
-    d_.player->stop();
-    d_.soundCloud->cancelAllRequests();
-}
+void AudioLibraryLogic::applicationWillResignActive() { doneButtonDidTap(); }
 
 // ---- Sign-in ----
 
@@ -203,7 +197,7 @@ void AudioLibraryLogic::authenticationButtonDidTap(const void* presenter) {
     }
     userInfoReceived_ = false;
     updateBottomToolbarItems();
-    if (!isLocalCategorySelected()) reloadThroughRefresh();
+    if (!isLocalCategorySelected()) refreshButtonDidTap();
 }
 
 void AudioLibraryLogic::updateSoundCloudUserInfo() {
@@ -219,7 +213,7 @@ void AudioLibraryLogic::authenticationDidSucceedInSoundCloudManager(SoundCloudMa
     if (d_.screen) d_.screen->updateAuthenticationButton();
     updateSoundCloudUserInfo();
     updateBottomToolbarItems();
-    if (!isLocalCategorySelected()) reloadThroughRefresh();
+    if (!isLocalCategorySelected()) refreshButtonDidTap();
 }
 
 void AudioLibraryLogic::authenticationDidFailWithError(SoundCloudManager&, const SoundCloudError& error) {
@@ -314,8 +308,8 @@ void AudioLibraryLogic::setNavigationBarTitle(const std::string& title) {
 // ---- Track actions ----
 
 int AudioLibraryLogic::infoFormType() const {
-    if (category_ < 2) return 1;
-    return category_ == 2 ? 2 : 3;
+    if (isLocalCategorySelected()) return kTrackInfoTypeRename;
+    return category_ == 2 ? kTrackInfoTypeEdit : kTrackInfoTypeView;
 }
 
 bool AudioLibraryLogic::uploadEnabled() const {
@@ -344,7 +338,7 @@ void AudioLibraryLogic::saveEditsWithEditedInfo(const soundcloud::TrackFields& e
     if (id >= 0) {
         if (isLocalCategorySelected()) {
             if (id == d_.files->activeTrackID()) d_.player->stop();
-            if (d_.files->setTitle(edited.title, id)) reloadThroughRefresh();
+            if (d_.files->setTitle(edited.title, id)) refreshButtonDidTap();
             else showAlert(AlertText{"Failed to rename", std::nullopt});
         } else if (category_ == 2) {
             if (d_.screen) d_.screen->showProgressIndicator();
@@ -446,7 +440,7 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
         // Kept as designed: no confirmation here; a streamed track keeps playing.
         if (!d_.player->streaming() && id == d_.files->activeTrackID()) d_.player->stop();
         d_.files->deleteTrackOfID(id, true);
-        reloadThroughRefresh();
+        refreshButtonDidTap();
         if (d_.screen) d_.screen->updateDiskCapacityInfo();
     } else if (category_ == 3) {
         d_.soundCloud->setTrackOfID(id, false);
@@ -456,13 +450,12 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
 }
 
 void AudioLibraryLogic::trackDidDeleteInSoundCloudManager(SoundCloudManager&) {
-    reloadThroughRefresh();
+    refreshButtonDidTap();
     if (d_.screen) d_.screen->dismissProgressIndicator();
 }
 
-void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager&) {
-    reloadThroughRefresh();
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager& manager) {
+    trackDidDeleteInSoundCloudManager(manager);
 }
 
 void AudioLibraryLogic::uploadDidFinishInSoundCloudManager(SoundCloudManager&) {
@@ -516,9 +509,8 @@ void AudioLibraryLogic::playButtonDidTap() {
         if (id == d_.list->playingTrackID() && id >= 0) {
             if (!player.resumePlayback()) return;
         } else {
-            const LocalTrackInfo* track = d_.files->activeTrack();
-            const auto path = activeTrackPath();
-            if (!track || !path ||
+            const auto path = activeTrackPath();  // none without an active track
+            if (!path ||
                 !player.playLocalTrackAtPath(path->string(), d_.files->durationOfTrackOfID(d_.files->activeTrackID())))
                 return;
         }

@@ -33,6 +33,7 @@
 #include "audiolib/AudioLibraryPlayer.h"
 #include "audiolib/AudioLibraryToolBarRules.h"
 #include "audiolib/AudioLibraryTrackActions.h"
+#include "audiolib/TrackInfoForm.h"
 #include "audiolib/TrackRecordMapper.h"
 #include "audiolib/soundcloud/Reachability.h"
 #include "audiolib/soundcloud/SoundCloudApi.h"
@@ -183,7 +184,7 @@ public:
 
     // Queries.
     std::int64_t selectedCategoryIndex() const { return category_; }
-    bool isLocalCategorySelected() const { return category_ < 2; }
+    bool isLocalCategorySelected() const { return isLocalCategory(category_); }
     bool canAccessInternet() const;
     bool canAccessSoundCloud() const;
     void setSoundCloudAppID(const std::string& id) { appID_ = id; }
@@ -204,7 +205,7 @@ public:
     // track form is what it presents).
     void viewWillAppear();
     void doneButtonDidTap();           // stops and cancels; the screen dismisses itself afterwards
-    void applicationWillResignActive();
+    void applicationWillResignActive();  // as the done button
 
     // Sign-in. presenter: the screen, opaque.
     void authenticationButtonDidTap(const void* presenter);
@@ -218,7 +219,8 @@ public:
     void setNavigationBarTitle(const std::string& title);  // marks the title ready for one scroll
 
     // Track actions. The screen shows the sheets and the form; these run their outcomes.
-    // The form type for the info item: 1 local, 2 own service track, 3 someone else's.
+    // The form type for the info item: kTrackInfoTypeRename (local), kTrackInfoTypeEdit
+    // (an own service track) or kTrackInfoTypeView (someone else's).
     int infoFormType() const;
     bool uploadEnabled() const;  // the upload form's done button
     // Upload of the active local track with the form's fields (form type 0).
@@ -283,7 +285,6 @@ public:
 private:
     void showAlert(const std::optional<AlertText>& alert);
     void setPlayPauseToPause(bool pause);
-    void reloadThroughRefresh();
     void redrawWaveformOfSelection(std::int64_t id);
     // The end of a download, filed or not: the alert, the indicator and bar gone.
     void finishDownload(bool filed);

@@ -293,7 +293,7 @@ TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
     logic->selectCategoryAtIndex(0);
     logic->reloadTrackList();
     ASSERT_NE(list.selectedTrackInfo(), nullptr);
-    EXPECT_EQ(logic->infoFormType(), 1);
+    EXPECT_EQ(logic->infoFormType(), kTrackInfoTypeRename);
     logic->saveEditsWithEditedInfo({"New name", "", "", false, "private"});
     EXPECT_TRUE(screen.alerts.empty());
     EXPECT_EQ(trackrecord::text(files->recordedTracks()[0], "title"), "New name");
@@ -303,7 +303,7 @@ TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
     EXPECT_EQ(screen.alerts[0].title, "Failed to rename");
 
     listServiceTrack("Mine", "wav", "/unused");
-    EXPECT_EQ(logic->infoFormType(), 2);
+    EXPECT_EQ(logic->infoFormType(), kTrackInfoTypeEdit);
     fake.answerUpdate(41);
     fake.answerTrackPage(soundcloud::kOwnTracksPath, "[]", std::nullopt);  // the reload after the update
     const int shown = screen.indicatorShown;
