@@ -62,23 +62,24 @@ std::int64_t TrackListModel::rowCount() const { return list_.rowCount(category);
 AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     if (!d_.reachability) d_.reachability = soundcloud::defaultReachability();
     if (d_.cachesFolder.empty()) d_.cachesFolder = foundation::cachesDirectory();
+    if (!d_.screen) d_.screen = &noScreen_;
     // The tool bar is built on the first appearance: the screen is made hidden at launch.
 }
 
 AudioLibraryLogic::~AudioLibraryLogic() {
     // The player reports a stop when its owner stops it later; it must not reach this object then.
-    if (d_.player && d_.player->delegate() == this) d_.player->setDelegate(nullptr);
+    if (d_.player->delegate() == this) d_.player->setDelegate(nullptr);
 }
 
-bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability && d_.reachability->isReachable(); }
+bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability->isReachable(); }
 
 bool AudioLibraryLogic::canAccessSoundCloud() const {
-    return canAccessInternet() && d_.soundCloud && d_.soundCloud->isAuthenticated();
+    return canAccessInternet() && d_.soundCloud->isAuthenticated();
 }
 
 void AudioLibraryLogic::showAlert(const std::optional<AlertText>& alert) {
     if (!alert || (!alert->title && !alert->message)) return;
-    if (d_.screen) d_.screen->showAlert(*alert);
+    d_.screen->showAlert(*alert);
 }
 
 // ---- Lists ----
@@ -136,26 +137,26 @@ void AudioLibraryLogic::categoryDidChange(std::int64_t index) {
         d_.list->setRequestingTracks(false);  // the tool bar follows after the reload below
     }
     d_.player->stop();
-    if (d_.screen) d_.screen->dismissWaveform();
+    d_.screen->dismissWaveform();
     waveformDrawnTrackID_ = -1;  // another list: its ids may repeat the last one's
     d_.list->clearSearchKeyword();
     setNavigationBarTitle("");
     reloadTrackList();
     updateBottomToolbarItems();
-    if (d_.screen && !isSideBySide(d_.device, d_.orientation)) d_.screen->dismissCategoryView();
+    if (!isSideBySide(d_.device, d_.orientation)) d_.screen->dismissCategoryView();
 }
 
 void AudioLibraryLogic::trackSelectionDidChange() {
     const TrackRecord* info = d_.list->selectedTrackInfo();
     if (!info) {
-        if (d_.screen) d_.screen->updateTrackInfo(nullptr);
+        d_.screen->updateTrackInfo(nullptr);
         return;
     }
     if (isLocalCategorySelected()) d_.files->setActiveTrackID(trackrecord::idOf(*info));
     setNavigationBarTitle(trackrecord::text(*info, "title"));
     updateBottomToolbarItems();
-    if (d_.screen && d_.screen->isWaveformVisible()) updateWaveform();
-    if (d_.screen) d_.screen->updateTrackInfo(d_.list->selectedTrackInfo());
+    if (d_.screen->isWaveformVisible()) updateWaveform();
+    d_.screen->updateTrackInfo(d_.list->selectedTrackInfo());
     if (!isLocalCategorySelected()) d_.list->downloadHighDefArtworkOfSelectedTrack();
 }
 
@@ -191,10 +192,8 @@ void AudioLibraryLogic::authenticationButtonDidTap(const void* presenter) {
     sc.cancelAllRequests();
     sc.logOut();
     if (sc.isAuthenticated()) return;
-    if (d_.screen) {
-        d_.screen->updateAuthenticationButton();
-        d_.screen->setUserInfo(std::nullopt, std::nullopt);
-    }
+    d_.screen->updateAuthenticationButton();
+    d_.screen->setUserInfo(std::nullopt, std::nullopt);
     userInfoReceived_ = false;
     updateBottomToolbarItems();
     if (!isLocalCategorySelected()) refreshButtonDidTap();
@@ -204,13 +203,13 @@ void AudioLibraryLogic::updateSoundCloudUserInfo() {
     if (canAccessInternet()) {
         if (!userInfoReceived_) d_.soundCloud->requestUserInfo();
     } else if (userInfoReceived_) {
-        if (d_.screen) d_.screen->setUserInfo(std::nullopt, std::nullopt);
+        d_.screen->setUserInfo(std::nullopt, std::nullopt);
         userInfoReceived_ = false;
     }
 }
 
 void AudioLibraryLogic::authenticationDidSucceedInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->updateAuthenticationButton();
+    d_.screen->updateAuthenticationButton();
     updateSoundCloudUserInfo();
     updateBottomToolbarItems();
     if (!isLocalCategorySelected()) refreshButtonDidTap();
@@ -225,7 +224,7 @@ void AudioLibraryLogic::userInfoReceptionDidFinishWithInfo(SoundCloudManager&, c
         if (profile.is_object() && profile.contains(key) && profile[key].is_string()) return profile[key].get<std::string>();
         return std::nullopt;
     };
-    if (d_.screen) d_.screen->setUserInfo(textOf("username"), textOf("avatar_url"));
+    d_.screen->setUserInfo(textOf("username"), textOf("avatar_url"));
     userInfoReceived_ = true;
 }
 
@@ -249,14 +248,14 @@ void AudioLibraryLogic::errorDidOccurWithRequest(SoundCloudManager&, const std::
         d_.list->setRequestingTracks(false);
         updateBottomToolbarItems();
     } else {
-        if (d_.screen) d_.screen->dismissProgressIndicator();
+        d_.screen->dismissProgressIndicator();
         if (kind == SoundCloudRequestKind::Download) deleteDownloadTemporaryFile();
     }
     showAlert(alertForRequestError(error, kind, canAccessInternet()));
 }
 
 void AudioLibraryLogic::requestDidCancel(SoundCloudManager&, SoundCloudRequestKind kind) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
     if (kind == SoundCloudRequestKind::Streaming) stateDidChangeInAudioLibraryPlayer(*d_.player);
     if (kind == SoundCloudRequestKind::Download) deleteDownloadTemporaryFile();
 }
@@ -270,21 +269,19 @@ ToolBarInputs AudioLibraryLogic::toolBarInputs() const {
     in.category = category_;
     in.internet = canAccessInternet();
     in.service = canAccessSoundCloud();
-    if (d_.list) {
-        in.selected = d_.list->selectedTrackInfo() != nullptr;
-        in.selectionPlayable = d_.list->isSelectedTrackPlayable(category_);
-        in.selectionDownloadable = d_.list->isSelectedTrackDownloadable(category_);
-        in.selectionPublic = d_.list->isSelectedTrackPublic(category_);
-        in.requestingTracks = d_.list->requestingTracks();
-    }
-    if (d_.files) in.activeTrackDuration = d_.files->durationOfTrackOfID(d_.files->activeTrackID());
+    in.selected = d_.list->selectedTrackInfo() != nullptr;
+    in.selectionPlayable = d_.list->isSelectedTrackPlayable(category_);
+    in.selectionDownloadable = d_.list->isSelectedTrackDownloadable(category_);
+    in.selectionPublic = d_.list->isSelectedTrackPublic(category_);
+    in.requestingTracks = d_.list->requestingTracks();
+    in.activeTrackDuration = d_.files->durationOfTrackOfID(d_.files->activeTrackID());
     in.pauseInPlaySlot = toolBar_.contains(ToolBarItem::Pause);
     return in;
 }
 
 void AudioLibraryLogic::updateBottomToolbarItems() {
     toolBar_ = audiolib::toolBarState(toolBarInputs());
-    if (d_.screen) d_.screen->toolBarDidChange(toolBar_);
+    d_.screen->toolBarDidChange(toolBar_);
 }
 
 void AudioLibraryLogic::setInterfaceOrientation(InterfaceOrientation orientation) {
@@ -297,11 +294,11 @@ void AudioLibraryLogic::setPlayPauseToPause(bool pause) {
     ToolBarInputs in = toolBarInputs();
     in.pauseInPlaySlot = pause;
     toolBar_ = audiolib::toolBarState(in);
-    if (d_.screen) d_.screen->toolBarDidChange(toolBar_);
+    d_.screen->toolBarDidChange(toolBar_);
 }
 
 void AudioLibraryLogic::setNavigationBarTitle(const std::string& title) {
-    if (d_.screen) d_.screen->setNavigationBarTitle(title);
+    d_.screen->setNavigationBarTitle(title);
     readyForTitleScrolling_ = true;
 }
 
@@ -327,10 +324,10 @@ void AudioLibraryLogic::uploadWithEditedInfo(const soundcloud::TrackFields& edit
     const auto path = activeTrackPath();
     std::error_code ec;
     if (uploadEnabled() && path && fs::is_regular_file(*path, ec)) {
-        if (d_.screen) d_.screen->showProgressIndicator();
+        d_.screen->showProgressIndicator();
         d_.soundCloud->uploadTrackWithParameters(soundcloud::uploadParameters(edited, path->string()));
     }
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 void AudioLibraryLogic::saveEditsWithEditedInfo(const soundcloud::TrackFields& edited) {
@@ -341,11 +338,11 @@ void AudioLibraryLogic::saveEditsWithEditedInfo(const soundcloud::TrackFields& e
             if (d_.files->setTitle(edited.title, id)) refreshButtonDidTap();
             else showAlert(AlertText{"Failed to rename", std::nullopt});
         } else if (category_ == 2) {
-            if (d_.screen) d_.screen->showProgressIndicator();
+            d_.screen->showProgressIndicator();
             d_.soundCloud->updateTrackInfoOfID(id, soundcloud::updateParameters(edited));
         }
     }
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 bool AudioLibraryLogic::downloadAllowed() const { return !d_.list->requestingTracks(); }
@@ -358,12 +355,12 @@ void AudioLibraryLogic::startDownloadOfSelectedTrack() {
     deleteDownloadTemporaryFile();  // chunks append to an empty file
     pendingDownload_ = PendingDownload{trackrecord::text(*info, "title"), trackrecord::text(*info, "format"),
                                        integerOf(*info, "duration")};
-    if (d_.screen) d_.screen->showProgressIndicator();
+    d_.screen->showProgressIndicator();
     d_.soundCloud->downloadTrackOfURL(url);
 }
 
 void AudioLibraryLogic::someDataDidDownloadWithProgress(SoundCloudManager&, std::string_view chunk, float progress) {
-    if (d_.screen) d_.screen->updateProgressBar(progress);
+    d_.screen->updateProgressBar(progress);
     if (!pendingDownload_ || appendDataToFileAtPath(chunk, downloadTemporaryFilePath())) return;
     // A chunk that cannot be kept ends the download: a file missing a part is no song.
     pendingDownload_.reset();
@@ -415,23 +412,21 @@ void AudioLibraryLogic::downloadDidFinishInSoundCloudManager(SoundCloudManager&)
 void AudioLibraryLogic::finishDownload(bool filed) {
     if (!filed) showAlert(AlertText{"Failed to save a file", std::nullopt});
     deleteDownloadTemporaryFile();
-    if (d_.screen) {
-        d_.screen->dismissProgressIndicator();
-        d_.screen->updateProgressBar(-1.0f);
-        d_.screen->updateDiskCapacityInfo();
-    }
+    d_.screen->dismissProgressIndicator();
+    d_.screen->updateProgressBar(-1.0f);
+    d_.screen->updateDiskCapacityInfo();
     d_.list->startCellMovingAnimation();
 }
 
 void AudioLibraryLogic::addSelectedTrackToFavorites() {
     const std::int64_t id = d_.list->selectedTrackID();
     if (id < 0) return;
-    if (d_.screen) d_.screen->showProgressIndicator();
+    d_.screen->showProgressIndicator();
     d_.soundCloud->setTrackOfID(id, true);
 }
 
 void AudioLibraryLogic::favoriteStateDidChangeInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
 }
 
 void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
@@ -441,7 +436,7 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
         if (!d_.player->streaming() && id == d_.files->activeTrackID()) d_.player->stop();
         d_.files->deleteTrackOfID(id, true);
         refreshButtonDidTap();
-        if (d_.screen) d_.screen->updateDiskCapacityInfo();
+        d_.screen->updateDiskCapacityInfo();
     } else if (category_ == 3) {
         d_.soundCloud->setTrackOfID(id, false);
     } else if (category_ == 2) {
@@ -451,7 +446,7 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
 
 void AudioLibraryLogic::trackDidDeleteInSoundCloudManager(SoundCloudManager&) {
     refreshButtonDidTap();
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
 }
 
 void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager& manager) {
@@ -459,13 +454,13 @@ void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager&
 }
 
 void AudioLibraryLogic::uploadDidFinishInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
     d_.list->startCellMovingAnimation();
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 void AudioLibraryLogic::isUploadingTrackWithProgress(SoundCloudManager&, float progress) {
-    if (d_.screen) d_.screen->updateProgressBar(progress);
+    d_.screen->updateProgressBar(progress);
 }
 
 void AudioLibraryLogic::showAudioHandOffView() {
@@ -487,7 +482,7 @@ std::vector<std::string> AudioLibraryLogic::actionSheetTitles() const {
         else titles.emplace_back("Save to Favorites");
     }
     titles.emplace_back("Refresh List");
-    const bool visible = d_.screen && d_.screen->isWaveformVisible();
+    const bool visible = d_.screen->isWaveformVisible();
     titles.emplace_back(visible ? "Dismiss Waveform" : "Show Waveform");
     return titles;
 }
@@ -525,7 +520,7 @@ void AudioLibraryLogic::playButtonDidTap() {
         if (!isValidURL(url)) return;
         const bool reachable = category_ == 4 ? canAccessInternet() : canAccessSoundCloud();
         if (!reachable) return;
-        if (url != d_.soundCloud->streamingURL() && d_.screen) d_.screen->showProgressIndicator();
+        if (url != d_.soundCloud->streamingURL()) d_.screen->showProgressIndicator();
         if (!d_.soundCloud->startStreamingTrackOfURL(url, integerOf(*info, "duration"), d_.clientID)) return;
     }
     setPlayPauseToPause(true);
@@ -533,7 +528,7 @@ void AudioLibraryLogic::playButtonDidTap() {
         redrawWaveformOfSelection(id);
     }
     d_.list->setPlayingTrackID(id);
-    if (d_.screen) d_.screen->showWaveform();
+    d_.screen->showWaveform();
 }
 
 void AudioLibraryLogic::pauseButtonDidTap() {
@@ -542,7 +537,6 @@ void AudioLibraryLogic::pauseButtonDidTap() {
 }
 
 void AudioLibraryLogic::waveformButtonDidTap() {
-    if (!d_.screen) return;
     if (d_.screen->isWaveformVisible()) {
         d_.screen->dismissWaveform();
         return;
@@ -558,7 +552,7 @@ void AudioLibraryLogic::updateWaveform() {
     if (id == waveformDrawnTrackID_) return;
     if (!player.isStopped()) {
         player.stop();
-        if (d_.screen) d_.screen->setWaveformPosition(0.0);
+        d_.screen->setWaveformPosition(0.0);
     }
     redrawWaveformOfSelection(id);
 }
@@ -567,18 +561,17 @@ void AudioLibraryLogic::redrawWaveformOfSelection(std::int64_t id) {
     d_.list->updateWaveform();
     if (isLocalCategorySelected()) {
         startAnalyzingWaveformDataOfActiveTrack();
-        if (d_.screen) d_.screen->setWaveformIndicatorAnimated(true);
+        d_.screen->setWaveformIndicatorAnimated(true);
     }
     waveformDrawnTrackID_ = id;
 }
 
 void AudioLibraryLogic::startAnalyzingWaveformDataOfActiveTrack() {
     d_.files->abortWaveformAnalysis();
-    d_.files->startAnalyzingWaveformDataForWidth(d_.screen ? d_.screen->waveformWidth() : 0);
+    d_.files->startAnalyzingWaveformDataForWidth(d_.screen->waveformWidth());
 }
 
 void AudioLibraryLogic::updateWaveformInfo() {
-    if (!d_.screen) return;
     const bool touching = d_.screen->isWaveformTouching();
     const PlaybackDisplay shown = playbackDisplay(d_.player->playbackPosition(), d_.player->duration(), touching,
                                                   d_.screen->waveformTouchPosition());
@@ -588,7 +581,6 @@ void AudioLibraryLogic::updateWaveformInfo() {
 
 void AudioLibraryLogic::updateForPlaybackStop() {
     d_.player->stop();
-    if (!d_.screen) return;
     d_.screen->setWaveformTimeText("");
     d_.screen->setWaveformPosition(0.0);
     d_.screen->dismissWaveform();
@@ -605,7 +597,7 @@ std::optional<TitleScroll> AudioLibraryLogic::scrollTitleOnNavigationBar(double 
 }
 
 void AudioLibraryLogic::stateDidChangeInAudioLibraryPlayer(AudioLibraryPlayer& player) {
-    if (player.streaming() && d_.screen) d_.screen->dismissProgressIndicator();
+    if (player.streaming()) d_.screen->dismissProgressIndicator();
     if (player.isStopped()) {
         updateForPlaybackStop();
         d_.soundCloud->clearStreamingURL();
@@ -615,8 +607,8 @@ void AudioLibraryLogic::stateDidChangeInAudioLibraryPlayer(AudioLibraryPlayer& p
     }
     if (player.isPlaying()) {
         updateWaveformInfo();
-        if (!isLocalCategorySelected() && d_.screen) d_.screen->setWaveformActive();
-        if (d_.screen) d_.screen->scheduleTitleScroll(1.0);
+        if (!isLocalCategorySelected()) d_.screen->setWaveformActive();
+        d_.screen->scheduleTitleScroll(1.0);
     }
     if (player.isPaused()) setPlayPauseToPause(false);
 }
@@ -630,7 +622,7 @@ void AudioLibraryLogic::audioLibraryPlayerErrorDidOccur(AudioLibraryPlayer&, con
 void AudioLibraryLogic::audioLibraryFileManagerWaveformAnalysisDidFinish(AudioLibraryFileManager&,
                                                                          const std::vector<float>& peaks) {
     d_.list->setWaveformData(peaks);
-    if (d_.screen) d_.screen->setWaveformIndicatorAnimated(false);
+    d_.screen->setWaveformIndicatorAnimated(false);
 }
 
 }  // namespace nw::audiolib

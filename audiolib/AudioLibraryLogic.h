@@ -162,12 +162,13 @@ class AudioLibraryLogic : public soundcloud::SoundCloudManagerDelegate,
                           public AudioLibraryFileManagerDelegate {
 public:
     struct Dependencies {
+        // Required: the client, the file database, the player and the list.
         soundcloud::SoundCloudManager* soundCloud = nullptr;
         AudioLibraryFileManager* files = nullptr;
         AudioLibraryPlayer* player = nullptr;
         std::shared_ptr<soundcloud::Reachability> reachability;  // nullptr: defaultReachability()
         AudioLibraryListModel* list = nullptr;
-        AudioLibraryLogicScreen* screen = nullptr;   // nullptr: no widget side
+        AudioLibraryLogicScreen* screen = nullptr;   // nullptr: no widget side (a screen that does nothing)
         AudioLibraryClipboard* clipboard = nullptr;  // nullptr: "Copy Audio" checks only
         std::filesystem::path cachesFolder;          // empty: the platform's Library/Caches/
         std::string clientID;                        // passed with every streaming request
@@ -290,6 +291,7 @@ private:
     void finishDownload(bool filed);
     ToolBarInputs toolBarInputs() const;
 
+    AudioLibraryLogicScreen noScreen_;  // d_.screen when none is given
     Dependencies d_;
     std::int64_t category_ = 0;
     std::string appID_;
