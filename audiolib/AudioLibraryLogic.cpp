@@ -39,24 +39,6 @@ bool hasKey(const TrackRecord& record, const char* key) { return record.find(key
 
 }  // namespace
 
-// ---- TrackListModel ----
-
-void TrackListModel::setLocalTracks(const std::vector<TrackRecord>& tracks) {
-    keyword_ = searchField_;
-    list_.setLocalTracks(tracks, keyword_);
-}
-
-void TrackListModel::addSoundCloudTracks(const nlohmann::json& page, bool nextPageRequestable) {
-    list_.addServiceTracks(page, nextPageRequestable);
-}
-
-void TrackListModel::selectTrackOfID(std::int64_t id) {
-    const auto row = list_.rowIndexOfTrackOfID(id);
-    if (row >= 0) list_.setSelectedRowIndex(row);
-}
-
-std::int64_t TrackListModel::rowCount() const { return list_.rowCount(category); }
-
 // ---- The logic ----
 
 AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {

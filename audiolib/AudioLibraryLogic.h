@@ -46,8 +46,8 @@ class SoundCloudManager;
 }
 
 // The track list as the logic drives it (the list view's operations). The
-// screen implements it over its list widget; TrackListModel below is the
-// plain one over a TrackList. Main thread.
+// screen implements it over its list widget; the tests drive a plain one
+// over a TrackList. Main thread.
 class AudioLibraryListModel {
 public:
     virtual ~AudioLibraryListModel() = default;
@@ -79,47 +79,6 @@ public:
     virtual void setWaveformData(const std::vector<float>& /*peaks*/) {}
     // The category whose rows the list shows (a list that asks its owner ignores it).
     virtual void setCategory(std::int64_t /*category*/) {}
-};
-
-// The plain list over a TrackList: what tests drive, and a reference for the screen's adapter.
-class TrackListModel : public AudioLibraryListModel {
-public:
-    TrackList& list() { return list_; }
-    const TrackList& list() const { return list_; }
-    void setSearchFieldText(const std::string& text) { searchField_ = text; }
-
-    void setLocalTracks(const std::vector<TrackRecord>& tracks) override;
-    void addSoundCloudTracks(const nlohmann::json& page, bool nextPageRequestable) override;
-    void clearAllTracks() override { list_.clearAllTracks(); }
-    void stopRequestingWithDisablingRequest(bool disabling) override { list_.stopRequesting(disabling); }
-    void showTrackList() override { ++shows; }
-    void updateWaveform() override { ++waveformUpdates; }
-    void updateSearchKeyword() override { keyword_ = searchField_; }
-    std::string currentSearchKeyword() const override { return keyword_; }
-    void clearSearchKeyword() override { keyword_.clear(); searchField_.clear(); }
-    void selectTrackOfID(std::int64_t id) override;
-    const TrackRecord* selectedTrackInfo() const override { return list_.selectedTrackInfo(); }
-    std::int64_t selectedTrackID() const override { return list_.selectedTrackID(); }
-    void setPlayingTrackID(std::int64_t id) override { list_.playingTrackID = id; }
-    std::int64_t playingTrackID() const override { return list_.playingTrackID; }
-    void setCanAccessSoundCloud(bool can) override { list_.canAccessSoundCloud = can; }
-    void setRequestingTracks(bool requesting) override { list_.requestingTracks = requesting; }
-    bool requestingTracks() const override { return list_.requestingTracks; }
-    std::int64_t rowCount() const override;
-    bool isSelectedTrackPlayable(std::int64_t category) const override { return list_.isSelectedTrackPlayable(category); }
-    bool isSelectedTrackDownloadable(std::int64_t category) const override {
-        return list_.isSelectedTrackDownloadable(category);
-    }
-    bool isSelectedTrackPublic(std::int64_t category) const override { return list_.isSelectedTrackPublic(category); }
-
-    int shows = 0;                 // showTrackList calls
-    int waveformUpdates = 0;       // updateWaveform calls
-    void setCategory(std::int64_t c) override { category = c; }
-    std::int64_t category = 0;     // the category rows are counted for (the logic sets it)
-
-private:
-    TrackList list_;
-    std::string searchField_, keyword_;
 };
 
 // What the logic asks of the widget screen. Every call on the main thread;

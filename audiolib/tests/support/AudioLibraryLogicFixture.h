@@ -14,6 +14,7 @@
 #include "audiolib/AudioLibraryLogic.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "audiolib/soundcloud/tests/SoundCloudTestSupport.h"
+#include "audiolib/tests/support/TrackListModel.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
