@@ -20,21 +20,6 @@ using soundcloud::SoundCloudRequestKind;
 
 namespace {
 
-std::int64_t integerOf(const TrackRecord& record, const char* key) {
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (const auto* i = it->second.asInteger()) return *i;
-    if (const auto* r = it->second.asReal()) return static_cast<std::int64_t>(*r);
-    if (const auto* s = it->second.asString()) {
-        try {
-            return std::stoll(*s);
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 bool hasKey(const TrackRecord& record, const char* key) { return record.find(key) != record.end(); }
 
 }  // namespace
@@ -336,7 +321,7 @@ void AudioLibraryLogic::startDownloadOfSelectedTrack() {
     if (!isValidURL(url)) return;
     deleteDownloadTemporaryFile();  // chunks append to an empty file
     pendingDownload_ = PendingDownload{trackrecord::text(*info, "title"), trackrecord::text(*info, "format"),
-                                       integerOf(*info, "duration")};
+                                       trackrecord::integer(*info, "duration")};
     d_.screen->showProgressIndicator();
     d_.soundCloud->downloadTrackOfURL(url);
 }
@@ -503,7 +488,7 @@ void AudioLibraryLogic::playButtonDidTap() {
         const bool reachable = category_ == 4 ? canAccessInternet() : canAccessSoundCloud();
         if (!reachable) return;
         if (url != d_.soundCloud->streamingURL()) d_.screen->showProgressIndicator();
-        if (!d_.soundCloud->startStreamingTrackOfURL(url, integerOf(*info, "duration"), d_.clientID)) return;
+        if (!d_.soundCloud->startStreamingTrackOfURL(url, trackrecord::integer(*info, "duration"), d_.clientID)) return;
     }
     setPlayPauseToPause(true);
     if (id != waveformDrawnTrackID_) {
