@@ -8,7 +8,6 @@
 #include "audiolib/AudioLibraryLogicPlayback.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
 #include "platform/cloud/CloudAddress.h"
-#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 
 namespace nw::audiolib {
@@ -30,6 +29,7 @@ AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     if (!d_.reachability) d_.reachability = soundcloud::defaultReachability();
     if (d_.cachesFolder.empty()) d_.cachesFolder = foundation::cachesDirectory();
     if (!d_.screen) d_.screen = &noScreen_;
+    if (!d_.workQueue) d_.workQueue = dispatch::globalQueue();
     // The tool bar is built on the first appearance: the screen is made hidden at launch.
 }
 
@@ -357,7 +357,7 @@ void AudioLibraryLogic::downloadDidFinishInSoundCloudManager(SoundCloudManager&)
     // Decoding a whole song and writing the WAV takes seconds: a worker does
     // it while the indicator stays up, and the main queue files the result.
     std::weak_ptr<bool> alive = alive_;
-    dispatch::globalQueue()->async([this, alive, pending = *pending, destination] {
+    d_.workQueue->async([this, alive, pending = *pending, destination] {
         // Worker thread: the files only, nothing of the logic.
         std::string outPath = destination;
         const bool converted = AudioLibraryFileManager::convertFileAtPath(destination, outPath);

@@ -16,7 +16,7 @@
 // (the client, the player and the file database all report on the main
 // queue) and every call it makes into the list, the screen and the clipboard.
 // One piece runs elsewhere: a finished download's conversion into the
-// library format goes to a global queue and its result back to the main queue.
+// library format goes to the work queue and its result back to the main queue.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,7 @@
 #include "audiolib/soundcloud/Reachability.h"
 #include "audiolib/soundcloud/SoundCloudApi.h"
 #include "audiolib/soundcloud/SoundCloudManagerDelegate.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace nw::audiolib {
 
@@ -131,6 +132,8 @@ public:
         AudioLibraryClipboard* clipboard = nullptr;  // nullptr: "Copy Audio" checks only
         std::filesystem::path cachesFolder;          // empty: the platform's Library/Caches/
         std::string clientID;                        // passed with every streaming request
+        // Where a finished download is converted off the main thread; nullptr: a global queue.
+        std::shared_ptr<dispatch::Queue> workQueue;
         DeviceClass device = DeviceClass::Phone;
         InterfaceOrientation orientation = InterfaceOrientation::Portrait;
     };

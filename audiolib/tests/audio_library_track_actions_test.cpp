@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "audiolib/tests/support/AudioLibraryLogicFixture.h"
 #include "audiolib/tests/support/SoxFiles.h"
@@ -137,9 +138,27 @@ TEST_F(TrackActions, ADownloadIsFiledUnderTheTrackItStartedFor) {
 }
 
 // The client's reports played by the test itself: a finished download of
-// `bytes` for the selected track, the client left without a delegate.
+// `bytes` for the selected track, the client left without a delegate. The
+// logic's work queue is held shut until open() (or the test's end).
 class DownloadFiling : public TrackActions {
 protected:
+    std::promise<void> gate;
+
+    void SetUp() override {
+        TrackActions::SetUp();
+        workQueue = dispatch::makeSerialQueue("test.download-filing");
+        workQueue->async([held = gate.get_future().share()] { held.wait(); });
+        make(DeviceClass::Phone, InterfaceOrientation::Portrait);
+    }
+    void TearDown() override {
+        open();
+        TrackActions::TearDown();
+    }
+    void open() {
+        if (!opened_) gate.set_value();
+        opened_ = true;
+    }
+
     void finishDownloadOf(const std::string& title, const std::string& bytes) {
         fake.answerDownload("/tracks/41/download", "x", 0);
         listServiceTrack(title, "mp3", "/tracks/41/download");
@@ -148,30 +167,40 @@ protected:
         logic->someDataDidDownloadWithProgress(*manager, bytes, 1.0f);
         logic->downloadDidFinishInSoundCloudManager(*manager);
     }
+
+private:
+    bool opened_ = false;
 };
 
-// The report returns before the MP3 is decoded: the main queue is free
-// while a worker converts, and only its next drain files the track.
-TEST_F(DownloadFiling, TheConversionRunsOffTheMainThreadWithTheIndicatorUp) {
+// The report returns with the MP3 not yet decoded: the conversion waits for
+// the work queue, the main thread goes on, and the indicator stays up until
+// the result is filed.
+TEST_F(DownloadFiling, TheConversionRunsOnTheWorkQueueWithTheIndicatorUp) {
     NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
     finishDownloadOf("Off main", mp3Bytes());
+    EXPECT_TRUE(fs::exists(library() / "Off main.mp3"));
+    EXPECT_FALSE(fs::exists(library() / "Off main.wav"));
+    EXPECT_FALSE(fs::exists(temporary()));
+    dispatch::runMainQueueUntil([] { return false; }, 0.1);
     EXPECT_TRUE(files->downloadedTracks().empty());
     EXPECT_EQ(screen.indicatorDismissed, 0);
-    EXPECT_TRUE(screen.progress.empty() || screen.progress.back() >= 0.0f);
+    open();
     ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed == 1; }));
     EXPECT_TRUE(screen.alerts.empty());
     ASSERT_EQ(files->downloadedTracks().size(), 1u);
     EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "file_name"), "Off main.wav");
+    EXPECT_FALSE(fs::exists(library() / "Off main.mp3"));
     EXPECT_FLOAT_EQ(screen.progress.back(), -1.0f);
 }
 
-// A logic gone while the worker converts is not reached; the converted file
-// is not left behind for the next folder check to adopt.
-TEST_F(DownloadFiling, ALogicGoneDuringTheConversionIsNotReachedAndNothingIsLeft) {
+// A logic gone while its download waits for conversion is not reached; the
+// files are not left behind for the next folder check to adopt.
+TEST_F(DownloadFiling, ALogicGoneBeforeTheConversionIsNotReachedAndNothingIsLeft) {
     NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
     finishDownloadOf("Gone", mp3Bytes());
     files->setDelegate(nullptr);
     logic.reset();
+    open();
     ASSERT_TRUE(runUntil([&] {
         std::error_code ec;
         return !fs::exists(library() / "Gone.mp3", ec) && !fs::exists(library() / "Gone.wav", ec);

@@ -75,6 +75,7 @@ protected:
     RecordingClipboard clipboard;
     std::unique_ptr<AudioLibraryLogic> logic;
     std::vector<std::string> opened;
+    std::shared_ptr<dispatch::Queue> workQueue;  // the logic's; nullptr: its default
 
     void SetUp() override {
         dispatch::markMainThread();
@@ -118,6 +119,7 @@ protected:
         d.clientID = "client-7";
         d.device = device;
         d.orientation = orientation;
+        d.workQueue = workQueue;
         logic = std::make_unique<AudioLibraryLogic>(d);
         manager->setDelegate(logic.get());
         player->setDelegate(logic.get());
