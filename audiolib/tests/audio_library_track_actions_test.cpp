@@ -270,11 +270,20 @@ TEST_F(TrackActions, CopyAudioPutsA44kFilesUriOnTheClipboardAndRefuses48k) {
             EXPECT_EQ(screen.alerts[0].title, "There is a problem with the file format");
         }
     }
-    // No active track, or an empty file: the same alert.
-    files->setActiveTrackID(9999);
-    screen.alerts.clear();
-    logic->showAudioHandOffView();
-    EXPECT_EQ(screen.alerts.size(), 1u);
+    // No active track, or an empty file: the same alert, and nothing copied.
+    const fs::path empty = library() / "empty.wav";
+    std::ofstream{empty};
+    ASSERT_TRUE(files->addRecordedTrackOfPath(empty.string(), std::string("empty"), 1000));
+    for (const std::int64_t active : {std::int64_t{9999}, files->latestTrackID()}) {
+        SCOPED_TRACE(active);
+        files->setActiveTrackID(active);
+        screen.alerts.clear();
+        clipboard.uris.clear();
+        logic->showAudioHandOffView();
+        ASSERT_EQ(screen.alerts.size(), 1u);
+        EXPECT_EQ(screen.alerts[0].title, "There is a problem with the file format");
+        EXPECT_TRUE(clipboard.uris.empty());
+    }
 }
 
 TEST_F(TrackActions, TheUploadSendsTheEightFieldsOfTheActiveTrack) {
@@ -312,7 +321,17 @@ TEST_F(TrackActions, DeletingALocalTrackNeedsNoConfirmationAndRemovesItsFile) {
     logic->deleteTrackOfID(files->latestTrackID());
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(files->recordedTracks().empty());
-    logic->deleteTrackOfID(-1);  // nothing selected: nothing happens
+    // Nothing selected: nothing is deleted, reloaded or shown.
+    const fs::path kept = library() / "kept.wav";
+    std::ofstream(kept) << "RIFF";
+    ASSERT_TRUE(files->addRecordedTrackOfPath(kept.string(), std::string("kept"), 1000));
+    const int shows = list.shows, shown = screen.indicatorShown;
+    logic->deleteTrackOfID(-1);
+    EXPECT_TRUE(fs::exists(kept));
+    ASSERT_EQ(files->recordedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->recordedTracks()[0], "title"), "kept");
+    EXPECT_EQ(list.shows, shows);
+    EXPECT_EQ(screen.indicatorShown, shown);
 }
 
 TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
