@@ -8,6 +8,7 @@
 #include <ctime>
 #include <strings.h>
 
+#include "audiolib/TrackRecordMapper.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -19,29 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::int64_t idOf(const LocalTrackInfo& track) {
-    const auto it = track.find("id");
-    if (it == track.end()) return 0;
-    if (const std::string* s = it->second.asString()) {
-        try {
-            return std::stoll(*s);
-        } catch (...) {
-            return 0;
-        }
-    }
-    return it->second.integerValue().value_or(0);
-}
-
 std::string stringOf(const LocalTrackInfo& track, const char* key) {
     const auto it = track.find(key);
     if (it == track.end()) return {};
     const std::string* s = it->second.asString();
     return s ? *s : std::string();
-}
-
-std::int64_t integerOf(const LocalTrackInfo& track, const char* key) {
-    const auto it = track.find(key);
-    return it == track.end() ? 0 : it->second.integerValue().value_or(0);
 }
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
@@ -90,11 +73,12 @@ AudioLibraryFileManager::AudioLibraryFileManager(Dependencies deps)
       self_(std::make_shared<AudioLibraryFileManager*>(this)) {
     loadAudioFileDatabase();
     for (const auto* list : {&recorded_, &downloaded_})
-        for (const LocalTrackInfo& track : *list) latestTrackID_ = std::max(latestTrackID_, idOf(track));
+        for (const LocalTrackInfo& track : *list)
+            latestTrackID_ = std::max(latestTrackID_, trackrecord::integer(track, "id"));
     updateAudioFileDatabase();
     if (activeTrack() == nullptr) {
-        activeTrackID_ = !recorded_.empty() ? idOf(recorded_.front())
-                         : !downloaded_.empty() ? idOf(downloaded_.front())
+        activeTrackID_ = !recorded_.empty() ? trackrecord::integer(recorded_.front(), "id")
+                         : !downloaded_.empty() ? trackrecord::integer(downloaded_.front(), "id")
                                                 : 0;
     }
     resignToken_ = center_->addObserver(kWillResignActiveNotification,
@@ -131,7 +115,7 @@ void AudioLibraryFileManager::updateAudioFileDatabase() {
         entries.push_back(it->path().filename().string());
     std::vector<std::int64_t> working;
     for (const auto* list : {&recorded_, &downloaded_})
-        for (const LocalTrackInfo& track : *list) working.push_back(idOf(track));
+        for (const LocalTrackInfo& track : *list) working.push_back(trackrecord::integer(track, "id"));
     std::vector<std::string> newFiles;
     for (const std::string& name : entries) {
         const std::string extension = fs::path(name).extension().string();
@@ -157,7 +141,7 @@ void AudioLibraryFileManager::updateAudioFileDatabase() {
 const LocalTrackInfo* AudioLibraryFileManager::trackInfoOfID(std::int64_t id) const {
     for (const auto* list : {&recorded_, &downloaded_})
         for (const LocalTrackInfo& track : *list)
-            if (idOf(track) == id) return &track;
+            if (trackrecord::integer(track, "id") == id) return &track;
     return nullptr;
 }
 
@@ -167,7 +151,7 @@ LocalTrackInfo* AudioLibraryFileManager::mutableTrackInfoOfID(std::int64_t id) {
 
 std::int64_t AudioLibraryFileManager::durationOfTrackOfID(std::int64_t id) const {
     const LocalTrackInfo* track = trackInfoOfID(id);
-    return track ? integerOf(*track, "duration") : 0;
+    return track ? trackrecord::integer(*track, "duration") : 0;
 }
 
 std::uint64_t AudioLibraryFileManager::audioDataSizeOfFileAtPath(const std::string& path) {
@@ -197,7 +181,7 @@ fs::path AudioLibraryFileManager::pathOf(const LocalTrackInfo& track) const {
 
 void AudioLibraryFileManager::updateDurationOfTrack(LocalTrackInfo& track) {
     const std::int64_t duration = durationOfFileAtPath(pathOf(track).string());
-    if (duration == integerOf(track, "duration")) return;
+    if (duration == trackrecord::integer(track, "duration")) return;
     track["duration"] = plist::Value(static_cast<long long>(duration));
     track["duration_string"] = plist::Value(durationString(duration));
 }
@@ -248,7 +232,7 @@ bool AudioLibraryFileManager::overwriteRecordedTrackOfPath(const std::string& pa
         const auto it = std::find_if(list->begin(), list->end(),
                                      [&](const LocalTrackInfo& t) { return pathOf(t).string() == path; });
         if (it != list->end()) {
-            deleteTrackOfID(idOf(*it), false);
+            deleteTrackOfID(trackrecord::integer(*it, "id"), false);
             break;
         }
     }
@@ -262,9 +246,10 @@ bool AudioLibraryFileManager::deleteTrackOfID(std::int64_t id, bool deletingFile
         std::error_code ec;
         fs::remove(pathOf(*track), ec);
     }
-    const std::int64_t category = integerOf(*track, "category");
+    const std::int64_t category = trackrecord::integer(*track, "category");
     auto drop = [id](std::vector<LocalTrackInfo>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](const LocalTrackInfo& t) { return idOf(t) == id; }),
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [id](const LocalTrackInfo& t) { return trackrecord::integer(t, "id") == id; }),
                    list.end());
     };
     if (category == 0) drop(recorded_);

@@ -111,8 +111,10 @@ public:
     bool setTitle(const std::string& title, std::int64_t id);
     // `path`: absolute, in the library folder. A WAV (any letter case) is
     // kept as it is; another file becomes a library-format WAV of the same
-    // name (made unique), the source removed. `outPath` is set on success.
-    bool convertFileAtPath(const std::string& path, std::string& outPath);
+    // name (made unique in the source's folder), the source removed.
+    // `outPath` is set on success. Any thread: it touches only the files, so
+    // a download's decoding runs off the main thread.
+    static bool convertFileAtPath(const std::string& path, std::string& outPath);
 
     // File-name rules.
     static std::string usableFileNameFromString(const std::string& text);

@@ -27,15 +27,25 @@ std::string AudioLibraryFileManager::usableFileNameFromString(const std::string&
     return out;
 }
 
-int AudioLibraryFileManager::nextIndexOfFileName(const std::string& name,
-                                                 const std::optional<std::string>& excludable) const {
+namespace {
+
+// The first index whose name is free in `folder` ("name" for 1, "stem-i.ext" after).
+int nextIndexOfFileNameIn(const fs::path& folder, const std::string& name,
+                          const std::optional<std::string>& excludable) {
     const fs::path p(name);
     const std::string stem = p.stem().string(), extension = p.extension().string();
     for (int i = 1;; ++i) {
         const std::string candidate = i == 1 ? name : stem + "-" + std::to_string(i) + extension;
         std::error_code ec;
-        if ((excludable && candidate == *excludable) || !fs::exists(directory_ / candidate, ec)) return i;
+        if ((excludable && candidate == *excludable) || !fs::exists(folder / candidate, ec)) return i;
     }
+}
+
+}  // namespace
+
+int AudioLibraryFileManager::nextIndexOfFileName(const std::string& name,
+                                                 const std::optional<std::string>& excludable) const {
+    return nextIndexOfFileNameIn(directory_, name, excludable);
 }
 
 bool AudioLibraryFileManager::convertFileAtPath(const std::string& path, std::string& outPath) {
@@ -46,7 +56,7 @@ bool AudioLibraryFileManager::convertFileAtPath(const std::string& path, std::st
         return true;
     }
     const std::string targetName = source.stem().string() + ".wav";
-    const int index = nextIndexOfFileName(targetName, std::nullopt);
+    const int index = nextIndexOfFileNameIn(source.parent_path(), targetName, std::nullopt);
     const fs::path target =
         source.parent_path() / (index > 1 ? source.stem().string() + "-" + std::to_string(index) + ".wav" : targetName);
     platform::audio::AudioStreamFormat format = platform::audio::linearPcm16Format(44100, 2);

@@ -19,65 +19,34 @@ using soundcloud::SoundCloudRequestKind;
 
 namespace {
 
-std::int64_t integerOf(const TrackRecord& record, const char* key) {
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (const auto* i = it->second.asInteger()) return *i;
-    if (const auto* r = it->second.asReal()) return static_cast<std::int64_t>(*r);
-    if (const auto* s = it->second.asString()) {
-        try {
-            return std::stoll(*s);
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 bool hasKey(const TrackRecord& record, const char* key) { return record.find(key) != record.end(); }
 
 }  // namespace
-
-// ---- TrackListModel ----
-
-void TrackListModel::setLocalTracks(const std::vector<TrackRecord>& tracks) {
-    keyword_ = searchField_;
-    list_.setLocalTracks(tracks, keyword_);
-}
-
-void TrackListModel::addSoundCloudTracks(const nlohmann::json& page, bool nextPageRequestable) {
-    list_.addServiceTracks(page, nextPageRequestable);
-}
-
-void TrackListModel::selectTrackOfID(std::int64_t id) {
-    const auto row = list_.rowIndexOfTrackOfID(id);
-    if (row >= 0) list_.setSelectedRowIndex(row);
-}
-
-std::int64_t TrackListModel::rowCount() const { return list_.rowCount(category); }
 
 // ---- The logic ----
 
 AudioLibraryLogic::AudioLibraryLogic(Dependencies deps) : d_(std::move(deps)) {
     if (!d_.reachability) d_.reachability = soundcloud::defaultReachability();
     if (d_.cachesFolder.empty()) d_.cachesFolder = foundation::cachesDirectory();
-    toolBar_ = audiolib::toolBarState(toolBarInputs());
+    if (!d_.screen) d_.screen = &noScreen_;
+    if (!d_.workQueue) d_.workQueue = dispatch::globalQueue();
+    // The tool bar is built on the first appearance: the screen is made hidden at launch.
 }
 
 AudioLibraryLogic::~AudioLibraryLogic() {
     // The player reports a stop when its owner stops it later; it must not reach this object then.
-    if (d_.player && d_.player->delegate() == this) d_.player->setDelegate(nullptr);
+    if (d_.player->delegate() == this) d_.player->setDelegate(nullptr);
 }
 
-bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability && d_.reachability->isReachable(); }
+bool AudioLibraryLogic::canAccessInternet() const { return d_.reachability->isReachable(); }
 
 bool AudioLibraryLogic::canAccessSoundCloud() const {
-    return canAccessInternet() && d_.soundCloud && d_.soundCloud->isAuthenticated();
+    return canAccessInternet() && d_.soundCloud->isAuthenticated();
 }
 
 void AudioLibraryLogic::showAlert(const std::optional<AlertText>& alert) {
     if (!alert || (!alert->title && !alert->message)) return;
-    if (d_.screen) d_.screen->showAlert(*alert);
+    d_.screen->showAlert(*alert);
 }
 
 // ---- Lists ----
@@ -90,7 +59,7 @@ void AudioLibraryLogic::reloadTrackList() {
         list.clearAllTracks();
         list.setCanAccessSoundCloud(false);
         list.stopRequestingWithDisablingRequest(true);
-    } else if (c == 0 || c == 1) {
+    } else if (isLocalCategory(c)) {
         d_.files->updateAudioFileDatabase();
         list.setLocalTracks(c == 0 ? d_.files->recordedTracks() : d_.files->downloadedTracks());
         list.selectTrackOfID(d_.files->activeTrackID());
@@ -132,30 +101,29 @@ void AudioLibraryLogic::categoryDidChange(std::int64_t index) {
     category_ = index;
     if (d_.soundCloud->cancelTrackInfoRequest()) {
         d_.list->stopRequestingWithDisablingRequest(true);
-        d_.list->setRequestingTracks(false);
-        updateBottomToolbarItems();
+        d_.list->setRequestingTracks(false);  // the tool bar follows after the reload below
     }
     d_.player->stop();
-    if (d_.screen) d_.screen->dismissWaveform();
+    d_.screen->dismissWaveform();
     waveformDrawnTrackID_ = -1;  // another list: its ids may repeat the last one's
     d_.list->clearSearchKeyword();
     setNavigationBarTitle("");
     reloadTrackList();
     updateBottomToolbarItems();
-    if (d_.screen && !isSideBySide(d_.device, d_.orientation)) d_.screen->dismissCategoryView();
+    if (!isSideBySide(d_.device, d_.orientation)) d_.screen->dismissCategoryView();
 }
 
 void AudioLibraryLogic::trackSelectionDidChange() {
     const TrackRecord* info = d_.list->selectedTrackInfo();
     if (!info) {
-        if (d_.screen) d_.screen->updateTrackInfo(nullptr);
+        d_.screen->updateTrackInfo(nullptr);
         return;
     }
     if (isLocalCategorySelected()) d_.files->setActiveTrackID(trackrecord::idOf(*info));
     setNavigationBarTitle(trackrecord::text(*info, "title"));
     updateBottomToolbarItems();
-    if (d_.screen && d_.screen->isWaveformVisible()) updateWaveform();
-    if (d_.screen) d_.screen->updateTrackInfo(d_.list->selectedTrackInfo());
+    if (d_.screen->isWaveformVisible()) updateWaveform();
+    d_.screen->updateTrackInfo(d_.list->selectedTrackInfo());
     if (!isLocalCategorySelected()) d_.list->downloadHighDefArtworkOfSelectedTrack();
 }
 
@@ -164,8 +132,6 @@ void AudioLibraryLogic::refreshButtonDidTap() {
     d_.player->stop();
     reloadTrackList();
 }
-
-void AudioLibraryLogic::reloadThroughRefresh() { refreshButtonDidTap(); }
 
 void AudioLibraryLogic::viewWillAppear() {
     if (d_.soundCloud->isAuthenticated()) updateSoundCloudUserInfo();
@@ -180,10 +146,7 @@ void AudioLibraryLogic::doneButtonDidTap() {
     d_.soundCloud->cancelAllRequests();
 }
 
-void AudioLibraryLogic::applicationWillResignActive() {
-    d_.player->stop();
-    d_.soundCloud->cancelAllRequests();
-}
+void AudioLibraryLogic::applicationWillResignActive() { doneButtonDidTap(); }
 
 // ---- Sign-in ----
 
@@ -196,29 +159,27 @@ void AudioLibraryLogic::authenticationButtonDidTap(const void* presenter) {
     sc.cancelAllRequests();
     sc.logOut();
     if (sc.isAuthenticated()) return;
-    if (d_.screen) {
-        d_.screen->updateAuthenticationButton();
-        d_.screen->setUserInfo(std::nullopt, std::nullopt);
-    }
+    d_.screen->updateAuthenticationButton();
+    d_.screen->setUserInfo(std::nullopt, std::nullopt);
     userInfoReceived_ = false;
     updateBottomToolbarItems();
-    if (!isLocalCategorySelected()) reloadThroughRefresh();
+    if (!isLocalCategorySelected()) refreshButtonDidTap();
 }
 
 void AudioLibraryLogic::updateSoundCloudUserInfo() {
     if (canAccessInternet()) {
         if (!userInfoReceived_) d_.soundCloud->requestUserInfo();
     } else if (userInfoReceived_) {
-        if (d_.screen) d_.screen->setUserInfo(std::nullopt, std::nullopt);
+        d_.screen->setUserInfo(std::nullopt, std::nullopt);
         userInfoReceived_ = false;
     }
 }
 
 void AudioLibraryLogic::authenticationDidSucceedInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->updateAuthenticationButton();
+    d_.screen->updateAuthenticationButton();
     updateSoundCloudUserInfo();
     updateBottomToolbarItems();
-    if (!isLocalCategorySelected()) reloadThroughRefresh();
+    if (!isLocalCategorySelected()) refreshButtonDidTap();
 }
 
 void AudioLibraryLogic::authenticationDidFailWithError(SoundCloudManager&, const SoundCloudError& error) {
@@ -230,7 +191,7 @@ void AudioLibraryLogic::userInfoReceptionDidFinishWithInfo(SoundCloudManager&, c
         if (profile.is_object() && profile.contains(key) && profile[key].is_string()) return profile[key].get<std::string>();
         return std::nullopt;
     };
-    if (d_.screen) d_.screen->setUserInfo(textOf("username"), textOf("avatar_url"));
+    d_.screen->setUserInfo(textOf("username"), textOf("avatar_url"));
     userInfoReceived_ = true;
 }
 
@@ -254,14 +215,14 @@ void AudioLibraryLogic::errorDidOccurWithRequest(SoundCloudManager&, const std::
         d_.list->setRequestingTracks(false);
         updateBottomToolbarItems();
     } else {
-        if (d_.screen) d_.screen->dismissProgressIndicator();
+        d_.screen->dismissProgressIndicator();
         if (kind == SoundCloudRequestKind::Download) deleteDownloadTemporaryFile();
     }
     showAlert(alertForRequestError(error, kind, canAccessInternet()));
 }
 
 void AudioLibraryLogic::requestDidCancel(SoundCloudManager&, SoundCloudRequestKind kind) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
     if (kind == SoundCloudRequestKind::Streaming) stateDidChangeInAudioLibraryPlayer(*d_.player);
     if (kind == SoundCloudRequestKind::Download) deleteDownloadTemporaryFile();
 }
@@ -274,22 +235,20 @@ ToolBarInputs AudioLibraryLogic::toolBarInputs() const {
     in.orientation = d_.orientation;
     in.category = category_;
     in.internet = canAccessInternet();
-    in.service = in.internet && d_.soundCloud && d_.soundCloud->isAuthenticated();
-    if (d_.list) {
-        in.selected = d_.list->selectedTrackInfo() != nullptr;
-        in.selectionPlayable = d_.list->isSelectedTrackPlayable(category_);
-        in.selectionDownloadable = d_.list->isSelectedTrackDownloadable(category_);
-        in.selectionPublic = d_.list->isSelectedTrackPublic(category_);
-        in.requestingTracks = d_.list->requestingTracks();
-    }
-    if (d_.files) in.activeTrackDuration = d_.files->durationOfTrackOfID(d_.files->activeTrackID());
+    in.service = canAccessSoundCloud();
+    in.selected = d_.list->selectedTrackInfo() != nullptr;
+    in.selectionPlayable = d_.list->isSelectedTrackPlayable(category_);
+    in.selectionDownloadable = d_.list->isSelectedTrackDownloadable(category_);
+    in.selectionPublic = d_.list->isSelectedTrackPublic(category_);
+    in.requestingTracks = d_.list->requestingTracks();
+    in.activeTrackDuration = d_.files->durationOfTrackOfID(d_.files->activeTrackID());
     in.pauseInPlaySlot = toolBar_.contains(ToolBarItem::Pause);
     return in;
 }
 
 void AudioLibraryLogic::updateBottomToolbarItems() {
     toolBar_ = audiolib::toolBarState(toolBarInputs());
-    if (d_.screen) d_.screen->toolBarDidChange(toolBar_);
+    d_.screen->toolBarDidChange(toolBar_);
 }
 
 void AudioLibraryLogic::setInterfaceOrientation(InterfaceOrientation orientation) {
@@ -302,19 +261,19 @@ void AudioLibraryLogic::setPlayPauseToPause(bool pause) {
     ToolBarInputs in = toolBarInputs();
     in.pauseInPlaySlot = pause;
     toolBar_ = audiolib::toolBarState(in);
-    if (d_.screen) d_.screen->toolBarDidChange(toolBar_);
+    d_.screen->toolBarDidChange(toolBar_);
 }
 
 void AudioLibraryLogic::setNavigationBarTitle(const std::string& title) {
-    if (d_.screen) d_.screen->setNavigationBarTitle(title);
+    d_.screen->setNavigationBarTitle(title);
     readyForTitleScrolling_ = true;
 }
 
 // ---- Track actions ----
 
 int AudioLibraryLogic::infoFormType() const {
-    if (category_ < 2) return 1;
-    return category_ == 2 ? 2 : 3;
+    if (isLocalCategorySelected()) return kTrackInfoTypeRename;
+    return category_ == 2 ? kTrackInfoTypeEdit : kTrackInfoTypeView;
 }
 
 bool AudioLibraryLogic::uploadEnabled() const {
@@ -332,10 +291,10 @@ void AudioLibraryLogic::uploadWithEditedInfo(const soundcloud::TrackFields& edit
     const auto path = activeTrackPath();
     std::error_code ec;
     if (uploadEnabled() && path && fs::is_regular_file(*path, ec)) {
-        if (d_.screen) d_.screen->showProgressIndicator();
+        d_.screen->showProgressIndicator();
         d_.soundCloud->uploadTrackWithParameters(soundcloud::uploadParameters(edited, path->string()));
     }
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 void AudioLibraryLogic::saveEditsWithEditedInfo(const soundcloud::TrackFields& edited) {
@@ -343,14 +302,14 @@ void AudioLibraryLogic::saveEditsWithEditedInfo(const soundcloud::TrackFields& e
     if (id >= 0) {
         if (isLocalCategorySelected()) {
             if (id == d_.files->activeTrackID()) d_.player->stop();
-            if (d_.files->setTitle(edited.title, id)) reloadThroughRefresh();
+            if (d_.files->setTitle(edited.title, id)) refreshButtonDidTap();
             else showAlert(AlertText{"Failed to rename", std::nullopt});
         } else if (category_ == 2) {
-            if (d_.screen) d_.screen->showProgressIndicator();
+            d_.screen->showProgressIndicator();
             d_.soundCloud->updateTrackInfoOfID(id, soundcloud::updateParameters(edited));
         }
     }
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 bool AudioLibraryLogic::downloadAllowed() const { return !d_.list->requestingTracks(); }
@@ -362,13 +321,13 @@ void AudioLibraryLogic::startDownloadOfSelectedTrack() {
     if (!isValidURL(url)) return;
     deleteDownloadTemporaryFile();  // chunks append to an empty file
     pendingDownload_ = PendingDownload{trackrecord::text(*info, "title"), trackrecord::text(*info, "format"),
-                                       integerOf(*info, "duration")};
-    if (d_.screen) d_.screen->showProgressIndicator();
+                                       trackrecord::integer(*info, "duration")};
+    d_.screen->showProgressIndicator();
     d_.soundCloud->downloadTrackOfURL(url);
 }
 
 void AudioLibraryLogic::someDataDidDownloadWithProgress(SoundCloudManager&, std::string_view chunk, float progress) {
-    if (d_.screen) d_.screen->updateProgressBar(progress);
+    d_.screen->updateProgressBar(progress);
     if (!pendingDownload_ || appendDataToFileAtPath(chunk, downloadTemporaryFilePath())) return;
     // A chunk that cannot be kept ends the download: a file missing a part is no song.
     pendingDownload_.reset();
@@ -380,42 +339,61 @@ void AudioLibraryLogic::someDataDidDownloadWithProgress(SoundCloudManager&, std:
 void AudioLibraryLogic::downloadDidFinishInSoundCloudManager(SoundCloudManager&) {
     const auto temporary = downloadTemporaryFilePath();
     const std::optional<PendingDownload> pending = std::exchange(pendingDownload_, std::nullopt);
-    bool filed = false;
-    if (pending && temporary) {
-        const std::string name = downloadFileName(*d_.files, pending->title, pending->format);
-        const fs::path destination = fs::path(d_.files->directoryPath()) / name;
-        std::error_code ec;
-        fs::rename(*temporary, destination, ec);
-        if (!ec) {
-            std::string outPath = destination.string();
-            filed = d_.files->convertFileAtPath(destination.string(), outPath) &&
-                    d_.files->addDownloadedTrackOfPath(outPath, pending->title, pending->duration);
+    if (!pending || !temporary) {
+        finishDownload(false);
+        return;
+    }
+    // The rename is only a new name for the file, so it stays here: once it
+    // is done, nothing on this queue (an appearance, the next download) can
+    // delete or append to the file being filed.
+    const std::string destination =
+            (fs::path(d_.files->directoryPath()) / downloadFileName(*d_.files, pending->title, pending->format)).string();
+    std::error_code ec;
+    fs::rename(*temporary, destination, ec);
+    if (ec) {
+        finishDownload(false);
+        return;
+    }
+    // Decoding a whole song and writing the WAV takes seconds: a worker does
+    // it while the indicator stays up, and the main queue files the result.
+    std::weak_ptr<bool> alive = alive_;
+    d_.workQueue->async([this, alive, pending = *pending, destination] {
+        // Worker thread: the files only, nothing of the logic.
+        std::string outPath = destination;
+        const bool converted = AudioLibraryFileManager::convertFileAtPath(destination, outPath);
+        dispatch::mainQueue()->async([this, alive, pending, destination, converted, outPath] {
+            const auto live = alive.lock();
+            const bool filed =
+                    live && converted && d_.files->addDownloadedTrackOfPath(outPath, pending.title, pending.duration);
             // What could not be filed must not be adopted by the next folder check.
             if (!filed) {
-                fs::remove(destination, ec);
-                if (outPath != destination.string()) fs::remove(outPath, ec);
+                std::error_code removed;
+                fs::remove(destination, removed);
+                if (outPath != destination) fs::remove(outPath, removed);
             }
-        }
-    }
+            if (live) finishDownload(filed);
+        });
+    });
+}
+
+void AudioLibraryLogic::finishDownload(bool filed) {
     if (!filed) showAlert(AlertText{"Failed to save a file", std::nullopt});
     deleteDownloadTemporaryFile();
-    if (d_.screen) {
-        d_.screen->dismissProgressIndicator();
-        d_.screen->updateProgressBar(-1.0f);
-        d_.screen->updateDiskCapacityInfo();
-    }
+    d_.screen->dismissProgressIndicator();
+    d_.screen->updateProgressBar(-1.0f);
+    d_.screen->updateDiskCapacityInfo();
     d_.list->startCellMovingAnimation();
 }
 
 void AudioLibraryLogic::addSelectedTrackToFavorites() {
     const std::int64_t id = d_.list->selectedTrackID();
     if (id < 0) return;
-    if (d_.screen) d_.screen->showProgressIndicator();
+    d_.screen->showProgressIndicator();
     d_.soundCloud->setTrackOfID(id, true);
 }
 
 void AudioLibraryLogic::favoriteStateDidChangeInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
 }
 
 void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
@@ -424,8 +402,8 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
         // Kept as designed: no confirmation here; a streamed track keeps playing.
         if (!d_.player->streaming() && id == d_.files->activeTrackID()) d_.player->stop();
         d_.files->deleteTrackOfID(id, true);
-        reloadThroughRefresh();
-        if (d_.screen) d_.screen->updateDiskCapacityInfo();
+        refreshButtonDidTap();
+        d_.screen->updateDiskCapacityInfo();
     } else if (category_ == 3) {
         d_.soundCloud->setTrackOfID(id, false);
     } else if (category_ == 2) {
@@ -434,23 +412,22 @@ void AudioLibraryLogic::deleteTrackOfID(std::int64_t id) {
 }
 
 void AudioLibraryLogic::trackDidDeleteInSoundCloudManager(SoundCloudManager&) {
-    reloadThroughRefresh();
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    refreshButtonDidTap();
+    d_.screen->dismissProgressIndicator();
 }
 
-void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager&) {
-    reloadThroughRefresh();
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+void AudioLibraryLogic::trackInfoDidUpdateInSoundCloudManager(SoundCloudManager& manager) {
+    trackDidDeleteInSoundCloudManager(manager);
 }
 
 void AudioLibraryLogic::uploadDidFinishInSoundCloudManager(SoundCloudManager&) {
-    if (d_.screen) d_.screen->dismissProgressIndicator();
+    d_.screen->dismissProgressIndicator();
     d_.list->startCellMovingAnimation();
-    if (d_.screen) d_.screen->dismissTrackInfo();
+    d_.screen->dismissTrackInfo();
 }
 
 void AudioLibraryLogic::isUploadingTrackWithProgress(SoundCloudManager&, float progress) {
-    if (d_.screen) d_.screen->updateProgressBar(progress);
+    d_.screen->updateProgressBar(progress);
 }
 
 void AudioLibraryLogic::showAudioHandOffView() {
@@ -472,7 +449,7 @@ std::vector<std::string> AudioLibraryLogic::actionSheetTitles() const {
         else titles.emplace_back("Save to Favorites");
     }
     titles.emplace_back("Refresh List");
-    const bool visible = d_.screen && d_.screen->isWaveformVisible();
+    const bool visible = d_.screen->isWaveformVisible();
     titles.emplace_back(visible ? "Dismiss Waveform" : "Show Waveform");
     return titles;
 }
@@ -494,9 +471,8 @@ void AudioLibraryLogic::playButtonDidTap() {
         if (id == d_.list->playingTrackID() && id >= 0) {
             if (!player.resumePlayback()) return;
         } else {
-            const LocalTrackInfo* track = d_.files->activeTrack();
-            const auto path = activeTrackPath();
-            if (!track || !path ||
+            const auto path = activeTrackPath();  // none without an active track
+            if (!path ||
                 !player.playLocalTrackAtPath(path->string(), d_.files->durationOfTrackOfID(d_.files->activeTrackID())))
                 return;
         }
@@ -511,15 +487,15 @@ void AudioLibraryLogic::playButtonDidTap() {
         if (!isValidURL(url)) return;
         const bool reachable = category_ == 4 ? canAccessInternet() : canAccessSoundCloud();
         if (!reachable) return;
-        if (url != d_.soundCloud->streamingURL() && d_.screen) d_.screen->showProgressIndicator();
-        if (!d_.soundCloud->startStreamingTrackOfURL(url, integerOf(*info, "duration"), d_.clientID)) return;
+        if (url != d_.soundCloud->streamingURL()) d_.screen->showProgressIndicator();
+        if (!d_.soundCloud->startStreamingTrackOfURL(url, trackrecord::integer(*info, "duration"), d_.clientID)) return;
     }
     setPlayPauseToPause(true);
     if (id != waveformDrawnTrackID_) {
         redrawWaveformOfSelection(id);
     }
     d_.list->setPlayingTrackID(id);
-    if (d_.screen) d_.screen->showWaveform();
+    d_.screen->showWaveform();
 }
 
 void AudioLibraryLogic::pauseButtonDidTap() {
@@ -528,7 +504,6 @@ void AudioLibraryLogic::pauseButtonDidTap() {
 }
 
 void AudioLibraryLogic::waveformButtonDidTap() {
-    if (!d_.screen) return;
     if (d_.screen->isWaveformVisible()) {
         d_.screen->dismissWaveform();
         return;
@@ -544,7 +519,7 @@ void AudioLibraryLogic::updateWaveform() {
     if (id == waveformDrawnTrackID_) return;
     if (!player.isStopped()) {
         player.stop();
-        if (d_.screen) d_.screen->setWaveformPosition(0.0);
+        d_.screen->setWaveformPosition(0.0);
     }
     redrawWaveformOfSelection(id);
 }
@@ -553,18 +528,17 @@ void AudioLibraryLogic::redrawWaveformOfSelection(std::int64_t id) {
     d_.list->updateWaveform();
     if (isLocalCategorySelected()) {
         startAnalyzingWaveformDataOfActiveTrack();
-        if (d_.screen) d_.screen->setWaveformIndicatorAnimated(true);
+        d_.screen->setWaveformIndicatorAnimated(true);
     }
     waveformDrawnTrackID_ = id;
 }
 
 void AudioLibraryLogic::startAnalyzingWaveformDataOfActiveTrack() {
     d_.files->abortWaveformAnalysis();
-    d_.files->startAnalyzingWaveformDataForWidth(d_.screen ? d_.screen->waveformWidth() : 0);
+    d_.files->startAnalyzingWaveformDataForWidth(d_.screen->waveformWidth());
 }
 
 void AudioLibraryLogic::updateWaveformInfo() {
-    if (!d_.screen) return;
     const bool touching = d_.screen->isWaveformTouching();
     const PlaybackDisplay shown = playbackDisplay(d_.player->playbackPosition(), d_.player->duration(), touching,
                                                   d_.screen->waveformTouchPosition());
@@ -574,7 +548,6 @@ void AudioLibraryLogic::updateWaveformInfo() {
 
 void AudioLibraryLogic::updateForPlaybackStop() {
     d_.player->stop();
-    if (!d_.screen) return;
     d_.screen->setWaveformTimeText("");
     d_.screen->setWaveformPosition(0.0);
     d_.screen->dismissWaveform();
@@ -591,7 +564,7 @@ std::optional<TitleScroll> AudioLibraryLogic::scrollTitleOnNavigationBar(double 
 }
 
 void AudioLibraryLogic::stateDidChangeInAudioLibraryPlayer(AudioLibraryPlayer& player) {
-    if (player.streaming() && d_.screen) d_.screen->dismissProgressIndicator();
+    if (player.streaming()) d_.screen->dismissProgressIndicator();
     if (player.isStopped()) {
         updateForPlaybackStop();
         d_.soundCloud->clearStreamingURL();
@@ -601,8 +574,8 @@ void AudioLibraryLogic::stateDidChangeInAudioLibraryPlayer(AudioLibraryPlayer& p
     }
     if (player.isPlaying()) {
         updateWaveformInfo();
-        if (!isLocalCategorySelected() && d_.screen) d_.screen->setWaveformActive();
-        if (d_.screen) d_.screen->scheduleTitleScroll(1.0);
+        if (!isLocalCategorySelected()) d_.screen->setWaveformActive();
+        d_.screen->scheduleTitleScroll(1.0);
     }
     if (player.isPaused()) setPlayPauseToPause(false);
 }
@@ -616,7 +589,7 @@ void AudioLibraryLogic::audioLibraryPlayerErrorDidOccur(AudioLibraryPlayer&, con
 void AudioLibraryLogic::audioLibraryFileManagerWaveformAnalysisDidFinish(AudioLibraryFileManager&,
                                                                          const std::vector<float>& peaks) {
     d_.list->setWaveformData(peaks);
-    if (d_.screen) d_.screen->setWaveformIndicatorAnimated(false);
+    d_.screen->setWaveformIndicatorAnimated(false);
 }
 
 }  // namespace nw::audiolib

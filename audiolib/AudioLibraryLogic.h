@@ -15,6 +15,8 @@
 // Threads: main thread only. Every call, every delegate report it receives
 // (the client, the player and the file database all report on the main
 // queue) and every call it makes into the list, the screen and the clipboard.
+// One piece runs elsewhere: a finished download's conversion into the
+// library format goes to the work queue and its result back to the main queue.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +33,12 @@
 #include "audiolib/AudioLibraryPlayer.h"
 #include "audiolib/AudioLibraryToolBarRules.h"
 #include "audiolib/AudioLibraryTrackActions.h"
+#include "audiolib/TrackInfoForm.h"
 #include "audiolib/TrackRecordMapper.h"
 #include "audiolib/soundcloud/Reachability.h"
 #include "audiolib/soundcloud/SoundCloudApi.h"
 #include "audiolib/soundcloud/SoundCloudManagerDelegate.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace nw::audiolib {
 
@@ -43,8 +47,8 @@ class SoundCloudManager;
 }
 
 // The track list as the logic drives it (the list view's operations). The
-// screen implements it over its list widget; TrackListModel below is the
-// plain one over a TrackList. Main thread.
+// screen implements it over its list widget; the tests drive a plain one
+// over a TrackList. Main thread.
 class AudioLibraryListModel {
 public:
     virtual ~AudioLibraryListModel() = default;
@@ -76,47 +80,6 @@ public:
     virtual void setWaveformData(const std::vector<float>& /*peaks*/) {}
     // The category whose rows the list shows (a list that asks its owner ignores it).
     virtual void setCategory(std::int64_t /*category*/) {}
-};
-
-// The plain list over a TrackList: what tests drive, and a reference for the screen's adapter.
-class TrackListModel : public AudioLibraryListModel {
-public:
-    TrackList& list() { return list_; }
-    const TrackList& list() const { return list_; }
-    void setSearchFieldText(const std::string& text) { searchField_ = text; }
-
-    void setLocalTracks(const std::vector<TrackRecord>& tracks) override;
-    void addSoundCloudTracks(const nlohmann::json& page, bool nextPageRequestable) override;
-    void clearAllTracks() override { list_.clearAllTracks(); }
-    void stopRequestingWithDisablingRequest(bool disabling) override { list_.stopRequesting(disabling); }
-    void showTrackList() override { ++shows; }
-    void updateWaveform() override { ++waveformUpdates; }
-    void updateSearchKeyword() override { keyword_ = searchField_; }
-    std::string currentSearchKeyword() const override { return keyword_; }
-    void clearSearchKeyword() override { keyword_.clear(); searchField_.clear(); }
-    void selectTrackOfID(std::int64_t id) override;
-    const TrackRecord* selectedTrackInfo() const override { return list_.selectedTrackInfo(); }
-    std::int64_t selectedTrackID() const override { return list_.selectedTrackID(); }
-    void setPlayingTrackID(std::int64_t id) override { list_.playingTrackID = id; }
-    std::int64_t playingTrackID() const override { return list_.playingTrackID; }
-    void setCanAccessSoundCloud(bool can) override { list_.canAccessSoundCloud = can; }
-    void setRequestingTracks(bool requesting) override { list_.requestingTracks = requesting; }
-    bool requestingTracks() const override { return list_.requestingTracks; }
-    std::int64_t rowCount() const override;
-    bool isSelectedTrackPlayable(std::int64_t category) const override { return list_.isSelectedTrackPlayable(category); }
-    bool isSelectedTrackDownloadable(std::int64_t category) const override {
-        return list_.isSelectedTrackDownloadable(category);
-    }
-    bool isSelectedTrackPublic(std::int64_t category) const override { return list_.isSelectedTrackPublic(category); }
-
-    int shows = 0;                 // showTrackList calls
-    int waveformUpdates = 0;       // updateWaveform calls
-    void setCategory(std::int64_t c) override { category = c; }
-    std::int64_t category = 0;     // the category rows are counted for (the logic sets it)
-
-private:
-    TrackList list_;
-    std::string searchField_, keyword_;
 };
 
 // What the logic asks of the widget screen. Every call on the main thread;
@@ -159,15 +122,18 @@ class AudioLibraryLogic : public soundcloud::SoundCloudManagerDelegate,
                           public AudioLibraryFileManagerDelegate {
 public:
     struct Dependencies {
+        // Required: the client, the file database, the player and the list.
         soundcloud::SoundCloudManager* soundCloud = nullptr;
         AudioLibraryFileManager* files = nullptr;
         AudioLibraryPlayer* player = nullptr;
         std::shared_ptr<soundcloud::Reachability> reachability;  // nullptr: defaultReachability()
         AudioLibraryListModel* list = nullptr;
-        AudioLibraryLogicScreen* screen = nullptr;   // nullptr: no widget side
+        AudioLibraryLogicScreen* screen = nullptr;   // nullptr: no widget side (a screen that does nothing)
         AudioLibraryClipboard* clipboard = nullptr;  // nullptr: "Copy Audio" checks only
         std::filesystem::path cachesFolder;          // empty: the platform's Library/Caches/
         std::string clientID;                        // passed with every streaming request
+        // Where a finished download is converted off the main thread; nullptr: a global queue.
+        std::shared_ptr<dispatch::Queue> workQueue;
         DeviceClass device = DeviceClass::Phone;
         InterfaceOrientation orientation = InterfaceOrientation::Portrait;
     };
@@ -181,7 +147,7 @@ public:
 
     // Queries.
     std::int64_t selectedCategoryIndex() const { return category_; }
-    bool isLocalCategorySelected() const { return category_ < 2; }
+    bool isLocalCategorySelected() const { return isLocalCategory(category_); }
     bool canAccessInternet() const;
     bool canAccessSoundCloud() const;
     void setSoundCloudAppID(const std::string& id) { appID_ = id; }
@@ -202,7 +168,7 @@ public:
     // track form is what it presents).
     void viewWillAppear();
     void doneButtonDidTap();           // stops and cancels; the screen dismisses itself afterwards
-    void applicationWillResignActive();
+    void applicationWillResignActive();  // as the done button
 
     // Sign-in. presenter: the screen, opaque.
     void authenticationButtonDidTap(const void* presenter);
@@ -212,11 +178,12 @@ public:
     // Tool bar.
     void setInterfaceOrientation(InterfaceOrientation orientation);  // rebuilds the set, keeps the play slot
     void updateBottomToolbarItems();
-    const ToolBarState& toolBarState() const { return toolBar_; }
+    const ToolBarState& toolBarState() const { return toolBar_; }  // empty until the first rebuild
     void setNavigationBarTitle(const std::string& title);  // marks the title ready for one scroll
 
     // Track actions. The screen shows the sheets and the form; these run their outcomes.
-    // The form type for the info item: 1 local, 2 own service track, 3 someone else's.
+    // The form type for the info item: kTrackInfoTypeRename (local), kTrackInfoTypeEdit
+    // (an own service track) or kTrackInfoTypeView (someone else's).
     int infoFormType() const;
     bool uploadEnabled() const;  // the upload form's done button
     // Upload of the active local track with the form's fields (form type 0).
@@ -281,10 +248,12 @@ public:
 private:
     void showAlert(const std::optional<AlertText>& alert);
     void setPlayPauseToPause(bool pause);
-    void reloadThroughRefresh();
     void redrawWaveformOfSelection(std::int64_t id);
+    // The end of a download, filed or not: the alert, the indicator and bar gone.
+    void finishDownload(bool filed);
     ToolBarInputs toolBarInputs() const;
 
+    AudioLibraryLogicScreen noScreen_;  // d_.screen when none is given
     Dependencies d_;
     std::int64_t category_ = 0;
     std::string appID_;
@@ -299,6 +268,8 @@ private:
     };
     std::optional<PendingDownload> pendingDownload_;
     ToolBarState toolBar_;
+    // Main thread: the logic still lives when a download's filing comes back from its worker.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace nw::audiolib

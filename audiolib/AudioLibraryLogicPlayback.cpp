@@ -1,19 +1,14 @@
 #include "audiolib/AudioLibraryLogicPlayback.h"
 
-#include <cstdio>
+#include "audiolib/TrackRecordMapper.h"
 
 namespace nw::audiolib {
 
 PlaybackDisplay playbackDisplay(std::int64_t positionMs, std::int64_t durationMs, bool touching, double touchFraction) {
     const std::int64_t s = touching ? static_cast<std::int64_t>(touchFraction * static_cast<double>(durationMs / 1000))
                                     : positionMs / 1000;
-    const std::int64_t dMin = durationMs / 60000;
-    const std::int64_t dSec = durationMs / 1000 - 60 * dMin;
-    char text[64];
-    std::snprintf(text, sizeof text, "%d:%02d / %d:%02d", static_cast<int>(s / 60), static_cast<int>(s % 60),
-                  static_cast<int>(dMin), static_cast<int>(dSec));
     PlaybackDisplay out;
-    out.timeText = text;
+    out.timeText = trackrecord::durationString(s * 1000) + " / " + trackrecord::durationString(durationMs);
     if (durationMs > 0 && !touching)
         out.overlayPosition = static_cast<double>(positionMs) / static_cast<double>(durationMs);
     return out;

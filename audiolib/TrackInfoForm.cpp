@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QString>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace nw::audiolib {
@@ -186,33 +185,6 @@ KeyboardAvoidance keyboardDidHide(TrackInfoDevice device, int pageHeight) {
 
 }  // namespace trackinfo
 
-namespace {
-
-// A record value as the row shows it: text as it is, numbers in decimal.
-std::string textOf(const TrackRecord& info, const std::string& key) {
-    const auto it = info.find(key);
-    if (it == info.end()) return "";
-    const plist::Value& v = it->second;
-    if (const auto* s = v.asString()) return *s;
-    if (const auto* i = v.asInteger()) return std::to_string(*i);
-    if (const auto* b = v.asBool()) return *b ? "1" : "0";
-    if (const auto* d = v.asReal()) {
-        if (std::floor(*d) == *d && std::abs(*d) < 1e15) return std::to_string(static_cast<std::int64_t>(*d));
-        return std::to_string(*d);
-    }
-    return "";
-}
-
-// The integer value of a number or of the leading digits of a text; 0 otherwise.
-std::int64_t integerOf(const TrackRecord& info, const std::string& key) {
-    const auto it = info.find(key);
-    if (it == info.end()) return 0;
-    if (const auto* s = it->second.asString()) return std::strtoll(s->c_str(), nullptr, 10);
-    return it->second.integerValue().value_or(0);
-}
-
-}  // namespace
-
 bool TrackInfoForm::updateTrackInfo(const TrackRecord* info) {
     using namespace trackinfo;
     if (info && !info->contains("file_name") && info->size() < 18) return false;
@@ -225,16 +197,16 @@ bool TrackInfoForm::updateTrackInfo(const TrackRecord* info) {
         trackID_ = 0;
         return true;
     }
-    trackID_ = integerOf(*info, "id");
+    trackID_ = trackrecord::integer(*info, "id");
     for (int row = 0; row < kRowCount; ++row) {
         const TrackInfoRowSpec& spec = rows()[static_cast<std::size_t>(row)];
         if (spec.control == TrackInfoControl::TextField || spec.control == TrackInfoControl::ReadOnlyText ||
             spec.control == TrackInfoControl::Link) {
-            texts_[static_cast<std::size_t>(row)] = textOf(*info, spec.key);
+            texts_[static_cast<std::size_t>(row)] = trackrecord::text(*info, spec.key);
         }
     }
-    downloadable_ = isValidURL(textOf(*info, "download_url"));
-    sharingIndex_ = textOf(*info, "sharing") == kPublic ? 1 : 0;
+    downloadable_ = isValidURL(trackrecord::text(*info, "download_url"));
+    sharingIndex_ = trackrecord::text(*info, "sharing") == kPublic ? 1 : 0;
     if (const auto it = info->find("artwork_hd"); it != info->end()) {
         artworkKey_ = "artwork_hd";
         if (const auto* d = it->second.asData()) artworkBytes_ = *d;

@@ -98,6 +98,13 @@ std::int64_t idOf(const TrackRecord& record) {
     return -1;
 }
 
+std::int64_t integer(const TrackRecord& record, const std::string& key) {
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (const auto* s = it->second.asString()) return std::strtoll(s->c_str(), nullptr, 10);
+    return it->second.integerValue().value_or(0);
+}
+
 bool titleMatches(const std::string& title, const std::string& keyword) {
     if (keyword.empty()) return true;
     const auto lower = [](std::string s) {

@@ -42,6 +42,10 @@ TrackRecord fromServiceTrack(const nlohmann::json& track);
 // (-1 when it has none).
 std::string text(const TrackRecord& record, const std::string& key);
 std::int64_t idOf(const TrackRecord& record);
+// A record's integer for `key`: a number truncated (true is 1), a text's
+// leading decimal digits (the file database keeps ids as text); 0 for
+// anything else or none.
+std::int64_t integer(const TrackRecord& record, const std::string& key);
 // Whether `title` contains `keyword`, ignoring case (an empty keyword keeps all).
 bool titleMatches(const std::string& title, const std::string& keyword);
 // Every "large.jpg" replaced by "t300x300.jpg".

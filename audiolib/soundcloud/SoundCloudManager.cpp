@@ -91,10 +91,13 @@ net::TokenStore SoundCloudManager::tokenStore() const {
 
 std::string SoundCloudManager::accessToken() const {
     if (!settings_.signInEnabled()) return {};
-    const auto stored = tokenStore().load();
-    if (!stored) return {};
-    const auto token = net::OAuth2Token::deserialized(*stored);
-    return token ? token->accessToken : std::string();
+    if (!accessToken_) {
+        // Read once: after this only the sign-in and logOut() change the store.
+        const auto stored = tokenStore().load();
+        const auto token = stored ? net::OAuth2Token::deserialized(*stored) : std::nullopt;
+        accessToken_ = token ? token->accessToken : std::string();
+    }
+    return *accessToken_;
 }
 
 bool SoundCloudManager::isAuthenticated() const { return !accessToken().empty(); }
@@ -142,6 +145,7 @@ bool SoundCloudManager::handleOpenURL(const std::string& url) {
                                     std::string why;
                                     const auto token = net::parseOAuth2TokenResponse(response, nowSeconds(), &why);
                                     if (token && tokenStore().save(token->serialized(), &why)) {
+                                        accessToken_ = token->accessToken;
                                         if (delegate_) delegate_->authenticationDidSucceedInSoundCloudManager(*this);
                                         return;
                                     }
@@ -154,7 +158,9 @@ bool SoundCloudManager::handleOpenURL(const std::string& url) {
 
 void SoundCloudManager::logOut() {
     if (!settings_.signInEnabled()) return;
-    tokenStore().erase();
+    // A token the store could not let go of is still there: read it again.
+    if (tokenStore().erase()) accessToken_ = std::string();
+    else accessToken_.reset();
 }
 
 // ---- Lists ----

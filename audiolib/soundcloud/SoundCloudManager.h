@@ -9,6 +9,7 @@
 // (next_href, stream_url and download_url are checked before it is attached);
 // the HTTP client never carries it across a redirect to another host. The
 // client secret and the token are never logged. logOut() erases the token.
+// The token store is read once; this client is the only writer afterwards.
 //
 // Threads: every call on the main thread; reports reach the delegate there.
 // Requests run on HTTP clients' own queues, one client per request slot.
@@ -132,6 +133,9 @@ private:
     std::string streamingURL_;
     std::optional<std::string> nextHref_;
     std::unique_ptr<net::OAuth2CodeFlow> signIn_;
+    // The stored token's access token, read from the store on first use
+    // (each tool-bar rebuild asks): "" signed out, none not read yet.
+    mutable std::optional<std::string> accessToken_;
     SlotPtr tokenRequest_;
 };
 

@@ -151,17 +151,6 @@ void loadDemoProject() {
         << error;
 }
 
-// The root-mean-square level of a sound file over its whole length, as sox
-// reckons it ("RMS     amplitude:" of its stat effect, on standard error).
-double soxRmsLevel(const fs::path& file) {
-    const auto stat = nw::testing::runProcess({"sox", file.string(), "-n", "stat"});
-    EXPECT_EQ(stat.exitCode, 0) << stat.err;
-    const std::string key = "RMS     amplitude:";
-    const auto at = stat.err.find(key);
-    EXPECT_NE(at, std::string::npos) << stat.err;
-    return at == std::string::npos ? 0.0 : std::stod(stat.err.substr(at + key.size()));
-}
-
 TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingOfTheDemoSavedAsTakeIsListedAndItPresentsTheLibrary) {
     NW_REQUIRE_PROGRAM("soxi", "sox");
     NW_REQUIRE_PROGRAM("sox", "sox");
@@ -250,7 +239,7 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingOfTheDemoSavedAsTakeIsListed
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NEAR(std::stod(info.out), 2.0, 0.03);
     // The project was heard, not a silent take of a stopped hub.
-    EXPECT_GT(soxRmsLevel(saved), 0.01);
+    EXPECT_GT(nw::testing::soxRmsAmplitude(saved.string()), 0.01);
     const LocalTrackInfo* filed = recordNamed(files, "Take.wav");
     ASSERT_NE(filed, nullptr);
     EXPECT_NEAR(static_cast<double>(*filed->at("duration").asInteger()), 2000, 30);
@@ -269,10 +258,7 @@ TEST_F(AudioLibraryEndToEnd, TheMainScreensRecordingOfTheDemoSavedAsTakeIsListed
     EXPECT_EQ(trackrecord::text(*listed, "file_name"), "Take.wav");
     // The strip's peaks of the selection.
     QTest::mouseClick(library.toolBar(), Qt::LeftButton, {}, library.toolBar()->itemRect(Item::Waveform).center());
-    EXPECT_TRUE(dispatch::runMainQueueUntil([&] { return !library.waveformView()->waveformData().empty(); }, 20));
-    const auto& peaks = library.waveformView()->waveformData();
-    ASSERT_FALSE(peaks.empty());
-    EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.01f);
+    EXPECT_GT(largestPeakShown(library), 0.01f);
     hub.stop();
     time.drain();
     delete controller;

@@ -90,12 +90,8 @@ TEST_F(AudioLibraryFileManagerTest, OtherFormatsBecomeLibraryWavsAndWavsStayAsTh
         EXPECT_NEAR(static_cast<double>(info.samples), 2.0 * static_cast<double>(sourceFrames), 1);
         // The mono signal is in both channels (sox's sine has an RMS near
         // 0.5; the MP3's padding lowers it a little).
-        for (const char* channel : {"1", "2"}) {
-            const auto stat = nw::testing::runProcess({"sox", out, "-n", "remix", channel, "stat"});
-            const auto at = stat.err.find("RMS     amplitude:");
-            ASSERT_NE(at, std::string::npos) << stat.err;
-            EXPECT_NEAR(std::stod(stat.err.substr(at + 18)), 0.48, 0.04) << "channel " << channel;
-        }
+        for (const char* channel : {"1", "2"})
+            EXPECT_NEAR(nw::testing::soxRmsAmplitude(out, {"remix", channel}), 0.48, 0.04) << "channel " << channel;
         fs::remove(out);
     }
     // A name taken by a WAV already there, and a WAV of any letter case.

@@ -8,6 +8,7 @@
 
 #include "audiolib/AudioLibraryLogicPlayback.h"
 #include "audiolib/tests/support/AudioLibraryLogicFixture.h"
+#include "platform/net/OAuth2CodeFlow.h"
 
 namespace nw::audiolib {
 namespace {
@@ -18,15 +19,7 @@ using soundcloud::SoundCloudRequestKind;
 using Items = std::vector<std::pair<std::string, std::string>>;
 
 Items sortedQuery(const std::string& query) {
-    Items items;
-    std::size_t start = 0;
-    while (start < query.size()) {
-        const auto end = std::min(query.find('&', start), query.size());
-        const std::string part = query.substr(start, end - start);
-        const auto eq = part.find('=');
-        items.emplace_back(part.substr(0, eq), eq == std::string::npos ? "" : part.substr(eq + 1));
-        start = end + 1;
-    }
+    Items items = net::parseQuery(query);
     std::sort(items.begin(), items.end());
     return items;
 }
@@ -65,6 +58,9 @@ TEST_F(LogicTest, EachServiceCategoryRequestsOrShowsTheErrorRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A pad in landscape shows the full set, refresh item included; a
+        // client made after the token is planted reads it.
+        make(DeviceClass::Pad, InterfaceOrientation::LandscapeLeft);
         const std::size_t before = fake.server().requestCount();
         const std::size_t beforeHere = c.path ? fake.requestsTo(c.path).size() : 0;
         if (c.signedIn) signIn(); else manager->logOut();
@@ -80,7 +76,9 @@ TEST_F(LogicTest, EachServiceCategoryRequestsOrShowsTheErrorRow) {
             list.category = c.category;
             ASSERT_EQ(list.rowCount(), 1);
             EXPECT_EQ(list.list().rowKind(0), RowKind::Error);
-            EXPECT_TRUE(logic->toolBarState().contains(ToolBarItem::Refresh) || logic->toolBarState().compact);
+            logic->updateBottomToolbarItems();  // as each appearance and category change does after the reload
+            ASSERT_FALSE(logic->toolBarState().compact);
+            EXPECT_TRUE(logic->toolBarState().contains(ToolBarItem::Refresh));
             dispatch::drainMainQueue();
             EXPECT_EQ(fake.server().requestCount(), before);
             continue;
@@ -197,11 +195,12 @@ TEST_F(LogicTest, SignInOpensTheAuthorisePageAndSignOutClearsTheUserAndReloads) 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("/connect"), std::string::npos);
 
-    signIn();
+    // The browser's redirect: the client exchanges the code and reports the sign-in.
+    fake.answerTokenExchange();
     fake.answerJson("GET", soundcloud::kProfilePath, 200, R"({"username":"neko","avatar_url":"http://a/b.jpg"})");
     fake.answerTrackPage(soundcloud::kOwnTracksPath, page(1, 2), std::nullopt);
     logic->selectCategoryAtIndex(2);
-    logic->authenticationDidSucceedInSoundCloudManager(*manager);
+    ASSERT_TRUE(manager->handleOpenURL(fakes::SoundCloudFake::redirectAfterAllowing(opened[0], "x")));
     ASSERT_TRUE(runUntil([&] { return logic->userInfoReceived() && !list.requestingTracks(); }));
     ASSERT_EQ(screen.userNames.size(), 1u);
     EXPECT_EQ(screen.userNames[0], "neko");

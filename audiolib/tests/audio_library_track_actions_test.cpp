@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "audiolib/tests/support/AudioLibraryLogicFixture.h"
 #include "audiolib/tests/support/SoxFiles.h"
@@ -136,6 +137,80 @@ TEST_F(TrackActions, ADownloadIsFiledUnderTheTrackItStartedFor) {
     EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "title"), "Started");
 }
 
+// The client's reports played by the test itself: a finished download of
+// `bytes` for the selected track, the client left without a delegate. The
+// logic's work queue is held shut until open() (or the test's end).
+class DownloadFiling : public TrackActions {
+protected:
+    std::promise<void> gate;
+
+    void SetUp() override {
+        TrackActions::SetUp();
+        workQueue = dispatch::makeSerialQueue("test.download-filing");
+        workQueue->async([held = gate.get_future().share()] { held.wait(); });
+        make(DeviceClass::Phone, InterfaceOrientation::Portrait);
+    }
+    void TearDown() override {
+        open();
+        TrackActions::TearDown();
+    }
+    void open() {
+        if (!opened_) gate.set_value();
+        opened_ = true;
+    }
+
+    void finishDownloadOf(const std::string& title, const std::string& bytes) {
+        fake.answerDownload("/tracks/41/download", "x", 0);
+        listServiceTrack(title, "mp3", "/tracks/41/download");
+        logic->startDownloadOfSelectedTrack();
+        manager->setDelegate(nullptr);
+        logic->someDataDidDownloadWithProgress(*manager, bytes, 1.0f);
+        logic->downloadDidFinishInSoundCloudManager(*manager);
+    }
+
+private:
+    bool opened_ = false;
+};
+
+// The report returns with the MP3 not yet decoded: the conversion waits for
+// the work queue, the main thread goes on, and the indicator stays up until
+// the result is filed.
+TEST_F(DownloadFiling, TheConversionRunsOnTheWorkQueueWithTheIndicatorUp) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    finishDownloadOf("Off main", mp3Bytes());
+    EXPECT_TRUE(fs::exists(library() / "Off main.mp3"));
+    EXPECT_FALSE(fs::exists(library() / "Off main.wav"));
+    EXPECT_FALSE(fs::exists(temporary()));
+    dispatch::runMainQueueUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(files->downloadedTracks().empty());
+    EXPECT_EQ(screen.indicatorDismissed, 0);
+    open();
+    ASSERT_TRUE(runUntil([&] { return screen.indicatorDismissed == 1; }));
+    EXPECT_TRUE(screen.alerts.empty());
+    ASSERT_EQ(files->downloadedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->downloadedTracks()[0], "file_name"), "Off main.wav");
+    EXPECT_FALSE(fs::exists(library() / "Off main.mp3"));
+    EXPECT_FLOAT_EQ(screen.progress.back(), -1.0f);
+}
+
+// A logic gone while its download waits for conversion is not reached; the
+// files are not left behind for the next folder check to adopt.
+TEST_F(DownloadFiling, ALogicGoneBeforeTheConversionIsNotReachedAndNothingIsLeft) {
+    NW_REQUIRE_AVAILABLE(testing::missingSoxTools());
+    finishDownloadOf("Gone", mp3Bytes());
+    files->setDelegate(nullptr);
+    logic.reset();
+    open();
+    ASSERT_TRUE(runUntil([&] {
+        std::error_code ec;
+        return !fs::exists(library() / "Gone.mp3", ec) && !fs::exists(library() / "Gone.wav", ec);
+    }));
+    dispatch::runMainQueueUntil([] { return false; }, 0.2);
+    EXPECT_EQ(screen.indicatorDismissed, 0);
+    EXPECT_TRUE(screen.alerts.empty());
+    EXPECT_TRUE(files->downloadedTracks().empty());
+}
+
 TEST_F(TrackActions, ACancelledDownloadLeavesNoTemporaryFileAndFilesNothing) {
     fake.answerDownload("/tracks/41/download", std::string(5000, 'd'), 100, 5);
     listServiceTrack("Slow", "mp3", "/tracks/41/download");
@@ -195,11 +270,20 @@ TEST_F(TrackActions, CopyAudioPutsA44kFilesUriOnTheClipboardAndRefuses48k) {
             EXPECT_EQ(screen.alerts[0].title, "There is a problem with the file format");
         }
     }
-    // No active track, or an empty file: the same alert.
-    files->setActiveTrackID(9999);
-    screen.alerts.clear();
-    logic->showAudioHandOffView();
-    EXPECT_EQ(screen.alerts.size(), 1u);
+    // No active track, or an empty file: the same alert, and nothing copied.
+    const fs::path empty = library() / "empty.wav";
+    std::ofstream{empty};
+    ASSERT_TRUE(files->addRecordedTrackOfPath(empty.string(), std::string("empty"), 1000));
+    for (const std::int64_t active : {std::int64_t{9999}, files->latestTrackID()}) {
+        SCOPED_TRACE(active);
+        files->setActiveTrackID(active);
+        screen.alerts.clear();
+        clipboard.uris.clear();
+        logic->showAudioHandOffView();
+        ASSERT_EQ(screen.alerts.size(), 1u);
+        EXPECT_EQ(screen.alerts[0].title, "There is a problem with the file format");
+        EXPECT_TRUE(clipboard.uris.empty());
+    }
 }
 
 TEST_F(TrackActions, TheUploadSendsTheEightFieldsOfTheActiveTrack) {
@@ -237,7 +321,17 @@ TEST_F(TrackActions, DeletingALocalTrackNeedsNoConfirmationAndRemovesItsFile) {
     logic->deleteTrackOfID(files->latestTrackID());
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(files->recordedTracks().empty());
-    logic->deleteTrackOfID(-1);  // nothing selected: nothing happens
+    // Nothing selected: nothing is deleted, reloaded or shown.
+    const fs::path kept = library() / "kept.wav";
+    std::ofstream(kept) << "RIFF";
+    ASSERT_TRUE(files->addRecordedTrackOfPath(kept.string(), std::string("kept"), 1000));
+    const int shows = list.shows, shown = screen.indicatorShown;
+    logic->deleteTrackOfID(-1);
+    EXPECT_TRUE(fs::exists(kept));
+    ASSERT_EQ(files->recordedTracks().size(), 1u);
+    EXPECT_EQ(trackrecord::text(files->recordedTracks()[0], "title"), "kept");
+    EXPECT_EQ(list.shows, shows);
+    EXPECT_EQ(screen.indicatorShown, shown);
 }
 
 TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
@@ -247,7 +341,7 @@ TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
     logic->selectCategoryAtIndex(0);
     logic->reloadTrackList();
     ASSERT_NE(list.selectedTrackInfo(), nullptr);
-    EXPECT_EQ(logic->infoFormType(), 1);
+    EXPECT_EQ(logic->infoFormType(), kTrackInfoTypeRename);
     logic->saveEditsWithEditedInfo({"New name", "", "", false, "private"});
     EXPECT_TRUE(screen.alerts.empty());
     EXPECT_EQ(trackrecord::text(files->recordedTracks()[0], "title"), "New name");
@@ -257,7 +351,7 @@ TEST_F(TrackActions, EditsRenameALocalTrackOrUpdateAServiceOne) {
     EXPECT_EQ(screen.alerts[0].title, "Failed to rename");
 
     listServiceTrack("Mine", "wav", "/unused");
-    EXPECT_EQ(logic->infoFormType(), 2);
+    EXPECT_EQ(logic->infoFormType(), kTrackInfoTypeEdit);
     fake.answerUpdate(41);
     fake.answerTrackPage(soundcloud::kOwnTracksPath, "[]", std::nullopt);  // the reload after the update
     const int shown = screen.indicatorShown;

@@ -60,14 +60,9 @@ TEST(TrackInfoForm, RowsEditingAndButtonsPerType) {
     }
 }
 
-TrackRecord serviceRecord() { return fixtures::serviceTrackRecord(); }
-TrackRecord localRecord(const char* id, const char* title, bool withDate) {
-    return fixtures::localTrackRecord(id, title, withDate);
-}
-
 TEST(TrackInfoForm, AServiceRecordFillsEveryRowAndComesBackEdited) {
     TrackInfoForm form;
-    const TrackRecord record = serviceRecord();
+    const TrackRecord record = fixtures::serviceTrackRecord();
     ASSERT_TRUE(form.updateTrackInfo(&record));
     EXPECT_EQ(form.trackID(), 4711);
     struct Row {
@@ -116,12 +111,12 @@ TEST(TrackInfoForm, AServiceRecordFillsEveryRowAndComesBackEdited) {
 TEST(TrackInfoForm, ALocalRecordWithoutADateReplacesThePreviousTrack) {
     TrackInfoForm form;
     form.setType(kTrackInfoTypeUpload);
-    const TrackRecord first = localRecord("7", "Old take", true);
+    const TrackRecord first = fixtures::localTrackRecord("7", "Old take", true);
     ASSERT_TRUE(form.updateTrackInfo(&first));
     EXPECT_EQ(form.trackID(), 7);
     EXPECT_EQ(form.text(kDate), "2026/12/29");
 
-    const TrackRecord undated = localRecord("8", "New take", false);
+    const TrackRecord undated = fixtures::localTrackRecord("8", "New take", false);
     ASSERT_EQ(undated.size(), 6u);
     ASSERT_TRUE(form.updateTrackInfo(&undated));
     EXPECT_EQ(form.trackID(), 8);
@@ -132,7 +127,7 @@ TEST(TrackInfoForm, ALocalRecordWithoutADateReplacesThePreviousTrack) {
 
     // A service record takes every row: after it, a local record leaves none
     // of its values behind.
-    const TrackRecord service = serviceRecord();
+    const TrackRecord service = fixtures::serviceTrackRecord();
     ASSERT_TRUE(form.updateTrackInfo(&service));
     ASSERT_TRUE(form.updateTrackInfo(&undated));
     for (int row : {kUploader, kGenre, kDate, kTags, kPlaybacks, kFavorites, kDownloads, kURL})
@@ -155,7 +150,7 @@ TEST(TrackInfoForm, ALocalRecordWithoutADateReplacesThePreviousTrack) {
 
 TEST(TrackInfoForm, ArtworkComesFromTheLargeImageFirst) {
     TrackInfoForm form;
-    TrackRecord r = serviceRecord();
+    TrackRecord r = fixtures::serviceTrackRecord();
     const plist::Data small{1, 2, 3}, large{4, 5};
     r["artwork"] = small;
     ASSERT_TRUE(form.updateTrackInfo(&r));

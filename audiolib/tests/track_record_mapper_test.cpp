@@ -172,6 +172,24 @@ TEST(TrackRecordMapper, IdsAreFoundAsIntegersFirstMatchFirst) {
     EXPECT_EQ(list.selectedTrackID(), 0);
 }
 
+// The file database keeps ids as text and lengths as integers; the service's
+// records have integer lengths. Every reader of a record's integer goes here.
+TEST(TrackRecordMapper, IntegersAreReadFromNumbersAndFromTheLeadingDigitsOfTexts) {
+    const TrackRecord record{{"int", plist::Value(static_cast<long long>(2000))},
+                             {"real", plist::Value(3.9)},
+                             {"yes", plist::Value(true)},
+                             {"text", plist::Value("17")},
+                             {"negative", plist::Value("-4")},
+                             {"digitsFirst", plist::Value("12 s")},
+                             {"words", plist::Value("abc")},
+                             {"empty", plist::Value("")},
+                             {"array", plist::Value(plist::Array{})}};
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"int", 2000}, {"real", 3},  {"yes", 1},   {"text", 17},   {"negative", -4},
+        {"digitsFirst", 12}, {"words", 0}, {"empty", 0}, {"array", 0}, {"missing", 0}};
+    for (const auto& [key, want] : cases) EXPECT_EQ(trackrecord::integer(record, key), want) << key;
+}
+
 TEST(TrackRecordMapper, PlayableDownloadableAndPublicFollowTheCategory) {
     TrackList list;
     list.canAccessSoundCloud = true;

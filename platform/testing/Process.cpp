@@ -133,12 +133,21 @@ double fluidsynthRenderedRms(const std::string& font, const std::string& mid, co
     std::transform(err.begin(), err.end(), err.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_EQ(err.find("error"), std::string::npos) << r.err;
     if (r.exitCode != 0) return -1.0;
-    const auto stat = runProcess({"sox", wav, "-n", "stat"});
+    return soxRmsAmplitude(wav);
+}
+
+double soxRmsAmplitude(const std::string& path, const std::vector<std::string>& effects) {
+    std::vector<std::string> argv{"sox", path, "-n"};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    argv.emplace_back("stat");
+    const auto stat = runProcess(argv);
     EXPECT_EQ(stat.exitCode, 0) << stat.err;
-    const auto at = stat.err.find("RMS     amplitude:");
+    // The stat effect reports on standard error.
+    const std::string key = "RMS     amplitude:";
+    const auto at = stat.err.find(key);
     EXPECT_NE(at, std::string::npos) << stat.err;
     if (at == std::string::npos) return -1.0;
-    return std::stod(stat.err.substr(at + 18));
+    return std::stod(stat.err.substr(at + key.size()));
 }
 
 }  // namespace nw::testing

@@ -36,6 +36,11 @@ std::string missingProgram(const std::string& program, const std::string& packag
 // Empty when `path` exists; otherwise the reason, naming the package.
 std::string missingFile(const std::string& path, const std::string& package = {});
 
+// sox stat's RMS amplitude of the sound file at `path` over its whole length,
+// after `effects` (say {"remix", "1"} for the first channel). A sox that
+// fails or prints no figure fails the calling test and answers -1.
+double soxRmsAmplitude(const std::string& path, const std::vector<std::string>& effects = {});
+
 // Renders a MIDI file with fluidsynth (-ni -F, 44.1 kHz) and the SoundFont
 // `font` into `wav` and answers sox stat's RMS amplitude of it. A fluidsynth
 // that fails or says "error", or a sox without the figure, fails the calling

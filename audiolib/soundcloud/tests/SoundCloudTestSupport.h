@@ -76,6 +76,26 @@ struct SwitchedReachability final : Reachability {
     bool isReachable() const override { return reachable; }
 };
 
+// The client's settings pointed at `fake` as client "client-7", loopback
+// HTTP allowed and the token kept in a file.
+inline void pointAtFake(foundation::UserDefaults& defaults, const fakes::SoundCloudFake& fake) {
+    defaults.setString(kClientIdKey, "client-7");
+    defaults.setString(kClientSecretKey, "secret-9");
+    defaults.setString(kApiHostKey, fake.baseUrl());
+    defaults.setBool(net::kAllowLoopbackHttpKey, true);
+    defaults.setBool(kTokenInFileKey, true);
+}
+
+// Signs in as the fake's account without the browser round trip: the token
+// file in `tokenFolder`, as a client made afterwards reads it.
+inline void storeFakeToken(const fakes::SoundCloudFake& fake, const std::filesystem::path& tokenFolder) {
+    net::OAuth2Token t;
+    t.accessToken = fake.accessToken();
+    net::TokenStore store(kTokenServiceName, "client-7", tokenFolder / kTokenFileName,
+                          net::TokenStore::Backend::FileOnly);
+    ASSERT_TRUE(store.save(t.serialized()));
+}
+
 class SoundCloudTest : public ::testing::Test {
 protected:
     nw::testing::TestHome home;
@@ -88,11 +108,7 @@ protected:
 
     void SetUp() override {
         dispatch::markMainThread();
-        defaults->setString(kClientIdKey, "client-7");
-        defaults->setString(kClientSecretKey, "secret-9");
-        defaults->setString(kApiHostKey, fake.baseUrl());
-        defaults->setBool(net::kAllowLoopbackHttpKey, true);
-        defaults->setBool(kTokenInFileKey, true);
+        pointAtFake(*defaults, fake);
     }
 
     std::unique_ptr<SoundCloudManager> makeManager() {
@@ -106,14 +122,7 @@ protected:
         return m;
     }
 
-    // Signs in as the fake's account without the browser round trip.
-    void storeToken() {
-        net::OAuth2Token t;
-        t.accessToken = fake.accessToken();
-        net::TokenStore store(kTokenServiceName, "client-7", home.tmp() / kTokenFileName,
-                              net::TokenStore::Backend::FileOnly);
-        ASSERT_TRUE(store.save(t.serialized()));
-    }
+    void storeToken() { storeFakeToken(fake, home.tmp()); }
 
     // Drains the main queue until the delegate has heard `count` reports.
     bool waitForReports(std::size_t count, double seconds = 10) {

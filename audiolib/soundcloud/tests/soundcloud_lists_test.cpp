@@ -161,7 +161,9 @@ TEST_F(SoundCloudTest, TheProfileIsAnObjectOrAnErrorOfItsKindAndIsAskedOnlyWhenS
     manager->requestUserInfo();  // signed out: nothing goes out
     dispatch::runMainQueueUntil([] { return false; }, 0.2);
     EXPECT_EQ(fake.server().requestCount(), 0u);
+    // A client reads the store once: the one made after the sign-in sees it.
     storeToken();
+    manager = makeManager();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"id":5,"username":"u"})", "profile"},
         {R"([{"id":5}])", "error 1 without error"},

@@ -5,6 +5,8 @@
 // with no client id nothing is sent.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "audiolib/soundcloud/tests/SoundCloudTestSupport.h"
 #include "platform/net/OAuth2CodeFlow.h"
 #include "platform/testing/Process.h"
@@ -74,6 +76,21 @@ TEST_F(SoundCloudTest, SignInSendsAChallengeOfTheVerifierAndExchangesTheRedirect
     EXPECT_FALSE(manager->isAuthenticated());
     EXPECT_FALSE(std::filesystem::exists(home.tmp() / kTokenFileName));
     EXPECT_TRUE(fake.server().verify());
+}
+
+// The store is read on the first question only: every tool-bar rebuild asks,
+// and the desktop's secret service is slow to ask. logOut() still empties both.
+TEST_F(SoundCloudTest, TheStoredTokenIsReadOnceAndLogOutForgetsItInMemoryAndInTheStore) {
+    storeToken();
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->isAuthenticated());
+    const auto file = home.tmp() / kTokenFileName;
+    std::ofstream(file, std::ios::trunc) << "no token";
+    EXPECT_TRUE(manager->isAuthenticated());  // not read again
+    manager->logOut();
+    EXPECT_FALSE(manager->isAuthenticated());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(makeManager()->isAuthenticated());
 }
 
 TEST_F(SoundCloudTest, ARefusedExchangeOrARedirectOfAnotherAttemptSignsNobodyIn) {

@@ -13,20 +13,16 @@
 
 #include "audiolib/AudioLibraryLogic.h"
 #include "audiolib/soundcloud/SoundCloudManager.h"
+#include "audiolib/soundcloud/tests/SoundCloudTestSupport.h"
+#include "audiolib/tests/support/TrackListModel.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TokenStore.h"
 #include "platform/testing/TestHome.h"
 #include "tests/fakes/SoundCloudFake.h"
 
 namespace nw::audiolib::logictest {
-
-struct Switch final : soundcloud::Reachability {
-    bool reachable = true;
-    bool isReachable() const override { return reachable; }
-};
 
 struct RecordingScreen final : AudioLibraryLogicScreen {
     std::vector<AlertText> alerts;
@@ -69,7 +65,8 @@ protected:
     nw::testing::TestHome home;
     fakes::SoundCloudFake fake;
     std::unique_ptr<foundation::UserDefaults> defaults;
-    std::shared_ptr<Switch> reach = std::make_shared<Switch>();
+    std::shared_ptr<soundcloud::testsupport::SwitchedReachability> reach =
+            std::make_shared<soundcloud::testsupport::SwitchedReachability>();
     std::unique_ptr<AudioLibraryPlayer> player;
     std::unique_ptr<soundcloud::SoundCloudManager> manager;
     std::unique_ptr<AudioLibraryFileManager> files;
@@ -78,16 +75,13 @@ protected:
     RecordingClipboard clipboard;
     std::unique_ptr<AudioLibraryLogic> logic;
     std::vector<std::string> opened;
+    std::shared_ptr<dispatch::Queue> workQueue;  // the logic's; nullptr: its default
 
     void SetUp() override {
         dispatch::markMainThread();
         ASSERT_TRUE(foundation::ensureHomeLayout());
         defaults = std::make_unique<foundation::UserDefaults>(home.tmp() / "defaults.plist");
-        defaults->setString(soundcloud::kClientIdKey, "client-7");
-        defaults->setString(soundcloud::kClientSecretKey, "secret-9");
-        defaults->setString(soundcloud::kApiHostKey, fake.baseUrl());
-        defaults->setBool(net::kAllowLoopbackHttpKey, true);
-        defaults->setBool(soundcloud::kTokenInFileKey, true);
+        soundcloud::testsupport::pointAtFake(*defaults, fake);
         make(DeviceClass::Phone, InterfaceOrientation::Portrait);
     }
 
@@ -125,6 +119,7 @@ protected:
         d.clientID = "client-7";
         d.device = device;
         d.orientation = orientation;
+        d.workQueue = workQueue;
         logic = std::make_unique<AudioLibraryLogic>(d);
         manager->setDelegate(logic.get());
         player->setDelegate(logic.get());
@@ -132,11 +127,7 @@ protected:
     }
 
     void signIn() {
-        net::OAuth2Token t;
-        t.accessToken = fake.accessToken();
-        net::TokenStore store(soundcloud::kTokenServiceName, "client-7", home.tmp() / soundcloud::kTokenFileName,
-                              net::TokenStore::Backend::FileOnly);
-        ASSERT_TRUE(store.save(t.serialized()));
+        soundcloud::testsupport::storeFakeToken(fake, home.tmp());
         ASSERT_TRUE(manager->isAuthenticated());
     }
 

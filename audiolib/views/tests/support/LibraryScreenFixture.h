@@ -64,11 +64,7 @@ protected:
     std::filesystem::path documents() const { return home.root() / "Documents"; }
 
     void signIn() {
-        net::OAuth2Token t;
-        t.accessToken = fake.accessToken();
-        net::TokenStore store(soundcloud::kTokenServiceName, "client-7", home.tmp() / soundcloud::kTokenFileName,
-                              net::TokenStore::Backend::FileOnly);
-        ASSERT_TRUE(store.save(t.serialized()));
+        soundcloud::testsupport::storeFakeToken(fake, home.tmp());
         // The screen asks for the profile on each appearance while signed in.
         fake.answerJson("GET", "/me.json", 200, R"({"username":"tester"})");
     }
