@@ -1,13 +1,11 @@
-// The queue's bookkeeping (main queue) and the decoder of one song (a global
-// queue). The decoder owns the bridge while it runs: it sets it up, feeds
-// it, ends it and posts every result to the main queue in report order, the
-// song's end (finished, failed or cancelled) last.
+// The queue's bookkeeping (main queue) and the decoder of one song (the
+// queue's own serial queue). The decoder owns the bridge while it runs: it
+// sets it up, feeds it, ends it and posts every result to the main queue in
+// report order, the song's end (finished, failed or cancelled) last.
 #include "chordassist/analysis/AudioChordAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 #include <utility>
 
 #include "analysis/bridge/HarvaIOSWrapper.h"
@@ -55,21 +53,13 @@ plist::Array toArray(const std::vector<std::int64_t>& values) {
 
 }  // namespace
 
-// One run of songs: the bridge it keeps from the first song until the queue
-// is empty or cancelled. Only the decoder uses the bridge.
-struct AudioChordAnalyzer::Run {
-    std::shared_ptr<HarvaIOSWrapper> bridge = std::make_shared<HarvaIOSWrapper>();
-};
-
 AudioChordAnalyzer& AudioChordAnalyzer::sharedAnalyzer() {
-    static std::mutex lock;
-    static AudioChordAnalyzer* analyzer = nullptr;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!analyzer) analyzer = new AudioChordAnalyzer();  // lives for the whole run: decoder posts refer to it
+    // Never destroyed: the decoder's posts and its stop-flag reads refer to it.
+    static AudioChordAnalyzer* analyzer = new AudioChordAnalyzer();
     return *analyzer;
 }
 
-AudioChordAnalyzer::AudioChordAnalyzer() : needStopAnalyzing_(std::make_shared<std::atomic<bool>>(false)) {}
+AudioChordAnalyzer::AudioChordAnalyzer() : decoder_(dispatch::makeSerialQueue("nw.chordassist.analysis")) {}
 
 std::int64_t AudioChordAnalyzer::analysisTypeOfItem(const MediaItem* item) {
     if (!item) return kACAAnalysisTypeNoAsset;
@@ -116,18 +106,18 @@ AnalysisQueueItem AudioChordAnalyzer::makeQueueItem(const MediaItem& item, bool 
     return q;
 }
 
-void AudioChordAnalyzer::startAnalyzingMediaItemWithReanalyzing(const MediaItem* item, bool reanalyzing) {
-    if (!item) return;
-    queue_.push_back(makeQueueItem(*item, reanalyzing));
+void AudioChordAnalyzer::enqueue(AnalysisQueueItem item) {
+    queue_.push_back(std::move(item));
     ++numberOfAnalysisItems_;
     if (queue_.size() == 1) startQueue();
 }
 
+void AudioChordAnalyzer::startAnalyzingMediaItemWithReanalyzing(const MediaItem* item, bool reanalyzing) {
+    if (item) enqueue(makeQueueItem(*item, reanalyzing));
+}
+
 void AudioChordAnalyzer::startAnalyzingMediaItemWithTempoType(const MediaItem* item, std::int64_t tempoType) {
-    if (!item) return;
-    queue_.push_back(AnalysisQueueItem{*item, tempoType, false});
-    ++numberOfAnalysisItems_;
-    if (queue_.size() == 1) startQueue();
+    if (item) enqueue(AnalysisQueueItem{*item, tempoType, false});
 }
 
 void AudioChordAnalyzer::startAnalyzingMediaItemsWithReanalyzing(const std::vector<MediaItem>& items,
@@ -152,22 +142,15 @@ void AudioChordAnalyzer::makeMediaItemTopPriority(const MediaItem* item) {
     queue_.insert(queue_.begin() + 1, std::move(moved));
 }
 
-void AudioChordAnalyzer::stopAnalyzing() { needStopAnalyzing_->store(true); }
+void AudioChordAnalyzer::stopAnalyzing() { needStopAnalyzing_.store(true); }
 
 void AudioChordAnalyzer::startQueue() {
-    // A song ending right now (its delegate call enqueued this) goes on by itself.
-    if (songActive_) return;
-    needStopAnalyzing_->store(false);  // a stop asked while idle is no stop of this run
-    analyzingItem_ = queue_.front();
-    startAnalyzing();
-}
-
-void AudioChordAnalyzer::startAnalyzing() {
-    beatData_.clear();
-    measureData_.clear();
-    chordData_.clear();
-    run_ = std::make_shared<Run>();
-    analyzeCurrentItem();
+    // A song is decoded or its end is being told (its delegate call enqueued
+    // this): the queue goes on by itself.
+    if (analyzingItem_) return;
+    needStopAnalyzing_.store(false);  // a stop asked while idle is no stop of this run
+    bridge_ = std::make_shared<HarvaIOSWrapper>();
+    goOnWithNextSong();  // the run's first song
 }
 
 void AudioChordAnalyzer::reportPartialResults() {
@@ -181,10 +164,10 @@ void AudioChordAnalyzer::reportPartialResults() {
 namespace {
 
 struct SongJob {
-    AudioChordAnalyzer* analyzer;
+    AudioChordAnalyzer* analyzer;  // never destroyed (sharedAnalyzer)
     std::uint64_t generation;
     std::shared_ptr<HarvaIOSWrapper> bridge;
-    std::shared_ptr<std::atomic<bool>> stop;
+    const std::atomic<bool>* stop;  // the analyzer's flag
     AnalysisQueueItem item;
     AudioChordAnalyzer::ReaderFactory openReader;
 };
@@ -192,15 +175,12 @@ struct SongJob {
 }  // namespace
 
 void AudioChordAnalyzer::analyzeCurrentItem() {
-    songActive_ = true;
     const std::uint64_t generation = ++songGeneration_;
     if (delegate_) delegate_->analysisStartedWithItem(*this, analyzingItem_->mediaItem);
-    if (!environment_.resourceFolder.empty())
-        ::setenv("NOTEWEAVE_RESOURCES", environment_.resourceFolder.c_str(), 1);  // read by the engine's set-up
 
-    SongJob job{this, generation, run_->bridge, needStopAnalyzing_, *analyzingItem_,
+    SongJob job{this, generation, bridge_, &needStopAnalyzing_, *analyzingItem_,
                 environment_.openReader ? environment_.openReader : ReaderFactory(openAssetReader)};
-    dispatch::globalQueue(dispatch::Priority::Default)->async([job = std::move(job)]() mutable {
+    decoder_->async([job = std::move(job)]() mutable {
         AudioChordAnalyzer* analyzer = job.analyzer;
         const std::uint64_t generation = job.generation;
         HarvaIOSWrapper& bridge = *job.bridge;
@@ -246,6 +226,12 @@ void AudioChordAnalyzer::analyzeCurrentItem() {
             bridge.setChordUpdate(nullptr);
             bridge.setDidFinishAnalysis(nullptr);
         };
+        // A song given up after its set-up: the bridge drops what it analysed.
+        auto abandon = [&] {
+            bridge.clearAnalysis();
+            detach();
+            fail();
+        };
 
         // A bridge that refuses its set-up (the model did not load) would
         // never finish: the song fails.
@@ -258,12 +244,7 @@ void AudioChordAnalyzer::analyzeCurrentItem() {
         const MediaItem& media = job.item.mediaItem;
         std::unique_ptr<AnalysisSongReader> reader;
         if (!media.assetPath.empty() && media.playbackDurationMs > 0) reader = job.openReader(media.assetPath);
-        if (!reader) {
-            bridge.clearAnalysis();
-            detach();
-            fail();
-            return;
-        }
+        if (!reader) return abandon();
         double seconds = reader->duration();
         if (!(seconds > 0)) seconds = static_cast<double>(media.playbackDurationMs) / 1000.0;
         const auto expected = static_cast<std::int64_t>(seconds * 44100.0);
@@ -281,21 +262,11 @@ void AudioChordAnalyzer::analyzeCurrentItem() {
                 // and nothing is stored. This goes against treating such a
                 // song as finished with what was decoded so far: a truncated
                 // or damaged file would be stored as a complete analysis.
-                if (reader->failed()) {
-                    bridge.clearAnalysis();
-                    detach();
-                    fail();
-                    return;
-                }
+                if (reader->failed()) return abandon();
                 break;
             }
             if (buffer.empty()) continue;
-            if (!bridge.addData(buffer.data(), static_cast<unsigned>(buffer.size()))) {
-                bridge.clearAnalysis();
-                detach();
-                fail();
-                return;
-            }
+            if (!bridge.addData(buffer.data(), static_cast<unsigned>(buffer.size()))) return abandon();
             decoded += static_cast<std::int64_t>(buffer.size());
             const float progress =
                 expected > 0 ? static_cast<float>(decoded) / static_cast<float>(expected) : 0.0f;
@@ -344,15 +315,14 @@ void AudioChordAnalyzer::failSong(std::uint64_t generation) {
 void AudioChordAnalyzer::cancelQueue(std::uint64_t generation) {
     if (generation != songGeneration_) return;
     ++songGeneration_;  // nothing more of this song is taken
-    needStopAnalyzing_->store(false);
+    needStopAnalyzing_.store(false);
     currentProgress_ = -1.0f;
     // What the delegate enqueues while told is cancelled with the rest.
     if (delegate_) delegate_->analysisCancelled(*this);
     queue_.clear();
     numberOfAnalysisItems_ = 0;
     analyzingItem_.reset();
-    run_.reset();  // the decoder already cleared the bridge's analysis
-    songActive_ = false;
+    bridge_.reset();  // the decoder already cleared the bridge's analysis
 }
 
 void AudioChordAnalyzer::goOnWithNextSong() {
@@ -360,22 +330,20 @@ void AudioChordAnalyzer::goOnWithNextSong() {
     measureData_.clear();
     chordData_.clear();
     currentProgress_ = -1.0f;
-    songActive_ = false;
     // A stop asked while the last song's end was on its way, or while its
     // delegate was told, ends the run here.
-    if (!queue_.empty() && needStopAnalyzing_->load()) {
+    if (!queue_.empty() && needStopAnalyzing_.load()) {
         cancelQueue(songGeneration_);
         return;
     }
     if (!queue_.empty()) {
         analyzingItem_ = queue_.front();
-        if (!run_) run_ = std::make_shared<Run>();
         analyzeCurrentItem();
         return;
     }
     numberOfAnalysisItems_ = 0;
     analyzingItem_.reset();
-    run_.reset();
+    bridge_.reset();
     auto& center = environment_.notifications ? *environment_.notifications
                                               : foundation::NotificationCenter::defaultCenter();
     center.post(kAllAnalysisFinishedNotification);

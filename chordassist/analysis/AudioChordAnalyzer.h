@@ -1,20 +1,21 @@
 // AudioChordAnalyzer: the one queue of music-library songs waiting to be
 // analysed for beats, bar lines and chords. For the song at its head it
-// decodes the file on a global queue (AudioAssetReader: 44100 Hz mono float),
-// feeds the analysis bridge (HarvaIOSWrapper), collects the beats, bar lines
-// and chords it reports, tells its delegate of progress and partial results
-// on the main queue, stores the finished song through ACADatabaseManager and
-// goes on with the next one. When the queue runs empty it posts
+// decodes the file on the queue's own serial queue (AudioAssetReader: 44100
+// Hz mono float), feeds the analysis bridge (HarvaIOSWrapper), collects the
+// beats, bar lines and chords it reports, tells its delegate of progress and
+// partial results on the main queue, stores the finished song through
+// ACADatabaseManager and goes on with the next one. When the queue runs empty it posts
 // kAllAnalysisFinishedNotification.
 //
 // A song fails (and the queue goes on) when it cannot be opened or decoded,
 // when the bridge answers false to its set-up, a buffer or the end of the
 // data, or when the reader stops failed part way through.
 //
-// Threads: every public method on the main queue. The decoder (a global
-// queue, one song at a time) owns the bridge and the reader while a song
-// runs; it reads only the atomic stop flag and posts everything else to the
-// main queue.
+// Threads: every public method on the main queue. The decoder (the serial
+// queue "nw.chordassist.analysis", one song at a time, so a long run never
+// holds a thread of the shared global pool) owns the bridge and the reader
+// while a song runs; it reads only the atomic stop flag and posts everything
+// else to the main queue.
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/media/MediaItem.h"
 
+class HarvaIOSWrapper;
+namespace nw::dispatch {
+class Queue;
+}
 namespace nw::chordassist::store {
 class ACADatabaseManager;
 }
@@ -102,7 +107,6 @@ public:
     // What the queue works with; a default field means the app's own.
     struct Environment {
         store::ACADatabaseManager* store = nullptr;            // nullptr: ACADatabaseManager::sharedManager()
-        std::filesystem::path resourceFolder;                  // empty: the process's resource folder
         ReaderFactory openReader;                              // empty: AudioAssetReader
         foundation::NotificationCenter* notifications = nullptr;  // nullptr: the default centre
     };
@@ -124,7 +128,6 @@ public:
     std::int32_t currentAnalyzingTempoType() const;
     // Fraction of the current song decoded; -1 while no song is decoded.
     float currentAnalysisProgress() const { return currentProgress_; }
-    const std::optional<AnalysisQueueItem>& analyzingItem() const { return analyzingItem_; }
     const std::vector<AnalysisQueueItem>& queueForTesting() const { return queue_; }
 
     // Enqueue; the tempo type is the stored record's (0 when none).
@@ -145,12 +148,11 @@ public:
     void setEnvironmentForTesting(Environment environment);
 
 private:
-    struct Run;
     AudioChordAnalyzer();
 
     AnalysisQueueItem makeQueueItem(const platform::media::MediaItem& item, bool reanalyzing) const;
+    void enqueue(AnalysisQueueItem item);
     void startQueue();
-    void startAnalyzing();
     void analyzeCurrentItem();
     void reportProgress(std::uint64_t generation, float progress);
     void finishSong(std::uint64_t generation, double tempo);
@@ -162,17 +164,19 @@ private:
 
     std::vector<AnalysisQueueItem> queue_;
     std::uint64_t numberOfAnalysisItems_ = 0;
-    std::shared_ptr<std::atomic<bool>> needStopAnalyzing_;
+    std::atomic<bool> needStopAnalyzing_{false};  // written on the main queue, read by the decoder
     std::vector<std::int64_t> beatData_;
     std::vector<std::int64_t> measureData_;
     plist::Array chordData_;
     float currentProgress_ = -1.0f;
     AudioChordAnalyzerDelegate* delegate_ = nullptr;
     std::optional<AnalysisQueueItem> analyzingItem_;
-    std::shared_ptr<Run> run_;          // the bridge of a run of songs; null when idle
+    // The bridge of a run of songs, kept from the first song until the queue is
+    // empty or cancelled; null when idle. Only the decoder calls it.
+    std::shared_ptr<HarvaIOSWrapper> bridge_;
     std::uint64_t songGeneration_ = 0;  // tells posts of an ended song from the current one
-    bool songActive_ = false;           // a song is decoded or its end not yet handled
     Environment environment_;
+    std::shared_ptr<dispatch::Queue> decoder_;  // the decoder's serial queue
 };
 
 }  // namespace nw::chordassist

@@ -12,6 +12,7 @@
 #include "app/shell/Localization.h"
 #include "chordassist/picker/PickerLayout.h"
 #include "chordassist/store/ACADatabaseManager.h"
+#include "midi/MidiPort.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
@@ -24,8 +25,6 @@ namespace medialib = audiolib::medialib;
 using platform::media::MediaItem;
 
 namespace {
-
-constexpr const char* kWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -64,13 +63,13 @@ ACAAudioSelectViewController::ACAAudioSelectViewController(AudioSelectLogic::Env
     hide();
     logic_->setPreviewEndedHandler([this] { update(); });
     auto& center = foundation::NotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserver(kWillResignActiveNotification, [this](const foundation::Notification&) {
+    observers_.push_back(center.addObserver(midi::kApplicationWillResignActiveNotification, [this](const foundation::Notification&) {
         if (!logic_->isPreviewPlaying()) return;
         logic_->pausePreview();
         update();
     }));
     observers_.push_back(center.addObserver(medialib::kMediaLibraryDatabaseActiveDataDidUpdateNotification,
-                                            [this](const foundation::Notification&) { refreshSongList(); }));
+                                            [this](const foundation::Notification&) { update(); }));
 }
 
 ACAAudioSelectViewController::~ACAAudioSelectViewController() {
@@ -134,13 +133,11 @@ void ACAAudioSelectViewController::showAnalysisProgress(float progress) {
 }
 
 void ACAAudioSelectViewController::songAnalysisEnded() {
-    refreshSongList();
     if (shown_) logic_->analysisEnded();
     update();
 }
 
 void ACAAudioSelectViewController::queueCancelled() {
-    refreshSongList();
     if (shown_) logic_->updateAnalysisInfoWithProgress(-1);
     update();
 }
@@ -158,7 +155,7 @@ void ACAAudioSelectViewController::analyzeAllSongsButtonDidTap() {
 
 void ACAAudioSelectViewController::reanalyzeButtonDidTap() {
     logic_->toggleReanalysisMode();
-    refreshSongList();
+    update();  // the ON/OFF label, and the tempo texts of a song list
 }
 
 void ACAAudioSelectViewController::analysisStopButtonDidTap() {
@@ -175,11 +172,6 @@ void ACAAudioSelectViewController::backButtonDidTap() {
     logic_->goBack();
     scrollY_ = 0;
     update();
-}
-
-void ACAAudioSelectViewController::refreshSongList() {
-    // The selected row is kept by index path across the reload.
-    if (shown_ && logic_->isSongList()) update();
 }
 
 // Geometry.
@@ -226,27 +218,39 @@ QRect ACAAudioSelectViewController::analyzeAllButtonRect() const {
     return QRect(left, l.barHeight - scrollY_, width() - left, l.headerHeight);
 }
 
+int ACAAudioSelectViewController::listContentTop(const PickerLayout& l) const {
+    return l.barHeight - scrollY_ + (logic_->isSongList() ? l.headerHeight : 0);
+}
+
+int ACAAudioSelectViewController::listRowWidth(const PickerLayout& l) const {
+    // The section index (shown beside more than one section) takes the right edge.
+    return width() - (l.menuWidth + l.gap) - (logic_->numberOfSections() <= 1 ? 0 : l.indexWidth);
+}
+
 QRect ACAAudioSelectViewController::listRowRect(medialib::IndexPath path) const {
     const PickerLayout l = PickerLayout::current();
-    int left = l.menuWidth + l.gap;
-    int w = width() - left - (logic_->sectionIndexTitles().empty() ? 0 : l.indexWidth);
-    int y = l.barHeight - scrollY_ + (logic_->isSongList() ? l.headerHeight : 0);
-    for (std::int64_t s = 0; s < logic_->numberOfSections(); ++s) {
+    if (path.section < 0 || path.section >= logic_->numberOfSections()) return {};
+    int y = listContentTop(l);
+    for (std::int64_t s = 0; s < path.section; ++s) {
         if (!logic_->sectionHeaderTitle(s).empty()) y += l.sectionHeaderHeight;
-        std::int64_t rows = logic_->numberOfRowsInSection(s);
-        if (s == path.section) {
-            if (path.row < 0 || path.row >= rows) return {};
-            return QRect(left, y + int(path.row) * l.rowHeight, w, l.rowHeight);
-        }
-        y += int(rows) * l.rowHeight;
+        y += int(logic_->numberOfRowsInSection(s)) * l.rowHeight;
     }
-    return {};
+    if (!logic_->sectionHeaderTitle(path.section).empty()) y += l.sectionHeaderHeight;
+    if (path.row < 0 || path.row >= logic_->numberOfRowsInSection(path.section)) return {};
+    return QRect(l.menuWidth + l.gap, y + int(path.row) * l.rowHeight, listRowWidth(l), l.rowHeight);
 }
 
 std::optional<medialib::IndexPath> ACAAudioSelectViewController::indexPathAt(QPoint p) const {
-    for (std::int64_t s = 0; s < logic_->numberOfSections(); ++s)
-        for (std::int64_t r = 0; r < logic_->numberOfRowsInSection(s); ++r)
-            if (listRowRect({s, r}).contains(p)) return medialib::IndexPath{s, r};
+    const PickerLayout l = PickerLayout::current();
+    const int left = l.menuWidth + l.gap;
+    if (p.x() < left || p.x() >= left + listRowWidth(l)) return std::nullopt;
+    int y = listContentTop(l);
+    for (std::int64_t s = 0; s < logic_->numberOfSections() && y <= p.y(); ++s) {
+        if (!logic_->sectionHeaderTitle(s).empty()) y += l.sectionHeaderHeight;
+        const int rows = int(logic_->numberOfRowsInSection(s));
+        if (p.y() >= y && p.y() < y + rows * l.rowHeight) return medialib::IndexPath{s, (p.y() - y) / l.rowHeight};
+        y += rows * l.rowHeight;
+    }
     return std::nullopt;
 }
 
@@ -372,7 +376,7 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipRect(listArea);
     const auto indexTitles = logic_->sectionIndexTitles();
-    const int rowWidth = listArea.width() - (indexTitles.empty() ? 0 : l.indexWidth);
+    const int rowWidth = listRowWidth(l);
     if (QRect all = analyzeAllButtonRect(); !all.isEmpty()) {
         p.fillRect(all, Qt::white);
         p.setPen(kPickerBlue);
@@ -383,20 +387,29 @@ void ACAAudioSelectViewController::paintEvent(QPaintEvent*) {
     const QImage playIcon = app::BundleImage::unprefixed("common_nw_btn_musiclistplay_off.png");
     const QImage stopIcon = app::BundleImage::unprefixed("common_nw_btn_musiclistplay_on.png");
     const QImage artwork = app::BundleImage::unprefixed("common_nw_icon_musiclist_noimage.png");
-    for (std::int64_t s = 0; s < logic_->numberOfSections(); ++s) {
-        std::int64_t rows = logic_->numberOfRowsInSection(s);
+    // Sections and rows walked top down with a running top edge (the layout of
+    // listRowRect): what lies above the list area is stepped over, and the
+    // walk ends below it.
+    int top = listContentTop(l);
+    for (std::int64_t s = 0; s < logic_->numberOfSections() && top <= listArea.bottom(); ++s) {
+        const int rows = int(logic_->numberOfRowsInSection(s));
         if (rows == 0) continue;
-        QRect first = listRowRect({s, 0});
         if (std::string header = logic_->sectionHeaderTitle(s); !header.empty()) {
-            QRect band(left, first.top() - l.sectionHeaderHeight, rowWidth, l.sectionHeaderHeight);
-            p.fillRect(band, QColor(235, 235, 240));
-            p.setPen(QColor(80, 80, 80));
-            p.setFont(pickerFont(l.sectionHeaderHeight * 3 / 4, true));
-            p.drawText(band.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, q(header));
+            QRect band(left, top, rowWidth, l.sectionHeaderHeight);
+            if (band.intersects(listArea)) {
+                p.fillRect(band, QColor(235, 235, 240));
+                p.setPen(QColor(80, 80, 80));
+                p.setFont(pickerFont(l.sectionHeaderHeight * 3 / 4, true));
+                p.drawText(band.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, q(header));
+            }
+            top += l.sectionHeaderHeight;
         }
-        for (std::int64_t r = 0; r < rows; ++r) {
-            QRect row = listRowRect({s, r});
-            if (!row.intersects(listArea)) continue;
+        const int sectionTop = top;
+        top += rows * l.rowHeight;
+        if (top <= listArea.top()) continue;
+        for (int r = std::max(0, (listArea.top() - sectionTop) / l.rowHeight); r < rows; ++r) {
+            const QRect row(left, sectionTop + r * l.rowHeight, rowWidth, l.rowHeight);
+            if (row.top() > listArea.bottom()) break;
             const SongRow info = logic_->rowAtIndexPath({s, r});
             const bool selected = logic_->selectedIndexPath() && logic_->selectedIndexPath()->section == s &&
                                   logic_->selectedIndexPath()->row == r;

@@ -21,6 +21,8 @@ class Timer;
 
 namespace nw::chordassist {
 
+struct PickerLayout;
+
 class ACAAudioSelectViewController : public QWidget, public AudioChordAnalyzerDelegate {
 public:
     using ResultHandler = std::function<void(std::optional<platform::media::MediaItem>)>;
@@ -51,10 +53,6 @@ public:
     void analysisFinishedWithItem(AudioChordAnalyzer& analyzer, const platform::media::MediaItem& item) override;
     void analysisFailedWithItem(AudioChordAnalyzer& analyzer, const platform::media::MediaItem& item) override;
     void analysisCancelled(AudioChordAnalyzer& analyzer) override;
-    // The same, for callers that hold no analyzer (the queue port's fakes).
-    void showAnalysisProgress(float progress);
-    void songAnalysisEnded();
-    void queueCancelled();
 
     // Actions (the buttons' taps).
     void doneButtonDidTap() { dismissByForce(false); }
@@ -83,7 +81,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void refreshSongList();
+    void showAnalysisProgress(float progress);
+    void songAnalysisEnded();
+    void queueCancelled();
+    // The list's rows: the top of its first section (at the current scroll)
+    // and the rows' width.
+    int listContentTop(const PickerLayout& l) const;
+    int listRowWidth(const PickerLayout& l) const;
     // How far the list scrolls: its content below the bar minus the room.
     int maximumScroll() const;
     std::optional<audiolib::medialib::IndexPath> indexPathAt(QPoint p) const;

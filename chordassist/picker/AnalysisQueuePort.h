@@ -23,7 +23,7 @@ public:
     virtual std::uint64_t numberOfAnalyzedMediaItems() const = 0;
     virtual bool isMediaItemAnalyzing(const platform::media::MediaItem& item) const = 0;
     virtual float currentAnalysisProgress() const = 0;
-    // 0 analysable; 1 not music, 2 cloud item, 3 no asset, 4 too long.
+    // An ACAAnalysisType (AudioChordAnalyzer.h): kACAAnalysisTypeAnalyzable or why not.
     virtual std::int64_t analysisTypeOfItem(const platform::media::MediaItem& item) const = 0;
     virtual void startAnalyzingMediaItemWithReanalyzing(const platform::media::MediaItem& item, bool reanalyzing) = 0;
     virtual void startAnalyzingMediaItemsWithReanalyzing(const std::vector<platform::media::MediaItem>& items,

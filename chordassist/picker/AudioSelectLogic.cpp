@@ -5,6 +5,7 @@
 
 #include "audiolib/medialib/MLDMediaItem.h"
 #include "audiolib/medialib/MediaIndexCollation.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioDriver.h"
 #include "platform/audio/AudioFilePlayer.h"
@@ -17,14 +18,7 @@ using platform::media::MediaPlaylist;
 
 namespace {
 
-struct CategoryName {
-    const char* title;
-    const char* japanese;
-};
-constexpr CategoryName kCategoryNames[kNumberOfCategories] = {
-    {"Playlists", "プレイリスト"}, {"Artists", "アーティスト"}, {"Songs", "ソング"},
-    {"Albums", "アルバム"},       {"Genres", "ジャンル"},
-};
+constexpr const char* kCategoryNames[kNumberOfCategories] = {"Playlists", "Artists", "Songs", "Albums", "Genres"};
 
 template <typename... A>
 std::string format(const char* f, A... a) {
@@ -37,20 +31,15 @@ std::string format(const char* f, A... a) {
 
 std::optional<std::string> menuTitleWithCategory(std::int64_t category) {
     if (category < 0 || category >= kNumberOfCategories) return std::nullopt;
-    return kCategoryNames[category].title;
-}
-
-std::optional<std::string> audibleMenuTitleWithCategory(std::int64_t category) {
-    if (category < 0 || category >= kNumberOfCategories) return std::nullopt;
-    return model::isJapaneseLanguage() ? kCategoryNames[category].japanese : kCategoryNames[category].title;
+    return kCategoryNames[category];
 }
 
 std::string analysisErrorKeyOfType(std::int64_t analysisType) {
     switch (analysisType) {
-    case 1: return "ACAAnalysisErrorNonMusical";
-    case 2: return "ACAAnalysisErrorCloud";
-    case 3: return "ACAAnalysisError";
-    case 4: return "ACAAnalysisErrorTooLong";
+    case kACAAnalysisTypeNotMusic: return "ACAAnalysisErrorNonMusical";
+    case kACAAnalysisTypeCloudItem: return "ACAAnalysisErrorCloud";
+    case kACAAnalysisTypeNoAsset: return "ACAAnalysisError";
+    case kACAAnalysisTypeTooLong: return "ACAAnalysisErrorTooLong";
     default: return "";
     }
 }
@@ -116,7 +105,7 @@ SongRow AudioSelectLogic::rowAtIndexPath(medialib::IndexPath path) const {
     row.artist = item.artist;
     row.albumTitle = item.albumTitle;
     std::int64_t type = env_.queue->analysisTypeOfItem(item);
-    row.analyzable = type == 0;
+    row.analyzable = type == kACAAnalysisTypeAnalyzable;
     row.errorKey = analysisErrorKeyOfType(type);
     row.spinning = env_.queue->isMediaItemAnalyzing(item);
     auto tempo = env_.tempoOfItem ? env_.tempoOfItem(item) : std::nullopt;
@@ -137,7 +126,7 @@ void AudioSelectLogic::tapRowAtIndexPath(medialib::IndexPath path) {
     auto song = songAtIndexPath(path);
     if (!song) return;
     selected_ = path;
-    if (env_.queue->analysisTypeOfItem(*song) != 0) return;
+    if (env_.queue->analysisTypeOfItem(*song) != kACAAnalysisTypeAnalyzable) return;
     togglePlayStopSongAtIndexPath(path);
     analyzeSongAtIndexPath(path);
 }
@@ -169,7 +158,8 @@ std::size_t AudioSelectLogic::analyzeAllSongs() {
     for (std::int64_t s = 0; s < numberOfSections(); ++s)
         for (std::int64_t r = 0; r < numberOfRowsInSection(s); ++r) {
             auto song = songAtIndexPath({s, r});
-            if (!song || env_.queue->analysisTypeOfItem(*song) != 0 || env_.queue->isMediaItemAnalyzing(*song))
+            if (!song || env_.queue->analysisTypeOfItem(*song) != kACAAnalysisTypeAnalyzable ||
+                env_.queue->isMediaItemAnalyzing(*song))
                 continue;
             if (reanalysisMode_ || !env_.tempoOfItem || !env_.tempoOfItem(*song)) taken.push_back(std::move(*song));
         }

@@ -29,9 +29,8 @@ namespace nw::chordassist {
 inline constexpr std::int64_t kNumberOfCategories = 5;
 // "Playlists", "Artists", "Songs", "Albums", "Genres"; nullopt past the table.
 std::optional<std::string> menuTitleWithCategory(std::int64_t category);
-// The Japanese label when the first preferred language is Japanese, else the title.
-std::optional<std::string> audibleMenuTitleWithCategory(std::int64_t category);
-// The localisation key of an analysis type's error text; "" for 0 and others.
+// The localisation key of an ACAAnalysisType's error text; "" for an
+// analysable song and other numbers.
 std::string analysisErrorKeyOfType(std::int64_t analysisType);
 
 // One row of a list, as drawn.

@@ -200,16 +200,16 @@ void ACADatabaseManager::removeUnnecessaryData() {
             const auto id = persistentIDValue(key);
             if (!id) continue;  // no library id can match it; left alone
             if (present.count(*id)) continue;
-            fs::path file = directory / (key + kRecordExtension);
-            dispatch::mainQueue()->async([file] {
-                std::error_code ec;
-                fs::remove(file, ec);
-            });
             gone.push_back(key);
         }
         if (gone.empty()) return;
-        dispatch::mainQueue()->async([this, gone = std::move(gone)] {
-            for (const auto& key : gone) tempoDatabase_.erase(key);
+        // One post for the files and the table.
+        dispatch::mainQueue()->async([this, directory, gone = std::move(gone)] {
+            for (const auto& key : gone) {
+                std::error_code ec;
+                fs::remove(directory / (key + kRecordExtension), ec);
+                tempoDatabase_.erase(key);
+            }
             writeTempoDatabase();
         });
     });

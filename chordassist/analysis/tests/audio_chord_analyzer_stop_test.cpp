@@ -5,11 +5,11 @@
 // before that runtime is ready and crash the program at load.)
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "chordassist/analysis/AudioChordAnalyzer.h"
+#include "chordassist/analysis/tests/support/ToneReader.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/testing/TestHome.h"
@@ -18,20 +18,6 @@ namespace nw::chordassist {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ToneReader : public AnalysisSongReader {
-public:
-    double duration() const override { return 600.0; }
-    bool copyNextBuffer(std::vector<float>& out) override {
-        out.resize(4096);
-        for (float& s : out) s = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 330.0 * static_cast<double>(n_++) / 44100.0));
-        return true;
-    }
-    bool failed() const override { return false; }
-
-private:
-    std::int64_t n_ = 0;
-};
 
 struct StopAfterProgress : AudioChordAnalyzerDelegate {
     int cancelled = 0, other = 0, progress = 0;
@@ -51,7 +37,7 @@ TEST(AnalyzerStop, StopsWhileTheDecoderFeedsTheBridge) {
     store::ACADatabaseManager store({home.root() / "Library", nullptr, nullptr});
     auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
     analyzer.setEnvironmentForTesting(
-        {&store, NW_RESOURCE_DIR, [](const fs::path&) { return std::make_unique<ToneReader>(); }, nullptr});
+        {&store, [](const fs::path&) { return std::make_unique<ToneReader>(330.0); }, nullptr});
     platform::media::MediaItem song;
     song.persistentID = 7, song.title = "tone", song.assetPath = "/nowhere/tone", song.playbackDurationMs = 600000;
     for (int round = 0; round < 4; ++round) {

@@ -5,12 +5,16 @@
 // file cut mid-stream) with the next song still analysed.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chordassist/analysis/AudioChordAnalyzer.h"
+#include "chordassist/analysis/tests/support/ToneReader.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "platform/dispatch/Dispatch.h"
@@ -64,21 +68,8 @@ struct Recorder : AudioChordAnalyzerDelegate {
     }
 };
 
-// A song that never ends: one buffer after another of a 220 Hz tone.
-class EndlessReader : public AnalysisSongReader {
-public:
-    double duration() const override { return 600.0; }
-    bool copyNextBuffer(std::vector<float>& out) override {
-        out.resize(4096);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(n_++) / 44100.0));
-        return true;
-    }
-    bool failed() const override { return false; }
-
-private:
-    std::int64_t n_ = 0;
-};
+// A song that never ends: a 220 Hz tone.
+std::unique_ptr<AnalysisSongReader> endlessReader(const fs::path&) { return std::make_unique<ToneReader>(220.0); }
 
 class AnalyzerTest : public ::testing::Test {
 protected:
@@ -90,7 +81,7 @@ protected:
             store::ACADatabaseManager::Environment{libraryFolder(), nullptr, nullptr});
         token_ = foundation::NotificationCenter::defaultCenter().addObserver(
             kAllAnalysisFinishedNotification, [this](const foundation::Notification&) { ++notices_; });
-        useEnvironment(NW_RESOURCE_DIR);
+        useEnvironment();
         analyzer().setDelegate(&recorder_);
     }
     void TearDown() override {
@@ -105,8 +96,8 @@ protected:
     static AudioChordAnalyzer& analyzer() { return AudioChordAnalyzer::sharedAnalyzer(); }
     fs::path libraryFolder() const { return home_.root() / "Library"; }
     fs::path music() const { return home_.root() / "Music"; }
-    void useEnvironment(const fs::path& resources, AudioChordAnalyzer::ReaderFactory reader = nullptr) {
-        analyzer().setEnvironmentForTesting({store_.get(), resources, std::move(reader), nullptr});
+    void useEnvironment(AudioChordAnalyzer::ReaderFactory reader = nullptr) {
+        analyzer().setEnvironmentForTesting({store_.get(), std::move(reader), nullptr});
     }
     // A two-tone sox song of `seconds` in the music folder.
     fs::path makeSong(const std::string& name, double seconds, const std::string& freq = "261.63") {
@@ -235,28 +226,6 @@ TEST_F(AnalyzerTest, SongOfTheMusicFolderIsDecodedAnalysedAndStored) {
     EXPECT_GT(store::tempoInAnalyzedData(*record), 0);
 }
 
-// A stop while a song is decoded ends the whole queue: one cancelled report,
-// no finished or failed one, no notice, nothing stored.
-TEST_F(AnalyzerTest, StopWhileDecodingCancelsTheWholeQueue) {
-    useEnvironment(NW_RESOURCE_DIR, [](const fs::path&) { return std::make_unique<EndlessReader>(); });
-    MediaItem a, b;
-    a.persistentID = 11, a.title = "a", a.assetPath = "/nowhere/a.wav", a.playbackDurationMs = 600000;
-    b = a, b.persistentID = 12, b.title = "b";
-    recorder_.onEvent = [](const std::string& what, const MediaItem*) {
-        if (what == "progress") analyzer().stopAnalyzing();
-    };
-    analyzer().startAnalyzingMediaItemWithReanalyzing(&a, false);
-    analyzer().startAnalyzingMediaItemWithReanalyzing(&b, false);
-    ASSERT_TRUE(runUntilIdle(60));
-    dispatch::runMainQueueUntil([] { return false; }, 0.3);  // nothing more arrives
-
-    EXPECT_EQ(recorder_.ends(), std::vector<std::string>{"cancelled:"});
-    EXPECT_EQ(notices_, 0);
-    EXPECT_EQ(analyzer().numberOfAnalyzingMediaItems(), 0u);
-    EXPECT_EQ(analyzer().currentAnalysisProgress(), -1.0f);
-    EXPECT_TRUE(store_->tempoDatabase().empty());
-}
-
 // A reader that fails at once.
 class FailingReader : public AnalysisSongReader {
 public:
@@ -265,23 +234,68 @@ public:
     bool failed() const override { return true; }
 };
 
-// A stop asked while one song's end is being told is not lost when the next
-// song would start: the rest of the queue is cancelled.
-TEST_F(AnalyzerTest, StopBetweenSongsCancelsTheRest) {
-    useEnvironment(NW_RESOURCE_DIR, [](const fs::path&) { return std::make_unique<FailingReader>(); });
-    MediaItem a, b;
-    a.persistentID = 21, a.title = "a", a.assetPath = "/nowhere/a.wav", a.playbackDurationMs = 10000;
-    b = a, b.persistentID = 22, b.title = "b";
-    recorder_.onEvent = [](const std::string& what, const MediaItem*) {
-        if (what == "failed") analyzer().stopAnalyzing();
+// A stop ends the whole queue, whether it is asked while a song is decoded or
+// while one song's end is being told (it is not lost when the next song would
+// start): after what ended before it, one cancelled report, the second song
+// never started, no notice, nothing stored, the queue idle.
+TEST_F(AnalyzerTest, AStopCancelsTheWholeQueue) {
+    struct Case {
+        const char* name;
+        AudioChordAnalyzer::ReaderFactory reader;
+        const char* stopOn;  // the report during which the stop is asked
+        std::vector<std::string> ends;
+    } cases[] = {
+        {"while decoding", endlessReader, "progress", {"cancelled:"}},
+        {"between songs", [](const fs::path&) { return std::make_unique<FailingReader>(); }, "failed",
+         {"failed:a", "cancelled:"}},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder_ = Recorder{};
+        useEnvironment(c.reader);
+        MediaItem a, b;
+        a.persistentID = 11, a.title = "a", a.assetPath = "/nowhere/a.wav", a.playbackDurationMs = 600000;
+        b = a, b.persistentID = 12, b.title = "b";
+        recorder_.onEvent = [&c](const std::string& what, const MediaItem*) {
+            if (what == c.stopOn) analyzer().stopAnalyzing();
+        };
+        analyzer().startAnalyzingMediaItemWithReanalyzing(&a, false);
+        analyzer().startAnalyzingMediaItemWithReanalyzing(&b, false);
+        ASSERT_TRUE(runUntilIdle(60));
+        dispatch::runMainQueueUntil([] { return false; }, 0.3);  // nothing more arrives
+
+        EXPECT_EQ(recorder_.ends(), c.ends);
+        for (const auto& e : recorder_.events) EXPECT_FALSE(e.what == "started" && e.title == "b");
+        EXPECT_EQ(notices_, 0);
+        EXPECT_EQ(analyzer().numberOfAnalyzingMediaItems(), 0u);
+        EXPECT_EQ(analyzer().currentAnalysisProgress(), -1.0f);
+        EXPECT_TRUE(store_->tempoDatabase().empty());
+    }
+}
+
+// The decoder has a thread of its own: with every thread of the global pool
+// busy (the library refresh and the cloud copies run there), a song is still
+// decoded and reports progress.
+TEST_F(AnalyzerTest, ABusyGlobalPoolDoesNotHoldTheDecoderUp) {
+    useEnvironment(endlessReader);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto busy = std::make_shared<std::atomic<int>>(0);
+    const int blocks = 2 * static_cast<int>(std::max(8u, std::thread::hardware_concurrency()));  // past any pool size
+    for (int i = 0; i < blocks; ++i)
+        dispatch::globalQueue(dispatch::Priority::Default)->async([release, busy] {
+            ++*busy;
+            while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return busy->load() >= 2; }, 10));
+    MediaItem a;
+    a.persistentID = 31, a.title = "a", a.assetPath = "/nowhere/a.wav", a.playbackDurationMs = 600000;
     analyzer().startAnalyzingMediaItemWithReanalyzing(&a, false);
-    analyzer().startAnalyzingMediaItemWithReanalyzing(&b, false);
+    const bool progressed = dispatch::runMainQueueUntil([&] { return recorder_.progressReports > 0; }, 20);
+    release->store(true);
+    EXPECT_TRUE(progressed);
+    analyzer().stopAnalyzing();
     ASSERT_TRUE(runUntilIdle(60));
-    dispatch::runMainQueueUntil([] { return false; }, 0.3);
-    EXPECT_EQ(recorder_.ends(), (std::vector<std::string>{"failed:a", "cancelled:"}));
-    for (const auto& e : recorder_.events) EXPECT_FALSE(e.what == "started" && e.title == "b");
-    EXPECT_EQ(notices_, 0);
+    EXPECT_EQ(recorder_.ends(), std::vector<std::string>{"cancelled:"});
 }
 
 // Neither a missing model nor a file cut mid-stream hangs the queue: the song
@@ -305,9 +319,9 @@ TEST_F(AnalyzerTest, FailedSongsLetTheNextSongRun) {
 
     struct Case {
         const char* name;
-        fs::path resources;
+        bool withoutModel;  // the resource folder holds no model while the first song is set up
         const MediaItem* failing;
-    } cases[] = {{"no model", emptyResources, &whole}, {"file cut mid-stream", NW_RESOURCE_DIR, &cut}};
+    } cases[] = {{"no model", true, &whole}, {"file cut mid-stream", false, &cut}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         recorder_.events.clear();
@@ -315,10 +329,14 @@ TEST_F(AnalyzerTest, FailedSongsLetTheNextSongRun) {
         fs::remove_all(store_->directoryPath());
         store_ = std::make_unique<store::ACADatabaseManager>(
             store::ACADatabaseManager::Environment{libraryFolder(), nullptr, nullptr});
-        useEnvironment(c.resources);
-        // The model comes back for the song after the failed one.
-        recorder_.onEvent = [this](const std::string& what, const MediaItem*) {
-            if (what == "failed") useEnvironment(NW_RESOURCE_DIR);
+        useEnvironment();
+        // The decoder finds the model through NOTEWEAVE_RESOURCES when it sets
+        // up each song; it comes back for the song after the failed one (the
+        // decoder is idle while the failure is told).
+        std::optional<nw::testing::ScopedEnvironmentVariable> noModel;
+        if (c.withoutModel) noModel.emplace("NOTEWEAVE_RESOURCES", emptyResources.c_str());
+        recorder_.onEvent = [&noModel](const std::string& what, const MediaItem*) {
+            if (what == "failed") noModel.reset();
         };
         analyzer().startAnalyzingMediaItemsWithReanalyzing({*c.failing, whole}, false);
         ASSERT_TRUE(runUntilIdle());
@@ -338,7 +356,7 @@ TEST_F(AnalyzerTest, FailedSongsLetTheNextSongRun) {
 // song under analysis and a song not queued change nothing. A song queued
 // twice is there twice.
 TEST_F(AnalyzerTest, TopPriorityReordersBehindTheSongUnderAnalysis) {
-    useEnvironment(NW_RESOURCE_DIR, [](const fs::path&) { return std::make_unique<EndlessReader>(); });
+    useEnvironment(endlessReader);
     std::vector<MediaItem> items(4);
     for (int i = 0; i < 4; ++i) {
         items[i].persistentID = 100 + i, items[i].title = std::string(1, char('a' + i));

@@ -229,7 +229,7 @@ TEST_F(ConfigTest, SwitchThatQueuesAnAnalysisHasWrittenTheRescaledSets) {
     auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
     QueueWatcher watcher;
     watcher.store = store_.get();
-    analyzer.setEnvironmentForTesting({store_.get(), {}, [](const fs::path&) { return nullptr; }, nullptr});
+    analyzer.setEnvironmentForTesting({store_.get(), [](const fs::path&) { return nullptr; }, nullptr});
     analyzer.setDelegate(&watcher);
     screen_.record = recordWithSets(5, 3);
     screen_.record[store::kBeatKey] = plist::Value(integers({0, 100}));

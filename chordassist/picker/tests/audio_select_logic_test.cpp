@@ -208,7 +208,7 @@ TEST_F(PickerLogicTest, UnanalysableSongsShowTheirErrorKeyAndCannotBeQueuedOrPre
     }
     // A podcast row: grey with its error, no queueing, no preview.
     RecordingQueue podcasts;
-    podcasts.typeOfEverySong = 1;
+    podcasts.typeOfEverySong = kACAAnalysisTypeNotMusic;
     AudioSelectLogic::Environment env = logic->environment();
     env.queue = &podcasts;
     AudioSelectLogic other(env);
@@ -227,13 +227,9 @@ TEST_F(PickerLogicTest, UnanalysableSongsShowTheirErrorKeyAndCannotBeQueuedOrPre
 class PickerBrowsingTest : public nw::testing::MusicFolderTest {};
 
 TEST_F(PickerBrowsingTest, CategoriesOpenTheirGroupsAndBackPopsTheBrowsersFilters) {
-    dispatch::markMainThread();
-    fs::create_directories(home.tmp());
-    platform::media::MediaLibrary library(folder);
-    foundation::UserDefaults defaults(home.root() / "defaults.plist");
-    audiolib::medialib::MediaLibraryDatabase db({&library, home.tmp(), &defaults, {}, false});
-    db.updateDefaultDataForced(true);
-    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return !db.updatingDefaultData(); }, 30));
+    PickerLibrary lib(folder);
+    audiolib::medialib::MediaLibraryDatabase& db = lib.browse();
+    ASSERT_FALSE(db.updatingDefaultData());
     RecordingQueue queue;
     AudioSelectLogic picker({&db, &queue, {}, nullptr, [] { return 1.0f; }});
     EXPECT_EQ(picker.listTitles(), std::vector<std::string>{"Playlists"});  // the start

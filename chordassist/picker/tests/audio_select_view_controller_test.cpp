@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <fstream>
+#include <functional>
 
 #include "app/controls/views/FullScreenIndicatorView.h"
 #include "app/shell/AppWindow.h"
@@ -14,6 +15,7 @@
 #include "chordassist/picker/ACAAudioSelectViewController.h"
 #include "chordassist/picker/PickerLayout.h"
 #include "chordassist/picker/tests/support/PickerFixtures.h"
+#include "midi/MidiPort.h"
 #include "model/AppUtility.h"
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -54,6 +56,20 @@ protected:
         QTest::mouseClick(picker.get(), Qt::LeftButton, {}, r.center());
     }
     QRect rowRect(const std::string& title) { return picker->listRowRect(rowTitled(picker->logic(), title)); }
+    // Ten songs, each of its own section, "Amber Road" .. "Tempo Five".
+    void addSongsAcrossTheAlphabet() {
+        for (const char* s : {"Amber Road", "Blue Hour", "Copper Coast", "Drift Line", "Field Notes",
+                              "Great Strides", "Morning Crossing", "Nadia", "Say When", "Tempo Five"})
+            lib->addSong(std::string(s) + ".wav");
+    }
+    // `times` wheel turns of `delta` units over the list.
+    void wheel(int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent e(QPointF(300, 200), picker->mapToGlobal(QPointF(300, 200)), {}, QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker.get(), &e);
+        }
+    }
 
     std::unique_ptr<PickerLibrary> lib;
     RecordingQueue queue;
@@ -197,7 +213,7 @@ TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOn
     EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.8f, 1e-6);  // the chord-assist volume
     view.setAudioVolume(0.3f);
     EXPECT_NEAR(view.logic().audioPlayer()->volume(), 0.3f, 1e-6);
-    foundation::NotificationCenter::defaultCenter().post("UIApplicationWillResignActiveNotification");
+    foundation::NotificationCenter::defaultCenter().post(midi::kApplicationWillResignActiveNotification);
     EXPECT_FALSE(view.logic().isPreviewPlaying());
     EXPECT_FALSE(view.logic().rowAtIndexPath(row).playing);
     // Played to its end: the row's icon and playingItem are reset.
@@ -218,9 +234,7 @@ TEST_F(PickerWidgetTest, ThePreviewPausesWhenTheAppResignsEndsOnItsOwnAndStopsOn
 
 TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
     model::setDeviceClass(model::DeviceClass::Phone);  // a short list pane: most sections reach the top
-    for (const char* s : {"Amber Road", "Blue Hour", "Copper Coast", "Drift Line", "Field Notes",
-                          "Great Strides", "Morning Crossing", "Nadia", "Say When", "Tempo Five"})
-        lib->addSong(std::string(s) + ".wav");
+    addSongsAcrossTheAlphabet();
     ACAAudioSelectViewController& view = make();
     view.showWithResult([](std::optional<MediaItem>) {}, host.get());
     click(view.menuRowRect(audiolib::medialib::kCategorySongs));
@@ -240,19 +254,90 @@ TEST_F(PickerWidgetTest, TheSectionIndexAndTheWheelScrollTheListWithinItsEnds) {
     tapIndex(0);
     EXPECT_EQ(rowRect("Amber Road").top(), underTheBar);
     // The wheel: never above the top nor past the end; 120 units move 60 points.
-    auto wheel = [&](int delta, int times) {
-        for (int i = 0; i < times; ++i) {
-            QWheelEvent e(QPointF(300, 200), view.mapToGlobal(QPointF(300, 200)), {}, QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&view, &e);
-        }
-    };
     wheel(120, 40);
     EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight);
     wheel(-120, 1);
     EXPECT_EQ(view.analyzeAllButtonRect().top(), l.barHeight - 60);
     wheel(-120, 40);
     EXPECT_EQ(rowRect("Tempo Five").bottom(), view.height() - 1);
+}
+
+// The rows are painted where listRowRect puts them at every scroll: the
+// selected row's fill follows its rect as the wheel moves the list (past the
+// rows and section headers above it), and the rows beside it have none.
+TEST_F(PickerWidgetTest, TheSelectedRowIsPaintedAtItsRectAtEveryScroll) {
+    model::setDeviceClass(model::DeviceClass::Phone);  // a short list pane
+    addSongsAcrossTheAlphabet();
+    ACAAudioSelectViewController& view = make();
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    click(view.menuRowRect(audiolib::medialib::kCategorySongs));
+    click(rowRect("Great Strides"));
+    ASSERT_TRUE(view.logic().selectedIndexPath());
+    EXPECT_EQ(view.logic().selectedIndexPath()->section, rowTitled(view.logic(), "Great Strides").section);
+    EXPECT_EQ(view.logic().selectedIndexPath()->row, rowTitled(view.logic(), "Great Strides").row);
+    const int listTop = PickerLayout::current().barHeight;
+    auto inList = [&](int y) { return y > listTop && y < view.height(); };
+    int checked = 0;
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        const QRect r = rowRect("Great Strides");
+        const QImage shot = view.grab().toImage();
+        auto fill = [&](int y) { return shot.pixelColor(r.left() + 2, y); };
+        if (inList(r.center().y())) {
+            EXPECT_EQ(fill(r.center().y()), kPickerSelected);
+            ++checked;
+        }
+        for (int y : {r.top() - 4, r.bottom() + 4}) {  // the rows (or header) above and below
+            if (inList(y)) {
+                EXPECT_NE(fill(y), kPickerSelected) << y;
+            }
+        }
+        const int before = view.analyzeAllButtonRect().top();
+        wheel(-50, 1);  // 25 points on
+        if (view.analyzeAllButtonRect().top() == before) break;  // the end of the list
+    }
+    EXPECT_GT(checked, 5);
+}
+
+// On a group list too (the starting Playlists list) the REANALYZE tap
+// repaints the picker (its ON/OFF label), and so does the library's update
+// notice.
+TEST_F(PickerWidgetTest, ReanalyzeAndALibraryUpdateRepaintAGroupList) {
+    lib->addSong("a.wav");
+    ACAAudioSelectViewController& view = make();
+    host->show();  // paint events reach shown widgets only
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    view.showWithResult([](std::optional<MediaItem>) {}, host.get());
+    ASSERT_FALSE(view.logic().isSongList());
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    view.installEventFilter(&counter);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"REANALYZE", [&] { click(view.reanalyzeButtonRect()); }},
+        {"library updated",
+         [] {
+             foundation::NotificationCenter::defaultCenter().post(
+                 audiolib::medialib::kMediaLibraryDatabaseActiveDataDidUpdateNotification);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::processEvents();
+        counter.paints = 0;
+        c.act();
+        QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
+    EXPECT_TRUE(view.logic().reanalysisMode());
+    view.removeEventFilter(&counter);
 }
 
 TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
@@ -289,8 +374,8 @@ TEST_F(PickerWidgetTest, ScreenshotsOnSongsWithProgress) {
         view.analysisUpdatedWithItemProgress(AudioChordAnalyzer::sharedAnalyzer(), MediaItem{}, 0.42f);
         click(rowRect("Field Notes"));  // selected and previewing
         ASSERT_TRUE(view.logic().isPreviewPlaying());
+        EXPECT_EQ(view.geometry(), host->rect());  // the picker covers its host
         const QImage shot = host->grab().toImage();
-        EXPECT_EQ(shot.size(), app::AppWindow::rootSizeForDeviceClass());
         // The strip's bar: blue up to 42 % of the menu's width, black after.
         const int menu = view.menuRowRect(0).width();
         const int y = view.height() - 3;

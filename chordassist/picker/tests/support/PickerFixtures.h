@@ -73,13 +73,13 @@ public:
     AudioChordAnalyzerDelegate* delegate_ = nullptr;
 };
 
-// A music folder and the browser over it; songs are added with sox before
-// browse() builds the caches.
+// A music folder (a new one, or `music` when given) and the browser over it;
+// songs are added with sox before browse() builds the caches.
 class PickerLibrary {
 public:
-    PickerLibrary() {
+    explicit PickerLibrary(fs::path music = {}) {
         dispatch::markMainThread();
-        folder = home.root() / "Music";
+        folder = music.empty() ? home.root() / "Music" : std::move(music);
         fs::create_directories(folder);
         fs::create_directories(home.tmp());
     }
