@@ -230,7 +230,7 @@ void AudioChordAssistView::audioSelectionDidFinish(std::optional<MediaItem> item
         d.chordListView->setWaveformData({});
         d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(nullptr, 0, false);
         d.wholeWaveformView->removeAllChordSetFrames();
-        d.wholeWaveformView->update();
+        d.wholeWaveformView->draw();
         d.wholeWaveformView->setIndicatorVisible(true);
         d.chordListView->updateViewWithRecreatingTextures(true);
         d.chordListScrollView->setSelectedChordSetIndex(-1);
@@ -253,7 +253,7 @@ void AudioChordAssistView::Impl::startExtraction(const MediaItem& item) {
     handlers.progress = [this](const WaveformExtractor::Progress& progress) {
         wholeWaveformView->setWaveformDataProgress(progress.fraction);
         wholeWaveformView->setWaveformData(WaveformData{progress.bytes});
-        wholeWaveformView->update();
+        wholeWaveformView->draw();
     };
     handlers.finished = [this, item](WaveformBytes bytes, std::int64_t, std::int64_t samples) {
         analysisDidFinish(item, std::move(bytes), samples);
@@ -278,7 +278,7 @@ void AudioChordAssistView::Impl::analysisDidFailed() {
     q.updateAudioInfoViewWithItem(nullptr);
     wholeWaveformView->setWaveformData({});
     wholeWaveformView->removeAllChordSetFrames();
-    wholeWaveformView->update();
+    wholeWaveformView->draw();
 }
 
 void AudioChordAssistView::createTemporaryAnalyzedData() {
@@ -320,7 +320,7 @@ void AudioChordAssistView::updateViewWithScrollingToTop(bool scrollingToTop) {
     d.setConfigEnabled(d.targetAnalyzedData && st::chordDataInAnalyzedData(*d.targetAnalyzedData));
     d.wholeWaveformView->setWaveformDataProgress(1);
     d.wholeWaveformView->setWaveformData(d.waveformData);
-    d.wholeWaveformView->update();
+    d.wholeWaveformView->draw();
     d.refreshChordSetFrames();
     d.updateWholeWaveformIndicator();
     updateTempoLabel();

@@ -18,6 +18,7 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/AudioChordAssistView.h"
 #include "chordassist/WaveformExtraction.h"
+#include "chordassist/views/WaveformData.h"
 #include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
 #include "chordassist/store/ACADatabaseManager.h"
@@ -161,6 +162,72 @@ TEST_F(AudioChordAssistViewTest, WithoutASongTheWorkingAreaIsDimmedAndSettingsCo
         EXPECT_TRUE(app::viewWithTag(&view, AudioChordAssistView::kTitleTag)->isHidden());
         view.grab().save(QString::fromStdString(app::testing::screenshotPath(
             std::string("aca-no-song-") + (device == model::DeviceClass::Tablet ? "tablet" : device == model::DeviceClass::Phone ? "phone" : "phone480") + ".png").string()));
+    }
+}
+
+// The overview keeps what it drew until it is drawn again: on a shown screen
+// the extraction's progress, its finished waveform and a failure each redraw it.
+TEST_F(AudioChordAssistViewTest, TheShownOverviewDrawsEachOutcomeOfTheExtraction) {
+    const MediaItem song = itemFor(soxFile("drawn16.wav", "16 sine 220 vol 0.3"), 4343, 16000);
+    const MediaItem longSong = itemFor(soxFile("drawn60.wav", "60 sine 330 vol 0.3"), 4344, 60000);
+    storeRecord(song, testing::makeRecord(8, 4));
+    storeRecord(longSong, testing::makeRecord(8, 4));
+    for (auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
+        SCOPED_TRACE(device == model::DeviceClass::Tablet ? "tablet" : "phone");
+        model::setDeviceClass(device);
+        AudioChordAssistView view;
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const ACAWaveformView& overview = view.waveformView();
+        const double width = overview.waveformWidth();
+
+        // The finished song: a column per point, each as tall as the sine's bytes.
+        choose(view, song);
+        ASSERT_EQ(overview.lastColumns().size(), static_cast<std::size_t>(std::floor(width)));
+        const WaveformData& bytes = view.waveformData();
+        ASSERT_GT(bytes.count(), 0);
+        double sum = 0;
+        for (std::int64_t i = 0; i < bytes.count(); ++i) sum += bytes.at(i);
+        const double T = overview.height() - 4;
+        const double span = 2 + T * (sum / static_cast<double>(bytes.count())) / waveformAmplitudeScale();
+        for (const ACAWaveformView::Column& c : overview.lastColumns()) ASSERT_NEAR(c.y2 - c.y1, span, 1.0);
+
+        // The progress of a longer song (tablets every 5000 bytes, phones every
+        // 20): what was read so far, over that share of the width.
+        view.audioSelectionDidFinish(longSong);
+        int progressSeen = 0;
+        ASSERT_TRUE(dispatch::runMainQueueUntil(
+            [&] {
+                const double progress = overview.waveformDataProgress();
+                if (view.extractor().isRunning() && progress < 1) {
+                    ++progressSeen;
+                    EXPECT_EQ(overview.lastColumns().size(), static_cast<std::size_t>(std::floor(width * progress)))
+                        << "at " << progress;
+                }
+                return !view.extractor().isRunning();
+            },
+            30));
+        // Phones get hundreds of deliveries; a tablet's two may both land in
+        // one turn of the main queue with the finish.
+        if (device == model::DeviceClass::Phone) {
+            EXPECT_GT(progressSeen, 0);
+        }
+        EXPECT_EQ(overview.lastColumns().size(), static_cast<std::size_t>(std::floor(width)));
+
+        // A song that cannot be read: the old waveform goes.
+        view.audioSelectionDidFinish(itemFor(tempRoot() / "music" / "absent.wav", 4345, 16000));
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return !view.extractor().isRunning(); }, 20));
+        EXPECT_TRUE(overview.lastColumns().empty());
+
+        // Stopped by the picker while it is read: the part drawn so far goes.
+        if (device != model::DeviceClass::Phone) continue;
+        view.setPickerPresenterForTesting([](auto) {});
+        view.audioSelectionDidFinish(longSong);
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return !overview.lastColumns().empty(); }, 20));
+        ASSERT_TRUE(view.extractor().isRunning());
+        view.audioSelectButtonDidTap();
+        ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return !view.extractor().isRunning(); }, 20));
+        EXPECT_TRUE(overview.lastColumns().empty());
     }
 }
 
