@@ -203,8 +203,12 @@ void AudioChordAssistView::audioSelectButtonDidTap() {
     initializeAudioPlayer();
     if (!d.targetIsAnalyzing()) d.saveTargetRecord();
     std::weak_ptr<bool> alive = d.alive;
+    // The picker is the queue's delegate while it shows. It answers whenever
+    // it closes, with a song or without (nil): the screen hears the queue
+    // again before it queues the choice, so the choice's reports reach it.
     auto result = [this, alive](std::optional<MediaItem> item) {
         if (alive.expired()) return;
+        if (isVisible()) AudioChordAnalyzer::sharedAnalyzer().setDelegate(this);
         audioSelectionDidFinish(std::move(item));
     };
     if (d.pickerPresenter)

@@ -18,6 +18,8 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/AudioChordAssistView.h"
 #include "chordassist/WaveformExtraction.h"
+#include "chordassist/analysis/AudioChordAnalyzer.h"
+#include "chordassist/picker/ACAAudioSelectViewController.h"
 #include "chordassist/views/WaveformData.h"
 #include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
@@ -432,6 +434,25 @@ TEST_F(ShownSongTest, ThePickerOpenedDuringAnExtractionStopsItAtItsNextBuffer) {
     EXPECT_FALSE(view->extractor().isRunning());
     EXPECT_FALSE(view->targetMediaItem());
     EXPECT_TRUE(app::viewWithTag(view.get(), AudioChordAssistView::kTitleTag)->isHidden());
+}
+
+TEST_F(ShownSongTest, ThePickerClosedHandsTheQueueBackToTheShownScreen) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
+    ASSERT_EQ(analyzer.delegate(), view.get());
+    // The real picker over the screen: it hears the queue while it shows.
+    view->audioSelectButtonDidTap();
+    ACAAudioSelectViewController& picker = view->audioSelectViewController();
+    ASSERT_TRUE(picker.isShown());
+    EXPECT_EQ(analyzer.delegate(), static_cast<AudioChordAnalyzerDelegate*>(&picker));
+    // Closed without a song: the screen hears the queue again, and the
+    // queue's next report of the shown song moves its progress bar.
+    picker.doneButtonDidTap();
+    EXPECT_FALSE(picker.isShown());
+    ASSERT_EQ(analyzer.delegate(), view.get());
+    analyzer.delegate()->analysisUpdatedWithItemProgress(analyzer, item, 0.4f);
+    EXPECT_NEAR(view->progressBarValue(), 0.4, 1e-6);
 }
 
 TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
