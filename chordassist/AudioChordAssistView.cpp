@@ -13,6 +13,7 @@
 #include "chordassist/sets/ChordSetTransfer.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "chordassist/store/AnalyzedData.h"
+#include "midi/MidiPort.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
 #include "model/ViewStates.h"
@@ -45,9 +46,22 @@ void ACAProgressBar::paintEvent(QPaintEvent*) {
 AudioChordAssistView::AudioChordAssistView(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>(*this)) {
     d_->build();
     AudioChordAnalyzer::sharedAnalyzer().setDelegate(this);
+    // The centre calls observers on the posting thread: the shell posts the
+    // life-cycle notices on the main thread.
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    std::weak_ptr<bool> alive = d_->alive;
+    d_->lifeCycleObservers[0] =
+        center.addObserver(midi::kApplicationWillResignActiveNotification, [this, alive](const auto&) {
+            if (!alive.expired()) applicationWillResignActive();
+        });
+    d_->lifeCycleObservers[1] =
+        center.addObserver(midi::kApplicationDidBecomeActiveNotification, [this, alive](const auto&) {
+            if (!alive.expired()) applicationDidBecomeActive();
+        });
 }
 
 AudioChordAssistView::~AudioChordAssistView() {
+    for (int token : d_->lifeCycleObservers) foundation::NotificationCenter::defaultCenter().removeObserver(token);
     if (AudioChordAnalyzer::sharedAnalyzer().delegate() == this) AudioChordAnalyzer::sharedAnalyzer().setDelegate(nullptr);
     *d_->alive = false;
     if (d_->audioPlaybackTimer) d_->audioPlaybackTimer->cancel();
@@ -397,6 +411,18 @@ void AudioChordAssistView::exitButtonDidTap() {
     for (ACAChordSetBlockView* block : d.chordSetBlocks) block->resetTouchAndHold();
     resetTouchAndHoldOfChordSetBlock();
     foundation::NotificationCenter::defaultCenter().post(kDismissAudioChordAssistNotification);
+}
+
+// Going away, the song pauses, and a record made during its analysis is kept
+// (the stored one is written only when the analysis ends); coming back, a shown
+// screen reads the store and the queue again.
+void AudioChordAssistView::applicationWillResignActive() {
+    pauseAudio();
+    if (d_->targetIsAnalyzing()) d_->saveTargetRecord();
+}
+
+void AudioChordAssistView::applicationDidBecomeActive() {
+    if (isVisible()) update();
 }
 
 void AudioChordAssistView::configButtonDidTap() {

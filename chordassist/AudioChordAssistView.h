@@ -83,7 +83,9 @@ public:
     void audioSelectionDidFinish(std::optional<platform::media::MediaItem> item);
     void exitButtonDidTap();
     void configButtonDidTap();
-    // The application's life cycle (from its state changes).
+    // The application's life cycle (its will-resign-active and
+    // did-become-active notifications): pause, and keep a record made during
+    // the song's analysis; refresh when shown.
     void applicationWillResignActive();
     void applicationDidBecomeActive();
     void updateViewWithScrollingToTop(bool scrollingToTop);

@@ -67,6 +67,7 @@ struct AudioChordAssistView::Impl {
     double playbackStopTime = -1;
     bool canUpdateChordListViewWhileChordAnalyzing = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    int lifeCycleObservers[2] = {-1, -1};  // will resign active, did become active
 
     WaveformExtractor extractor;
     std::unique_ptr<platform::audio::AudioFilePlayer> audioPlayer;

@@ -26,6 +26,7 @@
 #include "chordassist/store/ACADatabaseManager.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "mainscreen/sectionstrip/SectionView.h"
+#include "midi/MidiPort.h"
 #include "model/AppUtility.h"
 #include "model/ViewStates.h"
 #include "platform/audio/AudioDriver.h"
@@ -434,6 +435,37 @@ TEST_F(ShownSongTest, ThePickerOpenedDuringAnExtractionStopsItAtItsNextBuffer) {
     EXPECT_FALSE(view->extractor().isRunning());
     EXPECT_FALSE(view->targetMediaItem());
     EXPECT_TRUE(app::viewWithTag(view.get(), AudioChordAssistView::kTitleTag)->isHidden());
+}
+
+TEST_F(ShownSongTest, GoingAwayPausesTheSongAndComingBackTheShownScreenRereadsTheStore) {
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    auto& store = store::ACADatabaseManager::sharedManager();
+    view->playButtonDidTap();
+    ASSERT_NE(view->audioPlayer(), nullptr);
+    ASSERT_TRUE(view->audioPlayer()->isPlaying());
+    // An edit in memory; the song is not under analysis, so going away keeps
+    // it in memory only.
+    auto storedPosition = [&] {
+        std::optional<plist::Dictionary> stored = store.analyzedDataWithMediaID("4242");
+        return stored ? testing::intOf(testing::chordSetOf(*stored, 7), "position") : -1;
+    };
+    const std::int64_t before = storedPosition();
+    ASSERT_NE(before, 5);
+    testing::setChordSet(*view->mutableTargetAnalyzedData(), 7, true, 5, 2);
+    centre.post(midi::kApplicationWillResignActiveNotification);
+    EXPECT_FALSE(view->audioPlayer()->isPlaying());
+    EXPECT_EQ(storedPosition(), before);
+    // Coming back: hidden, the screen keeps what it shows; shown, it rereads the store.
+    struct Case {
+        bool shown;
+        std::int64_t position;
+    } const cases[] = {{false, 5}, {true, before}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? "shown" : "hidden");
+        view->setVisible(c.shown);
+        centre.post(midi::kApplicationDidBecomeActiveNotification);
+        EXPECT_EQ(testing::intOf(testing::chordSetOf(*view->mutableTargetAnalyzedData(), 7), "position"), c.position);
+    }
 }
 
 TEST_F(ShownSongTest, ThePickerClosedHandsTheQueueBackToTheShownScreen) {

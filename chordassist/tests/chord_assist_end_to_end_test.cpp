@@ -3,7 +3,8 @@
 // music folder, analysed by the queue on the real bridge and model, shown on
 // the screen, its first four measures dropped on section A of a project on
 // the hub, and the current-chord label while the pattern sequence plays that
-// section. Also the real main screen presenting the screen in place 32, and
+// section; the record of a song under analysis kept when the app goes away.
+// Also the real main screen presenting the screen in place 32, and
 // the app's start and stop. Each test runs in a process of its own under
 // ctest (the hub and the engines are made once per process).
 #include <gtest/gtest.h>
@@ -21,9 +22,11 @@
 #include "chordassist/AudioChordAssistView.h"
 #include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "chordassist/store/ACADatabaseManager.h"
+#include "chordassist/sets/tests/RecordFixtures.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "chordassist/tests/support/ScreenFixtures.h"
 #include "mainscreen/sectionstrip/SectionButton.h"
+#include "midi/MidiPort.h"
 #include "mainscreen/sectionstrip/SectionView.h"
 #include "model/AppModel.h"
 #include "model/SectionModel.h"
@@ -224,6 +227,14 @@ TEST_F(ChordAssistEndToEnd, ShownAgainDuringItsAnalysisTheScreenResumesTheProgre
         ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return view.targetMediaItem().has_value(); }, 30));
         ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return analyzer.currentAnalysisProgress() > 0.05; }, 60));
         ASSERT_TRUE(analyzer.isMediaItemAnalyzing(item));
+        // Going away during the analysis keeps the record made for the song.
+        plist::Dictionary* shown = view.mutableTargetAnalyzedData();
+        ASSERT_NE(shown, nullptr) << "a record is made for the song under analysis";
+        testing::setChordSet(*shown, 4, true, 2, 3);
+        foundation::NotificationCenter::defaultCenter().post(midi::kApplicationWillResignActiveNotification);
+        std::optional<plist::Dictionary> kept = store::ACADatabaseManager::sharedManager().analyzedDataWithMediaID("70707");
+        ASSERT_TRUE(kept) << "saved on going away";
+        EXPECT_EQ(testing::intOf(testing::chordSetOf(*kept, 4), "position"), 2);
         view.setVisible(false);
         EXPECT_EQ(analyzer.delegate(), nullptr);
         // Reports go nowhere meanwhile.
