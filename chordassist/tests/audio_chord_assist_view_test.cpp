@@ -33,6 +33,7 @@
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testing/Process.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::chordassist {
@@ -80,9 +81,6 @@ protected:
         sequencer::SequenceManager::setSharedDependencies(hub);
         WidgetTest::SetUpTestSuite();
     }
-    void SetUp() override {
-        NW_REQUIRE_ORACLE(testing::haveCommand("command -v sox"), "sox");
-    }
     void TearDown() override {
         model::setDeviceClass(model::DeviceClass::Tablet);
         WidgetTest::TearDown();
@@ -104,6 +102,7 @@ protected:
 // A song that ends before its declared length is a failed extraction, not
 // a short waveform.
 TEST_F(AudioChordAssistViewTest, ASongCutShortFailsItsExtraction) {
+    NW_REQUIRE_PROGRAM("sox", "sox");
     const fs::path whole = soxFile("whole.flac", "4 sine 330 vol 0.3");
     const auto size = fs::file_size(whole);
     fs::resize_file(whole, size / 2);
@@ -120,7 +119,7 @@ TEST_F(AudioChordAssistViewTest, ASongCutShortFailsItsExtraction) {
 
 TEST_F(AudioChordAssistViewTest, SquareWaveBytesFollowTheDeviceScale) {
     // 2 s of a square wave at amplitude 0.5: every byte is 0.5 x the scale, truncated.
-    NW_REQUIRE_ORACLE(testing::haveCommand("/usr/bin/python3 -c 'import wave'"), "python3");
+    NW_REQUIRE_PYTHON("wave");
     const fs::path wav = testing::pythonSquareWave("square.wav", 2);
     struct Case {
         model::DeviceClass device;
@@ -171,6 +170,7 @@ TEST_F(AudioChordAssistViewTest, WithoutASongTheWorkingAreaIsDimmedAndSettingsCo
 // The overview keeps what it drew until it is drawn again: on a shown screen
 // the extraction's progress, its finished waveform and a failure each redraw it.
 TEST_F(AudioChordAssistViewTest, TheShownOverviewDrawsEachOutcomeOfTheExtraction) {
+    NW_REQUIRE_PROGRAM("sox", "sox");
     const MediaItem song = itemFor(soxFile("drawn16.wav", "16 sine 220 vol 0.3"), 4343, 16000);
     const MediaItem longSong = itemFor(soxFile("drawn60.wav", "60 sine 330 vol 0.3"), 4344, 60000);
     storeRecord(song, testing::makeRecord(8, 4));
@@ -239,8 +239,7 @@ TEST_F(AudioChordAssistViewTest, TheShownOverviewDrawsEachOutcomeOfTheExtraction
 class ShownSongTest : public AudioChordAssistViewTest {
 protected:
     void SetUp() override {
-        AudioChordAssistViewTest::SetUp();
-        if (IsSkipped() || HasFailure()) return;
+        NW_REQUIRE_PROGRAM("sox", "sox");
         wav = soxFile("song16.wav", "16 sine 220 vol 0.3");
         item = itemFor(wav, 4242, 16000);
         record = testing::makeRecord(8, 4);
@@ -503,6 +502,7 @@ TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
 }
 
 TEST_F(AudioChordAssistViewTest, ScreenshotsOfAnAnalysedSongAndADraggedChordSet) {
+    NW_REQUIRE_PROGRAM("sox", "sox");
     const fs::path wav = soxFile("shot.wav", "32 sine 220 vol 0.4 tremolo 2 80");
     const MediaItem item = itemFor(wav, 5151, 32000);
     plist::Dictionary record = testing::makeRecord(16, 4);

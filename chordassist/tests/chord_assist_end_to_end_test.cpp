@@ -34,6 +34,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/Process.h"
 #include "platform/testing/TestHome.h"
 #include "app/controls/views/ViewTags.h"
 
@@ -42,8 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::media::MediaItem;
-
-fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 // 8 bars of 4/4 at 120 bpm: C, F, G, C twice, held triads over a bass note
 // on channel 1 and a rock beat on channel 10.
@@ -91,16 +90,10 @@ protected:
     static std::optional<MediaItem> analysedSong() {
         const fs::path dir = testing::tempRoot() / "music";
         const fs::path mid = testing::tempRoot() / "song.mid", wav = dir / "cfgc.wav";
-        const std::string script = (testing::tempRoot() / "song.py").string();
-        {
-            FILE* f = std::fopen(script.c_str(), "w");
-            std::fputs(kSongScript, f);
-            std::fclose(f);
-        }
-        EXPECT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + mid.string() + "'").c_str()), 0);
-        const std::string render = "'" + (binDir() / "nw-tgrender").string() + "' '" + mid.string() + "' '" +
-                                   wav.string() + "' 2>/dev/null";
-        EXPECT_EQ(std::system(render.c_str()), 0) << render;
+        const nw::testing::ProcessResult written = nw::testing::runPython(kSongScript, {mid.string()});
+        EXPECT_EQ(written.exitCode, 0) << written.err;
+        const nw::testing::ProcessResult rendered = nw::testing::runProcess({NW_TGRENDER_BIN, mid.string(), wav.string()});
+        EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
         std::unique_ptr<platform::audio::AudioAssetReader> reader;
         if (platform::audio::AudioAssetReader::open(wav, reader) != platform::audio::kAudioStatusOK) return std::nullopt;
         MediaItem item = testing::itemFor(wav, 60606, static_cast<std::int64_t>(reader->duration() * 1000));
@@ -121,9 +114,6 @@ protected:
         EXPECT_TRUE(done);
         return item;
     }
-    static bool oraclesPresent() {
-        return testing::haveCommand("/usr/bin/python3 -c 'import mido'") && fs::exists(binDir() / "nw-tgrender");
-    }
 };
 
 std::string rootName(std::int64_t root) {
@@ -132,7 +122,7 @@ std::string rootName(std::int64_t root) {
 }
 
 TEST_F(ChordAssistEndToEnd, AnAnalysedSongDroppedOnSectionAWritesItsChordsAndTheLabelFollowsThePlay) {
-    NW_REQUIRE_ORACLE(oraclesPresent(), "mido or nw-tgrender");
+    NW_REQUIRE_PYTHON("mido");
     const std::optional<MediaItem> song = analysedSong();
     ASSERT_TRUE(song);
     const auto record = store::ACADatabaseManager::sharedManager().analyzedDataWithMediaID("60606");
@@ -215,7 +205,7 @@ TEST_F(ChordAssistEndToEnd, AnAnalysedSongDroppedOnSectionAWritesItsChordsAndThe
 }
 
 TEST_F(ChordAssistEndToEnd, ShownAgainDuringItsAnalysisTheScreenResumesTheProgressFromTheQueue) {
-    NW_REQUIRE_ORACLE(testing::haveCommand("command -v sox"), "sox");
+    NW_REQUIRE_PROGRAM("sox", "sox");
     // Five minutes of chords, never analysed: the queue takes a while over it.
     const fs::path wav = testing::soxFile("long-chords.wav", "300 pluck C3 pluck E3 pluck G3 tremolo 4 40");
     const MediaItem item = testing::itemFor(wav, 70707, 300000);
@@ -277,12 +267,10 @@ TEST_F(ChordAssistEndToEnd, TheMainScreenPresentsTheRealScreenInPlace32) {
 }
 
 TEST_F(ChordAssistEndToEnd, TheAppStillStartsAndStopsCleanly) {
-    const fs::path app = binDir() / "noteweave";
-    NW_REQUIRE_ORACLE(fs::exists(app), "noteweave");
     nw::testing::TestHome home;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("NOTEWEAVE_AUDIO", "null", 1);
-    nw::testing::ChildProcess child({app.string()}, std::chrono::seconds(60));
+    nw::testing::ChildProcess child({NW_NOTEWEAVE_BIN}, std::chrono::seconds(60));
     ASSERT_TRUE(child.waitForLine("noteweave: started", std::chrono::seconds(30))) << child.standardError();
     ASSERT_TRUE(child.signal(SIGTERM));
     EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.standardError();

@@ -1,7 +1,8 @@
 // What the chord-assist screen's checks share: one temporary home for the
 // process (the store's folder lives in it, so it is set before the store is
-// first used), songs made by sox in its music folder, hand-made items, and
-// the oracles' presence (under CI a missing one fails).
+// first used), songs made by sox or the system python in its music folder and
+// hand-made items. The tests that make songs require their tool through
+// platform/testing/Process.h (under CI a missing one fails).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/media/MediaItem.h"
+#include "platform/testing/Process.h"
 
 namespace nw::chordassist::testing {
 
@@ -31,38 +35,35 @@ inline std::filesystem::path tempRoot() {
     return root;
 }
 
-inline bool haveCommand(const std::string& test) { return std::system((test + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Skips, or under CI fails, when the oracle is missing; true when present.
-#define NW_REQUIRE_ORACLE(present, name)                                     \
-    do {                                                                     \
-        if (!(present)) {                                                    \
-            if (std::getenv("CI")) FAIL() << name << " is missing";          \
-            GTEST_SKIP() << name << " is missing";                           \
-        }                                                                    \
-    } while (0)
-
-// A mono 44100 Hz float WAV made by sox in the music folder.
+// A mono 44100 Hz float WAV made by sox in the music folder; `synth` is sox's
+// synth effect with its arguments, separated by spaces. The caller requires
+// sox (NW_REQUIRE_PROGRAM).
 inline std::filesystem::path soxFile(const std::string& name, const std::string& synth) {
     const std::filesystem::path path = tempRoot() / "music" / name;
     if (!std::filesystem::exists(path)) {
-        const std::string cmd =
-            "sox -n -r 44100 -c 1 -b 32 -e floating-point '" + path.string() + "' synth " + synth;
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::vector<std::string> argv = {"sox", "-n", "-r", "44100", "-c", "1", "-b", "32", "-e", "floating-point",
+                                         path.string(), "synth"};
+        std::istringstream words(synth);
+        for (std::string word; words >> word;) argv.push_back(word);
+        const nw::testing::ProcessResult made = nw::testing::runProcess(argv);
+        EXPECT_EQ(made.exitCode, 0) << "sox " << synth << ": " << made.err;
     }
     return path;
 }
 
 // A 16-bit mono 44100 Hz square wave of amplitude 0.5 (samples of exactly
-// +-16384 / 32768), written by the system python's own wave module.
+// +-16384 / 32768), written by the system python's own wave module. The
+// caller requires it (NW_REQUIRE_PYTHON("wave")).
 inline std::filesystem::path pythonSquareWave(const std::string& name, int seconds) {
     const std::filesystem::path path = tempRoot() / "music" / name;
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, wave, struct\n"
+    const nw::testing::ProcessResult made = nw::testing::runPython(
+        "import sys, wave, struct\n"
         "w = wave.open(sys.argv[1], 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)\n"
-        "w.writeframes(b''.join(struct.pack('<h', 16384 if (i // 220) % 2 == 0 else -16384) for i in range(44100 * int(sys.argv[2]))))\n"
-        "w.close()\" '" + path.string() + "' " + std::to_string(seconds);
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        "w.writeframes(b''.join(struct.pack('<h', 16384 if (i // 220) % 2 == 0 else -16384)"
+        " for i in range(44100 * int(sys.argv[2]))))\n"
+        "w.close()\n",
+        {path.string(), std::to_string(seconds)});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
     return path;
 }
 
