@@ -10,6 +10,7 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/BundleImage.h"
 #include "chordassist/AudioChordAssistViewImpl.h"
+#include "chordassist/sets/ChordSetBlockLogic.h"
 #include "chordassist/sets/ChordSetTransfer.h"
 #include "chordassist/store/ACADatabaseManager.h"
 #include "chordassist/store/AnalyzedData.h"
@@ -154,18 +155,9 @@ void AudioChordAssistView::Impl::updateAllBlocks() {
     for (ACAChordSetBlockView* block : chordSetBlocks) block->update();
 }
 
-plist::Array* AudioChordAssistView::Impl::chordSets() {
-    if (!targetAnalyzedData) return nullptr;
-    auto it = targetAnalyzedData->find(st::kChordSetKey);
-    if (it == targetAnalyzedData->end()) return nullptr;
-    return it->second.asArray();
-}
-
 plist::Dictionary* AudioChordAssistView::Impl::selectedChordSet() {
-    plist::Array* sets = chordSets();
-    if (!sets || selectedChordSetBlockIndex < 0 || selectedChordSetBlockIndex >= static_cast<std::int64_t>(sets->size()))
-        return nullptr;
-    return (*sets)[static_cast<std::size_t>(selectedChordSetBlockIndex)].asDictionary();
+    return ChordSetBlockLogic::chordSetAtIndex(targetAnalyzedData ? &*targetAnalyzedData : nullptr,
+                                               selectedChordSetBlockIndex);
 }
 
 // ---- Called by the main screen ----
@@ -390,7 +382,10 @@ void AudioChordAssistView::targetItemAnalysisDoneSuccessfully(bool) {
     d.wholeWaveformView->setIndicatorVisible(d.analyzingAudio);
     // Chord sets edited while the song was analysed survive the stored result.
     std::optional<plist::Value> kept;
-    if (plist::Array* sets = d.chordSets()) kept = plist::Value(*sets);
+    if (d.targetAnalyzedData) {
+        const auto sets = d.targetAnalyzedData->find(st::kChordSetKey);
+        if (sets != d.targetAnalyzedData->end() && sets->second.asArray()) kept = sets->second;
+    }
     d.reloadTargetRecord();
     if (d.targetAnalyzedData && kept) (*d.targetAnalyzedData)[st::kChordSetKey] = *kept;
     d.setConfigEnabled(d.targetAnalyzedData && st::chordDataInAnalyzedData(*d.targetAnalyzedData));

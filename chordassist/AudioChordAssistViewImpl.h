@@ -120,7 +120,6 @@ struct AudioChordAssistView::Impl {
     void updateAllBlocks();
     void showPlayIcon(bool playing);
     double playerDuration() const;
-    plist::Array* chordSets();
     plist::Dictionary* selectedChordSet();
     void analysisDidFailed();
     void analysisDidFinish(const platform::media::MediaItem& item, WaveformBytes bytes, std::int64_t samples);
