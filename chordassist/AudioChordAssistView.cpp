@@ -114,7 +114,6 @@ void AudioChordAssistView::Impl::reloadTargetRecord() {
 }
 
 void AudioChordAssistView::Impl::showProgress(double progress) {
-    progressShown = true;
     progressView->setProgress(progress);
     progressView->show();
     progressView->raise();
@@ -124,7 +123,6 @@ void AudioChordAssistView::Impl::showProgress(double progress) {
 }
 
 void AudioChordAssistView::Impl::hideProgress() {
-    progressShown = false;
     progressView->hide();
     wholeWaveformView->setAccessibleName(QString());
     wholeWaveformView->setAccessibleDescription(QString());
@@ -137,7 +135,7 @@ void AudioChordAssistView::Impl::setConfigEnabled(bool enabled) {
 
 void AudioChordAssistView::Impl::updateWholeWaveformIndicator() {
     const bool queued = targetMediaItem && AudioChordAnalyzer::sharedAnalyzer().isMediaItemAnalyzing(*targetMediaItem);
-    wholeWaveformView->setIndicatorVisible(analyzingAudio || queued);
+    wholeWaveformView->setIndicatorVisible(extractor.isRunning() || queued);
 }
 
 void AudioChordAssistView::Impl::refreshChordSetFrames() {
@@ -205,7 +203,7 @@ void AudioChordAssistView::analyzeItem(const MediaItem& item) {
 
 void AudioChordAssistView::audioSelectButtonDidTap() {
     Impl& d = *d_;
-    if (d.analyzingAudio) d.extractor.cancel();
+    if (d.extractor.isRunning()) d.extractor.cancel();
     initializeAudioPlayer();
     if (!d.targetIsAnalyzing()) d.saveTargetRecord();
     std::weak_ptr<bool> alive = d.alive;
@@ -258,7 +256,6 @@ void AudioChordAssistView::audioSelectionDidFinish(std::optional<MediaItem> item
 }
 
 void AudioChordAssistView::Impl::startExtraction(const MediaItem& item) {
-    analyzingAudio = true;
     WaveformExtractor::Handlers handlers;
     handlers.progress = [this](const WaveformExtractor::Progress& progress) {
         wholeWaveformView->setWaveformDataProgress(progress.fraction);
@@ -273,7 +270,6 @@ void AudioChordAssistView::Impl::startExtraction(const MediaItem& item) {
 }
 
 void AudioChordAssistView::Impl::analysisDidFinish(const MediaItem& item, WaveformBytes bytes, std::int64_t samples) {
-    analyzingAudio = false;
     targetMediaItem = item;
     numberOfTargetMediaSamples = samples;
     waveformData = WaveformData{std::move(bytes)};
@@ -283,7 +279,6 @@ void AudioChordAssistView::Impl::analysisDidFinish(const MediaItem& item, Wavefo
 }
 
 void AudioChordAssistView::Impl::analysisDidFailed() {
-    analyzingAudio = false;
     updateWholeWaveformIndicator();
     q.updateAudioInfoViewWithItem(nullptr);
     wholeWaveformView->setWaveformData({});
@@ -379,7 +374,7 @@ void AudioChordAssistView::targetItemAnalysisDoneSuccessfully(bool) {
     Impl& d = *d_;
     d.canUpdateChordListViewWhileChordAnalyzing = false;
     d.hideProgress();
-    d.wholeWaveformView->setIndicatorVisible(d.analyzingAudio);
+    d.wholeWaveformView->setIndicatorVisible(d.extractor.isRunning());
     // Chord sets edited while the song was analysed survive the stored result.
     std::optional<plist::Value> kept;
     if (d.targetAnalyzedData) {
@@ -561,7 +556,9 @@ ACAChordListScrollView& AudioChordAssistView::chordListScrollView() const { retu
 ACAAudioSelectViewController& AudioChordAssistView::audioSelectViewController() const {
     return *d_->audioSelectViewController;
 }
-double AudioChordAssistView::progressBarValue() const { return d_->progressShown ? d_->progressView->progress() : -1; }
+double AudioChordAssistView::progressBarValue() const {
+    return d_->progressView->isHidden() ? -1 : d_->progressView->progress();
+}
 ACAChordSetBlockView* AudioChordAssistView::chordSetBlock(std::int64_t index) const {
     if (index < 0 || index >= 26) return nullptr;
     return d_->chordSetBlocks[static_cast<std::size_t>(index)];

@@ -61,7 +61,6 @@ struct AudioChordAssistView::Impl {
     std::optional<platform::media::MediaItem> targetMediaItem;
     std::optional<plist::Dictionary> targetAnalyzedData;
     std::int64_t numberOfTargetMediaSamples = 0;
-    bool analyzingAudio = false;
     std::int64_t selectedChordSetBlockIndex = -1;
     WaveformData waveformData;
     double playbackStopTime = -1;
@@ -69,7 +68,7 @@ struct AudioChordAssistView::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     int lifeCycleObservers[2] = {-1, -1};  // will resign active, did become active
 
-    WaveformExtractor extractor;
+    WaveformExtractor extractor;  // isRunning() while the chosen song is being read
     std::unique_ptr<platform::audio::AudioFilePlayer> audioPlayer;
     std::shared_ptr<dispatch::Timer> audioPlaybackTimer;
     PlayerFactory playerFactory;
@@ -81,7 +80,6 @@ struct AudioChordAssistView::Impl {
     ACAChordListView* chordListView = nullptr;
     ACAChordListScrollView* chordListScrollView = nullptr;
     ACAProgressBar* progressView = nullptr;
-    bool progressShown = false;
     QLabel* currentChordLabel = nullptr;
     std::array<ACAChordSetBlockView*, 26> chordSetBlocks{};
     app::ScrollView* blockStrip = nullptr;
