@@ -262,7 +262,7 @@ void AudioChordAssistView::Impl::startExtraction(const MediaItem& item) {
         wholeWaveformView->setWaveformData(WaveformData{progress.bytes});
         wholeWaveformView->draw();
     };
-    handlers.finished = [this, item](WaveformBytes bytes, std::int64_t, std::int64_t samples) {
+    handlers.finished = [this, item](WaveformBytes bytes, std::int64_t samples) {
         analysisDidFinish(item, std::move(bytes), samples);
     };
     handlers.failed = [this] { analysisDidFailed(); };

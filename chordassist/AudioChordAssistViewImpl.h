@@ -104,7 +104,6 @@ struct AudioChordAssistView::Impl {
     app::ParameterIncDecView* measureLengthStepper = nullptr;
 
     void build();
-    AudioChordAnalyzer& analyzer() const { return AudioChordAnalyzer::sharedAnalyzer(); }
     bool isTarget(const platform::media::MediaItem& item) const { return targetMediaItem && *targetMediaItem == item; }
     // The shown song is the one the queue analyses now.
     bool targetIsAnalyzing() const;

@@ -125,7 +125,6 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
             if (step > 0 && acc.count() > nextMark && !job->pendingUpdate.exchange(true)) {
                 Progress progress;
                 progress.bytes = std::make_shared<const std::vector<std::uint8_t>>(acc.snapshot());
-                progress.count = acc.count();
                 progress.fraction = expected > 0 ? static_cast<double>(acc.samplesRead()) / expected : 0;
                 deliver([job, progress] {
                     if (!job->pendingUpdate.exchange(false)) return;
@@ -136,11 +135,10 @@ void WaveformExtractor::start(const platform::media::MediaItem& item, Handlers h
         }
         // A song the reader could not read to its end is no waveform.
         if (reader->status() == platform::audio::AudioAssetReader::Status::Failed) return failed();
-        const std::int64_t count = acc.count();
         const std::int64_t samples = acc.samplesRead();
         WaveformBytes bytes = std::make_shared<const std::vector<std::uint8_t>>(acc.take());
-        finish([job, bytes, count, samples] {
-            if (job->handlers.finished) job->handlers.finished(bytes, count, samples);
+        finish([job, bytes, samples] {
+            if (job->handlers.finished) job->handlers.finished(bytes, samples);
         });
     });
 }

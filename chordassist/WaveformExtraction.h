@@ -64,13 +64,12 @@ class WaveformExtractor {
 public:
     struct Progress {
         WaveformBytes bytes;  // the buffer as filled so far
-        std::int64_t count = 0;
         double fraction = 0;  // samples read / expected samples
     };
     struct Handlers {
         std::function<void(const Progress&)> progress;
-        // The bytes, their count and the samples read.
-        std::function<void(WaveformBytes, std::int64_t count, std::int64_t samples)> finished;
+        // The bytes and the samples read.
+        std::function<void(WaveformBytes, std::int64_t samples)> finished;
         std::function<void()> failed;
     };
 

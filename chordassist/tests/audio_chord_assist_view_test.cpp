@@ -109,7 +109,7 @@ TEST_F(AudioChordAssistViewTest, ASongCutShortFailsItsExtraction) {
     WaveformExtractor extractor;
     int finished = 0, failed = 0;
     WaveformExtractor::Handlers handlers;
-    handlers.finished = [&](WaveformBytes, std::int64_t, std::int64_t) { ++finished; };
+    handlers.finished = [&](WaveformBytes, std::int64_t) { ++finished; };
     handlers.failed = [&] { ++failed; };
     extractor.start(itemFor(whole, 4321, 4000), handlers);
     ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return finished + failed > 0; }, 20));
@@ -131,7 +131,7 @@ TEST_F(AudioChordAssistViewTest, SquareWaveBytesFollowTheDeviceScale) {
         WaveformBytes bytes;
         std::int64_t samples = 0;
         bool done = false;
-        extractor.start(itemFor(wav, 11, 2000), {{}, [&](WaveformBytes b, std::int64_t, std::int64_t s) {
+        extractor.start(itemFor(wav, 11, 2000), {{}, [&](WaveformBytes b, std::int64_t s) {
                                                     bytes = std::move(b);
                                                     samples = s;
                                                     done = true;
