@@ -138,7 +138,7 @@ void AudioChordAssistView::didChangeChordSetWithPositionWidth(ACAChordListScroll
 }
 
 plist::Dictionary* AudioChordAssistView::analyzedDataForChordSetBlockView(ACAChordSetBlockView&) {
-    return d_->targetAnalyzedData ? &*d_->targetAnalyzedData : nullptr;
+    return mutableTargetAnalyzedData();
 }
 
 void AudioChordAssistView::didCreateAtIndex(ACAChordSetBlockView&, std::int64_t index) {

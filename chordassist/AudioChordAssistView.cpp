@@ -149,13 +149,18 @@ void AudioChordAssistView::Impl::refreshChordSetFrames() {
                                                                                 numberOfTargetMediaSamples);
 }
 
+void AudioChordAssistView::Impl::reloadChordList(bool scrollingToTop, bool recreating) {
+    chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(q.mutableTargetAnalyzedData(),
+                                                                       numberOfTargetMediaSamples, scrollingToTop);
+    chordListView->updateViewWithRecreatingTextures(recreating);
+}
+
 void AudioChordAssistView::Impl::updateAllBlocks() {
     for (ACAChordSetBlockView* block : chordSetBlocks) block->update();
 }
 
 plist::Dictionary* AudioChordAssistView::Impl::selectedChordSet() {
-    return ChordSetBlockLogic::chordSetAtIndex(targetAnalyzedData ? &*targetAnalyzedData : nullptr,
-                                               selectedChordSetBlockIndex);
+    return ChordSetBlockLogic::chordSetAtIndex(q.mutableTargetAnalyzedData(), selectedChordSetBlockIndex);
 }
 
 // ---- Called by the main screen ----
@@ -334,10 +339,8 @@ void AudioChordAssistView::updateViewWithScrollingToTop(bool scrollingToTop) {
         timeText(d.targetMediaItem ? static_cast<double>(d.targetMediaItem->playbackDurationMs) / 1000.0 : 0));
     if (d.targetIsAnalyzing() && AudioChordAnalyzer::sharedAnalyzer().currentAnalysisProgress() != -1)
         d.showProgress(AudioChordAnalyzer::sharedAnalyzer().currentAnalysisProgress());
-    d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(
-        d.targetAnalyzedData ? &*d.targetAnalyzedData : nullptr, d.numberOfTargetMediaSamples, scrollingToTop);
     d.chordListView->setWaveformData(d.waveformData);
-    d.chordListView->updateViewWithRecreatingTextures(true);
+    d.reloadChordList(scrollingToTop, true);
     d.updateAllBlocks();
     updateMeasureLength();
     d.configView->update();
@@ -387,9 +390,7 @@ void AudioChordAssistView::targetItemAnalysisDoneSuccessfully(bool) {
     d.saveTargetRecord();
     updateTempoLabel();
     d.refreshChordSetFrames();
-    d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(
-        d.targetAnalyzedData ? &*d.targetAnalyzedData : nullptr, d.numberOfTargetMediaSamples, false);
-    d.chordListView->updateViewWithRecreatingTextures(true);
+    d.reloadChordList(false, true);
     d.configView->update();
 }
 
@@ -434,9 +435,7 @@ void AudioChordAssistView::analysisStartedWithItem(AudioChordAnalyzer&, const Me
     d.wholeWaveformView->setIndicatorVisible(true);
     createTemporaryAnalyzedData();
     d.setConfigEnabled(false);
-    d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(
-        d.targetAnalyzedData ? &*d.targetAnalyzedData : nullptr, d.numberOfTargetMediaSamples, false);
-    d.chordListView->updateViewWithRecreatingTextures(true);
+    d.reloadChordList(false, true);
 }
 
 void AudioChordAssistView::analysisUpdatedWithItemProgress(AudioChordAnalyzer&, const MediaItem& item, float progress) {
@@ -454,9 +453,7 @@ void AudioChordAssistView::analysisUpdatedWithItemBeatDataMeasureDataChordData(
     std::weak_ptr<bool> alive = d.alive;
     dispatch::mainQueue()->after(0.5, [this, alive] {
         if (alive.expired() || !d_->canUpdateChordListViewWhileChordAnalyzing) return;
-        d_->chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(
-            d_->targetAnalyzedData ? &*d_->targetAnalyzedData : nullptr, d_->numberOfTargetMediaSamples, false);
-        d_->chordListView->updateViewWithRecreatingTextures(false);
+        d_->reloadChordList(false, false);
     });
 }
 
@@ -476,7 +473,7 @@ void AudioChordAssistView::analysisCancelled(AudioChordAnalyzer&) {
 // ---- The settings' reports ----
 
 plist::Dictionary* AudioChordAssistView::analyzedDataForACAConfigView(ACAConfigView&) {
-    return d_->targetAnalyzedData ? &*d_->targetAnalyzedData : nullptr;
+    return mutableTargetAnalyzedData();
 }
 
 std::optional<MediaItem> AudioChordAssistView::targetMediaItemForACAConfigView(ACAConfigView&) {
@@ -487,9 +484,7 @@ void AudioChordAssistView::acaConfigViewAudioTempoUpdated(ACAConfigView&) {
     Impl& d = *d_;
     updateTempoLabel();
     d.refreshChordSetFrames();
-    d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(
-        d.targetAnalyzedData ? &*d.targetAnalyzedData : nullptr, d.numberOfTargetMediaSamples, false);
-    d.chordListView->updateViewWithRecreatingTextures(false);
+    d.reloadChordList(false, false);
     d.updateAllBlocks();
     if (ACAChordSetBlockView* block = chordSetBlock(d.selectedChordSetBlockIndex))
         updateSelectedChordSetBlockUpdatingPlayingBlock(block, false);
@@ -503,9 +498,7 @@ void AudioChordAssistView::acaConfigViewBeatShiftedToValue(ACAConfigView&, std::
     (*d.targetAnalyzedData)[st::kBeatShiftKey] = beatShift;
     d.saveTargetRecord();
     d.refreshChordSetFrames();
-    d.chordListView->updateWithAnalyzedDataNumberOfSamplesScrollingToTop(&*d.targetAnalyzedData,
-                                                                         d.numberOfTargetMediaSamples, false);
-    d.chordListView->updateViewWithRecreatingTextures(false);
+    d.reloadChordList(false, false);
     if (plist::Dictionary* set = d.selectedChordSet()) updatePlaybackStopTimeWithChordSetData(*set);
 }
 

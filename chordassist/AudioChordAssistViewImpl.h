@@ -114,6 +114,8 @@ struct AudioChordAssistView::Impl {
     void setConfigEnabled(bool enabled);
     void updateWholeWaveformIndicator();
     void refreshChordSetFrames();
+    // The chord list from the shown record (none: empty), then its redraw.
+    void reloadChordList(bool scrollingToTop, bool recreating);
     void updateAllBlocks();
     void showPlayIcon(bool playing);
     double playerDuration() const;
