@@ -16,7 +16,10 @@ bool phone() { return model::isPhone(); }
 }  // namespace
 
 ACAAudioSelectButton::ACAAudioSelectButton(QWidget* parent)
-    : QAbstractButton(parent), icon_(app::BundleImage::unprefixed("common_nw_icon_ACA_audiolist.png")) {
+    : QAbstractButton(parent),
+      icon_(app::BundleImage::unprefixed("common_nw_icon_ACA_audiolist.png")),
+      // The shared icon has the tablet's size; phones show it halved.
+      iconSize_(QSizeF(icon_.size()) / (phone() ? 2.0 : 1.0)) {
     setAccessibleName(model::isJapaneseLanguage() ? QString::fromUtf8("オーディオ選択")
                                                   : QStringLiteral("Audio Selection"));
 }
@@ -34,9 +37,8 @@ QRectF ACAAudioSelectButton::outlineRect() const {
 }
 
 QPointF ACAAudioSelectButton::iconOrigin() const {
-    const QSizeF size = QSizeF(icon_.size()) / (phone() ? 2.0 : 1.0);
     const double x = small_ ? (phone() ? 11 : 22) : (phone() ? 234 : 468);
-    return QPointF(x, (height() - size.height()) / 2.0);
+    return QPointF(x, (height() - iconSize_.height()) / 2.0);
 }
 
 void ACAAudioSelectButton::paintEvent(QPaintEvent*) {
@@ -60,10 +62,7 @@ void ACAAudioSelectButton::paintEvent(QPaintEvent*) {
         p.setFont(font);
         p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, QString(kTitle));
     }
-    if (!icon_.isNull()) {
-        const QSizeF size = QSizeF(icon_.size()) / (phone() ? 2.0 : 1.0);
-        p.drawImage(QRectF(iconOrigin(), size), icon_);
-    }
+    if (!icon_.isNull()) p.drawImage(QRectF(iconOrigin(), iconSize_), icon_);
 }
 
 }  // namespace nw::chordassist

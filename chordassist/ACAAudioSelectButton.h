@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QSizeF>
 
 namespace nw::chordassist {
 
@@ -29,6 +30,7 @@ protected:
 private:
     bool small_ = false;
     QImage icon_;
+    QSizeF iconSize_;  // as drawn on this device class
 };
 
 }  // namespace nw::chordassist

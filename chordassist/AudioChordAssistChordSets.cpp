@@ -20,6 +20,11 @@ namespace nw::chordassist {
 
 namespace st = store;
 
+MeasureLengthLimits measureLengthLimits() {
+    return {static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(1))),
+            static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(128)))};
+}
+
 void AudioChordAssistView::chordSetBlockDidSelect(ACAChordSetBlockView* block) {
     updateSelectedChordSetBlockUpdatingPlayingBlock(block, true);
 }
@@ -100,8 +105,7 @@ void AudioChordAssistView::didChangeChordSetWithPositionWidth(ACAChordListScroll
     if (!measures) return;
     const auto c = static_cast<std::int64_t>(measures->size());
     const std::int64_t p = intOf(*set, "position"), n = intOf(*set, "length", 4);
-    const auto lo = static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(1)));
-    const auto hi = static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(128)));
+    const auto [lo, hi] = measureLengthLimits();
     const auto samples = static_cast<double>(d.numberOfTargetMediaSamples);
     std::int64_t start = p, length = n;
     const std::int64_t end = p + n;

@@ -170,8 +170,9 @@ void AudioChordAssistView::Impl::build() {
     lcd->setScaledContents(true);
     measureLengthStepper = new app::ParameterIncDecView(rounded(layout.stepper), &q);
     app::setViewTag(measureLengthStepper, kMeasureLengthTag);
-    measureLengthStepper->setMinimumValue(static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(1))));
-    measureLengthStepper->setMaximumValue(static_cast<std::int64_t>(std::ceil(model::measuresFromBeats(128))));
+    const MeasureLengthLimits limits = measureLengthLimits();
+    measureLengthStepper->setMinimumValue(limits.lowest);
+    measureLengthStepper->setMaximumValue(limits.highest);
     measureLengthStepper->setDefaultValue(4);
     measureLengthStepper->setAccessibleName(localizedText("Measure Length", "小節の長さ"));
     measureLengthStepper->setTarget([this](app::ParameterIncDecView&) { q.measureLengthDidChange(); });

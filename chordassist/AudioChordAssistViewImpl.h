@@ -8,6 +8,7 @@
 #include <array>
 
 #include "app/controls/gestures/ScrollView.h"
+#include "app/controls/knobs/KnobSliderLogic.h"
 #include "app/controls/knobs/CustomButton.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "chordassist/ACAAudioSelectButton.h"
@@ -29,7 +30,7 @@ public:
     explicit ACAProgressBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
     double progress() const { return progress_; }
     void setProgress(double p) {
-        progress_ = p < 0 ? 0 : (p > 1 ? 1 : p);
+        progress_ = app::clampUnit(p);
         QWidget::update();
     }
 
@@ -126,6 +127,12 @@ struct AudioChordAssistView::Impl {
 };
 
 QString timeText(double seconds);
+// A chord set's length in measures: one beat to 128 beats of the project's
+// metre, rounded up to whole measures (the stepper's range and the edits' limits).
+struct MeasureLengthLimits {
+    std::int64_t lowest, highest;
+};
+MeasureLengthLimits measureLengthLimits();
 // The English or the Japanese text, by the first preferred language.
 inline QString localizedText(const char* english, const char* japanese) {
     return model::isJapaneseLanguage() ? QString::fromUtf8(japanese) : QString::fromUtf8(english);
