@@ -7,6 +7,7 @@
 #include "chordassist/store/AnalyzedData.h"
 #include "model/ModelManager.h"
 #include "model/ViewStates.h"
+#include "platform/log/LogChannel.h"
 
 namespace nw::chordassist {
 
@@ -48,10 +49,19 @@ void AudioChordAssistView::playAudioWithPosition(double p) {
         d.audioPlayer->setCurrentTime(d.audioPlayer->duration() * p);
         if (!wasPlaying && d.audioPlayer->play()) d.showPlayIcon(true);
     } else {
-        if (d.playerFactory)
+        const std::string path = d.targetMediaItem->assetPath.string();
+        if (d.playerFactory) {
             d.audioPlayer = d.playerFactory(*d.targetMediaItem);
-        else
-            d.audioPlayer = platform::audio::AudioFilePlayer::fromFile(d.targetMediaItem->assetPath.string(), nullptr);
+        } else if (path != d.unplayablePath) {
+            // A file that failed once is not decoded again on every tap,
+            // until a song is chosen again.
+            std::string error;
+            d.audioPlayer = platform::audio::AudioFilePlayer::fromFile(path, nullptr, &error);
+            if (!d.audioPlayer) {
+                d.unplayablePath = path;
+                screenLog().log(path + " cannot be played: " + error);
+            }
+        }
         if (d.audioPlayer) {
             std::weak_ptr<bool> alive = d.alive;
             d.audioPlayer->setFinishedHandler([this, alive](bool successfully) {

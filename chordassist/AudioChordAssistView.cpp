@@ -19,6 +19,7 @@
 #include "model/ModelManager.h"
 #include "model/ViewStates.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/log/LogChannel.h"
 #include "sequencer/hub/SequenceManager.h"
 
 namespace nw::chordassist {
@@ -94,6 +95,11 @@ void AudioChordAssistView::setVisible(bool visible) {
 
 mainscreen::SectionView* AudioChordAssistView::sectionView() const { return d_->sectionView; }
 
+platform::LogChannel& AudioChordAssistView::screenLog() {
+    static auto* channel = new platform::LogChannel("chordassist");  // never destroyed: logs may come at exit
+    return *channel;
+}
+
 // ---- Helpers ----
 
 bool AudioChordAssistView::Impl::targetIsAnalyzing() const {
@@ -103,8 +109,10 @@ bool AudioChordAssistView::Impl::targetIsAnalyzing() const {
 
 void AudioChordAssistView::Impl::saveTargetRecord() {
     if (!targetMediaItem || !targetAnalyzedData) return;
-    st::ACADatabaseManager::sharedManager().saveAnalyzedData(&*targetAnalyzedData,
-                                                             st::persistentIDString(*targetMediaItem));
+    const std::string id = st::persistentIDString(*targetMediaItem);
+    if (!st::ACADatabaseManager::sharedManager().saveAnalyzedData(&*targetAnalyzedData, id))
+        screenLog().log("the record of song " + id + " (" + targetMediaItem->assetPath.string() +
+                        ") could not be saved");
 }
 
 void AudioChordAssistView::Impl::reloadTargetRecord() {
@@ -234,6 +242,7 @@ void AudioChordAssistView::audioSelectionDidFinish(std::optional<MediaItem> item
         d.targetMediaItem.reset();
         d.targetAnalyzedData.reset();
         d.selectedChordSetBlockIndex = -1;
+        d.unplayablePath.clear();
         d.dimmingView->hide();
         d.setConfigEnabled(false);
         updateAudioInfoViewWithItem(&*item);

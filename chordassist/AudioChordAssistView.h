@@ -28,6 +28,9 @@
 #include "platform/media/MediaItem.h"
 #include "platform/foundation/PropertyList.h"
 
+namespace nw::platform {
+class LogChannel;
+}
 namespace nw::platform::audio {
 class AudioFilePlayer;
 class AudioDriver;
@@ -161,6 +164,10 @@ public:
     void acaConfigViewBeatShiftedToValue(ACAConfigView&, std::int64_t beatShift) override;
     void acaConfigViewStartedChordAnalyzing(ACAConfigView&) override;
     void balloonViewWillDisappear(app::BalloonView&) override;
+
+    // The screen's development log ("chordassist"): a song that cannot be
+    // played, a record that cannot be saved. Main thread (as the screen).
+    static platform::LogChannel& screenLog();
 
     // ---- Seams and state for tests ----
     // Makes the player of a song (default: AudioFilePlayer on the preview driver).

@@ -73,6 +73,7 @@ struct AudioChordAssistView::Impl {
     std::unique_ptr<platform::audio::AudioFilePlayer> audioPlayer;
     std::shared_ptr<dispatch::Timer> audioPlaybackTimer;
     PlayerFactory playerFactory;
+    std::string unplayablePath;  // the song's file the player could not open
     PickerPresenter pickerPresenter;
 
     QImage background, playIcon, stopIcon, defaultArtwork;

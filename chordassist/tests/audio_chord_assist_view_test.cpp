@@ -12,6 +12,7 @@
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/controls/views/ViewTags.h"
@@ -33,6 +34,7 @@
 #include "platform/audio/AudioFilePlayer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/log/LogChannel.h"
 #include "platform/testing/Process.h"
 #include "sequencer/hub/SequenceManager.h"
 
@@ -484,6 +486,47 @@ TEST_F(ShownSongTest, ThePickerClosedHandsTheQueueBackToTheShownScreen) {
     ASSERT_EQ(analyzer.delegate(), view.get());
     analyzer.delegate()->analysisUpdatedWithItemProgress(analyzer, item, 0.4f);
     EXPECT_NEAR(view->progressBarValue(), 0.4, 1e-6);
+}
+
+// What the screen logs, for the life of one check.
+struct LoggedLines {
+    std::vector<std::string> lines;
+    LoggedLines() {
+        AudioChordAssistView::screenLog().setHandler([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LoggedLines() { AudioChordAssistView::screenLog().setHandler(nullptr); }
+};
+
+TEST_F(ShownSongTest, ASongThatCannotBePlayedIsLoggedOnceAndNotDecodedOnEveryTap) {
+    // A song read for its waveform, then spoilt before it is played.
+    const fs::path spoilt = tempRoot() / "music" / "spoilt.wav";
+    fs::copy_file(wav, spoilt, fs::copy_options::overwrite_existing);
+    const MediaItem song = itemFor(spoilt, 4646, 16000);
+    storeRecord(song, record);
+    choose(*view, song);
+    std::ofstream(spoilt, std::ios::trunc) << "no sound here";
+    view->setPlayerFactoryForTesting(nullptr);  // the screen's own player
+    LoggedLines log;
+    for (int tap = 0; tap < 3; ++tap) view->playButtonDidTap();
+    EXPECT_EQ(view->audioPlayer(), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("spoilt.wav"), std::string::npos) << log.lines[0];
+}
+
+TEST_F(ShownSongTest, ARecordThatCannotBeSavedIsLogged) {
+    const MediaItem song = itemFor(wav, 4747, 16000);
+    storeRecord(song, record);
+    choose(*view, song);
+    // A folder where the record's file goes: the store's write fails.
+    auto& store = store::ACADatabaseManager::sharedManager();
+    const fs::path file = store.directoryPath() / (std::string("4747") + store::kRecordExtension);
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    LoggedLines log;
+    view->exitButtonDidTap();
+    fs::remove_all(file);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("4747"), std::string::npos) << log.lines[0];
 }
 
 TEST_F(ShownSongTest, RapidSongChangesEndOnTheLastSong) {
