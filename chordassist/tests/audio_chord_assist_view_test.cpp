@@ -214,7 +214,9 @@ TEST_F(AudioChordAssistViewTest, TheShownOverviewDrawsEachOutcomeOfTheExtraction
             30));
         // Phones get hundreds of deliveries; a tablet's two may both land in
         // one turn of the main queue with the finish.
-        if (device == model::DeviceClass::Phone) EXPECT_GT(progressSeen, 0);
+        if (device == model::DeviceClass::Phone) {
+            EXPECT_GT(progressSeen, 0);
+        }
         EXPECT_EQ(overview.lastColumns().size(), static_cast<std::size_t>(std::floor(width)));
 
         // A song that cannot be read: the old waveform goes.
