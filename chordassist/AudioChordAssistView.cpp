@@ -413,12 +413,13 @@ void AudioChordAssistView::exitButtonDidTap() {
     foundation::NotificationCenter::defaultCenter().post(kDismissAudioChordAssistNotification);
 }
 
-// Going away, the song pauses, and a record made during its analysis is kept
-// (the stored one is written only when the analysis ends); coming back, a shown
+// Going away, the song pauses and the shown record is kept: chord-set edits
+// are otherwise written only on leaving the screen, and a record made during
+// the song's analysis only when the analysis ends, while coming back a shown
 // screen reads the store and the queue again.
 void AudioChordAssistView::applicationWillResignActive() {
     pauseAudio();
-    if (d_->targetIsAnalyzing()) d_->saveTargetRecord();
+    d_->saveTargetRecord();
 }
 
 void AudioChordAssistView::applicationDidBecomeActive() {

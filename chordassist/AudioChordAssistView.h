@@ -87,8 +87,8 @@ public:
     void exitButtonDidTap();
     void configButtonDidTap();
     // The application's life cycle (its will-resign-active and
-    // did-become-active notifications): pause, and keep a record made during
-    // the song's analysis; refresh when shown.
+    // did-become-active notifications): pause and keep the shown record;
+    // refresh when shown.
     void applicationWillResignActive();
     void applicationDidBecomeActive();
     void updateViewWithScrollingToTop(bool scrollingToTop);

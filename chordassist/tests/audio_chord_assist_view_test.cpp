@@ -444,28 +444,31 @@ TEST_F(ShownSongTest, GoingAwayPausesTheSongAndComingBackTheShownScreenRereadsTh
     view->playButtonDidTap();
     ASSERT_NE(view->audioPlayer(), nullptr);
     ASSERT_TRUE(view->audioPlayer()->isPlaying());
-    // An edit in memory; the song is not under analysis, so going away keeps
-    // it in memory only.
     auto storedPosition = [&] {
         std::optional<plist::Dictionary> stored = store.analyzedDataWithMediaID("4242");
         return stored ? testing::intOf(testing::chordSetOf(*stored, 7), "position") : -1;
     };
-    const std::int64_t before = storedPosition();
-    ASSERT_NE(before, 5);
+    auto shownPosition = [&] { return testing::intOf(testing::chordSetOf(*view->mutableTargetAnalyzedData(), 7), "position"); };
+    ASSERT_NE(storedPosition(), 5);
+    // An edit not yet saved (chord-set edits are written on leaving the
+    // screen): going away pauses the song and keeps the edit in the store, so
+    // the reread on coming back cannot lose it.
     testing::setChordSet(*view->mutableTargetAnalyzedData(), 7, true, 5, 2);
     centre.post(midi::kApplicationWillResignActiveNotification);
     EXPECT_FALSE(view->audioPlayer()->isPlaying());
-    EXPECT_EQ(storedPosition(), before);
-    // Coming back: hidden, the screen keeps what it shows; shown, it rereads the store.
+    EXPECT_EQ(storedPosition(), 5);
+    // Coming back: hidden, the screen keeps what it shows; shown, it rereads
+    // the store (a change made only in memory meanwhile gives way to it).
     struct Case {
         bool shown;
         std::int64_t position;
-    } const cases[] = {{false, 5}, {true, before}};
+    } const cases[] = {{false, 6}, {true, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown ? "shown" : "hidden");
+        testing::setChordSet(*view->mutableTargetAnalyzedData(), 7, true, 6, 2);
         view->setVisible(c.shown);
         centre.post(midi::kApplicationDidBecomeActiveNotification);
-        EXPECT_EQ(testing::intOf(testing::chordSetOf(*view->mutableTargetAnalyzedData(), 7), "position"), c.position);
+        EXPECT_EQ(shownPosition(), c.position);
     }
 }
 
