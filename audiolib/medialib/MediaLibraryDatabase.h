@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audiolib/medialib/MLDMediaItem.h"
+#include "midi/ApplicationNotifications.h"
 #include "platform/media/MediaItem.h"
 #include "platform/media/MediaQuery.h"
 
@@ -38,7 +39,7 @@ inline constexpr const char* kSongsCacheFileName = "medialibrary_songs.dat";
 inline constexpr const char* kArtistsCacheFileName = "medialibrary_artists.dat";
 inline constexpr const char* kAlbumsCacheFileName = "medialibrary_albums.dat";
 // The application's did-become-active notice, which asks for a refresh.
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+using midi::kApplicationDidBecomeActiveNotification;
 
 struct IndexPath {
     std::int64_t section = 0;
