@@ -3,7 +3,9 @@
 // down one entry at a time and back up), hands out the current level's
 // entries in index sections, and keeps the sectioned lists of songs, artists
 // and albums as cache files in the temporary folder, rebuilt on a global
-// queue (one rebuild at a time, at most one pending).
+// queue (one rebuild at a time, at most one pending). Whether the library
+// changed since the last build is asked on that queue too: it walks the
+// whole music folder.
 //
 // Threads: every method runs on the main thread; the list builds run on a
 // global queue and hand their files to the main queue. The instance must
@@ -103,6 +105,7 @@ public:
     const std::optional<platform::media::MediaQuery>& currentMediaQuery() const { return currentMediaQuery_; }
     void setCurrentMediaQuery(std::optional<platform::media::MediaQuery> query) { currentMediaQuery_ = std::move(query); }
 
+    // A refresh is under way: its check of the library's date, or its rebuild.
     bool updatingDefaultData() const { return updatingDefaultData_; }
     bool needToReupdateDefaultData() const { return needToReupdateDefaultData_; }
 
@@ -113,7 +116,10 @@ public:
 
 private:
     void addFilterPredicateToCurrentMediaQuery(platform::media::MediaPropertyPredicate predicate);
-    void finishRebuild(bool forced);  // main queue
+    // Main queue. `builtAt`: the library's date the new files were built
+    // at; none: the files were up to date and nothing was rebuilt.
+    void finishRebuild(bool forced, std::optional<double> builtAt);
+    bool cacheFilesExist() const;  // any thread
     std::filesystem::path cacheFile(const std::string& name) const { return environment_.cacheFolder / name; }
 
     Environment environment_;

@@ -347,10 +347,17 @@ TEST_F(MediaLibraryDatabaseTest, ARefreshRebuildsOnlyWhenAFileIsMissingOrTheLibr
         EXPECT_EQ(stored->asDate()->secondsSinceReferenceDate, library->lastModifiedDate());
         int before = rebuilds;
         c.change();
+        const auto written = fs::exists(cache / kSongsCacheFileName) ? fs::last_write_time(cache / kSongsCacheFileName)
+                                                                      : fs::file_time_type{};
         db->updateDefaultDataForced(c.forced);
-        EXPECT_EQ(db->updatingDefaultData(), c.rebuilds > 0);
+        // Even the check of the library's date (a walk of the music folder)
+        // is the global queue's: the call itself decides nothing.
+        EXPECT_TRUE(db->updatingDefaultData());
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(rebuilds - before, c.rebuilds);
+        if (c.rebuilds == 0) {
+            EXPECT_EQ(fs::last_write_time(cache / kSongsCacheFileName), written) << "no file is written again";
+        }
     }
 }
 
