@@ -101,7 +101,6 @@ private:
     std::unique_ptr<content::TapTempoCalc> tapTempoManager_;
     ACAConfigViewDelegate* delegate_ = nullptr;
     app::ScrollView* scroll_ = nullptr;
-    QWidget* content_ = nullptr;
     app::CustomSlider* volume_ = nullptr;
     QLabel* audioTempo_ = nullptr;
     app::CustomButton* half_ = nullptr;
