@@ -9,6 +9,7 @@
 #include "app/controls/knobs/CustomSlider.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "app/controls/views/ViewTags.h"
+#include "content/ProjectSettingsLogic.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/CommonModel.h"
@@ -17,6 +18,8 @@
 namespace nw::chordassist {
 
 namespace {
+
+using TempoRules = content::ProjectSettingsLogic;
 
 model::ModelManager& models() { return model::ModelManager::sharedManager(); }
 
@@ -187,10 +190,10 @@ void ACAConfigView::build() {
     caption(content, "PROJECT TEMPO", 26, box(20, 362, 380, 34));
     projectTempo_ = new app::ParameterIncDecView(box(20, 404, 220, 44), content);
     app::setViewTag(projectTempo_, kProjectTempoTag);
-    projectTempo_->setMinimumValue(kMinimumProjectTempo);
-    projectTempo_->setMaximumValue(kMaximumProjectTempo);
-    projectTempo_->setDefaultValue(kDefaultProjectTempo);
-    projectTempo_->setCurrentValue(kDefaultProjectTempo);
+    projectTempo_->setMinimumValue(TempoRules::kMinTempo);
+    projectTempo_->setMaximumValue(TempoRules::kMaxTempo);
+    projectTempo_->setDefaultValue(TempoRules::kDefaultTempo);
+    projectTempo_->setCurrentValue(TempoRules::kDefaultTempo);
     projectTempo_->setPreventableScrollView(scroll_);
     projectTempo_->setAccessibleName(spoken("Project Tempo", "プロジェクト テンポ"));
     projectTempo_->setTarget([this](app::ParameterIncDecView& s) { projectTempoChanged(s); });
@@ -220,11 +223,12 @@ void ACAConfigView::update() {
 void ACAConfigView::updateAudioVolumeSlider() { volume_->setValue(models().appModel().acaAudioVolume()); }
 
 void ACAConfigView::updateProjectTempo() {
-    const ProjectTempoDisplay shown = ChordAssistSettings::projectTempoDisplay(projectTempo_->currentValue());
+    const auto shown = TempoRules::tempoShown(models().appModel().isReceivingF8(), models().commonModel().tempo(),
+                                              projectTempo_->currentValue());
     projectTempo_->setEnabled(shown.enabled);
-    if (!shown.text) return;
+    if (!shown.setValue) return;  // under MIDI clock an unchanged tempo keeps its text
     projectTempo_->setCurrentValue(shown.value);
-    projectTempo_->updateWithText(shown.enabled ? std::nullopt : std::optional(QString::fromStdString(*shown.text)));
+    projectTempo_->updateWithText(shown.text ? std::optional(QString::fromStdString(*shown.text)) : std::nullopt);
 }
 
 void ACAConfigView::updateAudioTempoLabel() {
@@ -278,7 +282,7 @@ void ACAConfigView::resetButtonTapped(app::CustomButton&) {
 }
 
 void ACAConfigView::projectTempoChanged(app::ParameterIncDecView& stepper) {
-    ChordAssistSettings::applyProjectTempo(stepper.currentValue());
+    models().commonModel().setTempo(TempoRules::clampTempo(stepper.currentValue()));
 }
 
 void ACAConfigView::tapButtonTapped(app::CustomButton&) { tapTempoManager_->tap(); }
@@ -286,7 +290,10 @@ void ACAConfigView::tapButtonTapped(app::CustomButton&) { tapTempoManager_->tap(
 std::int32_t ACAConfigView::currentTempo() { return static_cast<std::int32_t>(models().commonModel().tempo()); }
 
 void ACAConfigView::notifyTempo(std::uint16_t tempo) {
-    if (ChordAssistSettings::applyTappedTempo(tempo)) updateProjectTempo();
+    const auto stored = TempoRules::tappedTempo(models().appModel().isReceivingF8(), tempo);
+    if (!stored) return;
+    models().commonModel().setTempo(*stored);
+    updateProjectTempo();
 }
 
 }  // namespace nw::chordassist

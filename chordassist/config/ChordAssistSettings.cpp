@@ -5,7 +5,6 @@
 
 #include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "chordassist/store/ACADatabaseManager.h"
-#include "model/AppModel.h"
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
 
@@ -45,11 +44,6 @@ void rescaleChordSets(plist::Dictionary& record, store::AudioTempoType from, sto
         (*set)["position"] = plist::Value(position);
         (*set)["length"] = plist::Value(length);
     }
-}
-
-std::int64_t clampProjectTempo(std::int64_t tempo) {
-    return tempo < kMinimumProjectTempo ? kMinimumProjectTempo
-                                        : tempo > kMaximumProjectTempo ? kMaximumProjectTempo : tempo;
 }
 
 ChordAssistSettings::ChordAssistSettings(store::ACADatabaseManager* store, AudioChordAnalyzer* analyzer)
@@ -95,36 +89,6 @@ ChordAssistSettings::TempoSwitch ChordAssistSettings::switchTempoType(plist::Dic
 
 std::int64_t ChordAssistSettings::beatShiftAfter(const plist::Dictionary& record, int step) {
     return store::beatShiftOf(record) + step;
-}
-
-ProjectTempoDisplay ChordAssistSettings::projectTempoDisplay(std::int64_t shownValue) {
-    auto& models = model::ModelManager::sharedManager();
-    const std::int64_t tempo = models.commonModel().tempo();
-    ProjectTempoDisplay display;
-    if (!models.appModel().isReceivingF8()) {
-        display.value = tempo;
-        display.enabled = true;
-        display.text = std::to_string(tempo);
-        return display;
-    }
-    display.enabled = false;
-    display.value = shownValue;
-    if (tempo != shownValue) {
-        display.value = tempo;
-        display.text = "(" + std::to_string(tempo) + ")";
-    }
-    return display;
-}
-
-bool ChordAssistSettings::applyTappedTempo(std::int64_t tempo) {
-    auto& models = model::ModelManager::sharedManager();
-    if (models.appModel().isReceivingF8()) return false;
-    models.commonModel().setTempo(clampProjectTempo(tempo));
-    return true;
-}
-
-void ChordAssistSettings::applyProjectTempo(std::int64_t tempo) {
-    model::ModelManager::sharedManager().commonModel().setTempo(clampProjectTempo(tempo));
 }
 
 std::string ChordAssistSettings::audioTempoText(const plist::Dictionary& record) {
