@@ -254,7 +254,10 @@ void ACAConfigView::audioTempoButtonTapped(app::CustomButton& button) {
     const std::optional<platform::media::MediaItem> item = delegate_->targetMediaItemForACAConfigView(*this);
     if (!record || !item) return;
     switch (settings_->switchTempoType(*record, *item, static_cast<store::AudioTempoType>(tag - kOriginalTempoButtonTag))) {
-    case ChordAssistSettings::TempoSwitch::Unchanged: return;
+    case ChordAssistSettings::TempoSwitch::Unchanged:
+        // Not written: the buttons show the record's type again.
+        updateAudioTempoButtonsWithSelectedButtonTag(store::tempoTypeOf(*record) + kOriginalTempoButtonTag);
+        return;
     case ChordAssistSettings::TempoSwitch::Switched:
         updateAudioTempoLabel();
         delegate_->acaConfigViewAudioTempoUpdated(*this);

@@ -70,19 +70,23 @@ ChordAssistSettings::TempoSwitch ChordAssistSettings::switchTempoType(plist::Dic
     std::int32_t numerator = 4, denominator = 4;
     model::ModelManager::timeSignatureAtIndex(model::ModelManager::sharedManager().commonModel().commonTimeSig(),
                                               &numerator, &denominator);
-    rescaleChordSets(record, oldType, newType, maximumChordSetLength(numerator, denominator));
+    // The screen's record changes only once the store holds the change: a
+    // failed write leaves both as they were.
+    plist::Dictionary updated = record;
+    rescaleChordSets(updated, oldType, newType, maximumChordSetLength(numerator, denominator));
 
     const std::string mediaID = store::persistentIDString(item);
     if (beats && measures && chords) {
-        record[store::kTempoTypeKey] = plist::Value(static_cast<long long>(newType));
-        store().saveAnalyzedData(&record, mediaID);
+        updated[store::kTempoTypeKey] = plist::Value(static_cast<long long>(newType));
+        if (!store().saveAnalyzedData(&updated, mediaID)) return TempoSwitch::Unchanged;
+        record = std::move(updated);
         store().addAudioDataWithID(mediaID, tempo);
         return TempoSwitch::Switched;
     }
-    // The record the screen holds now has rescaled chord sets; the analysis
-    // merges its result into the stored record, so the stored one must have
-    // them too before the song is queued.
-    store().saveAnalyzedData(&record, mediaID);
+    // The analysis merges its result into the stored record, so the stored
+    // one must have the rescaled chord sets before the song is queued.
+    if (!store().saveAnalyzedData(&updated, mediaID)) return TempoSwitch::Unchanged;
+    record = std::move(updated);
     analyzer().startAnalyzingMediaItemWithTempoType(&item, newType);
     return TempoSwitch::QueuedAnalysis;
 }

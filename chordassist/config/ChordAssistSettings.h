@@ -44,7 +44,9 @@ public:
     // Switched: its results are stored, the record now uses them and was
     // written, the tempo table holds their tempo. QueuedAnalysis: the song is
     // queued at that tempo type; the rescaled chord sets were written first,
-    // the record's "tempoType" is unchanged.
+    // the record's "tempoType" is unchanged. Unchanged: the type was the
+    // record's already, or the record could not be written; `record` is as
+    // it was.
     TempoSwitch switchTempoType(plist::Dictionary& record, const platform::media::MediaItem& item,
                                 store::AudioTempoType newType);
 
