@@ -1,5 +1,7 @@
 #include "chordassist/sets/ACAChordSetBlockView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QPainter>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
+#include "app/controls/views/ViewTags.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
 #include "model/store/ClipboardManager.h"
@@ -39,6 +42,35 @@ QLabel* makeLabel(QWidget* parent, const QRect& frame, double pointSize, bool bo
     return label;
 }
 
+// What assistive technology sees of a block: a button, unavailable while
+// empty, selected while the screen has it selected (or plays it).
+class ChordSetBlockAccessible : public QAccessibleWidget {
+public:
+    explicit ChordSetBlockAccessible(ACAChordSetBlockView* block) : QAccessibleWidget(block, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const ChordSetBlockState blockState = static_cast<const ACAChordSetBlockView*>(widget())->state();
+        state.disabled = blockState == kChordSetBlockStateEmpty;
+        state.selectable = true;
+        state.selected = blockState >= kChordSetBlockStateSelected;
+        return state;
+    }
+};
+
+QAccessibleInterface* chordSetBlockAccessibleFactory(const QString&, QObject* object) {
+    auto* block = dynamic_cast<ACAChordSetBlockView*>(object);
+    return block ? new ChordSetBlockAccessible(block) : nullptr;
+}
+
+// Before the first block is asked about: Qt keeps an object's interface once made.
+void installChordSetBlockAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(chordSetBlockAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 // Shrinks the label's font until its text fits its width (the range label's
 // "adjusts to fit").
 void shrinkToFit(QLabel* label, double maximumSize) {
@@ -64,7 +96,8 @@ ACAChordSetBlockView::ACAChordSetBlockView(const QRect& frame, std::int64_t inde
     // As wide as the "none" image.
     const int width = imageDisabled_.isNull() ? frame.width() : imageDisabled_.width();
     setGeometry(QRect(frame.topLeft(), QSize(width, frame.height())));
-    setProperty("tag", static_cast<int>(kChordSetBlockTagBase + index));
+    installChordSetBlockAccessible();
+    app::setViewTag(this, static_cast<int>(kChordSetBlockTagBase + index));
     setAttribute(Qt::WA_TranslucentBackground);
 
     numberLabel_ = makeLabel(this, QRect(static_cast<int>(m.numberInset), 0, width, static_cast<int>(m.numberHeight)),
@@ -74,11 +107,11 @@ ACAChordSetBlockView::ACAChordSetBlockView(const QRect& frame, std::int64_t inde
     rangeLabel_ = makeLabel(this, QRect(static_cast<int>(m.rangeInset), static_cast<int>(m.rangeTop), labelWidth,
                                         static_cast<int>(m.rangeHeight)),
                             m.rangeFont, true, Qt::AlignCenter);
-    rangeLabel_->setProperty("tag", kChordSetBlockRangeLabelTag);
+    app::setViewTag(rangeLabel_, kChordSetBlockRangeLabelTag);
     lengthLabel_ = makeLabel(this, QRect(static_cast<int>(m.rangeInset), static_cast<int>(m.rangeTop + m.rangeHeight),
                                          labelWidth, static_cast<int>(m.lengthHeight)),
                              m.lengthFont, false, Qt::AlignCenter);
-    lengthLabel_->setProperty("tag", kChordSetBlockLengthLabelTag);
+    app::setViewTag(lengthLabel_, kChordSetBlockLengthLabelTag);
     rangeLabel_->hide();
     lengthLabel_->hide();
 
@@ -110,6 +143,11 @@ void ACAChordSetBlockView::setState(ChordSetBlockState state) {
     if (state == state_) return;
     const bool wasEmpty = state_ == kChordSetBlockStateEmpty;
     state_ = state;
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     if (wasEmpty && state != kChordSetBlockStateEmpty) {
         rangeLabel_->show();
         lengthLabel_->show();
@@ -146,9 +184,6 @@ void ACAChordSetBlockView::updateAccessibilityLabelWithChordSetData(const plist:
     if (!data && state_ != kChordSetBlockStateEmpty) data = chordSet();
     accessibilityLabel_ = ChordSetBlockLogic::accessibilityLabel(state_, data, model::isJapaneseLanguage());
     setAccessibleName(QString::fromStdString(accessibilityLabel_));
-    // Traits: a button, not enabled while empty, selected in states 2 and 3.
-    setProperty("accessibilityNotEnabled", state_ == kChordSetBlockStateEmpty);
-    setProperty("accessibilitySelected", state_ >= kChordSetBlockStateSelected);
 }
 
 void ACAChordSetBlockView::resetTouchAndHold() {

@@ -1,9 +1,11 @@
 // The chord-set block as a real widget, tapped through QTest: the tap that
 // fills an empty block from the playback position, the play band of a set
-// block on each device class, the edit menu against the app's clipboard, and
-// screenshots of the 26 blocks in their states.
+// block on each device class, the edit menu against the app's clipboard, what
+// assistive technology hears, and screenshots of the 26 blocks in their
+// states.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QTest>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "RecordFixtures.h"
 #include "app/controls/views/TouchEventDetectableView.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/sets/ACAChordSetBlockView.h"
 #include "model/AppUtility.h"
@@ -230,6 +233,38 @@ TEST_F(ChordSetBlockTest, TheEditMenuOffersPasteOnlyWhileTheClipboardHoldsAChord
     beyond.reset();
     for (const app::MenuItem& item : items) item.perform();
     EXPECT_TRUE(delegate.calls.empty());
+}
+
+// Assistive technology hears a button named by the block's label that is
+// unavailable while empty and selected while the screen selects or plays
+// it; the block and its labels carry the app's view tags.
+TEST_F(ChordSetBlockTest, AssistiveTechnologyHearsTheBlocksStateAndTheTagsFindItsParts) {
+    plist::Dictionary record = makeRecord(8, 4);
+    setChordSet(record, 2, true, 1, 2);
+    delegate.record = &record;
+    auto block = makeBlock(2);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(block.get());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    struct Case {
+        ChordSetBlockState state;
+        bool disabled, selected;
+    } const cases[] = {
+        {kChordSetBlockStateEmpty, true, false},
+        {kChordSetBlockStateSet, false, false},
+        {kChordSetBlockStateSelected, false, true},
+        {kChordSetBlockStatePlaying, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        block->setState(c.state);
+        EXPECT_EQ(spoken->state().disabled, c.disabled);
+        EXPECT_EQ(spoken->state().selected, c.selected);
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), block->accessibilityLabelText());
+    }
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockTagBase + 2), block.get());
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockRangeLabelTag), block->rangeLabel());
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockLengthLabelTag), block->lengthLabel());
 }
 
 TEST_F(ChordSetBlockTest, ATouchAndHoldSelectsASetBlockAndReportsEachChange) {
