@@ -10,6 +10,7 @@
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
 #include "app/controls/views/ViewTags.h"
+#include "app/shell/ViewHelpers.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
 #include "model/store/ClipboardManager.h"
@@ -69,17 +70,6 @@ void installChordSetBlockAccessible() {
         return true;
     }();
     (void)installed;
-}
-
-// Shrinks the label's font until its text fits its width (the range label's
-// "adjusts to fit").
-void shrinkToFit(QLabel* label, double maximumSize) {
-    QFont font = label->font();
-    for (int size = static_cast<int>(maximumSize); size > 6; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->width()) break;
-    }
-    label->setFont(font);
 }
 
 }  // namespace
@@ -168,8 +158,12 @@ void ACAChordSetBlockView::update() {
 void ACAChordSetBlockView::updateRangeLabel() {
     const plist::Dictionary* set = chordSet();
     if (!set) return;
-    rangeLabel_->setText(QString::fromStdString(ChordSetBlockLogic::rangeText(set)));
-    shrinkToFit(rangeLabel_, (model::isPhone() ? kPhone : kTablet).rangeFont);
+    const QString text = QString::fromStdString(ChordSetBlockLogic::rangeText(set));
+    rangeLabel_->setText(text);
+    // The range's text shrinks to fit the label's width.
+    QFont font = rangeLabel_->font();
+    font.setPixelSize(static_cast<int>((model::isPhone() ? kPhone : kTablet).rangeFont));
+    rangeLabel_->setFont(app::fittedFont(font, text, rangeLabel_->width(), 0));
     updateAccessibilityLabelWithChordSetData(set);
 }
 

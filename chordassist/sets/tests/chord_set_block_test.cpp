@@ -1,11 +1,12 @@
 // The chord-set block as a real widget, tapped through QTest: the tap that
 // fills an empty block from the playback position, the play band of a set
 // block on each device class, the edit menu against the app's clipboard, what
-// assistive technology hears, and screenshots of the 26 blocks in their
-// states.
+// assistive technology hears, the range shrunk to fit, and screenshots of the
+// 26 blocks in their states.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
 #include <memory>
@@ -265,6 +266,26 @@ TEST_F(ChordSetBlockTest, AssistiveTechnologyHearsTheBlocksStateAndTheTagsFindIt
     EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockTagBase + 2), block.get());
     EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockRangeLabelTag), block->rangeLabel());
     EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockLengthLabelTag), block->lengthLabel());
+}
+
+// A range wider than its label shrinks until it fits; a short one keeps the
+// full size.
+TEST_F(ChordSetBlockTest, TheRangeShrinksToFitItsLabel) {
+    plist::Dictionary record = makeRecord(2000, 4);
+    setChordSet(record, 0, true, 0, 2);
+    setChordSet(record, 1, true, 1000, 999);
+    delegate.record = &record;
+    auto narrow = makeBlock(0);
+    auto wide = makeBlock(1);
+    const int full = narrow->rangeLabel()->font().pixelSize();
+    EXPECT_EQ(full, 26) << "a tablet's range size";
+    const QLabel& label = *wide->rangeLabel();
+    ASSERT_EQ(label.text().toStdString(), "1001 - 1999");
+    EXPECT_LT(label.font().pixelSize(), full);
+    EXPECT_GE(label.font().pixelSize(), 8);
+    if (label.font().pixelSize() > 8) {
+        EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), label.width());
+    }
 }
 
 TEST_F(ChordSetBlockTest, ATouchAndHoldSelectsASetBlockAndReportsEachChange) {
