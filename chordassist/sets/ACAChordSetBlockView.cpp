@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
+#include <iterator>
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
@@ -42,6 +44,18 @@ QLabel* makeLabel(QWidget* parent, const QRect& frame, double pointSize, bool bo
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
+
+// The edit menu's actions and what each does.
+struct MenuAction {
+    const char* action;
+    void (ACAChordSetBlockView::*perform)();
+};
+constexpr MenuAction kMenuActions[] = {
+    {kChordSetCutAction, &ACAChordSetBlockView::cutMenuDidSelect},
+    {kChordSetCopyAction, &ACAChordSetBlockView::copyMenuDidSelect},
+    {kChordSetPasteAction, &ACAChordSetBlockView::pasteMenuDidSelect},
+    {kChordSetDeleteAction, &ACAChordSetBlockView::deleteMenuDidSelect},
+};
 
 // What assistive technology sees of a block: a button, unavailable while
 // empty, selected while the screen has it selected (or plays it).
@@ -193,20 +207,22 @@ std::vector<app::MenuItem> ACAChordSetBlockView::menuItems() const {
     // The shared menu outlives any one block: its items check that theirs is still there.
     QPointer<ACAChordSetBlockView> self(const_cast<ACAChordSetBlockView*>(this));
     for (const ChordSetBlockMenuItem& item : ChordSetBlockLogic::menuItems(state_, pastable)) {
-        std::function<void()> perform;
-        if (item.action == kChordSetCutAction) perform = [self] { if (self) self->cutMenuDidSelect(); };
-        else if (item.action == kChordSetCopyAction) perform = [self] { if (self) self->copyMenuDidSelect(); };
-        else if (item.action == kChordSetPasteAction) perform = [self] { if (self) self->pasteMenuDidSelect(); };
-        else perform = [self] { if (self) self->deleteMenuDidSelect(); };
-        items.push_back({QString::fromStdString(item.title), item.action, std::move(perform)});
+        const auto* entry = std::find_if(std::begin(kMenuActions), std::end(kMenuActions),
+                                         [&](const MenuAction& a) { return item.action == a.action; });
+        if (entry == std::end(kMenuActions)) continue;
+        const auto perform = entry->perform;
+        items.push_back({QString::fromStdString(item.title), item.action, [self, perform] {
+                             if (self) (self.data()->*perform)();
+                         }});
     }
     return items;
 }
 
 bool ACAChordSetBlockView::canPerformAction(const std::string& action) const {
-    for (const app::MenuItem& item : menuItems())
-        if (item.action == action) return true;
-    return false;
+    const bool pastable = model::store::ClipboardManager::sharedManager().isChordSetPastable();
+    const auto items = ChordSetBlockLogic::menuItems(state_, pastable);
+    return std::any_of(items.begin(), items.end(),
+                       [&](const ChordSetBlockMenuItem& item) { return item.action == action; });
 }
 
 void ACAChordSetBlockView::showMenuAtPoint(QPointF point) {

@@ -236,6 +236,59 @@ TEST_F(ChordSetBlockTest, TheEditMenuOffersPasteOnlyWhileTheClipboardHoldsAChord
     EXPECT_TRUE(delegate.calls.empty());
 }
 
+// Each item of the menu does its own action: what the clipboard holds
+// afterwards (pasted into a spare set to read it), the block's set and what
+// the screen hears tell them apart.
+TEST_F(ChordSetBlockTest, EachMenuItemPerformsItsOwnAction) {
+    struct Case {
+        const char* action;
+        bool enabledAfter;
+        std::int64_t position, length;           // block 1's set afterwards
+        std::int64_t clipPosition, clipLength;   // the clipboard's set afterwards
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {kChordSetCutAction, false, 2, 3, 2, 3, {"delete 1", "select none"}},
+        {kChordSetCopyAction, true, 2, 3, 2, 3, {}},
+        {kChordSetPasteAction, true, 5, 2, 5, 2, {"update 1"}},
+        {kChordSetDeleteAction, false, 2, 3, 5, 2, {"delete 1", "select none"}},
+    };
+    model::store::ClipboardManager& clipboard = model::store::ClipboardManager::sharedManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        plist::Dictionary record = makeRecord(8, 4);
+        setChordSet(record, 0, true, 5, 2);
+        setChordSet(record, 1, true, 2, 3);
+        delegate = {};
+        delegate.record = &record;
+        auto block = makeBlock(1);
+        ASSERT_TRUE(ChordSetBlockLogic::copyChordSet(&record, 0));  // the clipboard holds set 0
+        delegate.calls.clear();
+        ASSERT_TRUE(block->canPerformAction(c.action));
+        bool performed = false;
+        for (const app::MenuItem& item : block->menuItems())
+            if (item.action == c.action) {
+                item.perform();
+                performed = true;
+            }
+        ASSERT_TRUE(performed);
+        const plist::Dictionary& set = chordSetOf(record, 1);
+        EXPECT_EQ(set.at("enabled").boolValue(), c.enabledAfter);
+        EXPECT_EQ(intOf(set, "position"), c.position);
+        EXPECT_EQ(intOf(set, "length"), c.length);
+        EXPECT_EQ(delegate.calls, c.calls);
+        plist::Dictionary spare;
+        ASSERT_TRUE(clipboard.pasteChordSetToChordSet(&spare));
+        EXPECT_EQ(intOf(spare, "position"), c.clipPosition);
+        EXPECT_EQ(intOf(spare, "length"), c.clipLength);
+        clipboard.clear();
+    }
+    plist::Dictionary record = makeRecord(8, 4);
+    delegate = {};
+    delegate.record = &record;
+    EXPECT_FALSE(makeBlock(7)->canPerformAction(kChordSetCopyAction)) << "an empty block offers nothing";
+}
+
 // Assistive technology hears a button named by the block's label that is
 // unavailable while empty and selected while the screen selects or plays
 // it; the block and its labels carry the app's view tags.
