@@ -87,6 +87,7 @@ MediaLibraryDatabase::~MediaLibraryDatabase() {
 void MediaLibraryDatabase::updateDefaultDataForced(bool forced) {
     if (updatingDefaultData_) {
         needToReupdateDefaultData_ = true;
+        reupdateForced_ = reupdateForced_ || forced;
         return;
     }
     updatingDefaultData_ = true;
@@ -131,8 +132,11 @@ void MediaLibraryDatabase::finishRebuild(bool forced, std::optional<double> buil
     updatingDefaultData_ = false;
     if (needToReupdateDefaultData_) {
         // The files may be older than the request: the date stays unstored.
+        // A forced request that waited is not made a check.
+        const bool again = forced || reupdateForced_;
         needToReupdateDefaultData_ = false;
-        updateDefaultDataForced(forced);
+        reupdateForced_ = false;
+        updateDefaultDataForced(again);
         return;
     }
     if (!builtAt) return;  // up to date: nothing was rebuilt

@@ -126,6 +126,7 @@ private:
     std::vector<MLDMediaCategoryData> mediaItems_;
     bool updatingDefaultData_ = false;
     bool needToReupdateDefaultData_ = false;
+    bool reupdateForced_ = false;  // a forced request is among the pending ones
     std::optional<platform::media::MediaQuery> currentMediaQuery_;
     std::vector<int> observers_;
 };

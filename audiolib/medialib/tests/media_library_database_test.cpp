@@ -383,6 +383,20 @@ TEST_F(MediaLibraryDatabaseTest, RequestsDuringARebuildCauseExactlyOneMore) {
     EXPECT_TRUE(defaults->objectForKey(kMediaLibraryLastUpdateDateKey));
 }
 
+// A forced request that comes while a refresh only checks the date (on the
+// global queue) still rebuilds once that check is done.
+TEST_F(MediaLibraryDatabaseTest, AForcedRequestDuringAnUpToDateCheckStillRebuilds) {
+    make();
+    rebuild();
+    const int before = rebuilds;
+    db->updateDefaultDataForced(false);  // nothing changed: a check only
+    db->updateDefaultDataForced(true);   // the check's answer is still on its way to the main queue
+    EXPECT_TRUE(db->needToReupdateDefaultData());
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return rebuilds > before && !db->updatingDefaultData(); }, 30));
+    settle(0.2);
+    EXPECT_EQ(rebuilds - before, 1);
+}
+
 TEST_F(MediaLibraryDatabaseTest, TheNoticeComesOnlyAtATopLevelOfArtistsSongsOrAlbums) {
     make();
     rebuild();
