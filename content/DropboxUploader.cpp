@@ -252,26 +252,17 @@ bool DropboxUploader::handleOpenURL(const std::string& url) {
             if (state->generation != started) return;
             if (!token) {
                 log().log("cloud storage: token exchange failed (" + why + ")");
-                // The page waiting on the sign-in hears that it ended signed out.
-                dispatch::mainQueue()->async([weak] {
-                    const auto s = weak.lock();
-                    if (!s) return;
-                    std::function<void(std::optional<std::string>)> updated;
-                    {
-                        std::lock_guard guard(s->mutex);
-                        updated = s->userNameUpdated;
-                    }
-                    if (updated) updated(std::nullopt);
-                });
-                return;
+            } else {
+                if (!state->tokenStore(c).save(token->serialized(), &why)) {
+                    log().log("cloud storage: the sign-in could not be stored (" + why + ")");
+                }
+                state->token = *token;
+                log().log("cloud storage: signed in");
             }
-            if (!state->tokenStore(c).save(token->serialized(), &why)) {
-                log().log("cloud storage: the sign-in could not be stored (" + why + ")");
-            }
-            state->token = *token;
-            log().log("cloud storage: signed in");
         }
-        dispatch::mainQueue()->async([weak] {
+        // The page waiting on the sign-in hears the account's name, or that it
+        // ended signed out.
+        dispatch::mainQueue()->async([weak, signedIn = token.has_value()] {
             const auto s = weak.lock();
             if (!s) return;
             std::function<void(std::optional<std::string>)> updated;
@@ -279,7 +270,11 @@ bool DropboxUploader::handleOpenURL(const std::string& url) {
                 std::lock_guard guard(s->mutex);
                 updated = s->userNameUpdated;
             }
-            if (updated) DropboxUploader::sharedUploader().userName(updated);
+            if (!updated) return;
+            if (signedIn)
+                DropboxUploader::sharedUploader().userName(updated);
+            else
+                updated(std::nullopt);
         });
     });
     return true;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/ApplicationNotifications.h"
 #include "midi/CoreMidiIO.h"
 #include "midi/MidiIO.h"
 #include "midi/MidiParser.h"
@@ -35,11 +36,6 @@ inline constexpr const char* kMidiPortConnectionType = "MidiPort_ConnectionType"
 inline constexpr const char* kMidiPortConnectionTypeCable = "MidiPort_ConnectionType_Cable";
 inline constexpr const char* kMidiPortConnectionTypeNetwork = "MidiPort_ConnectionType_Network";
 inline constexpr const char* kMidiPortSourcePortKey = "port";
-// Posted by the app shell; the hub ends network sessions on them.
-inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
-inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 
 inline constexpr const char* kRtpMidiPortName = "Zelvar RTP-MIDI Port";
 inline constexpr double kActiveSensingTimeout = 0.5;

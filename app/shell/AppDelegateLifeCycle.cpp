@@ -65,11 +65,6 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     applicationState_ = ApplicationState::Inactive;
-    // The screens that refresh on coming back (the audio library) hear it after the delegate.
-    struct PostAtEnd {
-        foundation::NotificationCenter* center;
-        ~PostAtEnd() { center->post(midi::kApplicationWillEnterForegroundNotification); }
-    } postAtEnd{services_.notificationCenter};
     const bool usable = services_.fileStore->isCloudUsable();
     const bool before = services_.model->iCloudAccessible();
     if (usable) {
@@ -100,6 +95,8 @@ void AppDelegate::applicationWillEnterForeground() {
             });
         });
     }
+    // The screens that refresh on coming back (the audio library) hear it after the delegate.
+    services_.notificationCenter->post(midi::kApplicationWillEnterForegroundNotification);
 }
 
 void AppDelegate::applicationDidBecomeActive() {

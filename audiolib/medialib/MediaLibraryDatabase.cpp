@@ -85,25 +85,28 @@ MediaLibraryDatabase::~MediaLibraryDatabase() {
 }
 
 void MediaLibraryDatabase::updateDefaultDataForced(bool forced) {
-    if (!forced) {
-        std::error_code ec;
-        bool filesThere = std::filesystem::exists(cacheFile(kSongsCacheFileName), ec) &&
-                          std::filesystem::exists(cacheFile(kArtistsCacheFileName), ec) &&
-                          std::filesystem::exists(cacheFile(kAlbumsCacheFileName), ec);
-        auto stored = environment_.defaults->objectForKey(kMediaLibraryLastUpdateDateKey);
-        if (filesThere && stored && stored->asDate() &&
-            stored->asDate()->secondsSinceReferenceDate == environment_.library->lastModifiedDate())
-            return;
-    }
     if (updatingDefaultData_) {
         needToReupdateDefaultData_ = true;
+        reupdateForced_ = reupdateForced_ || forced;
         return;
     }
     updatingDefaultData_ = true;
-    dispatch::globalQueue(dispatch::Priority::Default)->async([this, forced] {
-        if (environment_.rebuildWillStart) environment_.rebuildWillStart();
+    // The library's date the cache files were built at; none: rebuild anyway.
+    std::optional<double> builtAt;
+    if (!forced) {
+        auto stored = environment_.defaults->objectForKey(kMediaLibraryLastUpdateDateKey);
+        if (stored && stored->asDate()) builtAt = stored->asDate()->secondsSinceReferenceDate;
+    }
+    dispatch::globalQueue(dispatch::Priority::Default)->async([this, forced, builtAt] {
         media::MediaLibrary& library = *environment_.library;
         auto main = dispatch::mainQueue();
+        // A walk of the whole music folder: here, never on the main thread.
+        const double modified = library.lastModifiedDate();
+        if (builtAt && *builtAt == modified && cacheFilesExist()) {
+            main->async([this, forced] { finishRebuild(forced, std::nullopt); });
+            return;
+        }
+        if (environment_.rebuildWillStart) environment_.rebuildWillStart();
         auto songs = std::make_shared<MLDSections>(collatedSections(MediaQuery::songsQuery(library).items(), kCategorySongs));
         main->async([this, songs] { writeSectionsFile(*songs, cacheFile(kSongsCacheFileName)); });
         auto artists = std::make_shared<MLDSections>(
@@ -111,23 +114,33 @@ void MediaLibraryDatabase::updateDefaultDataForced(bool forced) {
         main->async([this, artists] { writeSectionsFile(*artists, cacheFile(kArtistsCacheFileName)); });
         auto albums = std::make_shared<MLDSections>(
             collatedSections(representativeItems(MediaQuery::albumsQuery(library)), kCategoryAlbums));
-        main->async([this, albums, forced] {
+        main->async([this, albums, forced, modified] {
             writeSectionsFile(*albums, cacheFile(kAlbumsCacheFileName));
-            finishRebuild(forced);
+            finishRebuild(forced, modified);
         });
     });
 }
 
-void MediaLibraryDatabase::finishRebuild(bool forced) {
-    if (!needToReupdateDefaultData_)
-        environment_.defaults->setObject(kMediaLibraryLastUpdateDateKey,
-                                         plist::Date{environment_.library->lastModifiedDate()});
+bool MediaLibraryDatabase::cacheFilesExist() const {
+    std::error_code ec;
+    return std::filesystem::exists(cacheFile(kSongsCacheFileName), ec) &&
+           std::filesystem::exists(cacheFile(kArtistsCacheFileName), ec) &&
+           std::filesystem::exists(cacheFile(kAlbumsCacheFileName), ec);
+}
+
+void MediaLibraryDatabase::finishRebuild(bool forced, std::optional<double> builtAt) {
     updatingDefaultData_ = false;
     if (needToReupdateDefaultData_) {
+        // The files may be older than the request: the date stays unstored.
+        // A forced request that waited is not made a check.
+        const bool again = forced || reupdateForced_;
         needToReupdateDefaultData_ = false;
-        updateDefaultDataForced(forced);
+        reupdateForced_ = false;
+        updateDefaultDataForced(again);
         return;
     }
+    if (!builtAt) return;  // up to date: nothing was rebuilt
+    environment_.defaults->setObject(kMediaLibraryLastUpdateDateKey, plist::Date{*builtAt});
     if (mediaItems_.size() == 1) {
         std::int64_t category = mediaItems_.front().category;
         if (category == kCategoryArtists || category == kCategorySongs || category == kCategoryAlbums) {

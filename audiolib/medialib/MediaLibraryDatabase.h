@@ -3,7 +3,9 @@
 // down one entry at a time and back up), hands out the current level's
 // entries in index sections, and keeps the sectioned lists of songs, artists
 // and albums as cache files in the temporary folder, rebuilt on a global
-// queue (one rebuild at a time, at most one pending).
+// queue (one rebuild at a time, at most one pending). Whether the library
+// changed since the last build is asked on that queue too: it walks the
+// whole music folder.
 //
 // Threads: every method runs on the main thread; the list builds run on a
 // global queue and hand their files to the main queue. The instance must
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "audiolib/medialib/MLDMediaItem.h"
+#include "midi/ApplicationNotifications.h"
 #include "platform/media/MediaItem.h"
 #include "platform/media/MediaQuery.h"
 
@@ -38,7 +41,7 @@ inline constexpr const char* kSongsCacheFileName = "medialibrary_songs.dat";
 inline constexpr const char* kArtistsCacheFileName = "medialibrary_artists.dat";
 inline constexpr const char* kAlbumsCacheFileName = "medialibrary_albums.dat";
 // The application's did-become-active notice, which asks for a refresh.
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+using midi::kApplicationDidBecomeActiveNotification;
 
 struct IndexPath {
     std::int64_t section = 0;
@@ -102,6 +105,7 @@ public:
     const std::optional<platform::media::MediaQuery>& currentMediaQuery() const { return currentMediaQuery_; }
     void setCurrentMediaQuery(std::optional<platform::media::MediaQuery> query) { currentMediaQuery_ = std::move(query); }
 
+    // A refresh is under way: its check of the library's date, or its rebuild.
     bool updatingDefaultData() const { return updatingDefaultData_; }
     bool needToReupdateDefaultData() const { return needToReupdateDefaultData_; }
 
@@ -112,13 +116,17 @@ public:
 
 private:
     void addFilterPredicateToCurrentMediaQuery(platform::media::MediaPropertyPredicate predicate);
-    void finishRebuild(bool forced);  // main queue
+    // Main queue. `builtAt`: the library's date the new files were built
+    // at; none: the files were up to date and nothing was rebuilt.
+    void finishRebuild(bool forced, std::optional<double> builtAt);
+    bool cacheFilesExist() const;  // any thread
     std::filesystem::path cacheFile(const std::string& name) const { return environment_.cacheFolder / name; }
 
     Environment environment_;
     std::vector<MLDMediaCategoryData> mediaItems_;
     bool updatingDefaultData_ = false;
     bool needToReupdateDefaultData_ = false;
+    bool reupdateForced_ = false;  // a forced request is among the pending ones
     std::optional<platform::media::MediaQuery> currentMediaQuery_;
     std::vector<int> observers_;
 };

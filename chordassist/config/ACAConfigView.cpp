@@ -9,6 +9,7 @@
 #include "app/controls/knobs/CustomSlider.h"
 #include "app/controls/steppers/ParameterIncDecView.h"
 #include "app/controls/views/ViewTags.h"
+#include "content/ProjectSettingsLogic.h"
 #include "model/AppModel.h"
 #include "model/AppUtility.h"
 #include "model/CommonModel.h"
@@ -17,6 +18,8 @@
 namespace nw::chordassist {
 
 namespace {
+
+using TempoRules = content::ProjectSettingsLogic;
 
 model::ModelManager& models() { return model::ModelManager::sharedManager(); }
 
@@ -107,16 +110,16 @@ ACAConfigView::~ACAConfigView() { tapTempoManager_->setDelegate(nullptr); }
 void ACAConfigView::build() {
     scroll_ = new app::ScrollView(this);
     scroll_->setGeometry(rect());
-    content_ = new ConfigPicture(scroll_->contentView());
-    scroll_->contentView()->resize(content_->size());
-    scroll_->setContentSize(QSizeF(content_->size()));
+    QWidget* content = new ConfigPicture(scroll_->contentView());
+    scroll_->contentView()->resize(content->size());
+    scroll_->setContentSize(QSizeF(content->size()));
 
-    caption(content_, "AUDIO", 26, box(20, 14, 380, 34));
-    caption(content_, "VOLUME", 22, box(20, 56, 300, 30));
+    caption(content, "AUDIO", 26, box(20, 14, 380, 34));
+    caption(content, "VOLUME", 22, box(20, 56, 300, 30));
 
     const QImage knob = app::deviceImage("nw_slider_thumb_hor.png");
     const QRect sliderFrame = box(20, 88, 380, 44);
-    volume_ = new app::CustomSlider(sliderFrame, knob, false, content_);
+    volume_ = new app::CustomSlider(sliderFrame, knob, false, content);
     const QImage groove = app::deviceImage("nw_slider_track_hor.png");
     const QSizeF g = app::pointSize(groove);
     if (!groove.isNull()) {
@@ -132,8 +135,8 @@ void ACAConfigView::build() {
     volume_->setAccessibleName(spoken("Audio Volume", "オーディオ音量"));
     volume_->setTarget([this](app::CustomSlider& s) { volumeSliderDidChange(s); });
 
-    caption(content_, "TEMPO", 22, box(20, 148, 200, 30));
-    audioTempo_ = new QLabel(content_);
+    caption(content, "TEMPO", 22, box(20, 148, 200, 30));
+    audioTempo_ = new QLabel(content);
     app::setViewTag(audioTempo_, kAudioTempoLabelTag);
     audioTempo_->setGeometry(box(290, 144, 110, 36));
     audioTempo_->setAlignment(Qt::AlignCenter);
@@ -162,39 +165,39 @@ void ACAConfigView::build() {
          "Double Tempo", "倍テン", 272},
     };
     for (const auto& b : tempoButtons) {
-        *b.slot = imageButton(content_, b.off, b.on, QString::fromUtf8(b.title), 18, box(b.x, 188, 126, 44));
+        *b.slot = imageButton(content, b.off, b.on, QString::fromUtf8(b.title), 18, box(b.x, 188, 126, 44));
         app::setViewTag(*b.slot, b.tag);
         (*b.slot)->setAccessibleName(spoken(b.english, b.japanese));
         (*b.slot)->setAction([this](app::CustomButton& button) { audioTempoButtonTapped(button); });
     }
 
-    caption(content_, "BEAT SHIFT", 26, box(20, 252, 380, 34));
-    minus_ = imageButton(content_, "nw_btn_ACA_beatshift_minus_off.png", "nw_btn_ACA_beatshift_minus_on.png", {}, 24,
+    caption(content, "BEAT SHIFT", 26, box(20, 252, 380, 34));
+    minus_ = imageButton(content, "nw_btn_ACA_beatshift_minus_off.png", "nw_btn_ACA_beatshift_minus_on.png", {}, 24,
                          box(20, 294, 64, 44));
     app::setViewTag(minus_, kBeatShiftMinusTag);
     minus_->setAccessibleName(spoken("Beat Shift Minus", "ビートシフト マイナス"));
     minus_->setAction([this](app::CustomButton& b) { beatShiftButtonTapped(b); });
-    plus_ = imageButton(content_, "nw_btn_ACA_beatshift_plus_off.png", "nw_btn_ACA_beatshift_plus_on.png", {}, 24,
+    plus_ = imageButton(content, "nw_btn_ACA_beatshift_plus_off.png", "nw_btn_ACA_beatshift_plus_on.png", {}, 24,
                         box(94, 294, 64, 44));
     app::setViewTag(plus_, kBeatShiftPlusTag);
     plus_->setAccessibleName(spoken("Beat Shift Plus", "ビートシフト プラス"));
     plus_->setAction([this](app::CustomButton& b) { beatShiftButtonTapped(b); });
-    reset_ = imageButton(content_, "nw_btn_plain_off.png", "nw_btn_plain_on.png", QStringLiteral("RESET"), 24,
+    reset_ = imageButton(content, "nw_btn_plain_off.png", "nw_btn_plain_on.png", QStringLiteral("RESET"), 24,
                          box(260, 294, 140, 44));
     reset_->setAccessibleName(spoken("Beat Shift Reset", "ビートシフト リセット"));
     reset_->setAction([this](app::CustomButton& b) { resetButtonTapped(b); });
 
-    caption(content_, "PROJECT TEMPO", 26, box(20, 362, 380, 34));
-    projectTempo_ = new app::ParameterIncDecView(box(20, 404, 220, 44), content_);
+    caption(content, "PROJECT TEMPO", 26, box(20, 362, 380, 34));
+    projectTempo_ = new app::ParameterIncDecView(box(20, 404, 220, 44), content);
     app::setViewTag(projectTempo_, kProjectTempoTag);
-    projectTempo_->setMinimumValue(kMinimumProjectTempo);
-    projectTempo_->setMaximumValue(kMaximumProjectTempo);
-    projectTempo_->setDefaultValue(kDefaultProjectTempo);
-    projectTempo_->setCurrentValue(kDefaultProjectTempo);
+    projectTempo_->setMinimumValue(TempoRules::kMinTempo);
+    projectTempo_->setMaximumValue(TempoRules::kMaxTempo);
+    projectTempo_->setDefaultValue(TempoRules::kDefaultTempo);
+    projectTempo_->setCurrentValue(TempoRules::kDefaultTempo);
     projectTempo_->setPreventableScrollView(scroll_);
     projectTempo_->setAccessibleName(spoken("Project Tempo", "プロジェクト テンポ"));
     projectTempo_->setTarget([this](app::ParameterIncDecView& s) { projectTempoChanged(s); });
-    tap_ = imageButton(content_, "nw_btn_plain_off.png", "nw_btn_plain_on.png", QStringLiteral("TAP"), 24,
+    tap_ = imageButton(content, "nw_btn_plain_off.png", "nw_btn_plain_on.png", QStringLiteral("TAP"), 24,
                        box(260, 404, 140, 44));
     tap_->setAccessibleName(spoken("Tap", "タップ"));
     tap_->setAction([this](app::CustomButton& b) { tapButtonTapped(b); });
@@ -220,11 +223,12 @@ void ACAConfigView::update() {
 void ACAConfigView::updateAudioVolumeSlider() { volume_->setValue(models().appModel().acaAudioVolume()); }
 
 void ACAConfigView::updateProjectTempo() {
-    const ProjectTempoDisplay shown = ChordAssistSettings::projectTempoDisplay(projectTempo_->currentValue());
+    const auto shown = TempoRules::tempoShown(models().appModel().isReceivingF8(), models().commonModel().tempo(),
+                                              projectTempo_->currentValue());
     projectTempo_->setEnabled(shown.enabled);
-    if (!shown.text) return;
+    if (!shown.setValue) return;  // under MIDI clock an unchanged tempo keeps its text
     projectTempo_->setCurrentValue(shown.value);
-    projectTempo_->updateWithText(shown.enabled ? std::nullopt : std::optional(QString::fromStdString(*shown.text)));
+    projectTempo_->updateWithText(shown.text ? std::optional(QString::fromStdString(*shown.text)) : std::nullopt);
 }
 
 void ACAConfigView::updateAudioTempoLabel() {
@@ -250,7 +254,10 @@ void ACAConfigView::audioTempoButtonTapped(app::CustomButton& button) {
     const std::optional<platform::media::MediaItem> item = delegate_->targetMediaItemForACAConfigView(*this);
     if (!record || !item) return;
     switch (settings_->switchTempoType(*record, *item, static_cast<store::AudioTempoType>(tag - kOriginalTempoButtonTag))) {
-    case ChordAssistSettings::TempoSwitch::Unchanged: return;
+    case ChordAssistSettings::TempoSwitch::Unchanged:
+        // Not written: the buttons show the record's type again.
+        updateAudioTempoButtonsWithSelectedButtonTag(store::tempoTypeOf(*record) + kOriginalTempoButtonTag);
+        return;
     case ChordAssistSettings::TempoSwitch::Switched:
         updateAudioTempoLabel();
         delegate_->acaConfigViewAudioTempoUpdated(*this);
@@ -278,7 +285,7 @@ void ACAConfigView::resetButtonTapped(app::CustomButton&) {
 }
 
 void ACAConfigView::projectTempoChanged(app::ParameterIncDecView& stepper) {
-    ChordAssistSettings::applyProjectTempo(stepper.currentValue());
+    models().commonModel().setTempo(TempoRules::clampTempo(stepper.currentValue()));
 }
 
 void ACAConfigView::tapButtonTapped(app::CustomButton&) { tapTempoManager_->tap(); }
@@ -286,7 +293,10 @@ void ACAConfigView::tapButtonTapped(app::CustomButton&) { tapTempoManager_->tap(
 std::int32_t ACAConfigView::currentTempo() { return static_cast<std::int32_t>(models().commonModel().tempo()); }
 
 void ACAConfigView::notifyTempo(std::uint16_t tempo) {
-    if (ChordAssistSettings::applyTappedTempo(tempo)) updateProjectTempo();
+    const auto stored = TempoRules::tappedTempo(models().appModel().isReceivingF8(), tempo);
+    if (!stored) return;
+    models().commonModel().setTempo(*stored);
+    updateProjectTempo();
 }
 
 }  // namespace nw::chordassist

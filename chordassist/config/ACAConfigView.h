@@ -1,8 +1,9 @@
 // ACAConfigView: the scrolling content of the chord-assist screen's settings
 // balloon: the song's playback volume, its tempo type (half, original,
 // double), the beat shift of its bar lines and the project tempo with a tap
-// button. The rules are ChordAssistSettings'; the view reads the song's
-// record from its delegate each time. Main thread only.
+// button. The rules are ChordAssistSettings', and for the project tempo the
+// project settings panel's (content::ProjectSettingsLogic); the view reads
+// the song's record from its delegate each time. Main thread only.
 #pragma once
 
 #include <QWidget>
@@ -101,7 +102,6 @@ private:
     std::unique_ptr<content::TapTempoCalc> tapTempoManager_;
     ACAConfigViewDelegate* delegate_ = nullptr;
     app::ScrollView* scroll_ = nullptr;
-    QWidget* content_ = nullptr;
     app::CustomSlider* volume_ = nullptr;
     QLabel* audioTempo_ = nullptr;
     app::CustomButton* half_ = nullptr;

@@ -5,7 +5,6 @@
 
 #include "chordassist/analysis/AudioChordAnalyzer.h"
 #include "chordassist/store/ACADatabaseManager.h"
-#include "model/AppModel.h"
 #include "model/CommonModel.h"
 #include "model/ModelManager.h"
 
@@ -47,11 +46,6 @@ void rescaleChordSets(plist::Dictionary& record, store::AudioTempoType from, sto
     }
 }
 
-std::int64_t clampProjectTempo(std::int64_t tempo) {
-    return tempo < kMinimumProjectTempo ? kMinimumProjectTempo
-                                        : tempo > kMaximumProjectTempo ? kMaximumProjectTempo : tempo;
-}
-
 ChordAssistSettings::ChordAssistSettings(store::ACADatabaseManager* store, AudioChordAnalyzer* analyzer)
     : store_(store), analyzer_(analyzer) {}
 
@@ -76,55 +70,29 @@ ChordAssistSettings::TempoSwitch ChordAssistSettings::switchTempoType(plist::Dic
     std::int32_t numerator = 4, denominator = 4;
     model::ModelManager::timeSignatureAtIndex(model::ModelManager::sharedManager().commonModel().commonTimeSig(),
                                               &numerator, &denominator);
-    rescaleChordSets(record, oldType, newType, maximumChordSetLength(numerator, denominator));
+    // The screen's record changes only once the store holds the change: a
+    // failed write leaves both as they were.
+    plist::Dictionary updated = record;
+    rescaleChordSets(updated, oldType, newType, maximumChordSetLength(numerator, denominator));
 
     const std::string mediaID = store::persistentIDString(item);
     if (beats && measures && chords) {
-        record[store::kTempoTypeKey] = plist::Value(static_cast<long long>(newType));
-        store().saveAnalyzedData(&record, mediaID);
+        updated[store::kTempoTypeKey] = plist::Value(static_cast<long long>(newType));
+        if (!store().saveAnalyzedData(&updated, mediaID)) return TempoSwitch::Unchanged;
+        record = std::move(updated);
         store().addAudioDataWithID(mediaID, tempo);
         return TempoSwitch::Switched;
     }
-    // The record the screen holds now has rescaled chord sets; the analysis
-    // merges its result into the stored record, so the stored one must have
-    // them too before the song is queued.
-    store().saveAnalyzedData(&record, mediaID);
+    // The analysis merges its result into the stored record, so the stored
+    // one must have the rescaled chord sets before the song is queued.
+    if (!store().saveAnalyzedData(&updated, mediaID)) return TempoSwitch::Unchanged;
+    record = std::move(updated);
     analyzer().startAnalyzingMediaItemWithTempoType(&item, newType);
     return TempoSwitch::QueuedAnalysis;
 }
 
 std::int64_t ChordAssistSettings::beatShiftAfter(const plist::Dictionary& record, int step) {
     return store::beatShiftOf(record) + step;
-}
-
-ProjectTempoDisplay ChordAssistSettings::projectTempoDisplay(std::int64_t shownValue) {
-    auto& models = model::ModelManager::sharedManager();
-    const std::int64_t tempo = models.commonModel().tempo();
-    ProjectTempoDisplay display;
-    if (!models.appModel().isReceivingF8()) {
-        display.value = tempo;
-        display.enabled = true;
-        display.text = std::to_string(tempo);
-        return display;
-    }
-    display.enabled = false;
-    display.value = shownValue;
-    if (tempo != shownValue) {
-        display.value = tempo;
-        display.text = "(" + std::to_string(tempo) + ")";
-    }
-    return display;
-}
-
-bool ChordAssistSettings::applyTappedTempo(std::int64_t tempo) {
-    auto& models = model::ModelManager::sharedManager();
-    if (models.appModel().isReceivingF8()) return false;
-    models.commonModel().setTempo(clampProjectTempo(tempo));
-    return true;
-}
-
-void ChordAssistSettings::applyProjectTempo(std::int64_t tempo) {
-    model::ModelManager::sharedManager().commonModel().setTempo(clampProjectTempo(tempo));
 }
 
 std::string ChordAssistSettings::audioTempoText(const plist::Dictionary& record) {

@@ -1,13 +1,12 @@
 // The rules of the chord-assist settings balloon, without widgets: the tempo
 // types' factors and the chord sets' rescaling (a chord set is at most 128
 // beats long), the switch of a song's tempo type (take the stored results of
-// that type, or queue an analysis when it was never run), the beat shift, and
-// the project tempo (40 to 240; under incoming MIDI clock it is shown in
-// parentheses, cannot be edited and ignores tapped tempi). Main thread only.
+// that type, or queue an analysis when it was never run) and the beat shift.
+// The project tempo beside them follows content::ProjectSettingsLogic.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "chordassist/store/AnalyzedData.h"
@@ -22,9 +21,6 @@ namespace nw::chordassist {
 
 class AudioChordAnalyzer;
 
-inline constexpr std::int64_t kMinimumProjectTempo = 40;
-inline constexpr std::int64_t kMaximumProjectTempo = 240;
-inline constexpr std::int64_t kDefaultProjectTempo = 120;
 inline constexpr double kMaximumChordSetBeats = 128.0;
 
 // 0.5 half, 1 normal, 2 double.
@@ -36,15 +32,6 @@ std::int64_t maximumChordSetLength(std::int32_t numerator, std::int32_t denomina
 // 1..maxLength.
 void rescaleChordSets(plist::Dictionary& record, store::AudioTempoType from, store::AudioTempoType to,
                       std::int64_t maxLength);
-std::int64_t clampProjectTempo(std::int64_t tempo);
-
-// What the project-tempo stepper shows.
-struct ProjectTempoDisplay {
-    std::int64_t value = kDefaultProjectTempo;
-    bool enabled = true;
-    // The text to show; nullopt: leave the stepper's text as it is.
-    std::optional<std::string> text;
-};
 
 class ChordAssistSettings {
 public:
@@ -57,21 +44,15 @@ public:
     // Switched: its results are stored, the record now uses them and was
     // written, the tempo table holds their tempo. QueuedAnalysis: the song is
     // queued at that tempo type; the rescaled chord sets were written first,
-    // the record's "tempoType" is unchanged.
+    // the record's "tempoType" is unchanged. Unchanged: the type was the
+    // record's already, or the record could not be written; `record` is as
+    // it was.
     TempoSwitch switchTempoType(plist::Dictionary& record, const platform::media::MediaItem& item,
                                 store::AudioTempoType newType);
 
     // The beat shift asked for: -1 minus, +1 plus, 0 reset.
     static std::int64_t beatShiftAfter(const plist::Dictionary& record, int step);
     static std::int64_t resetBeatShift() { return 0; }
-
-    // The live project's tempo and the application model's clock flag.
-    static ProjectTempoDisplay projectTempoDisplay(std::int64_t shownValue);
-    // A tapped tempo: the project tempo, clamped, unless MIDI clock comes in.
-    // True when the project tempo was written.
-    static bool applyTappedTempo(std::int64_t tempo);
-    // A stepper change.
-    static void applyProjectTempo(std::int64_t tempo);
 
     // The label of the record's tempo type: "%d", 0 when absent.
     static std::string audioTempoText(const plist::Dictionary& record);

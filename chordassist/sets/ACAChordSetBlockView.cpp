@@ -1,12 +1,18 @@
 #include "chordassist/sets/ACAChordSetBlockView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
+#include <iterator>
 
 #include "app/controls/ControlImages.h"
 #include "app/controls/gestures/LongPressGestureRecognizer.h"
 #include "app/controls/gestures/TapGestureRecognizer.h"
+#include "app/controls/views/ViewTags.h"
+#include "app/shell/ViewHelpers.h"
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
 #include "model/store/ClipboardManager.h"
@@ -39,15 +45,45 @@ QLabel* makeLabel(QWidget* parent, const QRect& frame, double pointSize, bool bo
     return label;
 }
 
-// Shrinks the label's font until its text fits its width (the range label's
-// "adjusts to fit").
-void shrinkToFit(QLabel* label, double maximumSize) {
-    QFont font = label->font();
-    for (int size = static_cast<int>(maximumSize); size > 6; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->width()) break;
+// The edit menu's actions and what each does.
+struct MenuAction {
+    const char* action;
+    void (ACAChordSetBlockView::*perform)();
+};
+constexpr MenuAction kMenuActions[] = {
+    {kChordSetCutAction, &ACAChordSetBlockView::cutMenuDidSelect},
+    {kChordSetCopyAction, &ACAChordSetBlockView::copyMenuDidSelect},
+    {kChordSetPasteAction, &ACAChordSetBlockView::pasteMenuDidSelect},
+    {kChordSetDeleteAction, &ACAChordSetBlockView::deleteMenuDidSelect},
+};
+
+// What assistive technology sees of a block: a button, unavailable while
+// empty, selected while the screen has it selected (or plays it).
+class ChordSetBlockAccessible : public QAccessibleWidget {
+public:
+    explicit ChordSetBlockAccessible(ACAChordSetBlockView* block) : QAccessibleWidget(block, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const ChordSetBlockState blockState = static_cast<const ACAChordSetBlockView*>(widget())->state();
+        state.disabled = blockState == kChordSetBlockStateEmpty;
+        state.selectable = true;
+        state.selected = blockState >= kChordSetBlockStateSelected;
+        return state;
     }
-    label->setFont(font);
+};
+
+QAccessibleInterface* chordSetBlockAccessibleFactory(const QString&, QObject* object) {
+    auto* block = dynamic_cast<ACAChordSetBlockView*>(object);
+    return block ? new ChordSetBlockAccessible(block) : nullptr;
+}
+
+// Before the first block is asked about: Qt keeps an object's interface once made.
+void installChordSetBlockAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(chordSetBlockAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace
@@ -64,7 +100,8 @@ ACAChordSetBlockView::ACAChordSetBlockView(const QRect& frame, std::int64_t inde
     // As wide as the "none" image.
     const int width = imageDisabled_.isNull() ? frame.width() : imageDisabled_.width();
     setGeometry(QRect(frame.topLeft(), QSize(width, frame.height())));
-    setProperty("tag", static_cast<int>(kChordSetBlockTagBase + index));
+    installChordSetBlockAccessible();
+    app::setViewTag(this, static_cast<int>(kChordSetBlockTagBase + index));
     setAttribute(Qt::WA_TranslucentBackground);
 
     numberLabel_ = makeLabel(this, QRect(static_cast<int>(m.numberInset), 0, width, static_cast<int>(m.numberHeight)),
@@ -74,11 +111,11 @@ ACAChordSetBlockView::ACAChordSetBlockView(const QRect& frame, std::int64_t inde
     rangeLabel_ = makeLabel(this, QRect(static_cast<int>(m.rangeInset), static_cast<int>(m.rangeTop), labelWidth,
                                         static_cast<int>(m.rangeHeight)),
                             m.rangeFont, true, Qt::AlignCenter);
-    rangeLabel_->setProperty("tag", kChordSetBlockRangeLabelTag);
+    app::setViewTag(rangeLabel_, kChordSetBlockRangeLabelTag);
     lengthLabel_ = makeLabel(this, QRect(static_cast<int>(m.rangeInset), static_cast<int>(m.rangeTop + m.rangeHeight),
                                          labelWidth, static_cast<int>(m.lengthHeight)),
                              m.lengthFont, false, Qt::AlignCenter);
-    lengthLabel_->setProperty("tag", kChordSetBlockLengthLabelTag);
+    app::setViewTag(lengthLabel_, kChordSetBlockLengthLabelTag);
     rangeLabel_->hide();
     lengthLabel_->hide();
 
@@ -110,6 +147,11 @@ void ACAChordSetBlockView::setState(ChordSetBlockState state) {
     if (state == state_) return;
     const bool wasEmpty = state_ == kChordSetBlockStateEmpty;
     state_ = state;
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     if (wasEmpty && state != kChordSetBlockStateEmpty) {
         rangeLabel_->show();
         lengthLabel_->show();
@@ -130,8 +172,12 @@ void ACAChordSetBlockView::update() {
 void ACAChordSetBlockView::updateRangeLabel() {
     const plist::Dictionary* set = chordSet();
     if (!set) return;
-    rangeLabel_->setText(QString::fromStdString(ChordSetBlockLogic::rangeText(set)));
-    shrinkToFit(rangeLabel_, (model::isPhone() ? kPhone : kTablet).rangeFont);
+    const QString text = QString::fromStdString(ChordSetBlockLogic::rangeText(set));
+    rangeLabel_->setText(text);
+    // The range's text shrinks to fit the label's width.
+    QFont font = rangeLabel_->font();
+    font.setPixelSize(static_cast<int>((model::isPhone() ? kPhone : kTablet).rangeFont));
+    rangeLabel_->setFont(app::fittedFont(font, text, rangeLabel_->width(), 0));
     updateAccessibilityLabelWithChordSetData(set);
 }
 
@@ -146,9 +192,6 @@ void ACAChordSetBlockView::updateAccessibilityLabelWithChordSetData(const plist:
     if (!data && state_ != kChordSetBlockStateEmpty) data = chordSet();
     accessibilityLabel_ = ChordSetBlockLogic::accessibilityLabel(state_, data, model::isJapaneseLanguage());
     setAccessibleName(QString::fromStdString(accessibilityLabel_));
-    // Traits: a button, not enabled while empty, selected in states 2 and 3.
-    setProperty("accessibilityNotEnabled", state_ == kChordSetBlockStateEmpty);
-    setProperty("accessibilitySelected", state_ >= kChordSetBlockStateSelected);
 }
 
 void ACAChordSetBlockView::resetTouchAndHold() {
@@ -164,20 +207,22 @@ std::vector<app::MenuItem> ACAChordSetBlockView::menuItems() const {
     // The shared menu outlives any one block: its items check that theirs is still there.
     QPointer<ACAChordSetBlockView> self(const_cast<ACAChordSetBlockView*>(this));
     for (const ChordSetBlockMenuItem& item : ChordSetBlockLogic::menuItems(state_, pastable)) {
-        std::function<void()> perform;
-        if (item.action == kChordSetCutAction) perform = [self] { if (self) self->cutMenuDidSelect(); };
-        else if (item.action == kChordSetCopyAction) perform = [self] { if (self) self->copyMenuDidSelect(); };
-        else if (item.action == kChordSetPasteAction) perform = [self] { if (self) self->pasteMenuDidSelect(); };
-        else perform = [self] { if (self) self->deleteMenuDidSelect(); };
-        items.push_back({QString::fromStdString(item.title), item.action, std::move(perform)});
+        const auto* entry = std::find_if(std::begin(kMenuActions), std::end(kMenuActions),
+                                         [&](const MenuAction& a) { return item.action == a.action; });
+        if (entry == std::end(kMenuActions)) continue;
+        const auto perform = entry->perform;
+        items.push_back({QString::fromStdString(item.title), item.action, [self, perform] {
+                             if (self) (self.data()->*perform)();
+                         }});
     }
     return items;
 }
 
 bool ACAChordSetBlockView::canPerformAction(const std::string& action) const {
-    for (const app::MenuItem& item : menuItems())
-        if (item.action == action) return true;
-    return false;
+    const bool pastable = model::store::ClipboardManager::sharedManager().isChordSetPastable();
+    const auto items = ChordSetBlockLogic::menuItems(state_, pastable);
+    return std::any_of(items.begin(), items.end(),
+                       [&](const ChordSetBlockMenuItem& item) { return item.action == action; });
 }
 
 void ACAChordSetBlockView::showMenuAtPoint(QPointF point) {

@@ -24,8 +24,7 @@ enum ChordSetBlockState : std::int64_t {
     kChordSetBlockStatePlaying = 3,
 };
 
-// View tags: the block's parts, and the block itself (base + its index 0..25).
-inline constexpr int kChordSetBlockImageTag = 2800;
+// View tags: the block's labels, and the block itself (base + its index 0..25).
 inline constexpr int kChordSetBlockRangeLabelTag = 2801;
 inline constexpr int kChordSetBlockLengthLabelTag = 2802;
 inline constexpr int kChordSetBlockTagBase = 2810;

@@ -8,6 +8,7 @@
 #include "chordassist/store/AnalyzedData.h"
 #include "model/AppUtility.h"
 #include "model/ModelManager.h"
+#include "model/Project.h"
 #include "model/UndoRedoManager.h"
 #include "model/store/ClipboardManager.h"
 #include "model/store/StoreUtility.h"
@@ -15,7 +16,6 @@
 namespace nw::chordassist {
 
 namespace {
-constexpr std::int64_t kSections = 26;
 model::ModelManager& mm() { return model::ModelManager::sharedManager(); }
 }  // namespace
 
@@ -28,7 +28,7 @@ std::int64_t ChordSetTransfer::cellSlotAt(double x, double stripX, double conten
 
 std::optional<std::int64_t> ChordSetTransfer::sectionAtCellSlot(std::int64_t slot,
                                                                 const std::vector<std::int64_t>& sectionPositions) {
-    for (std::size_t i = 0; i < sectionPositions.size() && static_cast<std::int64_t>(i) < kSections; ++i)
+    for (std::size_t i = 0; i < sectionPositions.size() && static_cast<std::int64_t>(i) < model::kSectionCount; ++i)
         if (sectionPositions[i] == slot) return static_cast<std::int64_t>(i);
     return std::nullopt;
 }
@@ -43,7 +43,7 @@ bool ChordSetTransfer::setChordSetToSection(const plist::Dictionary* record, std
                                             std::optional<std::int64_t> section) {
     // A drop beside every cell used to land on section 0 and overwrite its
     // chords; it is ignored now.
-    if (!section || *section < 0 || *section >= kSections) return false;
+    if (!section || *section < 0 || *section >= model::kSectionCount) return false;
     const plist::Dictionary* set = ChordSetBlockLogic::chordSetAtIndex(record, chordSetIndex);
     if (!set) return false;
     model::SectionModel* target = mm().sectionModelAtIndex(static_cast<std::int32_t>(*section));
@@ -63,7 +63,7 @@ bool ChordSetTransfer::setChordSetToSection(const plist::Dictionary* record, std
 std::string ChordSetTransfer::currentChordText(std::int64_t measure, std::int64_t beat) {
     if (model::store::patternPlaybackState(true) == 0) return {};
     const std::int64_t active = mm().appModel().activeSection();
-    if (active < 0 || active >= kSections) return {};
+    if (active < 0 || active >= model::kSectionCount) return {};
     const model::SectionModel* section = mm().sectionModelAtIndex(static_cast<std::int32_t>(active));
     if (!section) return {};
     std::int32_t nume = 4, deno = 4;

@@ -37,13 +37,11 @@ std::size_t writeChordSetChordsToSection(SectionModel& section, const plist::Arr
     }
     if (written > 0) {
         // The slots the new length covers past the written ones: left as they
-        // were, they would sound the section's old chords after the set's.
+        // were, they would sound the section's old chords after the set's. A
+        // default slot past the first is not valid.
         const double end = std::min(std::ceil(std::max(lengthInBeats, 0.0)), static_cast<double>(slots));
-        for (std::size_t k = written; static_cast<double>(k) < end; ++k) {
-            SectionChord invalid = defaultSectionChord(static_cast<int>(k));
-            invalid["isValid"] = plist::Value(0);  // as the default slots hold it
-            section.replaceObjectInSectionChordsAtIndex(k, std::move(invalid));
-        }
+        for (std::size_t k = written; static_cast<double>(k) < end; ++k)
+            section.replaceObjectInSectionChordsAtIndex(k, defaultSectionChord(static_cast<int>(k)));
     }
     section.setSectionLength(lengthInBeats);
     return written;

@@ -51,7 +51,10 @@ void takeDueMainWork(std::vector<Block>& out);
 // ---- Render ring hooks (RenderPost.cpp) ----
 // Main thread only: runs the render posts published so far; returns how many.
 std::size_t drainRenderPosts();
-// A post from a preview render thread: aborts in checking builds, else false (RenderThread.cpp).
-bool refusePreviewRenderPost();
+
+// ---- Render mark hooks (RenderThread.cpp) ----
+// A preview render thread, from postFromRenderThread: aborts in checking
+// builds; in others it returns and the ring counts the post as dropped.
+void refusePreviewRenderPost();
 
 }  // namespace nw::dispatch::detail

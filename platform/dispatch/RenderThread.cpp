@@ -61,14 +61,12 @@ bool isRenderThread() { return tMarkDepth != 0 || tPreviewDepth != 0; }
 bool isPreviewRenderThread() { return tPreviewDepth != 0 && tMarkDepth == 0; }
 
 namespace detail {
-bool refusePreviewRenderPost() {
+void refusePreviewRenderPost() {
 #if NW_RENDER_THREAD_CHECKS
     static constexpr char kMessage[] =
         "noteweave: a preview render thread posted on the engine's render ring (it has its own atomics)\n";
     [[maybe_unused]] const auto n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     std::abort();
-#else
-    return false;
 #endif
 }
 }  // namespace detail

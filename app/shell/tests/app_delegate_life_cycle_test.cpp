@@ -147,13 +147,20 @@ TEST_F(LifeCycle, BackgroundSavesAndGuards) {
 TEST_F(LifeCycle, ForegroundFollowsCloudAvailability) {
     startUp();
     const Calls mirror = {"cloud.enterForeground", "cloud.setIsOneShot:YES", "cloud.startMonitoring"};
+    // The screens hear the notice once the delegate's own work is done.
+    Calls doneWhenHeard;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    const int token = center.addObserver(midi::kApplicationWillEnterForegroundNotification,
+                                         [&](const foundation::Notification&) { doneWhenHeard = fakes.log; });
     // Usable now, not before.
     fakes.cloudUsable = true;
     fakes.iCloudAccessibleValue = false;
     delegate->applicationWillEnterForeground();
+    center.removeObserver(token);
     Calls became = {"content.removeAllUserPhraseInfo", "content.removeAllUserSectionInfo", "indicator.show:0"};
     became.insert(became.end(), mirror.begin(), mirror.end());
     EXPECT_EQ(fakes.log, became);
+    EXPECT_EQ(doneWhenHeard, became);
     EXPECT_EQ(test::screen(*delegate).calls().back(), "setCanUploadContent:YES");
     // Usable both times: the mirror restarts only.
     fakes.log.clear();

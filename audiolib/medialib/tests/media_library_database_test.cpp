@@ -347,10 +347,17 @@ TEST_F(MediaLibraryDatabaseTest, ARefreshRebuildsOnlyWhenAFileIsMissingOrTheLibr
         EXPECT_EQ(stored->asDate()->secondsSinceReferenceDate, library->lastModifiedDate());
         int before = rebuilds;
         c.change();
+        const auto written = fs::exists(cache / kSongsCacheFileName) ? fs::last_write_time(cache / kSongsCacheFileName)
+                                                                      : fs::file_time_type{};
         db->updateDefaultDataForced(c.forced);
-        EXPECT_EQ(db->updatingDefaultData(), c.rebuilds > 0);
+        // Even the check of the library's date (a walk of the music folder)
+        // is the global queue's: the call itself decides nothing.
+        EXPECT_TRUE(db->updatingDefaultData());
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(rebuilds - before, c.rebuilds);
+        if (c.rebuilds == 0) {
+            EXPECT_EQ(fs::last_write_time(cache / kSongsCacheFileName), written) << "no file is written again";
+        }
     }
 }
 
@@ -374,6 +381,20 @@ TEST_F(MediaLibraryDatabaseTest, RequestsDuringARebuildCauseExactlyOneMore) {
     EXPECT_FALSE(db->needToReupdateDefaultData());
     EXPECT_FALSE(db->updatingDefaultData());
     EXPECT_TRUE(defaults->objectForKey(kMediaLibraryLastUpdateDateKey));
+}
+
+// A forced request that comes while a refresh only checks the date (on the
+// global queue) still rebuilds once that check is done.
+TEST_F(MediaLibraryDatabaseTest, AForcedRequestDuringAnUpToDateCheckStillRebuilds) {
+    make();
+    rebuild();
+    const int before = rebuilds;
+    db->updateDefaultDataForced(false);  // nothing changed: a check only
+    db->updateDefaultDataForced(true);   // the check's answer is still on its way to the main queue
+    EXPECT_TRUE(db->needToReupdateDefaultData());
+    ASSERT_TRUE(dispatch::runMainQueueUntil([&] { return rebuilds > before && !db->updatingDefaultData(); }, 30));
+    settle(0.2);
+    EXPECT_EQ(rebuilds - before, 1);
 }
 
 TEST_F(MediaLibraryDatabaseTest, TheNoticeComesOnlyAtATopLevelOfArtistsSongsOrAlbums) {

@@ -2,15 +2,17 @@
 // model, the real result store and the real queue: the chord sets rescaled
 // by a tempo switch (and the 128-beat cap by time signature), a switch that
 // takes stored results, one that queues an analysis with the rescaled sets
-// already on disk, the volume, the beat shift, the tapped project tempo
-// through the real calculator (clamped, ignored under MIDI clock), the
-// tempo shown under MIDI clock, and the screenshots.
+// already on disk, neither when the store cannot be written, the volume, the
+// beat shift, the tapped project tempo through the real calculator (clamped,
+// ignored under MIDI clock), the tempo shown under MIDI clock, and the
+// screenshots.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,25 @@ struct QueueWatcher : AudioChordAnalyzerDelegate {
     void analysisCancelled(AudioChordAnalyzer&) override { ++ends; }
 };
 
+// The shared queue over a test's store, watched, for one test; no song
+// decodes, so a queued one fails at once.
+struct WatchedQueue {
+    AudioChordAnalyzer& analyzer = AudioChordAnalyzer::sharedAnalyzer();
+    QueueWatcher watcher;
+    explicit WatchedQueue(store::ACADatabaseManager* store) {
+        watcher.store = store;
+        analyzer.setEnvironmentForTesting({store, [](const fs::path&) { return nullptr; }, nullptr});
+        analyzer.setDelegate(&watcher);
+    }
+    ~WatchedQueue() {
+        dispatch::runMainQueueUntil([&] { return !analyzer.isAnalyzing(); }, 30);
+        analyzer.setDelegate(nullptr);
+        analyzer.setEnvironmentForTesting({});
+    }
+    WatchedQueue(const WatchedQueue&) = delete;
+    WatchedQueue& operator=(const WatchedQueue&) = delete;
+};
+
 class ConfigTest : public app::testing::WidgetTest {
 protected:
     void SetUp() override {
@@ -226,11 +247,9 @@ TEST_F(ConfigTest, SwitchToStoredTempoTypeWritesTheRecord) {
 // and the record the queue's analysis merges into already holds the
 // rescaled chord sets when the song starts; its tempo type stays normal.
 TEST_F(ConfigTest, SwitchThatQueuesAnAnalysisHasWrittenTheRescaledSets) {
-    auto& analyzer = AudioChordAnalyzer::sharedAnalyzer();
-    QueueWatcher watcher;
-    watcher.store = store_.get();
-    analyzer.setEnvironmentForTesting({store_.get(), [](const fs::path&) { return nullptr; }, nullptr});
-    analyzer.setDelegate(&watcher);
+    WatchedQueue queue(store_.get());
+    auto& analyzer = queue.analyzer;
+    QueueWatcher& watcher = queue.watcher;
     screen_.record = recordWithSets(5, 3);
     screen_.record[store::kBeatKey] = plist::Value(integers({0, 100}));
     screen_.record[store::kMeasureKey] = plist::Value(integers({0}));
@@ -249,8 +268,50 @@ TEST_F(ConfigTest, SwitchThatQueuesAnAnalysisHasWrittenTheRescaledSets) {
 
     dispatch::runMainQueueUntil([&] { return !analyzer.isAnalyzing(); }, 30);
     EXPECT_EQ(watcher.ends, 1);
-    analyzer.setDelegate(nullptr);
-    analyzer.setEnvironmentForTesting({});
+}
+
+// A store that cannot be written (its folder is a plain file: no write gets
+// through, not even as root): neither switch reports success, nothing is
+// queued, the screen's record and the tempo table are as they were and the
+// buttons show the record's type again.
+TEST_F(ConfigTest, ASwitchTheStoreCannotWriteChangesNothing) {
+    WatchedQueue queue(store_.get());
+    auto& analyzer = queue.analyzer;
+    QueueWatcher& watcher = queue.watcher;
+    fs::remove_all(store_->directoryPath());
+    { std::ofstream(store_->directoryPath()) << "not a folder"; }
+    ASSERT_TRUE(fs::is_regular_file(store_->directoryPath()));
+
+    struct Case {
+        const char* name;
+        bool doubleStored;  // the switch would take stored results, else queue an analysis
+    } const cases[] = {{"stored results", true}, {"queued analysis", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_.calls.clear();
+        screen_.record = recordWithSets(5, 3);
+        for (const char* suffix : {"", "_d"}) {
+            if (*suffix && !c.doubleStored) continue;
+            screen_.record[std::string(store::kBeatKey) + suffix] = plist::Value(integers({0, 100}));
+            screen_.record[std::string(store::kMeasureKey) + suffix] = plist::Value(integers({0}));
+            screen_.record[std::string(store::kChordKey) + suffix] = plist::Value(plist::Array{});
+        }
+        screen_.record[store::kTempoKey] = plist::Value(90);
+        screen_.record[std::string(store::kTempoKey) + "_d"] = plist::Value(180);
+        const plist::Dictionary before = screen_.record;
+        auto view = makeView();
+        view->update();
+
+        QTest::mouseClick(&view->tempoButton(ACAConfigView::kDoubleTempoButtonTag), Qt::LeftButton);
+        EXPECT_TRUE(screen_.calls.empty()) << screen_.calls.front();
+        EXPECT_EQ(screen_.record, before);
+        EXPECT_FALSE(analyzer.isAnalyzing());
+        EXPECT_FALSE(watcher.storedAtStart.has_value());
+        EXPECT_EQ(store_->tempoDatabase().count(store::persistentIDString(item_)), 0u);
+        EXPECT_EQ(view->audioTempoLabel().text(), "90");
+        EXPECT_TRUE(view->tempoButton(ACAConfigView::kOriginalTempoButtonTag).isSelected());
+        EXPECT_FALSE(view->tempoButton(ACAConfigView::kDoubleTempoButtonTag).isSelected());
+    }
 }
 
 TEST_F(ConfigTest, VolumeAndBeatShift) {

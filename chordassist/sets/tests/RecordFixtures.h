@@ -13,12 +13,12 @@ namespace nw::chordassist::testing {
 
 inline plist::Dictionary makeRecord(std::int64_t measures, std::int64_t beatsPerBar) {
     plist::Array beats, bars, chords, sets;
-    for (std::int64_t b = 0; b < measures * beatsPerBar; ++b) beats.emplace_back(plist::Value(b * 22050));
+    for (std::int64_t b = 0; b < measures * beatsPerBar; ++b) beats.emplace_back(b * 22050);
     for (std::int64_t m = 0; m < measures; ++m) {
-        bars.emplace_back(plist::Value(m * beatsPerBar));
-        chords.emplace_back(plist::Value(store::makeAnalyzedChord(m * beatsPerBar, m % 12, m % 35, -1)));
+        bars.emplace_back(m * beatsPerBar);
+        chords.emplace_back(store::makeAnalyzedChord(m * beatsPerBar, m % 12, m % 35, -1));
     }
-    for (int i = 0; i < store::kNumberOfChordSets; ++i) sets.emplace_back(plist::Value(store::makeDefaultChordSet()));
+    for (int i = 0; i < store::kNumberOfChordSets; ++i) sets.emplace_back(store::makeDefaultChordSet());
     return plist::Dictionary{{store::kBeatKey, plist::Value(std::move(beats))},
                              {store::kMeasureKey, plist::Value(std::move(bars))},
                              {store::kChordKey, plist::Value(std::move(chords))},

@@ -1,9 +1,12 @@
 // The chord-set block as a real widget, tapped through QTest: the tap that
 // fills an empty block from the playback position, the play band of a set
-// block on each device class, the edit menu against the app's clipboard, and
-// screenshots of the 26 blocks in their states.
+// block on each device class, the edit menu against the app's clipboard, what
+// assistive technology hears, the range shrunk to fit, and screenshots of the
+// 26 blocks in their states.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "RecordFixtures.h"
 #include "app/controls/views/TouchEventDetectableView.h"
+#include "app/controls/views/ViewTags.h"
 #include "app/shell/testing/WidgetTestApp.h"
 #include "chordassist/sets/ACAChordSetBlockView.h"
 #include "model/AppUtility.h"
@@ -230,6 +234,111 @@ TEST_F(ChordSetBlockTest, TheEditMenuOffersPasteOnlyWhileTheClipboardHoldsAChord
     beyond.reset();
     for (const app::MenuItem& item : items) item.perform();
     EXPECT_TRUE(delegate.calls.empty());
+}
+
+// Each item of the menu does its own action: what the clipboard holds
+// afterwards (pasted into a spare set to read it), the block's set and what
+// the screen hears tell them apart.
+TEST_F(ChordSetBlockTest, EachMenuItemPerformsItsOwnAction) {
+    struct Case {
+        const char* action;
+        bool enabledAfter;
+        std::int64_t position, length;           // block 1's set afterwards
+        std::int64_t clipPosition, clipLength;   // the clipboard's set afterwards
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {kChordSetCutAction, false, 2, 3, 2, 3, {"delete 1", "select none"}},
+        {kChordSetCopyAction, true, 2, 3, 2, 3, {}},
+        {kChordSetPasteAction, true, 5, 2, 5, 2, {"update 1"}},
+        {kChordSetDeleteAction, false, 2, 3, 5, 2, {"delete 1", "select none"}},
+    };
+    model::store::ClipboardManager& clipboard = model::store::ClipboardManager::sharedManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        plist::Dictionary record = makeRecord(8, 4);
+        setChordSet(record, 0, true, 5, 2);
+        setChordSet(record, 1, true, 2, 3);
+        delegate = {};
+        delegate.record = &record;
+        auto block = makeBlock(1);
+        ASSERT_TRUE(ChordSetBlockLogic::copyChordSet(&record, 0));  // the clipboard holds set 0
+        delegate.calls.clear();
+        ASSERT_TRUE(block->canPerformAction(c.action));
+        bool performed = false;
+        for (const app::MenuItem& item : block->menuItems())
+            if (item.action == c.action) {
+                item.perform();
+                performed = true;
+            }
+        ASSERT_TRUE(performed);
+        const plist::Dictionary& set = chordSetOf(record, 1);
+        EXPECT_EQ(set.at("enabled").boolValue(), c.enabledAfter);
+        EXPECT_EQ(intOf(set, "position"), c.position);
+        EXPECT_EQ(intOf(set, "length"), c.length);
+        EXPECT_EQ(delegate.calls, c.calls);
+        plist::Dictionary spare;
+        ASSERT_TRUE(clipboard.pasteChordSetToChordSet(&spare));
+        EXPECT_EQ(intOf(spare, "position"), c.clipPosition);
+        EXPECT_EQ(intOf(spare, "length"), c.clipLength);
+        clipboard.clear();
+    }
+    plist::Dictionary record = makeRecord(8, 4);
+    delegate = {};
+    delegate.record = &record;
+    EXPECT_FALSE(makeBlock(7)->canPerformAction(kChordSetCopyAction)) << "an empty block offers nothing";
+}
+
+// Assistive technology hears a button named by the block's label that is
+// unavailable while empty and selected while the screen selects or plays
+// it; the block and its labels carry the app's view tags.
+TEST_F(ChordSetBlockTest, AssistiveTechnologyHearsTheBlocksStateAndTheTagsFindItsParts) {
+    plist::Dictionary record = makeRecord(8, 4);
+    setChordSet(record, 2, true, 1, 2);
+    delegate.record = &record;
+    auto block = makeBlock(2);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(block.get());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    struct Case {
+        ChordSetBlockState state;
+        bool disabled, selected;
+    } const cases[] = {
+        {kChordSetBlockStateEmpty, true, false},
+        {kChordSetBlockStateSet, false, false},
+        {kChordSetBlockStateSelected, false, true},
+        {kChordSetBlockStatePlaying, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        block->setState(c.state);
+        EXPECT_EQ(spoken->state().disabled, c.disabled);
+        EXPECT_EQ(spoken->state().selected, c.selected);
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), block->accessibilityLabelText());
+    }
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockTagBase + 2), block.get());
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockRangeLabelTag), block->rangeLabel());
+    EXPECT_EQ(app::viewWithTag(block.get(), kChordSetBlockLengthLabelTag), block->lengthLabel());
+}
+
+// A range wider than its label shrinks until it fits; a short one keeps the
+// full size.
+TEST_F(ChordSetBlockTest, TheRangeShrinksToFitItsLabel) {
+    plist::Dictionary record = makeRecord(2000, 4);
+    setChordSet(record, 0, true, 0, 2);
+    setChordSet(record, 1, true, 1000, 999);
+    delegate.record = &record;
+    auto narrow = makeBlock(0);
+    auto wide = makeBlock(1);
+    const int full = narrow->rangeLabel()->font().pixelSize();
+    EXPECT_EQ(full, 26) << "a tablet's range size";
+    const QLabel& label = *wide->rangeLabel();
+    ASSERT_EQ(label.text().toStdString(), "1001 - 1999");
+    EXPECT_LT(label.font().pixelSize(), full);
+    EXPECT_GE(label.font().pixelSize(), 8);
+    if (label.font().pixelSize() > 8) {
+        EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), label.width());
+    }
 }
 
 TEST_F(ChordSetBlockTest, ATouchAndHoldSelectsASetBlockAndReportsEachChange) {
