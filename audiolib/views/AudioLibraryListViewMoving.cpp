@@ -6,30 +6,13 @@
 #include <cmath>
 
 #include "audiolib/views/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 #include "audiolib/views/AudioLibraryListView.h"
 #include "model/AppUtility.h"
 
 namespace nw::audiolib {
 
 namespace {
-
-// The row's picture, drawn into whatever size the animation gives it.
-class MovingCellImage final : public QWidget {
-public:
-    MovingCellImage(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
-    }
-
-private:
-    QImage image_;
-};
 
 // Ease-out as the system's curve (cubic Bézier 0, 0, 0.58, 1): the curve's
 // parameter for the time fraction, found by bisection, gives the progress.
@@ -80,7 +63,9 @@ void AudioLibraryListView::startCellMovingAnimationWithOrientation(InterfaceOrie
                                                 model::deviceClass() == model::DeviceClass::Phone, orientation,
                                                 isLocalCategory(category()));
     delete movingCell_.data();  // a picture still moving stops where it is
-    auto* moving = new MovingCellImage(picture, host);
+    // The row's picture, drawn into whatever size the animation gives it.
+    auto* moving = new AudioLibraryImageView(host, picture);
+    moving->setAttribute(Qt::WA_TransparentForMouseEvents);
     moving->setGeometry(QRect(start, cell.size()));
     moving->show();
     moving->raise();

@@ -14,6 +14,7 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SegmentedControl.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 #include "audiolib/views/AudioLibraryURLButton.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
@@ -59,28 +60,6 @@ protected:
 private:
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignRight;
-};
-
-// The artwork: the picture scaled into its square, nothing without one.
-class TrackInfoArtwork : public QWidget {
-public:
-    explicit TrackInfoArtwork(QWidget* parent) : QWidget(parent) {}
-    void setImage(const QImage& image) {
-        image_ = image;
-        update();
-    }
-    const QImage& image() const { return image_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (image_.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
-    }
-
-private:
-    QImage image_;
 };
 
 const QString kEditableStyle = QStringLiteral(
@@ -207,7 +186,8 @@ void AudioLibraryTrackInfoViewControllerPrivate::buildRows() {
                 control = link_;
                 break;
             case TrackInfoControl::Artwork:
-                artwork_ = new TrackInfoArtwork(content_);
+                // The picture scaled into its square, nothing without one.
+                artwork_ = new AudioLibraryImageView(content_);
                 control = artwork_;
                 break;
         }
@@ -236,11 +216,15 @@ void AudioLibraryTrackInfoViewControllerPrivate::applyFormToControls() {
     link_->setTitle(QString::fromStdString(form_.text(kURL)));
     switch_->setChecked(form_.downloadable());
     sharing_->setSelectedSegmentIndex(form_.sharingIndex());
+    showArtwork();
+}
+
+void AudioLibraryTrackInfoViewControllerPrivate::showArtwork() {
     QImage art = givenArtwork_;
     if (art.isNull() && !form_.artworkBytes().empty()) {
         art = QImage::fromData(form_.artworkBytes().data(), static_cast<int>(form_.artworkBytes().size()));
     }
-    static_cast<TrackInfoArtwork*>(artwork_)->setImage(art);
+    artwork_->setImage(art);
 }
 
 void AudioLibraryTrackInfoViewControllerPrivate::readControlsIntoForm() {
@@ -270,8 +254,7 @@ plist::Dictionary AudioLibraryTrackInfoViewControllerPrivate::editedInfo() {
 
 void AudioLibraryTrackInfoViewControllerPrivate::setArtworkImage(const QImage& image) {
     givenArtwork_ = image;
-    readControlsIntoForm();
-    applyFormToControls();
+    showArtwork();  // what the user typed meanwhile stays
 }
 
 void AudioLibraryTrackInfoViewControllerPrivate::setTitleText(const std::string& title) {

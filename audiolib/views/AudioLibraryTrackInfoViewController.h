@@ -30,6 +30,7 @@ class SegmentedControl;
 
 namespace nw::audiolib {
 
+class AudioLibraryImageView;
 class AudioLibraryTrackInfoViewController;
 class AudioLibraryURLButton;
 
@@ -84,7 +85,8 @@ public:
     plist::Dictionary editedInfo();
     // A picture for the artwork row given by the caller (the list's large
     // artwork); a null image shows the record's own, if any. The next track
-    // shown forgets it, so it is given after updateTrackInfo.
+    // shown forgets it, so it is given after updateTrackInfo. Only the
+    // artwork changes: the other controls keep what the user typed.
     void setArtworkImage(const QImage& image);
     void setTitleText(const std::string& title);
     void setSharingIndex(int index);
@@ -109,7 +111,7 @@ public:
     AudioLibraryTrackInfoSwitch* downloadSwitch() const { return switch_; }
     app::SegmentedControl* sharingControl() const { return sharing_; }
     AudioLibraryURLButton* linkButton() const { return link_; }
-    QWidget* artworkView() const { return artwork_; }
+    AudioLibraryImageView* artworkView() const { return artwork_; }
     QWidget* label(int row) const;
     QWidget* control(int row) const;
     const TrackInfoForm& form() const { return form_; }
@@ -124,6 +126,7 @@ protected:
 private:
     void buildRows();
     void applyFormToControls();
+    void showArtwork();
     void readControlsIntoForm();
     void setContentHeight(int height);
     QRect scrollFrame() const;
@@ -138,7 +141,7 @@ private:
     AudioLibraryTrackInfoSwitch* switch_ = nullptr;
     app::SegmentedControl* sharing_ = nullptr;
     AudioLibraryURLButton* link_ = nullptr;
-    QWidget* artwork_ = nullptr;
+    AudioLibraryImageView* artwork_ = nullptr;
     QImage givenArtwork_;
     bool observingKeyboard_ = false;
     bool scrollEnabled_ = true;

@@ -123,8 +123,8 @@ void AudioLibraryViewController::audioLibraryListViewDeleteButtonOnCellDidTapFor
     logic_->deleteTrackOfID(id);
 }
 
+// Only the picture changes: an open form keeps what the user typed.
 void AudioLibraryViewController::highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView& list) {
-    updateTrackInfo(list.selectedTrackInfo());
     trackInfo_->setArtworkImage(list.rowLargeArtwork(list.tableSelectedRow()));
 }
 
