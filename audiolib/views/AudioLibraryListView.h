@@ -109,7 +109,8 @@ public:
     // category no picture on grey 0.95; else the default background, and the
     // selected record's "waveform_url" picture once it arrives, set only
     // while that record is still the selected one (none when nothing is
-    // selected or the fetch fails).
+    // selected or the fetch fails). A request that a later call overtook
+    // before its fetch began is dropped unfetched.
     void updateWaveform();
 
     const TrackList& trackList() const { return list_; }

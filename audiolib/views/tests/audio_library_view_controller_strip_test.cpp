@@ -6,18 +6,19 @@
 // button then pulses, and with the panel hidden nothing moves or pulses.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <chrono>
 
 #include "audiolib/views/AudioLibraryCategoryView.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
+#include "audiolib/views/tests/support/TestPictures.h"
 #include "platform/testing/Process.h"
 
 namespace nw::audiolib {
 namespace {
 
 using testsupport::LibraryScreenTest;
+using testsupport::pngBytes;
 using Item = AudioLibraryToolBar::Item;
 
 // A picture no blank strip could pass for: left half red, right half blue.
@@ -27,14 +28,6 @@ QImage servedPicture() {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width() / 2; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
     return img;
-}
-
-std::string pngBytes(const QImage& img) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 class AudioLibraryScreenStrip : public LibraryScreenTest {
@@ -114,6 +107,31 @@ TEST_F(AudioLibraryScreenStrip, ASelectionChangedBeforeThePictureArrivesNeverGet
     QTest::mouseClick(s.listView(), Qt::LeftButton, {}, s.listView()->rowRect(0).center());
     ASSERT_TRUE(waitFor([&] { return !s.waveformView()->image().isNull(); }));
     EXPECT_TRUE(samePicture(s.waveformView()->image(), picture));
+}
+
+TEST_F(AudioLibraryScreenStrip, SelectionsMadeWhileAPictureIsOnItsWayFetchOnlyTheLastOnes) {
+    // The first track's picture is slow: the next requests wait behind it.
+    fake.answerArtwork("/waveforms/first.png", pngBytes(Qt::green, 16), 1.0);
+    fake.answerArtwork("/waveforms/second.png", pngBytes(Qt::yellow, 16));
+    const QImage third = servedPicture();
+    fake.answerArtwork("/waveforms/third.png", pngBytes(third));
+    std::string tracks = "[";
+    for (const auto& [id, name] : {std::pair{21, "first"}, {22, "second"}, {23, "third"}})
+        tracks += std::string(id == 21 ? "" : ",") + R"({"id":)" + std::to_string(id) + R"(,"title":")" + name +
+                  R"(","duration":61000,"waveform_url":")" + fake.baseUrl() + "/waveforms/" + name + R"(.png"})";
+    fake.answerTrackPage("/tracks", tracks + "]", std::nullopt);
+    auto& s = present(model::DeviceClass::Tablet, true, 4);
+    ASSERT_TRUE(waitFor([&] { return s.listView()->trackList().records().size() == 3; }));
+    tapToolBarItem(Item::Waveform);
+    ASSERT_TRUE(waitFor([&] { return fake.requestsTo("/waveforms/first.png").size() == 1; }));
+    // Two selections in a row while the first picture is on its way.
+    QTest::mouseClick(s.listView(), Qt::LeftButton, {}, s.listView()->rowRect(1).center());
+    QTest::mouseClick(s.listView(), Qt::LeftButton, {}, s.listView()->rowRect(2).center());
+    ASSERT_EQ(s.listView()->selectedTrackID(), 23);
+    ASSERT_TRUE(waitFor([&] { return !s.waveformView()->image().isNull(); }));
+    EXPECT_TRUE(samePicture(s.waveformView()->image(), third));
+    EXPECT_EQ(fake.requestsTo("/waveforms/second.png").size(), 0u) << "fetched for a selection already left";
+    EXPECT_EQ(fake.requestsTo("/waveforms/third.png").size(), 1u);
 }
 
 TEST_F(AudioLibraryScreenStrip, AFinishedUploadFliesTheRowAndPulsesTheTargetButtonOnlyWithThePanelShown) {
