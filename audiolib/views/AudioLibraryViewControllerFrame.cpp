@@ -32,7 +32,7 @@ void AudioLibraryViewController::loadView() {
     waveform_->setDelegate(this);
     list_->setWaveformView(waveform_);
     toolBar_ = new AudioLibraryToolBar(list_);
-    toolBar_->setLabelLanguage(voiceOverInJapanese_, true);
+    toolBar_->setLabelLanguage(voiceOverInJapanese_);
     toolBar_->onTap = [this](AudioLibraryToolBar::Item item) { toolBarItemDidTap(item); };
     indicator_ = new AudioLibraryIndicatorView(this);
     indicator_->setTargetActionForCancel([this](AudioLibraryIndicatorView&) {

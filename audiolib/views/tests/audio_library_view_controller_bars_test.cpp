@@ -4,6 +4,8 @@
 // the action sheet.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -213,6 +215,56 @@ TEST_F(AudioLibraryScreenBars, APanOpensThePanelByAFlickOrPastThirtyPercent) {
     EXPECT_EQ(list->x(), x);
     EXPECT_TRUE(pad.categoryViewVisible());
     EXPECT_FALSE(pad.navigationBar()->categoryButtonShown());
+}
+
+// The child of `parent` that assistive technology knows by `name`, or null.
+QAccessibleInterface* accessibleChild(QWidget* parent, const QString& name) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(parent);
+    for (int i = 0; bar && i < bar->childCount(); ++i)
+        if (QAccessibleInterface* child = bar->child(i); child && child->text(QAccessible::Name) == name) return child;
+    return nullptr;
+}
+
+TEST_F(AudioLibraryScreenBars, AssistiveTechnologyFindsEachBarButtonByItsLabelWhereItIsDrawn) {
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
+    auto& s = present(model::DeviceClass::Phone, true);  // the full set and the category button
+    AudioLibraryToolBar* bar = s.toolBar();
+    AudioLibraryNavigationBar* nav = s.navigationBar();
+    const auto at = [](QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+    struct Case {
+        Item item;
+        const char* label;
+    };
+    // Signed out: the upload item is disabled, the others are enabled for the selected track.
+    for (const Case& c : {Case{Item::Waveform, "Waveform"}, Case{Item::Play, "Play"}, Case{Item::Upload, "Upload"},
+                          Case{Item::Action, "Action"}, Case{Item::Trash, "Delete"}, Case{Item::Refresh, "Refresh"},
+                          Case{Item::Info, "Information"}}) {
+        SCOPED_TRACE(c.label);
+        QAccessibleInterface* button = accessibleChild(bar, c.label);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->rect(), at(bar, bar->itemRect(c.item)));
+        EXPECT_EQ(button->state().disabled, !bar->isItemEnabled(c.item));
+    }
+    EXPECT_FALSE(bar->isItemEnabled(Item::Upload));
+    const QAccessibleInterface* pause = accessibleChild(bar, "Pause");
+    EXPECT_TRUE(!pause || pause->state().invisible) << "an item out of the bar is not on screen";
+    for (const auto& [label, place] : {std::pair{"Category", nav->categoryButtonRect()}, {"Done", nav->doneButtonRect()}}) {
+        QAccessibleInterface* button = accessibleChild(nav, label);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_EQ(button->rect(), at(nav, place)) << label;
+    }
+    // A press is a tap: the waveform item shows the strip.
+    ASSERT_FALSE(s.waveformView()->visible());
+    accessibleChild(bar, "Waveform")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(200);  // a pressed button is released after 100 ms
+    EXPECT_TRUE(s.waveformView()->visible());
+    // Japanese labels where they differ.
+    bar->setLabelLanguage(true);
+    nav->setLabelLanguage(true);
+    EXPECT_NE(accessibleChild(bar, QString::fromUtf8("波形")), nullptr);
+    EXPECT_NE(accessibleChild(nav, QString::fromUtf8("カテゴリー")), nullptr);
+    EXPECT_NE(accessibleChild(bar, "Upload"), nullptr);
 }
 
 TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
