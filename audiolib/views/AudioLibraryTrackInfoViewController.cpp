@@ -296,7 +296,6 @@ void AudioLibraryTrackInfoViewControllerPrivate::layoutViews() {
     layout_ = trackinfo::layout(type, dev, port, width());
     if (!observingKeyboard_ || !activeTextField_) backgroundView_->setGeometry(scrollFrame());
     const bool phonePortrait = dev != TrackInfoDevice::Tablet && port;
-    const bool enabledType = type >= 0 && type <= 2;
     for (int row = 0; row < kRowCount; ++row) {
         const TrackInfoRowFrame& f = layout_.rows[static_cast<std::size_t>(row)];
         auto* label = static_cast<TrackInfoLabel*>(labels_[static_cast<std::size_t>(row)]);
@@ -307,18 +306,20 @@ void AudioLibraryTrackInfoViewControllerPrivate::layoutViews() {
         control->setGeometry(rectOf(f.control));
         control->setVisible(f.controlShown);
         if (QLineEdit* field = textField(row)) {
-            const bool editableRow = rows()[static_cast<std::size_t>(row)].control == TrackInfoControl::TextField;
-            const bool editable = editableRow && enabledType;
+            const bool editable = isRowEditable(type, row);
+            // Title, genre and tags are greyed where the type keeps them
+            // from the user; the rows no type edits stay enabled, read-only.
+            const bool readOnlyRow = rows()[static_cast<std::size_t>(row)].control == TrackInfoControl::ReadOnlyText;
             field->setReadOnly(!editable);
-            field->setEnabled(!editableRow || enabledType);
+            field->setEnabled(editable || readOnlyRow);
             field->setStyleSheet(editable ? kEditableStyle : kReadOnlyStyle);
             field->setClearButtonEnabled(editable);
             field->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
             field->setPlaceholderText(row == kTags && editable ? QString::fromUtf8(kTagsPlaceholder) : QString());
         }
     }
-    switch_->setEnabled(enabledType);
-    sharing_->setEnabled(enabledType);
+    switch_->setEnabled(isRowEditable(type, kDownloadable));
+    sharing_->setEnabled(isRowEditable(type, kSharing));
     setContentHeight(layout_.contentHeight);
     // Assistive technology hears that the rows moved (Qt's nearest notice
     // to a layout change is a reorder of the content's children).
@@ -448,8 +449,6 @@ void AudioLibraryTrackInfoViewController::updateTrackInfo(const TrackRecord* inf
 plist::Dictionary AudioLibraryTrackInfoViewController::editedInfo() { return page_->editedInfo(); }
 
 void AudioLibraryTrackInfoViewController::setDoneButtonEnabled(bool enabled) { doneButton_->setEnabled(enabled); }
-
-void AudioLibraryTrackInfoViewController::setCancelButtonVisible(bool visible) { cancelButton_->setVisible(visible); }
 
 QSize AudioLibraryTrackInfoViewController::contentSize() const {
     const TrackInfoRect r = trackinfo::contentSize(page_->currentLayout(), page_->device());

@@ -42,10 +42,6 @@ public:
     // Cancel was tapped, or the escape gesture was made (button nullptr).
     virtual void cancelButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) = 0;
     virtual void audioLibraryTrackInfoViewWillAppear(AudioLibraryTrackInfoViewController&) {}
-    // The screen whose orientation the form follows.
-    virtual QWidget* presentingViewControllerOfAudioLibraryTrackInfoView(AudioLibraryTrackInfoViewController&) {
-        return nullptr;
-    }
 };
 
 // A navigation-bar button: a title painted in white, grey when disabled.
@@ -169,7 +165,6 @@ public:
     std::int32_t type() const { return page_->type(); }
     std::int64_t trackID() const { return page_->trackID(); }
     void setDoneButtonEnabled(bool enabled);
-    void setCancelButtonVisible(bool visible);
     void setArtworkImage(const QImage& image) { page_->setArtworkImage(image); }
     // The page's content size plus the bar's height plus 50 (tablet) or 40.
     QSize contentSize() const;
