@@ -1,7 +1,8 @@
 // The track list's cell moving animation: after an upload or a download the
 // selected row's picture, laid over the list's parent, shrinks to 0.3 while
 // its top-left corner moves to the category button the track went to.
-#include <QPainter>
+#include <QEasingCurve>
+#include <QPointF>
 #include <QPointer>
 #include <cmath>
 
@@ -14,19 +15,15 @@ namespace nw::audiolib {
 
 namespace {
 
-// Ease-out as the system's curve (cubic Bézier 0, 0, 0.58, 1): the curve's
-// parameter for the time fraction, found by bisection, gives the progress.
+// Ease-out as the system's curve: the cubic Bézier with control points
+// (0, 0) and (0.58, 1), the progress for a time fraction.
 double easeOut(double t) {
-    const auto bezier = [](double a, double b, double u) {
-        const double v = 1 - u;
-        return 3 * v * v * u * a + 3 * v * u * u * b + u * u * u;
-    };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
-        (bezier(0.0, 0.58, mid) < t ? lo : hi) = mid;
-    }
-    return bezier(0.0, 1.0, (lo + hi) / 2);
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(t);
 }
 
 }  // namespace
