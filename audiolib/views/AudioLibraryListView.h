@@ -49,6 +49,10 @@ public:
     virtual void cellMovingAnimationDidFinishInAudioLibraryListView(AudioLibraryListView&) {}
 };
 
+// The device class of the library's rules for the app's: a tablet is a pad,
+// either phone class a phone.
+DeviceClass libraryDeviceClass();
+
 // The cell moving animation's length and the picture's scale at its end.
 inline constexpr double kCellMovingSeconds = 0.5;
 inline constexpr double kCellMovingEndScale = 0.3;

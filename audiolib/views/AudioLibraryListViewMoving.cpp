@@ -28,6 +28,8 @@ double easeOut(double t) {
 
 }  // namespace
 
+DeviceClass libraryDeviceClass() { return model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad; }
+
 QPoint cellMovingTargetPoint(DeviceClass device, bool fourInchPhone, InterfaceOrientation orientation,
                              bool fromLocalCategory) {
     const bool portrait = !isLandscape(orientation);
@@ -56,7 +58,7 @@ void AudioLibraryListView::startCellMovingAnimationWithOrientation(InterfaceOrie
     QWidget* host = parentWidget();
     const QImage picture = grab(cell).toImage();
     const QPoint start = mapTo(host, cell.topLeft());
-    const QPoint target = cellMovingTargetPoint(model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad,
+    const QPoint target = cellMovingTargetPoint(libraryDeviceClass(),
                                                 model::deviceClass() == model::DeviceClass::Phone, orientation,
                                                 isLocalCategory(category()));
     delete movingCell_.data();  // a picture still moving stops where it is

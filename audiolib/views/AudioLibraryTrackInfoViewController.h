@@ -102,7 +102,7 @@ public:
     void viewWillAppear();
     void viewWillDisappear();
 
-    // Parts, for the form and its checks.
+    // The controls, for the form and its checks.
     QLineEdit* textField(int row) const;
     AudioLibraryTrackInfoSwitch* downloadSwitch() const { return switch_; }
     app::SegmentedControl* sharingControl() const { return sharing_; }

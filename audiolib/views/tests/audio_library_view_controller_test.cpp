@@ -100,6 +100,23 @@ TEST_F(AudioLibraryScreen, TheCredentialsAreNeitherDrawnNorLogged) {
     EXPECT_TRUE(listRequests().empty());
 }
 
+TEST_F(AudioLibraryScreen, ATurnLaysThePanelOutOnceForItsNewShape) {
+    auto& s = present(model::DeviceClass::Phone, true);
+    AudioLibraryCategoryView* panel = s.categoryView();
+    int reads = 0;
+    panel->setDiskSpaceReader([&reads] {
+        ++reads;
+        return categorypanel::DiskSpace{100e9f, 40e9f};
+    });
+    host->resize(host->height(), host->width());
+    ASSERT_FALSE(s.isLandscape());
+    EXPECT_EQ(reads, 1) << "the free space is read once a layout";
+    const auto portrait = categorypanel::layout(panel->width(), panel->height(), false, false,
+                                                !model::isShortPhoneScreen());
+    EXPECT_EQ(panel->buttonRect(0), portrait.buttons[0]);
+    EXPECT_EQ(panel->signInRect(), portrait.signIn);
+}
+
 TEST_F(AudioLibraryScreen, EachServiceCategoryEitherShowsTheErrorRowOrAsksForItsFirstPage) {
     fake.answerTrackPage("/me/tracks", tracksJson(1, 1), std::nullopt);
     fake.answerTrackPage("/me/likes/tracks", tracksJson(1, 1), std::nullopt);
