@@ -25,14 +25,10 @@ class AudioLibraryScreenBars : public LibraryScreenTest {
 protected:
     std::shared_ptr<platform::audio::OfflineDriver> offline = std::make_shared<platform::audio::OfflineDriver>();
 
-    // A recorded track made with sox and filed; its record becomes active.
-    void fileRecordedTrack(const std::string& name, const std::string& rate = "44100", const std::string& seconds = "1") {
-        NW_REQUIRE_PROGRAM("sox", "sox");
-        const std::string path = (documents() / name).string();
-        const auto made = nw::testing::runProcess(
-                {"sox", "-n", "-r", rate, "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440", "vol", "0.5"});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
+    void SetUp() override {
+        LibraryScreenTest::SetUp();
+        NW_REQUIRE_PROGRAM("sox", "sox");  // the recorded tracks
+        previewDriver = offline;
     }
 
     void press(QWidget* w, QPoint at) {
@@ -87,7 +83,7 @@ TEST_F(AudioLibraryScreenBars, TheSetAndTheEnablingFollowTheDeviceClassAndOrient
 }
 
 TEST_F(AudioLibraryScreenBars, UploadIsOfferedOnlyForARecordedTrackSignedInAndOnline) {
-    fileRecordedTrack("Song.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
     struct Case {
         int category;
         bool signedIn, online, upload;
@@ -116,15 +112,8 @@ TEST_F(AudioLibraryScreenBars, UploadIsOfferedOnlyForARecordedTrackSignedInAndOn
 }
 
 TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlaySlot) {
-    fileRecordedTrack("Song.wav", "44100", "3");
-    auto env = environment();
-    model::setDeviceClass(model::DeviceClass::Phone);
-    host = std::make_unique<QWidget>();
-    host->resize(app::AppWindow::rootSizeForDeviceClass());
-    host->show();
-    env.previewDriver = offline;
-    screen = std::make_unique<AudioLibraryViewController>(std::map<std::string, std::string>{}, env);
-    screen->present(host.get());
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav", "44100", "3"));
+    present(model::DeviceClass::Phone, true);
     ASSERT_EQ(screen->toolBar()->items().size(), 14u);
     tapToolBarItem(Item::Play);
     ASSERT_TRUE(screen->audioPlayer().isPlaying());
@@ -142,7 +131,7 @@ TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlayS
 }
 
 TEST_F(AudioLibraryScreenBars, ATurnClosesTheFormOnATabletOnly) {
-    fileRecordedTrack("Song.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
     for (const auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
         SCOPED_TRACE(static_cast<int>(device));
         auto& s = present(device, true, 0);
@@ -275,7 +264,7 @@ TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
     for (const auto& c : {Case{"48000", false}, Case{"44100", true}}) {
         SCOPED_TRACE(c.rate);
         const std::string name = "Take" + c.rate + ".wav";
-        fileRecordedTrack(name, c.rate);
+        ASSERT_NO_FATAL_FAILURE(fileRecordedTrack(name, c.rate));
         clipboard.uris.clear();
         auto& s = present(model::DeviceClass::Tablet, true, 0);
         tapToolBarItem(Item::Action);

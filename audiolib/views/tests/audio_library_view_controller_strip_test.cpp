@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
 
 #include "audiolib/views/AudioLibraryCategoryView.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
@@ -32,6 +31,11 @@ QImage servedPicture() {
 
 class AudioLibraryScreenStrip : public LibraryScreenTest {
 protected:
+    void SetUp() override {
+        LibraryScreenTest::SetUp();
+        NW_REQUIRE_PROGRAM("sox", "sox");  // the recorded tracks
+    }
+
     // Two public tracks; the first one's strip picture at `firstWaveform`
     // (a path on the fake), the second without one.
     AudioLibraryViewController& presentPublicTracks(const std::string& firstWaveform) {
@@ -43,25 +47,10 @@ protected:
         return s;
     }
 
-    // The main queue runs for `seconds` whatever arrives.
-    static void runFor(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        waitFor([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 5);
-    }
-
     void shoot(const std::string& name) {
         const QImage image = screen->grab().toImage();
         const auto path = app::testing::screenshotPath(name);
         EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
-    }
-
-    void fileRecordedTrack(const std::string& name) {
-        NW_REQUIRE_PROGRAM("sox", "sox");
-        const std::string path = (documents() / name).string();
-        const auto made = nw::testing::runProcess(
-                {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", "440", "vol", "0.5"});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
     }
 };
 
@@ -70,7 +59,7 @@ bool samePicture(const QImage& a, const QImage& b) {
 }
 
 TEST_F(AudioLibraryScreenStrip, AServiceTrackShowsItsServedPictureAndALocalTrackAGreyStrip) {
-    fileRecordedTrack("local.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("local.wav"));
     const QImage picture = servedPicture();
     fake.answerArtwork("/waveforms/1.png", pngBytes(picture));
     auto& s = presentPublicTracks("/waveforms/1.png");
@@ -135,7 +124,7 @@ TEST_F(AudioLibraryScreenStrip, SelectionsMadeWhileAPictureIsOnItsWayFetchOnlyTh
 }
 
 TEST_F(AudioLibraryScreenStrip, AFinishedUploadFliesTheRowAndPulsesTheTargetButtonOnlyWithThePanelShown) {
-    fileRecordedTrack("take.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("take.wav"));
     struct Case {
         const char* name;
         model::DeviceClass device;
