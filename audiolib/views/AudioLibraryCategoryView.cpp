@@ -102,13 +102,10 @@ void AudioLibraryCategoryView::setAvatarImageOfURL(const std::optional<std::stri
 }
 
 void AudioLibraryCategoryView::updateForOrientation(bool landscape) {
-    landscape_ = landscape;
     layout_ = categorypanel::layout(width(), height(), !model::isPhone(), landscape, model::isShortPhoneScreen() == false &&
                                                                                        model::isPhone());
     updateDiskCapacityInfo();
 }
-
-void AudioLibraryCategoryView::resizeEvent(QResizeEvent*) { updateForOrientation(width() > height() || landscape_); }
 
 void AudioLibraryCategoryView::startCategoryButtonHighlightAnimation() {
     const int target = categorypanel::pulseTargetCategory(selected_);

@@ -57,6 +57,9 @@ public:
     bool avatarVisible() const { return avatarVisible_; }
     QImage avatar() const { return avatar_; }
 
+    // Lays the panel out for its size and reads the free space; the owner
+    // calls it after every change of size or orientation (a resize alone
+    // lays nothing out).
     void updateForOrientation(bool landscape);
     // Highlights and grows the receiving category's button for 0.2 s, then
     // returns it over another 0.2 s (main-queue timers on the process clock).
@@ -72,7 +75,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Shared;
@@ -83,7 +85,6 @@ private:
     std::function<bool()> isAuthenticated_;
     std::function<categorypanel::DiskSpace()> diskReader_;
     bool authenticated_ = false;
-    bool landscape_ = true;
     categorypanel::Layout layout_;
     std::string freeText_ = "0.00 GB Free";
     double fillWidth_ = 0;

@@ -16,12 +16,14 @@
 namespace nw::audiolib {
 
 // What the view shares with its fetch tasks. `view` is read and cleared on
-// the main thread only; `abort` is written on the main thread and read by
-// the tasks.
+// the main thread only; `abort` and `waveformRequest` (the number of the
+// strip's latest picture request) are written on the main thread and read
+// by the tasks.
 struct AudioLibraryListView::Shared {
     explicit Shared(net::HttpClientOptions options) : client(options) {}
     net::HttpClient client;
     std::atomic<bool> abort{false};
+    std::atomic<std::uint64_t> waveformRequest{0};
     AudioLibraryListView* view = nullptr;
 };
 
@@ -166,11 +168,16 @@ QRect AudioLibraryListView::rowRect(std::int64_t row) const {
     return QRect(0, y, width(), static_cast<int>(rowHeight(row)));
 }
 
+// Walks the rows from the top with a running y, so a tap costs one pass.
 std::int64_t AudioLibraryListView::rowAt(QPoint p) const {
     if (!tableRect().contains(p)) return -1;
     const auto n = rowCount();
-    for (std::int64_t r = 0; r < n; ++r)
-        if (rowRect(r).contains(p)) return r;
+    int y = tableRect().top() - scrollY_;
+    for (std::int64_t r = 0; r < n && y <= p.y(); ++r) {
+        const int h = static_cast<int>(rowHeight(r));
+        if (p.y() < y + h) return r;
+        y += h;
+    }
     return -1;
 }
 
@@ -260,6 +267,8 @@ void AudioLibraryListView::downloadHighDefArtworkOfSelectedTrack() {
 
 void AudioLibraryListView::updateWaveform() {
     if (!waveform_) return;
+    // A picture still asked for belongs to an earlier selection.
+    shared_->waveformRequest.fetch_add(1);
     waveform_->setImage(QImage());
     if (isLocalCategory(category())) {
         waveform_->setBackgroundColor(QColor::fromRgbF(0.95f, 0.95f, 0.95f));
@@ -277,13 +286,16 @@ void AudioLibraryListView::queueWaveformImageFetch() {
     const std::string url = trackrecord::text(list_.records()[static_cast<std::size_t>(row)], "waveform_url");
     if (url.empty()) return;
     const std::uint64_t serial = images_[static_cast<std::size_t>(row)].serial;
+    const std::uint64_t request = shared_->waveformRequest.load();
     std::shared_ptr<Shared> shared = shared_;
-    // Worker queue: the fetch; the main queue sets the picture.
-    waveformImageQueue_->async([shared, url, serial, row] {
+    // Worker queue: the fetch, skipped when a later selection asked again
+    // meanwhile (or the view went); the main queue sets the picture.
+    waveformImageQueue_->async([shared, url, serial, row, request] {
+        if (shared->abort.load() || shared->waveformRequest.load() != request) return;
         std::optional<std::string> bytes = fetchImageBytes(shared->client, url);
-        dispatch::mainQueue()->async([shared, bytes = std::move(bytes), serial, row] {
+        dispatch::mainQueue()->async([shared, bytes = std::move(bytes), serial, row, request] {
             AudioLibraryListView* view = shared->view;
-            if (!view || !view->waveform_) return;
+            if (!view || !view->waveform_ || shared->waveformRequest.load() != request) return;
             // Only while that record (row and serial) is still the selected one.
             if (view->list_.selectedRowIndex() != row || row >= static_cast<std::int64_t>(view->images_.size()) ||
                 view->images_[static_cast<std::size_t>(row)].serial != serial)
@@ -382,9 +394,11 @@ void AudioLibraryListView::paintEvent(QPaintEvent*) {
     const auto n = rowCount();
     QFont small = font();
     small.setPixelSize(13);
-    for (std::int64_t row = 0; row < n; ++row) {
-        const QRect r = rowRect(row);
-        if (r.top() > table.bottom()) break;
+    // A running y down to the table's bottom: one pass over the rows above.
+    int y = table.top() - scrollY_;
+    for (std::int64_t row = 0; row < n && y <= table.bottom(); ++row) {
+        const QRect r(0, y, width(), static_cast<int>(rowHeight(row)));
+        y += r.height();
         if (r.bottom() < table.top()) continue;
         switch (list_.rowKind(row)) {
         case RowKind::Track:

@@ -49,6 +49,10 @@ public:
     virtual void cellMovingAnimationDidFinishInAudioLibraryListView(AudioLibraryListView&) {}
 };
 
+// The device class of the library's rules for the app's: a tablet is a pad,
+// either phone class a phone.
+DeviceClass libraryDeviceClass();
+
 // The cell moving animation's length and the picture's scale at its end.
 inline constexpr double kCellMovingSeconds = 0.5;
 inline constexpr double kCellMovingEndScale = 0.3;
@@ -109,7 +113,8 @@ public:
     // category no picture on grey 0.95; else the default background, and the
     // selected record's "waveform_url" picture once it arrives, set only
     // while that record is still the selected one (none when nothing is
-    // selected or the fetch fails).
+    // selected or the fetch fails). A request that a later call overtook
+    // before its fetch began is dropped unfetched.
     void updateWaveform();
 
     const TrackList& trackList() const { return list_; }

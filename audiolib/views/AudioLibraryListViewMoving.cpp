@@ -1,11 +1,13 @@
 // The track list's cell moving animation: after an upload or a download the
 // selected row's picture, laid over the list's parent, shrinks to 0.3 while
 // its top-left corner moves to the category button the track went to.
-#include <QPainter>
+#include <QEasingCurve>
+#include <QPointF>
 #include <QPointer>
 #include <cmath>
 
 #include "audiolib/views/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 #include "audiolib/views/AudioLibraryListView.h"
 #include "model/AppUtility.h"
 
@@ -13,40 +15,20 @@ namespace nw::audiolib {
 
 namespace {
 
-// The row's picture, drawn into whatever size the animation gives it.
-class MovingCellImage final : public QWidget {
-public:
-    MovingCellImage(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
-    }
-
-private:
-    QImage image_;
-};
-
-// Ease-out as the system's curve (cubic Bézier 0, 0, 0.58, 1): the curve's
-// parameter for the time fraction, found by bisection, gives the progress.
+// Ease-out as the system's curve: the cubic Bézier with control points
+// (0, 0) and (0.58, 1), the progress for a time fraction.
 double easeOut(double t) {
-    const auto bezier = [](double a, double b, double u) {
-        const double v = 1 - u;
-        return 3 * v * v * u * a + 3 * v * u * u * b + u * u * u;
-    };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 40; ++i) {
-        const double mid = (lo + hi) / 2;
-        (bezier(0.0, 0.58, mid) < t ? lo : hi) = mid;
-    }
-    return bezier(0.0, 1.0, (lo + hi) / 2);
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(t);
 }
 
 }  // namespace
+
+DeviceClass libraryDeviceClass() { return model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad; }
 
 QPoint cellMovingTargetPoint(DeviceClass device, bool fourInchPhone, InterfaceOrientation orientation,
                              bool fromLocalCategory) {
@@ -76,11 +58,13 @@ void AudioLibraryListView::startCellMovingAnimationWithOrientation(InterfaceOrie
     QWidget* host = parentWidget();
     const QImage picture = grab(cell).toImage();
     const QPoint start = mapTo(host, cell.topLeft());
-    const QPoint target = cellMovingTargetPoint(model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad,
+    const QPoint target = cellMovingTargetPoint(libraryDeviceClass(),
                                                 model::deviceClass() == model::DeviceClass::Phone, orientation,
                                                 isLocalCategory(category()));
     delete movingCell_.data();  // a picture still moving stops where it is
-    auto* moving = new MovingCellImage(picture, host);
+    // The row's picture, drawn into whatever size the animation gives it.
+    auto* moving = new AudioLibraryImageView(host, picture);
+    moving->setAttribute(Qt::WA_TransparentForMouseEvents);
     moving->setGeometry(QRect(start, cell.size()));
     moving->show();
     moving->raise();

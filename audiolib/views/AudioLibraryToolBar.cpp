@@ -13,14 +13,42 @@ namespace nw::audiolib {
 
 using Item = AudioLibraryToolBar::Item;
 
+namespace {
+
+constexpr int kGlyphSide = 24;
+
+// A bundle image at the glyph size, scaled once (a null image stays null).
+QImage glyphImage(const char* name) {
+    const QImage image = app::BundleImage::named(name);
+    return image.isNull() ? image : image.scaled(kGlyphSide, kGlyphSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+AudioLibraryBarButtonAccessible::AudioLibraryBarButtonAccessible(QWidget* bar) : QAbstractButton(bar) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();  // until its button is laid out
+}
+
 AudioLibraryToolBar::AudioLibraryToolBar(QWidget* parent) : QWidget(parent) {
     const std::pair<Item, const char*> images[] = {
             {Item::Waveform, "baritem_waveform.png"},       {Item::Upload, "baritem_upload.png"},
             {Item::Download, "baritem_download.png"},       {Item::FavoriteAddition, "baritem_favorite_plus.png"},
             {Item::FavoriteDeletion, "baritem_favorite_minus.png"}};
-    for (const auto& [item, name] : images) images_[item] = app::BundleImage::named(name);
+    for (const auto& [item, name] : images) images_[item] = glyphImage(name);
     indicator_ = new AudioLibraryActivityIndicator(AudioLibraryActivityIndicator::Style::Medium, this);
     indicator_->hide();
+    for (Item item : {Item::Waveform, Item::Play, Item::Pause, Item::Upload, Item::Download, Item::Action,
+                      Item::FavoriteAddition, Item::FavoriteDeletion, Item::Trash, Item::Refresh, Item::Info}) {
+        auto* button = new AudioLibraryBarButtonAccessible(this);
+        // The bar's own tap rule: only an enabled item (the button is disabled with it).
+        connect(button, &QAbstractButton::clicked, this, [this, item] {
+            if (isItemEnabled(item) && onTap) onTap(item);
+        });
+        accessible_[item] = button;
+    }
+    nameAccessibleItems();
 }
 
 bool AudioLibraryToolBar::isSpace(Item item) {
@@ -46,11 +74,14 @@ QColor AudioLibraryToolBar::infoTint() const {
     return QColor::fromRgbF(g, g, g, 1.0f);
 }
 
-bool AudioLibraryToolBar::indicatorAnimating() const { return indicator_->isAnimating(); }
-
-void AudioLibraryToolBar::setLabelLanguage(bool japanese, bool systemTitles) {
+void AudioLibraryToolBar::setLabelLanguage(bool japanese) {
     japanese_ = japanese;
-    systemTitles_ = systemTitles;
+    nameAccessibleItems();
+}
+
+void AudioLibraryToolBar::nameAccessibleItems() {
+    for (const auto& [item, button] : accessible_)
+        button->setAccessibleName(QString::fromStdString(accessibilityLabel(item)));
 }
 
 std::string AudioLibraryToolBar::accessibilityLabel(Item item) const {
@@ -61,11 +92,11 @@ std::string AudioLibraryToolBar::accessibilityLabel(Item item) const {
         case Item::FavoriteAddition: return japanese_ ? "お気に入りに追加" : "Add To Favorites";
         case Item::FavoriteDeletion: return japanese_ ? "お気に入りから削除" : "Remove From Favorites";
         case Item::Info: return "Information";
-        case Item::Play: return systemTitles_ ? "" : "Play";
-        case Item::Pause: return systemTitles_ ? "" : "Pause";
-        case Item::Action: return systemTitles_ ? "" : "Action";
-        case Item::Trash: return systemTitles_ ? "" : "Delete";
-        case Item::Refresh: return systemTitles_ ? "" : "Refresh";
+        case Item::Play: return "Play";
+        case Item::Pause: return "Pause";
+        case Item::Action: return "Action";
+        case Item::Trash: return "Delete";
+        case Item::Refresh: return "Refresh";
         default: return "";
     }
 }
@@ -114,6 +145,12 @@ void AudioLibraryToolBar::layOut() {
     const QRect spinner = itemRect(Item::Indicator);
     if (!spinner.isEmpty()) indicator_->move(spinner.center() - QPoint(10, 10));
     indicator_->setVisible(!spinner.isEmpty() && indicator_->isAnimating());
+    for (const auto& [item, button] : accessible_) {
+        const QRect r = itemRect(item);
+        button->setGeometry(r);
+        button->setEnabled(isItemEnabled(item));
+        button->setVisible(!r.isEmpty());
+    }
 }
 
 QRect AudioLibraryToolBar::itemRect(Item item) const {
@@ -183,7 +220,7 @@ void AudioLibraryToolBar::drawGlyph(QPainter& p, Item item, const QRect& r, cons
         default: {
             const auto it = images_.find(item);
             if (it == images_.end() || it->second.isNull()) break;
-            QImage img = it->second.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QImage& img = it->second;
             p.setOpacity(color.alphaF());
             p.drawImage(QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), img);
             p.setOpacity(1);
@@ -206,12 +243,41 @@ void AudioLibraryToolBar::paintEvent(QPaintEvent*) {
 }
 
 AudioLibraryNavigationBar::AudioLibraryNavigationBar(QWidget* parent) : QWidget(parent) {
-    categoryIcon_ = app::BundleImage::named("icon_category.png");
+    categoryIcon_ = glyphImage("icon_category.png");
+    categoryAccessible_ = new AudioLibraryBarButtonAccessible(this);
+    connect(categoryAccessible_, &QAbstractButton::clicked, this, [this] {
+        if (onCategoryTap) onCategoryTap();
+    });
+    doneAccessible_ = new AudioLibraryBarButtonAccessible(this);
+    doneAccessible_->setAccessibleName(QStringLiteral("Done"));
+    connect(doneAccessible_, &QAbstractButton::clicked, this, [this] {
+        if (onDoneTap) onDoneTap();
+    });
+    setLabelLanguage(false);
+    layOutAccessibleButtons();
+}
+
+void AudioLibraryNavigationBar::setLabelLanguage(bool japanese) {
+    japanese_ = japanese;
+    categoryAccessible_->setAccessibleName(QString::fromStdString(categoryAccessibilityLabel()));
 }
 
 void AudioLibraryNavigationBar::setCategoryButtonShown(bool shown) {
     categoryShown_ = shown;
+    layOutAccessibleButtons();
     update();
+}
+
+void AudioLibraryNavigationBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutAccessibleButtons();
+}
+
+void AudioLibraryNavigationBar::layOutAccessibleButtons() {
+    categoryAccessible_->setGeometry(categoryButtonRect());
+    categoryAccessible_->setVisible(categoryShown_);
+    doneAccessible_->setGeometry(doneButtonRect());
+    doneAccessible_->setVisible(true);
 }
 
 void AudioLibraryNavigationBar::setTitleViewWidth(int width) {
@@ -267,8 +333,7 @@ void AudioLibraryNavigationBar::paintEvent(QPaintEvent*) {
     if (categoryShown_) {
         const QRect r = categoryButtonRect();
         if (!categoryIcon_.isNull()) {
-            const QImage img = categoryIcon_.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            p.drawImage(r.center() - QPoint(img.width() / 2, img.height() / 2), img);
+            p.drawImage(r.center() - QPoint(categoryIcon_.width() / 2, categoryIcon_.height() / 2), categoryIcon_);
         } else {
             for (int i = 0; i < 3; ++i) p.fillRect(QRect(r.center().x() - 9, r.center().y() - 7 + 6 * i, 18, 2), tint);
         }

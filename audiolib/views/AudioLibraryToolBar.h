@@ -6,9 +6,12 @@
 // (AudioLibraryToolBarRules.h). The
 // navigation bar holds the category button at the left, the Done button at
 // the right and the title in a horizontally scrollable strip between.
+// Assistive technology finds each painted button of both bars as a button
+// named by its label over the button's place; its press is a tap.
 // Main thread only.
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -21,6 +24,18 @@
 namespace nw::audiolib {
 
 class AudioLibraryActivityIndicator;
+
+// A painted bar button as assistive technology sees it: named by its label,
+// at the button's place in the bar, disabled with it. It draws nothing and
+// lets the mouse through to the bar, which draws the button and takes its
+// taps; assistive technology's press clicks it.
+class AudioLibraryBarButtonAccessible final : public QAbstractButton {
+public:
+    explicit AudioLibraryBarButtonAccessible(QWidget* bar);
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 class AudioLibraryToolBar : public QWidget {
 public:
@@ -36,13 +51,11 @@ public:
     const std::vector<Item>& items() const { return state_.items; }
     bool contains(Item item) const { return state_.contains(item); }
     bool isItemEnabled(Item item) const { return state_.isEnabled(item); }
-    bool infoDimmed() const { return state_.infoTintGrey >= 0; }
     QColor infoTint() const;
-    bool indicatorAnimating() const;
 
-    // English or Japanese accessibility labels; `systemTitles` leaves the
-    // system items' labels to the platform (none of ours).
-    void setLabelLanguage(bool japanese, bool systemTitles);
+    // English or Japanese accessibility labels. Every glyph is drawn here,
+    // so the play, pause, action, trash and refresh items have ours too.
+    void setLabelLanguage(bool japanese);
     std::string accessibilityLabel(Item item) const;
 
     // Where the item sits (an empty rectangle when it is not in the bar).
@@ -58,20 +71,19 @@ private:
     static bool isSpace(Item item);
     int itemWidth(Item item) const;
     void layOut();
+    void nameAccessibleItems();
     void drawGlyph(QPainter& p, Item item, const QRect& r, const QColor& color) const;
 
     ToolBarState state_;
     std::vector<QRect> rects_;
-    std::map<Item, QImage> images_;
+    std::map<Item, QImage> images_;  // scaled to the 24-point glyph size
+    std::map<Item, AudioLibraryBarButtonAccessible*> accessible_;  // every button item
     bool japanese_ = false;
-    bool systemTitles_ = true;
     AudioLibraryActivityIndicator* indicator_ = nullptr;
 };
 
 class AudioLibraryNavigationBar : public QWidget {
 public:
-    static constexpr int kTitleScrollTag = 100000;
-    static constexpr int kTitleLabelTag = 100001;
     static constexpr int kHeight = 40;
 
     explicit AudioLibraryNavigationBar(QWidget* parent);
@@ -95,21 +107,26 @@ public:
     QRect doneButtonRect() const;
     std::function<void()> onCategoryTap;
     std::function<void()> onDoneTap;
-    void setLabelLanguage(bool japanese) { japanese_ = japanese; }
+    void setLabelLanguage(bool japanese);
     std::string categoryAccessibilityLabel() const { return japanese_ ? "カテゴリー" : "Category"; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layOutAccessibleButtons();
+
     bool categoryShown_ = true;
     bool japanese_ = false;
     int titleWidth_ = 400;
     QString title_;
     int contentWidth_ = 0;
     double offset_ = 0;
-    QImage categoryIcon_;
+    QImage categoryIcon_;  // scaled to the 24-point glyph size
+    AudioLibraryBarButtonAccessible* categoryAccessible_ = nullptr;
+    AudioLibraryBarButtonAccessible* doneAccessible_ = nullptr;
 };
 
 }  // namespace nw::audiolib

@@ -14,6 +14,7 @@
 #include "app/controls/views/ViewTags.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SegmentedControl.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 #include "audiolib/views/AudioLibraryURLButton.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
@@ -59,28 +60,6 @@ protected:
 private:
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignRight;
-};
-
-// The artwork: the picture scaled into its square, nothing without one.
-class TrackInfoArtwork : public QWidget {
-public:
-    explicit TrackInfoArtwork(QWidget* parent) : QWidget(parent) {}
-    void setImage(const QImage& image) {
-        image_ = image;
-        update();
-    }
-    const QImage& image() const { return image_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (image_.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
-    }
-
-private:
-    QImage image_;
 };
 
 const QString kEditableStyle = QStringLiteral(
@@ -207,7 +186,8 @@ void AudioLibraryTrackInfoViewControllerPrivate::buildRows() {
                 control = link_;
                 break;
             case TrackInfoControl::Artwork:
-                artwork_ = new TrackInfoArtwork(content_);
+                // The picture scaled into its square, nothing without one.
+                artwork_ = new AudioLibraryImageView(content_);
                 control = artwork_;
                 break;
         }
@@ -236,11 +216,15 @@ void AudioLibraryTrackInfoViewControllerPrivate::applyFormToControls() {
     link_->setTitle(QString::fromStdString(form_.text(kURL)));
     switch_->setChecked(form_.downloadable());
     sharing_->setSelectedSegmentIndex(form_.sharingIndex());
+    showArtwork();
+}
+
+void AudioLibraryTrackInfoViewControllerPrivate::showArtwork() {
     QImage art = givenArtwork_;
     if (art.isNull() && !form_.artworkBytes().empty()) {
         art = QImage::fromData(form_.artworkBytes().data(), static_cast<int>(form_.artworkBytes().size()));
     }
-    static_cast<TrackInfoArtwork*>(artwork_)->setImage(art);
+    artwork_->setImage(art);
 }
 
 void AudioLibraryTrackInfoViewControllerPrivate::readControlsIntoForm() {
@@ -270,8 +254,7 @@ plist::Dictionary AudioLibraryTrackInfoViewControllerPrivate::editedInfo() {
 
 void AudioLibraryTrackInfoViewControllerPrivate::setArtworkImage(const QImage& image) {
     givenArtwork_ = image;
-    readControlsIntoForm();
-    applyFormToControls();
+    showArtwork();  // what the user typed meanwhile stays
 }
 
 void AudioLibraryTrackInfoViewControllerPrivate::setTitleText(const std::string& title) {
@@ -313,7 +296,6 @@ void AudioLibraryTrackInfoViewControllerPrivate::layoutViews() {
     layout_ = trackinfo::layout(type, dev, port, width());
     if (!observingKeyboard_ || !activeTextField_) backgroundView_->setGeometry(scrollFrame());
     const bool phonePortrait = dev != TrackInfoDevice::Tablet && port;
-    const bool enabledType = type >= 0 && type <= 2;
     for (int row = 0; row < kRowCount; ++row) {
         const TrackInfoRowFrame& f = layout_.rows[static_cast<std::size_t>(row)];
         auto* label = static_cast<TrackInfoLabel*>(labels_[static_cast<std::size_t>(row)]);
@@ -324,18 +306,20 @@ void AudioLibraryTrackInfoViewControllerPrivate::layoutViews() {
         control->setGeometry(rectOf(f.control));
         control->setVisible(f.controlShown);
         if (QLineEdit* field = textField(row)) {
-            const bool editableRow = rows()[static_cast<std::size_t>(row)].control == TrackInfoControl::TextField;
-            const bool editable = editableRow && enabledType;
+            const bool editable = isRowEditable(type, row);
+            // Title, genre and tags are greyed where the type keeps them
+            // from the user; the rows no type edits stay enabled, read-only.
+            const bool readOnlyRow = rows()[static_cast<std::size_t>(row)].control == TrackInfoControl::ReadOnlyText;
             field->setReadOnly(!editable);
-            field->setEnabled(!editableRow || enabledType);
+            field->setEnabled(editable || readOnlyRow);
             field->setStyleSheet(editable ? kEditableStyle : kReadOnlyStyle);
             field->setClearButtonEnabled(editable);
             field->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
             field->setPlaceholderText(row == kTags && editable ? QString::fromUtf8(kTagsPlaceholder) : QString());
         }
     }
-    switch_->setEnabled(enabledType);
-    sharing_->setEnabled(enabledType);
+    switch_->setEnabled(isRowEditable(type, kDownloadable));
+    sharing_->setEnabled(isRowEditable(type, kSharing));
     setContentHeight(layout_.contentHeight);
     // Assistive technology hears that the rows moved (Qt's nearest notice
     // to a layout change is a reorder of the content's children).
@@ -465,8 +449,6 @@ void AudioLibraryTrackInfoViewController::updateTrackInfo(const TrackRecord* inf
 plist::Dictionary AudioLibraryTrackInfoViewController::editedInfo() { return page_->editedInfo(); }
 
 void AudioLibraryTrackInfoViewController::setDoneButtonEnabled(bool enabled) { doneButton_->setEnabled(enabled); }
-
-void AudioLibraryTrackInfoViewController::setCancelButtonVisible(bool visible) { cancelButton_->setVisible(visible); }
 
 QSize AudioLibraryTrackInfoViewController::contentSize() const {
     const TrackInfoRect r = trackinfo::contentSize(page_->currentLayout(), page_->device());

@@ -30,6 +30,7 @@ class SegmentedControl;
 
 namespace nw::audiolib {
 
+class AudioLibraryImageView;
 class AudioLibraryTrackInfoViewController;
 class AudioLibraryURLButton;
 
@@ -41,10 +42,6 @@ public:
     // Cancel was tapped, or the escape gesture was made (button nullptr).
     virtual void cancelButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) = 0;
     virtual void audioLibraryTrackInfoViewWillAppear(AudioLibraryTrackInfoViewController&) {}
-    // The screen whose orientation the form follows.
-    virtual QWidget* presentingViewControllerOfAudioLibraryTrackInfoView(AudioLibraryTrackInfoViewController&) {
-        return nullptr;
-    }
 };
 
 // A navigation-bar button: a title painted in white, grey when disabled.
@@ -84,7 +81,8 @@ public:
     plist::Dictionary editedInfo();
     // A picture for the artwork row given by the caller (the list's large
     // artwork); a null image shows the record's own, if any. The next track
-    // shown forgets it, so it is given after updateTrackInfo.
+    // shown forgets it, so it is given after updateTrackInfo. Only the
+    // artwork changes: the other controls keep what the user typed.
     void setArtworkImage(const QImage& image);
     void setTitleText(const std::string& title);
     void setSharingIndex(int index);
@@ -104,12 +102,12 @@ public:
     void viewWillAppear();
     void viewWillDisappear();
 
-    // Parts, for the form and its checks.
+    // The controls, for the form and its checks.
     QLineEdit* textField(int row) const;
     AudioLibraryTrackInfoSwitch* downloadSwitch() const { return switch_; }
     app::SegmentedControl* sharingControl() const { return sharing_; }
     AudioLibraryURLButton* linkButton() const { return link_; }
-    QWidget* artworkView() const { return artwork_; }
+    AudioLibraryImageView* artworkView() const { return artwork_; }
     QWidget* label(int row) const;
     QWidget* control(int row) const;
     const TrackInfoForm& form() const { return form_; }
@@ -124,6 +122,7 @@ protected:
 private:
     void buildRows();
     void applyFormToControls();
+    void showArtwork();
     void readControlsIntoForm();
     void setContentHeight(int height);
     QRect scrollFrame() const;
@@ -138,7 +137,7 @@ private:
     AudioLibraryTrackInfoSwitch* switch_ = nullptr;
     app::SegmentedControl* sharing_ = nullptr;
     AudioLibraryURLButton* link_ = nullptr;
-    QWidget* artwork_ = nullptr;
+    AudioLibraryImageView* artwork_ = nullptr;
     QImage givenArtwork_;
     bool observingKeyboard_ = false;
     bool scrollEnabled_ = true;
@@ -166,7 +165,6 @@ public:
     std::int32_t type() const { return page_->type(); }
     std::int64_t trackID() const { return page_->trackID(); }
     void setDoneButtonEnabled(bool enabled);
-    void setCancelButtonVisible(bool visible);
     void setArtworkImage(const QImage& image) { page_->setArtworkImage(image); }
     // The page's content size plus the bar's height plus 50 (tablet) or 40.
     QSize contentSize() const;

@@ -71,7 +71,7 @@ AudioLibraryViewController::AudioLibraryViewController(std::map<std::string, std
     deps.screen = this;
     deps.clipboard = env_.clipboard;
     deps.clientID = soundCloudClientID_;
-    deps.device = model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad;
+    deps.device = libraryDeviceClass();
     deps.orientation = InterfaceOrientation::LandscapeRight;
     logic_ = std::make_unique<AudioLibraryLogic>(std::move(deps));
     // The logic hears the client, the player and the file database.

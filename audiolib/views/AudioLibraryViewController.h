@@ -201,9 +201,6 @@ private:
     void doneButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) override;
     void cancelButtonDidTap(AudioLibraryTrackInfoViewController& form, QAbstractButton* button) override;
     void audioLibraryTrackInfoViewWillAppear(AudioLibraryTrackInfoViewController& form) override;
-    QWidget* presentingViewControllerOfAudioLibraryTrackInfoView(AudioLibraryTrackInfoViewController&) override {
-        return this;
-    }
 
     void loadView();
     void viewWillAppear();

@@ -6,16 +6,9 @@
 #include "audiolib/views/AudioLibraryAnimation.h"
 #include "audiolib/views/AudioLibraryIndicatorView.h"
 #include "audiolib/views/AudioLibraryViewController.h"
-#include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace nw::audiolib {
-
-namespace {
-
-DeviceClass device() { return model::isPhone() ? DeviceClass::Phone : DeviceClass::Pad; }
-
-}  // namespace
 
 void AudioLibraryViewController::loadView() {
     panel_ = new AudioLibraryCategoryView([this] { return service_->isAuthenticated(); }, env_.pictures, this);
@@ -32,7 +25,7 @@ void AudioLibraryViewController::loadView() {
     waveform_->setDelegate(this);
     list_->setWaveformView(waveform_);
     toolBar_ = new AudioLibraryToolBar(list_);
-    toolBar_->setLabelLanguage(voiceOverInJapanese_, true);
+    toolBar_->setLabelLanguage(voiceOverInJapanese_);
     toolBar_->onTap = [this](AudioLibraryToolBar::Item item) { toolBarItemDidTap(item); };
     indicator_ = new AudioLibraryIndicatorView(this);
     indicator_->setTargetActionForCancel([this](AudioLibraryIndicatorView&) {
@@ -51,16 +44,18 @@ InterfaceOrientation AudioLibraryViewController::orientation() const {
     return isLandscape() ? InterfaceOrientation::LandscapeRight : InterfaceOrientation::Portrait;
 }
 
-bool AudioLibraryViewController::sideBySide() const { return isSideBySide(device(), orientation()); }
+bool AudioLibraryViewController::sideBySide() const { return isSideBySide(libraryDeviceClass(), orientation()); }
 
 void AudioLibraryViewController::updateForOrientation() {
     if (!list_) return;
     // A turned tablet closes the form's pop-over.
     const int landscape = isLandscape() ? 1 : 0;
-    if (laidOutLandscape_ >= 0 && landscape != laidOutLandscape_ && device() == DeviceClass::Pad)
+    if (laidOutLandscape_ >= 0 && landscape != laidOutLandscape_ && libraryDeviceClass() == DeviceClass::Pad)
         dismissTrackInfoViewAnimated(true);
     laidOutLandscape_ = landscape;
-    const ScreenLayout layout = screenLayout(device(), orientation(), width(), height(), categoryViewVisible_);
+    const ScreenLayout layout =
+            screenLayout(libraryDeviceClass(), orientation(), width(), height(), categoryViewVisible_);
+    // The panel lays itself out only when told: sized first, then told.
     panel_->setGeometry(0, 0, static_cast<int>(layout.panelWidth), static_cast<int>(layout.panelHeight));
     panel_->updateForOrientation(isLandscape());
     list_->setGeometry(static_cast<int>(layout.listX), 0, static_cast<int>(layout.listWidth),
@@ -70,14 +65,13 @@ void AudioLibraryViewController::updateForOrientation() {
                           AudioLibraryToolBar::kHeight);
     layOutWaveform();
     navigationBar_->setCategoryButtonShown(layout.categoryButtonShown);
-    navigationBar_->setTitleViewWidth(static_cast<int>(titleViewWidth(device(), orientation())));
+    navigationBar_->setTitleViewWidth(static_cast<int>(titleViewWidth(libraryDeviceClass(), orientation())));
     setNavigationBarTitle(navigationBar_->title().toStdString());
     // The bar's set for the orientation, the play slot kept.
     logic_->setInterfaceOrientation(orientation());
     toolBar_->raise();
     navigationBar_->raise();
-    indicator_->setGeometry(rect());
-    indicator_->updateForOrientation();
+    indicator_->updateForOrientation();  // it covers the whole screen
     indicator_->raise();
     if (trackInfo_->isPresented()) trackInfo_->raise();
 }

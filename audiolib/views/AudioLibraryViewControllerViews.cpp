@@ -14,18 +14,14 @@ namespace {
 
 // The form's edited values as the service's track fields.
 soundcloud::TrackFields fieldsOf(const plist::Dictionary& edited) {
-    const auto text = [&](const char* key) {
-        const auto it = edited.find(key);
-        const std::string* s = it == edited.end() ? nullptr : it->second.asString();
-        return s ? *s : std::string();
-    };
+    using trackrecord::text;
     soundcloud::TrackFields fields;
-    fields.title = text("title");
-    fields.genre = text("genre");
-    fields.tagList = text("tag_list");
+    fields.title = text(edited, "title");
+    fields.genre = text(edited, "genre");
+    fields.tagList = text(edited, "tag_list");
     const auto d = edited.find("downloadable");
     fields.downloadable = d != edited.end() && d->second.asBool() && *d->second.asBool();
-    fields.sharing = text("sharing");
+    fields.sharing = text(edited, "sharing");
     return fields;
 }
 
@@ -95,7 +91,6 @@ void AudioLibraryViewController::setWaveformIndicatorAnimated(bool animated) {
 void AudioLibraryViewController::setWaveformActive() {
     if (!waveform_) return;
     waveform_->setBackgroundColorActiveColor();
-    waveform_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 void AudioLibraryViewController::touchDidMoveInAudioLibraryWaveformView(AudioLibraryWaveformView&) {
@@ -123,8 +118,8 @@ void AudioLibraryViewController::audioLibraryListViewDeleteButtonOnCellDidTapFor
     logic_->deleteTrackOfID(id);
 }
 
+// Only the picture changes: an open form keeps what the user typed.
 void AudioLibraryViewController::highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView& list) {
-    updateTrackInfo(list.selectedTrackInfo());
     trackInfo_->setArtworkImage(list.rowLargeArtwork(list.tableSelectedRow()));
 }
 
@@ -151,8 +146,7 @@ void AudioLibraryViewController::toolBarItemDidTap(Item item, bool fromBar) {
         case Item::Pause: logic_->pauseButtonDidTap(); break;
         case Item::Upload:
             if (!fromBar || !canAccessSoundCloud()) break;
-            showTrackInfoView(0);
-            trackInfo_->setDoneButtonEnabled(logic_->uploadEnabled());
+            showTrackInfoView(0);  // its done button needs a track with a length
             break;
         case Item::Info:
             if (fromBar) showTrackInfoView(logic_->infoFormType());

@@ -10,30 +10,12 @@
 #include "app/shell/Accessibility.h"
 #include "audiolib/views/AudioLibraryActivityIndicator.h"
 #include "audiolib/views/AudioLibraryAnimation.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 
 namespace nw::audiolib {
 namespace {
 
 const QColor kSystemGrey = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
-
-// The service's waveform image over the whole strip; takes no touches.
-class WaveformImageView : public QWidget {
-public:
-    WaveformImageView(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (image_.isNull()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
-    }
-
-private:
-    const QImage& image_;
-};
 
 void fillWidget(QWidget* w, const QColor& color) {
     w->setAutoFillBackground(true);
@@ -47,7 +29,9 @@ void fillWidget(QWidget* w, const QColor& color) {
 AudioLibraryWaveformView::AudioLibraryWaveformView(const QRect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(frame);
     setAttribute(Qt::WA_AcceptTouchEvents);
-    imageView_ = new WaveformImageView(image_, this);
+    // The service's picture over the whole strip; it takes no touches.
+    imageView_ = new AudioLibraryImageView(this);
+    imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     timeLabel_ = new QLabel(this);
     timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     timeLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -68,10 +52,9 @@ AudioLibraryWaveformView::AudioLibraryWaveformView(const QRect& frame, QWidget* 
 
 AudioLibraryWaveformView::~AudioLibraryWaveformView() { waveformData_.clear(); }
 
-void AudioLibraryWaveformView::setImage(const QImage& image) {
-    image_ = image;
-    imageView_->update();
-}
+void AudioLibraryWaveformView::setImage(const QImage& image) { imageView_->setImage(image); }
+
+const QImage& AudioLibraryWaveformView::image() const { return imageView_->image(); }
 
 void AudioLibraryWaveformView::setIndicatorAnimated(bool animated) {
     if (animated) {

@@ -17,6 +17,7 @@ class QLabel;
 namespace nw::audiolib {
 
 class AudioLibraryActivityIndicator;
+class AudioLibraryImageView;
 class AudioLibraryWaveformView;
 
 // Implemented by the track list view, which owns the strip.
@@ -46,7 +47,7 @@ public:
     AudioLibraryWaveformViewDelegate* delegate() const { return delegate_; }
 
     void setImage(const QImage& image);  // a null image shows none
-    const QImage& image() const { return image_; }
+    const QImage& image() const;
     // The owner has the strip redrawn after setting them.
     void setWaveformData(std::vector<float> peaks) { waveformData_ = std::move(peaks); }
     const std::vector<float>& waveformData() const { return waveformData_; }
@@ -84,13 +85,12 @@ private:
     void touchMoved(int touchCount, double x);
     void touchEnded();
 
-    QImage image_;
     AudioLibraryWaveformViewDelegate* delegate_ = nullptr;
     double normalizedPosition_ = 0;
     ShowDismissSequence sequence_;
     bool touching_ = false;
     std::vector<float> waveformData_;
-    QWidget* imageView_ = nullptr;
+    AudioLibraryImageView* imageView_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     AudioLibraryActivityIndicator* indicator_ = nullptr;
     QWidget* overlay_ = nullptr;

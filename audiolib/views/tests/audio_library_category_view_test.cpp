@@ -3,7 +3,6 @@
 // panel's screenshots next to the track list's.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/views/AudioLibraryCategoryView.h"
 #include "audiolib/views/AudioLibraryListView.h"
+#include "audiolib/views/tests/support/TestPictures.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/fakes/LoopbackHttpServer.h"
@@ -122,13 +122,7 @@ TEST_F(CategoryView, LayoutStacksHeadersAndButtons) {
 }
 
 TEST_F(CategoryView, TheAvatarComesOverHttpAtMostFourMebibytes) {
-    QImage red(6, 6, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    const std::string png = bytes.toStdString();
+    const std::string png = testsupport::pngBytes(Qt::red, 6);
     fakes::LoopbackHttpServer server;
     fakes::ScriptedAnswer small, huge;
     small.body = png;

@@ -65,7 +65,12 @@ TEST_F(ListViewMoving, TheSelectedRowFliesToTheButtonAndTheDelegateHearsTheEndOn
     EXPECT_EQ(moving->parentWidget(), &host_);
     EXPECT_EQ(moving->geometry(), QRect(view_->mapTo(&host_, cell.topLeft()), cell.size()));
 
-    time_.advance(kCellMovingSeconds - 0.05, 1.0 / 60);
+    // Half the time in, the ease-out curve is 0.68 of the way: x = 300 + (20 - 300)
+    // * 0.68 = 108 (a linear move would be at 160, halfway).
+    time_.advance(kCellMovingSeconds / 2, 1.0 / 60);
+    ASSERT_NE(view_->movingCellView(), nullptr);
+    EXPECT_NEAR(view_->movingCellView()->x(), 108, 6);
+    time_.advance(kCellMovingSeconds / 2 - 0.05, 1.0 / 60);
     EXPECT_EQ(delegate_.finished, 0) << "told before the animation's time";
     ASSERT_NE(view_->movingCellView(), nullptr);
     // Ease-out: most of the way there already, still above the end scale.

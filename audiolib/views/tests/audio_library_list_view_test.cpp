@@ -3,15 +3,16 @@
 // 4 MiB), and its screenshots.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <nlohmann/json.hpp>
 
 #include "app/shell/testing/WidgetTestApp.h"
 #include "audiolib/views/AudioLibraryListView.h"
+#include "audiolib/views/tests/support/TestPictures.h"
 #include "audiolib/ImageFetch.h"
 #include "model/AppUtility.h"
 #include "platform/dispatch/Dispatch.h"
@@ -21,6 +22,7 @@ namespace nw::audiolib {
 namespace {
 
 using nlohmann::json;
+using testsupport::pngBytes;
 
 struct Delegate : AudioLibraryListViewDelegate {
     std::int64_t category = 4;
@@ -30,16 +32,6 @@ struct Delegate : AudioLibraryListViewDelegate {
     void loadingCellDidAppearInAudioLibraryListView(AudioLibraryListView&) override { ++loadingAppeared; }
     void highDefArtworkDidDownloadInAudioLibraryListView(AudioLibraryListView&) override { ++hdArrived; }
 };
-
-std::string png(QColor color, int size = 8) {
-    QImage img(size, size, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 fakes::ScriptedAnswer imageAnswer(std::string body) {
     fakes::ScriptedAnswer a;
@@ -122,9 +114,55 @@ TEST_F(ListView, RowHeightsGrowForALongTitle) {
     }
 }
 
+// Rows of two heights (long titles wrap) scrolled part of the way: a tap
+// anywhere in a row selects that row, and the row is drawn where it is.
+TEST_F(ListView, ATapSelectsTheRowUnderItAndThatRowIsDrawnHighlighted) {
+    Delegate d;
+    AudioLibraryListView view;
+    view.setDelegate(&d);
+    view.resize(400, 600);
+    view.setCanAccessSoundCloud(true);
+    view.clearAllTracks();
+    json page = tracks(12);
+    for (int i : {1, 2, 5}) page[static_cast<std::size_t>(i)]["title"] = std::string(200, 'W');
+    view.addSoundCloudTracks(page, false);
+    ASSERT_NE(view.rowHeight(0), view.rowHeight(1));
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(100, 300), view.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+    }
+    const QRect table(0, 40, 400, 600 - 2 * 40);
+    ASSERT_LT(view.rowRect(0).top(), table.top()) << "scrolled";
+    const QRgb blue = QColor::fromRgbF(0, 0.43f, 0.96f).rgb();
+    int tried = 0;
+    for (std::int64_t row = 0; row < view.rowCount(); ++row) {
+        const QRect r = view.rowRect(row);
+        for (int y : {r.top(), r.center().y(), r.bottom()}) {
+            if (!table.contains(QPoint(10, y))) continue;
+            ++tried;
+            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, y));
+            ASSERT_EQ(view.tableSelectedRow(), row) << "y " << y;
+            // Drawn highlighted from its top to its separator line, and only there.
+            const QImage shot = view.grab().toImage();
+            for (int inside : {r.top(), r.bottom() - 1}) {
+                if (table.contains(QPoint(1, inside))) {
+                    EXPECT_EQ(shot.pixel(1, inside), blue) << "row " << row << " at y " << inside;
+                }
+            }
+            for (int outside : {r.top() - 2, r.bottom() + 2}) {
+                if (table.contains(QPoint(1, outside))) {
+                    EXPECT_NE(shot.pixel(1, outside), blue) << "row " << row << " at y " << outside;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 12);
+}
+
 TEST(ImageFetch, OnlyHttpAddressesAndAtMostFourMebibytes) {
     fakes::LoopbackHttpServer server;
-    const std::string small = png(Qt::red);
+    const std::string small = pngBytes(Qt::red);
     std::string exact = small + std::string(kMaxImageBytes - small.size(), '\0');
     std::string large = small + std::string(5u * 1024u * 1024u - small.size(), '\0');
     server.answer("GET", "/small.png", imageAnswer(small));
@@ -155,11 +193,11 @@ TEST(ImageFetch, OnlyHttpAddressesAndAtMostFourMebibytes) {
 
 TEST_F(ListView, ArtworkComesFromTheLoopbackServerAndOversizeIsDropped) {
     fakes::LoopbackHttpServer server;
-    server.answer("GET", "/art.png", imageAnswer(png(Qt::green)));
-    server.answer("GET", "/avatar.png", imageAnswer(png(Qt::blue)));
-    const std::string small = png(Qt::red);
+    server.answer("GET", "/art.png", imageAnswer(pngBytes(Qt::green)));
+    server.answer("GET", "/avatar.png", imageAnswer(pngBytes(Qt::blue)));
+    const std::string small = pngBytes(Qt::red);
     server.answer("GET", "/huge.png", imageAnswer(small + std::string(5u * 1024u * 1024u - small.size(), '\0')));
-    server.answer("GET", "/art-t300x300.jpg", imageAnswer(png(Qt::yellow, 16)));
+    server.answer("GET", "/art-t300x300.jpg", imageAnswer(pngBytes(Qt::yellow, 16)));
     server.answer("GET", "/art-large.jpg", fakes::ScriptedAnswer::text(404, "gone"));
     Delegate d;
     AudioLibraryListView view(loopback());

@@ -119,11 +119,24 @@ TEST_F(TrackInfoView, EachTypeShowsItsRowsButtonsAndEditing) {
         title->setFocus();
         QTest::keyClicks(title, "X");
         EXPECT_EQ(title->text(), c.editable ? "Live at homeX" : "Live at home") << c.type;
-        EXPECT_EQ(tagged(kControlTagBase + kSharing)->isEnabled(), c.editable) << c.type;
-        EXPECT_EQ(tagged(kControlTagBase + kDownloadable)->isEnabled(), c.editable) << c.type;
-        for (int row : {kUploader, kDuration, kDate, kPlaybacks, kFavorites, kDownloads})
+        // The other controls of the rows the type shows.
+        for (int row : {kSharing, kDownloadable}) {
+            if (c.shown.count(row)) {
+                EXPECT_EQ(tagged(kControlTagBase + row)->isEnabled(), c.editable) << c.type;
+            }
+        }
+        // Title, genre and tags are greyed where they may not be edited; the
+        // rows no type edits stay enabled, read-only.
+        EXPECT_EQ(title->isEnabled(), c.editable) << c.type;
+        for (int row : {kUploader, kDuration, kDate, kPlaybacks, kFavorites, kDownloads}) {
             EXPECT_TRUE(field(row)->isReadOnly()) << c.type << " row " << row;
-        for (int row : {kGenre, kTags}) EXPECT_EQ(field(row)->isReadOnly(), !c.editable) << c.type << " row " << row;
+            EXPECT_TRUE(field(row)->isEnabled()) << c.type << " row " << row;
+        }
+        for (int row : {kGenre, kTags}) {
+            if (c.shown.count(row)) {
+                EXPECT_EQ(field(row)->isReadOnly(), !c.editable) << c.type << " row " << row;
+            }
+        }
     }
     // The artwork sits beside the rows with its label hidden on a tablet.
     EXPECT_TRUE(tagged(kLabelTagBase + kArtwork)->isHidden());

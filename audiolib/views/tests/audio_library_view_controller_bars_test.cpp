@@ -4,6 +4,8 @@
 // the action sheet.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -23,14 +25,10 @@ class AudioLibraryScreenBars : public LibraryScreenTest {
 protected:
     std::shared_ptr<platform::audio::OfflineDriver> offline = std::make_shared<platform::audio::OfflineDriver>();
 
-    // A recorded track made with sox and filed; its record becomes active.
-    void fileRecordedTrack(const std::string& name, const std::string& rate = "44100", const std::string& seconds = "1") {
-        NW_REQUIRE_PROGRAM("sox", "sox");
-        const std::string path = (documents() / name).string();
-        const auto made = nw::testing::runProcess(
-                {"sox", "-n", "-r", rate, "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440", "vol", "0.5"});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
+    void SetUp() override {
+        LibraryScreenTest::SetUp();
+        NW_REQUIRE_PROGRAM("sox", "sox");  // the recorded tracks
+        previewDriver = offline;
     }
 
     void press(QWidget* w, QPoint at) {
@@ -85,7 +83,7 @@ TEST_F(AudioLibraryScreenBars, TheSetAndTheEnablingFollowTheDeviceClassAndOrient
 }
 
 TEST_F(AudioLibraryScreenBars, UploadIsOfferedOnlyForARecordedTrackSignedInAndOnline) {
-    fileRecordedTrack("Song.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
     struct Case {
         int category;
         bool signedIn, online, upload;
@@ -114,15 +112,8 @@ TEST_F(AudioLibraryScreenBars, UploadIsOfferedOnlyForARecordedTrackSignedInAndOn
 }
 
 TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlaySlot) {
-    fileRecordedTrack("Song.wav", "44100", "3");
-    auto env = environment();
-    model::setDeviceClass(model::DeviceClass::Phone);
-    host = std::make_unique<QWidget>();
-    host->resize(app::AppWindow::rootSizeForDeviceClass());
-    host->show();
-    env.previewDriver = offline;
-    screen = std::make_unique<AudioLibraryViewController>(std::map<std::string, std::string>{}, env);
-    screen->present(host.get());
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav", "44100", "3"));
+    present(model::DeviceClass::Phone, true);
     ASSERT_EQ(screen->toolBar()->items().size(), 14u);
     tapToolBarItem(Item::Play);
     ASSERT_TRUE(screen->audioPlayer().isPlaying());
@@ -140,7 +131,7 @@ TEST_F(AudioLibraryScreenBars, APhoneTurnedToPortraitKeepsThePauseItemInThePlayS
 }
 
 TEST_F(AudioLibraryScreenBars, ATurnClosesTheFormOnATabletOnly) {
-    fileRecordedTrack("Song.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
     for (const auto device : {model::DeviceClass::Tablet, model::DeviceClass::Phone}) {
         SCOPED_TRACE(static_cast<int>(device));
         auto& s = present(device, true, 0);
@@ -215,6 +206,56 @@ TEST_F(AudioLibraryScreenBars, APanOpensThePanelByAFlickOrPastThirtyPercent) {
     EXPECT_FALSE(pad.navigationBar()->categoryButtonShown());
 }
 
+// The child of `parent` that assistive technology knows by `name`, or null.
+QAccessibleInterface* accessibleChild(QWidget* parent, const QString& name) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(parent);
+    for (int i = 0; bar && i < bar->childCount(); ++i)
+        if (QAccessibleInterface* child = bar->child(i); child && child->text(QAccessible::Name) == name) return child;
+    return nullptr;
+}
+
+TEST_F(AudioLibraryScreenBars, AssistiveTechnologyFindsEachBarButtonByItsLabelWhereItIsDrawn) {
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("Song.wav"));
+    auto& s = present(model::DeviceClass::Phone, true);  // the full set and the category button
+    AudioLibraryToolBar* bar = s.toolBar();
+    AudioLibraryNavigationBar* nav = s.navigationBar();
+    const auto at = [](QWidget* w, const QRect& r) { return QRect(w->mapToGlobal(r.topLeft()), r.size()); };
+    struct Case {
+        Item item;
+        const char* label;
+    };
+    // Signed out: the upload item is disabled, the others are enabled for the selected track.
+    for (const Case& c : {Case{Item::Waveform, "Waveform"}, Case{Item::Play, "Play"}, Case{Item::Upload, "Upload"},
+                          Case{Item::Action, "Action"}, Case{Item::Trash, "Delete"}, Case{Item::Refresh, "Refresh"},
+                          Case{Item::Info, "Information"}}) {
+        SCOPED_TRACE(c.label);
+        QAccessibleInterface* button = accessibleChild(bar, c.label);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->rect(), at(bar, bar->itemRect(c.item)));
+        EXPECT_EQ(button->state().disabled, !bar->isItemEnabled(c.item));
+    }
+    EXPECT_FALSE(bar->isItemEnabled(Item::Upload));
+    const QAccessibleInterface* pause = accessibleChild(bar, "Pause");
+    EXPECT_TRUE(!pause || pause->state().invisible) << "an item out of the bar is not on screen";
+    for (const auto& [label, place] : {std::pair{"Category", nav->categoryButtonRect()}, {"Done", nav->doneButtonRect()}}) {
+        QAccessibleInterface* button = accessibleChild(nav, label);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_EQ(button->rect(), at(nav, place)) << label;
+    }
+    // A press is a tap: the waveform item shows the strip.
+    ASSERT_FALSE(s.waveformView()->visible());
+    accessibleChild(bar, "Waveform")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(200);  // a pressed button is released after 100 ms
+    EXPECT_TRUE(s.waveformView()->visible());
+    // Japanese labels where they differ.
+    bar->setLabelLanguage(true);
+    nav->setLabelLanguage(true);
+    EXPECT_NE(accessibleChild(bar, QString::fromUtf8("波形")), nullptr);
+    EXPECT_NE(accessibleChild(nav, QString::fromUtf8("カテゴリー")), nullptr);
+    EXPECT_NE(accessibleChild(bar, "Upload"), nullptr);
+}
+
 TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
     struct Case {
         std::string rate;
@@ -223,7 +264,7 @@ TEST_F(AudioLibraryScreenBars, CopyAudioTakesOnlyAFortyFourOneSixteenBitFile) {
     for (const auto& c : {Case{"48000", false}, Case{"44100", true}}) {
         SCOPED_TRACE(c.rate);
         const std::string name = "Take" + c.rate + ".wav";
-        fileRecordedTrack(name, c.rate);
+        ASSERT_NO_FATAL_FAILURE(fileRecordedTrack(name, c.rate));
         clipboard.uris.clear();
         auto& s = present(model::DeviceClass::Tablet, true, 0);
         tapToolBarItem(Item::Action);

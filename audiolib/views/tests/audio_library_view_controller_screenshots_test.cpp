@@ -49,20 +49,13 @@ protected:
     void SetUp() override {
         LibraryScreenTest::SetUp();
         NW_REQUIRE_PROGRAM("sox", "sox");
-        for (const auto& [name, seconds] : {std::pair{"Morning Take", "3"}, {"Bass Line Idea", "2"}}) {
-            const std::string path = (documents() / (std::string(name) + ".wav")).string();
-            ASSERT_EQ(nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth",
-                                               seconds, "sine", "220", "sine", "331", "vol", "0.6"})
-                              .exitCode,
-                      0);
-            ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
-        }
-        const std::string downloaded = (documents() / "Downloaded Groove.wav").string();
-        ASSERT_EQ(nw::testing::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", downloaded, "synth",
-                                           "1", "pinknoise", "vol", "0.3"})
-                          .exitCode,
-                  0);
-        ASSERT_TRUE(files->addDownloadedTrackOfPath(downloaded, "Downloaded Groove", 0));
+        previewDriver = offline;
+        for (const auto& [name, seconds] : {std::pair{"Morning Take", "3"}, {"Bass Line Idea", "2"}})
+            ASSERT_NO_FATAL_FAILURE(fileRecordedTrack(std::string(name) + ".wav", "44100", seconds,
+                                                      {"sine", "220", "sine", "331", "vol", "0.6"}));
+        ASSERT_NO_FATAL_FAILURE(makeWave("Downloaded Groove.wav", "44100", "1", {"pinknoise", "vol", "0.3"}));
+        ASSERT_TRUE(files->addDownloadedTrackOfPath((documents() / "Downloaded Groove.wav").string(),
+                                                    "Downloaded Groove", 0));
         const std::string next = fake.baseUrl() + "/next?page=2";
         for (const char* path : {"/me/tracks", "/me/likes/tracks", "/tracks"}) fake.answerTrackPage(path, page(1, 4), next);
         // The next page is held back, so the loading row stays on screen.
@@ -73,26 +66,18 @@ protected:
         signIn();
     }
 
+    // The screen presented for the device, its first page of rows arrived
+    // (unless `rows` is false) and its slides at rest.
     AudioLibraryViewController& show(const Device& d, int category, bool rows = true) {
-        auto env = environment();
-        env.previewDriver = offline;
-        model::setDeviceClass(d.device);
-        QSize size = app::AppWindow::rootSizeForDeviceClass();
-        if (!d.landscape) size.transpose();
-        host = std::make_unique<QWidget>();
-        host->resize(size);
-        host->show();
-        screen = std::make_unique<AudioLibraryViewController>(std::map<std::string, std::string>{{"clientID", "client-7"}}, env);
-        screen->selectCategoryAtIndex(category);
-        screen->present(host.get());
+        auto& s = present(d.device, d.landscape, category);
         if (category >= 2 && rows) {
-            EXPECT_TRUE(waitFor([&] { return screen->listView()->trackList().records().size() >= 4; }));
+            EXPECT_TRUE(waitFor([&] { return s.listView()->trackList().records().size() >= 4; }));
         }
-        settle();
-        return *screen;
+        runFor(kSettleSeconds);
+        return s;
     }
-    // Lets the slides, the strip and the overlay finish moving.
-    static void settle(double seconds = 0.7) { waitFor([] { return false; }, seconds); }
+    // Long enough for the slides, the strip and the overlay to finish moving.
+    static constexpr double kSettleSeconds = 0.7;
 
     void shoot(const std::string& what, const Device& d) {
         const QImage image = screen->grab().toImage();
@@ -113,14 +98,14 @@ TEST_P(AudioLibraryScreenShots, EachCategoryTheErrorRowAndThePanel) {
                 EXPECT_EQ(s.listView()->trackList().rowKind(s.listView()->rowCount() - 1), RowKind::Loading);
             }
             s.setCategoryViewVisible(false);
-            settle(0.3);
+            runFor(0.3);
             shoot(names[c], d);
             screen.reset();
         }
         // The panel uncovered.
         show(d, 4);
         screen->showCategoryViewAnimated(false);
-        settle(0.3);
+        runFor(0.3);
         shoot("panel", d);
         screen.reset();
         // Signed out, "Your Tracks" shows the error row.
@@ -128,7 +113,7 @@ TEST_P(AudioLibraryScreenShots, EachCategoryTheErrorRowAndThePanel) {
         auto& out = show(d, 2, false);
         EXPECT_EQ(out.listView()->trackList().rowKind(0), RowKind::Error);
         out.setCategoryViewVisible(false);
-        settle(0.3);
+        runFor(0.3);
         shoot("error", d);
         screen.reset();
         signIn();
@@ -145,37 +130,37 @@ TEST_P(AudioLibraryScreenShots, TheStripPlayingTheProgressOverlayAndTheForms) {
         for (int i = 0; i < 300; ++i) offline->renderCycles(1);  // about 1.7 s in
         waitFor([&] { return !s.waveformView()->waveformData().empty(); });
         s.logic().updateWaveformInfo();
-        settle();
+        runFor(kSettleSeconds);
         shoot("waveform-playing", d);
         // The progress overlay of a transfer.
         s.indicatorView()->showViewAnimated(true);
         s.indicatorView()->updateProgressBarWithProgress(0.4f);
-        settle();
+        runFor(kSettleSeconds);
         shoot("progress", d);
         s.indicatorView()->dismissViewAnimated(false);
-        settle();
+        runFor(kSettleSeconds);
         // The forms: upload (0) and rename (1) of a recorded track.
         tapToolBarItem(Item::Upload);
         ASSERT_TRUE(s.isTrackInfoViewVisible());
         EXPECT_EQ(s.trackInfoViewController()->type(), 0);
-        settle(0.2);
+        runFor(0.2);
         shoot("form-upload", d);
         s.dismissVisibleActionSheetAndTrackInfo();
         tapToolBarItem(Item::Info);
         ASSERT_TRUE(s.isTrackInfoViewVisible());
         EXPECT_EQ(s.trackInfoViewController()->type(), 1);
-        settle(0.2);
+        runFor(0.2);
         shoot("form-rename", d);
         screen.reset();
         // Edit one's own service track (2); view another's (3).
         for (const auto& [category, type, name] : {std::tuple{2, 2, "form-edit"}, {4, 3, "form-view"}}) {
             auto& service = show(d, category);
             service.setCategoryViewVisible(false);
-            settle(0.3);
+            runFor(0.3);
             tapToolBarItem(Item::Info);
             ASSERT_TRUE(service.isTrackInfoViewVisible());
             EXPECT_EQ(service.trackInfoViewController()->type(), type);
-            settle(0.2);
+            runFor(0.2);
             shoot(name, d);
             screen.reset();
         }

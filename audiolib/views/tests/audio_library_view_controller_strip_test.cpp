@@ -6,18 +6,18 @@
 // button then pulses, and with the panel hidden nothing moves or pulses.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <chrono>
 
 #include "audiolib/views/AudioLibraryCategoryView.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
+#include "audiolib/views/tests/support/TestPictures.h"
 #include "platform/testing/Process.h"
 
 namespace nw::audiolib {
 namespace {
 
 using testsupport::LibraryScreenTest;
+using testsupport::pngBytes;
 using Item = AudioLibraryToolBar::Item;
 
 // A picture no blank strip could pass for: left half red, right half blue.
@@ -29,16 +29,13 @@ QImage servedPicture() {
     return img;
 }
 
-std::string pngBytes(const QImage& img) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 class AudioLibraryScreenStrip : public LibraryScreenTest {
 protected:
+    void SetUp() override {
+        LibraryScreenTest::SetUp();
+        NW_REQUIRE_PROGRAM("sox", "sox");  // the recorded tracks
+    }
+
     // Two public tracks; the first one's strip picture at `firstWaveform`
     // (a path on the fake), the second without one.
     AudioLibraryViewController& presentPublicTracks(const std::string& firstWaveform) {
@@ -50,25 +47,10 @@ protected:
         return s;
     }
 
-    // The main queue runs for `seconds` whatever arrives.
-    static void runFor(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        waitFor([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 5);
-    }
-
     void shoot(const std::string& name) {
         const QImage image = screen->grab().toImage();
         const auto path = app::testing::screenshotPath(name);
         EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
-    }
-
-    void fileRecordedTrack(const std::string& name) {
-        NW_REQUIRE_PROGRAM("sox", "sox");
-        const std::string path = (documents() / name).string();
-        const auto made = nw::testing::runProcess(
-                {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", "440", "vol", "0.5"});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        ASSERT_TRUE(files->addRecordedTrackOfPath(path, std::nullopt, 0));
     }
 };
 
@@ -77,7 +59,7 @@ bool samePicture(const QImage& a, const QImage& b) {
 }
 
 TEST_F(AudioLibraryScreenStrip, AServiceTrackShowsItsServedPictureAndALocalTrackAGreyStrip) {
-    fileRecordedTrack("local.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("local.wav"));
     const QImage picture = servedPicture();
     fake.answerArtwork("/waveforms/1.png", pngBytes(picture));
     auto& s = presentPublicTracks("/waveforms/1.png");
@@ -116,8 +98,33 @@ TEST_F(AudioLibraryScreenStrip, ASelectionChangedBeforeThePictureArrivesNeverGet
     EXPECT_TRUE(samePicture(s.waveformView()->image(), picture));
 }
 
+TEST_F(AudioLibraryScreenStrip, SelectionsMadeWhileAPictureIsOnItsWayFetchOnlyTheLastOnes) {
+    // The first track's picture is slow: the next requests wait behind it.
+    fake.answerArtwork("/waveforms/first.png", pngBytes(Qt::green, 16), 1.0);
+    fake.answerArtwork("/waveforms/second.png", pngBytes(Qt::yellow, 16));
+    const QImage third = servedPicture();
+    fake.answerArtwork("/waveforms/third.png", pngBytes(third));
+    std::string tracks = "[";
+    for (const auto& [id, name] : {std::pair{21, "first"}, {22, "second"}, {23, "third"}})
+        tracks += std::string(id == 21 ? "" : ",") + R"({"id":)" + std::to_string(id) + R"(,"title":")" + name +
+                  R"(","duration":61000,"waveform_url":")" + fake.baseUrl() + "/waveforms/" + name + R"(.png"})";
+    fake.answerTrackPage("/tracks", tracks + "]", std::nullopt);
+    auto& s = present(model::DeviceClass::Tablet, true, 4);
+    ASSERT_TRUE(waitFor([&] { return s.listView()->trackList().records().size() == 3; }));
+    tapToolBarItem(Item::Waveform);
+    ASSERT_TRUE(waitFor([&] { return fake.requestsTo("/waveforms/first.png").size() == 1; }));
+    // Two selections in a row while the first picture is on its way.
+    QTest::mouseClick(s.listView(), Qt::LeftButton, {}, s.listView()->rowRect(1).center());
+    QTest::mouseClick(s.listView(), Qt::LeftButton, {}, s.listView()->rowRect(2).center());
+    ASSERT_EQ(s.listView()->selectedTrackID(), 23);
+    ASSERT_TRUE(waitFor([&] { return !s.waveformView()->image().isNull(); }));
+    EXPECT_TRUE(samePicture(s.waveformView()->image(), third));
+    EXPECT_EQ(fake.requestsTo("/waveforms/second.png").size(), 0u) << "fetched for a selection already left";
+    EXPECT_EQ(fake.requestsTo("/waveforms/third.png").size(), 1u);
+}
+
 TEST_F(AudioLibraryScreenStrip, AFinishedUploadFliesTheRowAndPulsesTheTargetButtonOnlyWithThePanelShown) {
-    fileRecordedTrack("take.wav");
+    ASSERT_NO_FATAL_FAILURE(fileRecordedTrack("take.wav"));
     struct Case {
         const char* name;
         model::DeviceClass device;

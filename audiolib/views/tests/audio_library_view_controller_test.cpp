@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QWheelEvent>
 #include <chrono>
 #include <thread>
 
 #include "audiolib/views/AudioLibraryIndicatorView.h"
+#include "audiolib/views/AudioLibraryImageView.h"
 #include "audiolib/views/tests/support/LibraryScreenFixture.h"
+#include "audiolib/views/tests/support/TestPictures.h"
 #include "platform/net/HttpClient.h"
 
 namespace nw::audiolib {
@@ -95,6 +98,23 @@ TEST_F(AudioLibraryScreen, TheCredentialsAreNeitherDrawnNorLogged) {
             for (const auto& message : capturedMessages())
                 EXPECT_EQ(message.find(credential), std::string::npos) << message;
     EXPECT_TRUE(listRequests().empty());
+}
+
+TEST_F(AudioLibraryScreen, ATurnLaysThePanelOutOnceForItsNewShape) {
+    auto& s = present(model::DeviceClass::Phone, true);
+    AudioLibraryCategoryView* panel = s.categoryView();
+    int reads = 0;
+    panel->setDiskSpaceReader([&reads] {
+        ++reads;
+        return categorypanel::DiskSpace{100e9f, 40e9f};
+    });
+    host->resize(host->height(), host->width());
+    ASSERT_FALSE(s.isLandscape());
+    EXPECT_EQ(reads, 1) << "the free space is read once a layout";
+    const auto portrait = categorypanel::layout(panel->width(), panel->height(), false, false,
+                                                !model::isShortPhoneScreen());
+    EXPECT_EQ(panel->buttonRect(0), portrait.buttons[0]);
+    EXPECT_EQ(panel->signInRect(), portrait.signIn);
 }
 
 TEST_F(AudioLibraryScreen, EachServiceCategoryEitherShowsTheErrorRowOrAsksForItsFirstPage) {
@@ -190,6 +210,32 @@ TEST_F(AudioLibraryScreen, ANextPageGoesOutOnlyAfterThePreviousOneArrived) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].query, "page=2&cursor=x");
     EXPECT_EQ(s.listView()->rowCount(), 28);  // no loading row after the last page
+}
+
+TEST_F(AudioLibraryScreen, TheLargeArtworkArrivingKeepsWhatTheUserTypedIntoTheForm) {
+    signIn();
+    std::string track = tracksJson(1, 1);
+    track.insert(track.find(R"("user")"), R"("artwork_url":")" + fake.baseUrl() + R"(/art/1-large.jpg",)");
+    fake.answerTrackPage("/me/tracks", track, std::nullopt);
+    fake.answerArtwork("/art/1-large.jpg", testsupport::pngBytes(Qt::red));
+    // The large one comes late, while the form is open.
+    fake.answerArtwork("/art/1-t300x300.jpg", testsupport::pngBytes(Qt::green, 32), 1.5);
+    auto& s = present(model::DeviceClass::Tablet, true, 2);
+    ASSERT_TRUE(waitFor([&] { return s.listView()->trackList().records().size() == 1; }));
+    tapToolBarItem(AudioLibraryToolBar::Item::Info);
+    AudioLibraryTrackInfoViewController* form = s.trackInfoViewController();
+    ASSERT_TRUE(s.isTrackInfoViewVisible());
+    ASSERT_EQ(form->type(), kTrackInfoTypeEdit);
+    ASSERT_TRUE(form->viewController()->artworkView()->image().isNull()) << "arrived before the typing";
+    QLineEdit* title = form->viewController()->textField(trackinfo::kTitle);
+    ASSERT_EQ(title->text().toStdString(), "Track 1");
+    title->setFocus();
+    QTest::keyClicks(title, " live");
+    ASSERT_TRUE(waitFor([&] { return !form->viewController()->artworkView()->image().isNull(); }));
+    EXPECT_EQ(form->viewController()->artworkView()->image().width(), 32);
+    EXPECT_EQ(title->text().toStdString(), "Track 1 live");
+    EXPECT_TRUE(title->isUndoAvailable()) << "the field was filled again";
+    EXPECT_EQ(form->editedInfo().at("title"), plist::Value("Track 1 live"));
 }
 
 TEST_F(AudioLibraryScreen, AFailedPageShowsItsAlertAndKeepsTheLoadingRow) {

@@ -1,7 +1,8 @@
 // What the library screen's widget tests stand on: a home of their own, the
 // service fake behind the settings, a switchable reachability, a file
 // database over the home's documents folder, and the screen presented over
-// a host of the device class's root size (portrait swaps it).
+// a host of the device class's root size (portrait swaps it). A fixture
+// that files recorded tracks (made with sox) requires sox in its SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/shell/testing/WidgetTestApp.h"
 #include "app/shell/AppWindow.h"
@@ -20,6 +22,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/TokenStore.h"
+#include "platform/testing/Process.h"
 
 namespace nw::audiolib::testsupport {
 
@@ -42,6 +45,8 @@ protected:
         void setFileURI(const std::string& uri) override { uris.push_back(uri); }
     } clipboard;
     bool systemClipboard = false;  // true: the screen's own QClipboard one
+    // What the preview player plays on; nullptr: the platform's default.
+    std::shared_ptr<platform::audio::AudioDriver> previewDriver;
 
     void SetUp() override {
         dispatch::markMainThread();
@@ -59,6 +64,7 @@ protected:
         screen.reset();
         host.reset();
         model::setDeviceClass(model::DeviceClass::Tablet);
+        WidgetTest::TearDown();
     }
 
     std::filesystem::path documents() const { return home.root() / "Documents"; }
@@ -90,6 +96,7 @@ protected:
         env.fileManager = files.get();
         env.pictures.allowLoopbackHttp = true;
         env.clipboard = systemClipboard ? nullptr : &clipboard;
+        env.previewDriver = previewDriver;
         return env;
     }
 
@@ -127,6 +134,25 @@ protected:
     // Drains the main queue until `done` holds (network answers arrive there).
     static bool waitFor(const std::function<bool()>& done, double seconds = 10) {
         return dispatch::runMainQueueUntil(done, seconds);
+    }
+    // Runs the main queue for `seconds` whatever arrives (slides and fetches finish meanwhile).
+    static void runFor(double seconds) { waitFor([] { return false; }, seconds); }
+
+    // A 16-bit stereo WAV file made with sox in the documents folder: `seconds`
+    // of `sound` (sox's synth arguments and effects) at `rate`.
+    void makeWave(const std::string& name, const std::string& rate, const std::string& seconds,
+                  const std::vector<std::string>& sound) {
+        std::vector<std::string> argv{"sox", "-n", "-r", rate, "-c", "2", "-b", "16",
+                                      (documents() / name).string(), "synth", seconds};
+        argv.insert(argv.end(), sound.begin(), sound.end());
+        const auto made = nw::testing::runProcess(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+    // Such a file filed as a recorded track; its record becomes active.
+    void fileRecordedTrack(const std::string& name, const std::string& rate = "44100", const std::string& seconds = "1",
+                           const std::vector<std::string>& sound = {"sine", "440", "vol", "0.5"}) {
+        ASSERT_NO_FATAL_FAILURE(makeWave(name, rate, seconds, sound));
+        ASSERT_TRUE(files->addRecordedTrackOfPath((documents() / name).string(), std::nullopt, 0));
     }
 };
 
